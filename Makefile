@@ -1,0 +1,29 @@
+# Tovan: the two entry points are `make run` and `make test`.
+JOBS      ?= $(shell nproc)
+RUN_DIR   := build/run
+TEST_DIR  := build/test
+FUZZ_DIR  := build/fuzz
+CMAKE_GEN := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_BASEDIR    := $(CURDIR)
+
+.PHONY: run test deps
+
+deps:
+	@bash scripts/install-deps.sh
+
+run: deps
+	cmake -S . -B $(RUN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(RUN_DIR) --target tovan -j $(JOBS)
+	bash scripts/run-tovan.sh $(RUN_DIR)/Marbletab/tovan
+
+test: deps
+	cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTOVAN_SANITIZE=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure --timeout 900 -j $(JOBS)
+	@if [ -f fuzz/CMakeLists.txt ]; then \
+	  cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTOVAN_FUZZ=ON \
+	        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ && \
+	  cmake --build $(FUZZ_DIR) --target fuzzers -j $(JOBS) && \
+	  cd $(FUZZ_DIR) && ctest --output-on-failure -L fuzz -j $(JOBS); \
+	fi

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace platform {
+
+// The settings domain "com.marbletab.app": one typed JSON document on disk.
+//
+// Values keep their types: Booleans, integers (qint64), doubles, strings, arrays (QVariantList)
+// and dictionaries (QVariantMap) map to the JSON types; bytes (QByteArray) and dates (QDateTime)
+// are stored as tagged objects {"$bytes": base64} and {"$date": ISO-8601 UTC}. Every change is
+// written at once, atomically, with mode 0600. A missing file is an empty domain; an unreadable
+// or corrupt one is moved aside (never overwritten) and the domain starts empty.
+class UserDefaults : public QObject {
+    Q_OBJECT
+public:
+    // The user's domain at Paths::settingsFile(), created on first use.
+    static UserDefaults& standard();
+
+    // A domain on any file; tests use one in a temporary folder.
+    explicit UserDefaults(QString filePath, QObject* parent = nullptr);
+
+    QString filePath() const { return filePath_; }
+
+    bool contains(const QString& key) const;
+    // The stored value with its type, or an invalid QVariant when absent.
+    QVariant object(const QString& key) const;
+    QStringList keys() const;
+
+    // Foundation-style conversions: absent or unconvertible values give false / 0 / 0.0.
+    bool boolValue(const QString& key) const;
+    qint64 integer(const QString& key) const;
+    double doubleValue(const QString& key) const;
+    // Exact-type reads: nullopt when absent or of another type.
+    std::optional<bool> storedBool(const QString& key) const;
+    std::optional<QString> string(const QString& key) const;
+    std::optional<QByteArray> data(const QString& key) const;
+    std::optional<QStringList> stringArray(const QString& key) const;
+
+    // Stores a value (bool, integer, double, QString, QByteArray, QDateTime, QVariantList,
+    // QStringList, QVariantMap). An invalid QVariant removes the key.
+    void set(const QString& key, const QVariant& value);
+    void removeObject(const QString& key);
+
+    // Re-reads the file (for tests and for edits made by another process).
+    void reload();
+
+    // Path of the file a corrupt domain was moved to, if that happened at the last load.
+    std::optional<QString> lastQuarantinedFile() const { return quarantined_; }
+
+Q_SIGNALS:
+    void valueChanged(const QString& key);
+
+private:
+    void load();
+    bool save() const;
+
+    QString filePath_;
+    QVariantMap values_;
+    std::optional<QString> quarantined_;
+};
+
+} // namespace platform

@@ -1,0 +1,67 @@
+# Shared compile settings and the helpers every folder uses to declare its targets.
+
+add_library(tovan_options INTERFACE)
+target_compile_options(tovan_options INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_definitions(tovan_options INTERFACE
+  QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
+if(TOVAN_SANITIZE)
+  target_compile_options(tovan_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(tovan_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Precompiled Qt and standard headers, shared by every target that asks for them.
+set(TOVAN_PCH_HEADERS
+  <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QHash> <QtCore/QList> <QtCore/QObject>
+  <QtCore/QString> <QtCore/QStringList> <QtCore/QTimer> <QtCore/QUuid> <QtCore/QVariant>
+  <QtGui/QColor> <QtGui/QImage> <QtGui/QPainter> <QtWidgets/QWidget>
+  <functional> <memory> <optional> <string> <vector>)
+
+# tovan_library(NAME [EXCLUDE files...] [LIBS ...]): a static library of every source below the
+# calling folder.
+function(tovan_library name)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;LIBS" ${ARGN})
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM files ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
+  set(cpp_files ${files})
+  list(FILTER cpp_files INCLUDE REGEX "\\.cpp$")
+  if(NOT cpp_files)
+    # Nothing written yet: an interface target keeps the dependents linking.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE tovan_options ${ARG_LIBS})
+    return()
+  endif()
+  add_library(${name} STATIC ${files})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC tovan_options ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE ${TOVAN_PCH_HEADERS})
+endfunction()
+
+# tovan_test(NAME SOURCES ... LIBS ... [X11]): one GoogleTest executable run by CTest in a
+# private HOME and XDG folders. X11 tests share the private Xvfb of the "x11" fixture and run
+# one at a time; all others use the offscreen platform.
+function(tovan_test name)
+  cmake_parse_arguments(ARG "X11" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE tovan_test_main ${ARG_LIBS})
+  set(runner ${PROJECT_SOURCE_DIR}/tests/support/run-test.sh)
+  if(ARG_X11)
+    add_test(NAME ${name} COMMAND ${runner} --x11 ${CMAKE_BINARY_DIR}/x11 $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES LABELS x11 FIXTURES_REQUIRED x11 RESOURCE_LOCK x11display)
+  else()
+    add_test(NAME ${name} COMMAND ${runner} $<TARGET_FILE:${name}>)
+  endif()
+  if(ARG_TIMEOUT)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  endif()
+endfunction()
+
+# tovan_benchmark(NAME SOURCES ... LIBS ...): a Google Benchmark program (built, not run by ctest).
+function(tovan_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE tovan_options benchmark::benchmark ${ARG_LIBS})
+endfunction()
