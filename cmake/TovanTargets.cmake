@@ -65,3 +65,14 @@ function(tovan_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tovan_options benchmark::benchmark ${ARG_LIBS})
 endfunction()
+
+# Adds every immediate sub-folder of the calling folder that has a CMakeLists.txt, in name order,
+# so a new test or benchmark folder needs no edit elsewhere.
+function(tovan_add_subdirectories)
+  file(GLOB lists CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(list_file IN LISTS lists)
+    get_filename_component(dir ${list_file} DIRECTORY)
+    add_subdirectory(${dir})
+  endforeach()
+endfunction()
