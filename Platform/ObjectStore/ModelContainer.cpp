@@ -1,0 +1,27 @@
+#include "Platform/ObjectStore/ModelContainer.h"
+
+#include "Platform/ObjectStore/ModelContext.h"
+#include "Platform/ObjectStore/StoreEngine.h"
+
+namespace platform {
+
+ModelContainer::ModelContainer(Schema schema, const QString& path, ModelContainerOptions options)
+    : schema_(std::move(schema)), path_(path)
+{
+    engine_ = std::make_shared<StoreEngine>(schema_, path_, options);
+    mainContext_.reset(new ModelContext(*this, true));
+}
+
+ModelContainer::~ModelContainer()
+{
+    mainContext_.reset();
+}
+
+ModelContext& ModelContainer::mainContext() { return *mainContext_; }
+void ModelContainer::setFailNextWrites(int count) { engine_->failNextWrites = count; }
+int ModelContainer::failNextWrites() const { return engine_->failNextWrites; }
+void ModelContainer::setMaxPageCount(qint64 pages) { engine_->setMaxPageCount(pages); }
+qint64 ModelContainer::pageCount() const { return engine_->pageCount(); }
+quint64 ModelContainer::externalReadCount() const { return engine_->externalReads; }
+
+} // namespace platform

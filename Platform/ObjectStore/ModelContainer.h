@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Platform/ObjectStore/Schema.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+class ModelContext;
+class StoreEngine;
+
+struct ModelContainerOptions {
+    // Test hook: the next N saves fail (inside their transaction, which is rolled back) with
+    // StoreError::Kind::injected. Can be changed later with setFailNextWrites().
+    int failNextWrites = 0;
+    // Test hook: PRAGMA max_page_count, so that writes beyond it fail like a full disk.
+    std::optional<qint64> maxPageCount;
+};
+
+// One open store file. Opening creates the file (mode 0600) and the tables of the schema, adds
+// columns and tables that a newer schema brings, and refuses a file that is not a store with
+// StoreError::Kind::corrupt, leaving that file exactly as it was. The folder must exist.
+class ModelContainer {
+public:
+    ModelContainer(Schema schema, const QString& path, ModelContainerOptions options = {});
+    ~ModelContainer();
+    ModelContainer(const ModelContainer&) = delete;
+    ModelContainer& operator=(const ModelContainer&) = delete;
+
+    const Schema& schema() const { return schema_; }
+    const QString& path() const { return path_; }
+    // The context of the main thread; autosave starts on.
+    ModelContext& mainContext();
+
+    // Test hooks (see ModelContainerOptions).
+    void setFailNextWrites(int count);
+    int failNextWrites() const;
+    void setMaxPageCount(qint64 pages);
+    qint64 pageCount() const;
+    // How many external byte values were read from the side tables since opening.
+    quint64 externalReadCount() const;
+
+    StoreEngine& engine() const { return *engine_; }
+
+private:
+    Schema schema_;
+    QString path_;
+    std::shared_ptr<StoreEngine> engine_;
+    std::unique_ptr<ModelContext> mainContext_;
+};
+
+} // namespace platform

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "Platform/ObjectStore/FetchDescriptor.h"
+#include "Platform/ObjectStore/PersistentModel.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+class ModelContainer;
+class StoreEngine;
+
+// Untyped form of a FetchDescriptor.
+struct FetchRequest {
+    std::shared_ptr<const PredicateNode> predicate;  // nullptr: every row
+    std::vector<std::pair<int, bool>> sortBy;        // (field index, reverse)
+    std::optional<int> fetchLimit;
+    int fetchOffset = 0;
+    bool includePendingChanges = true;
+};
+
+// A unit of work on a container's store. Holds one object per row (identity map), the unsaved
+// inserts, changes and deletions, and writes them all in one transaction on save(). Main thread
+// only.
+class ModelContext : public QObject {
+    Q_OBJECT
+
+public:
+    // A further context on `container`; autosave is off. The main context is the container's.
+    explicit ModelContext(ModelContainer& container);
+    ~ModelContext() override;
+
+    ModelContainer& container() const { return *container_; }
+
+    // Adds a new model; it is written by the next save. Inserting a model this context already
+    // holds does nothing; a model of another context is a misuse (StoreError).
+    void insert(const std::shared_ptr<PersistentModel>& model);
+    // Deletes a model: a saved one on the next save, an unsaved one at once.
+    void remove(const std::shared_ptr<PersistentModel>& model);
+
+    template <class M>
+    std::vector<std::shared_ptr<M>> fetch(const FetchDescriptor<M>& descriptor = {})
+    {
+        std::vector<std::shared_ptr<PersistentModel>> models = fetchModels(M::entity(), toRequest(descriptor));
+        std::vector<std::shared_ptr<M>> result;
+        result.reserve(models.size());
+        for (auto& model : models)
+            result.push_back(std::static_pointer_cast<M>(std::move(model)));
+        return result;
+    }
+
+    template <class M>
+    int fetchCount(const FetchDescriptor<M>& descriptor = {})
+    {
+        return fetchModelCount(M::entity(), toRequest(descriptor));
+    }
+
+    std::vector<std::shared_ptr<PersistentModel>> fetchModels(const EntityType& entity, const FetchRequest& request);
+    int fetchModelCount(const EntityType& entity, const FetchRequest& request);
+
+    // Writes every pending insert, change and deletion in one transaction. On failure nothing is
+    // written, every pending change stays, and StoreError is thrown.
+    void save();
+    // Drops every pending change: unsaved inserts leave the context, deletions are undone, changed
+    // fields get their saved values back.
+    void rollback();
+    bool hasChanges() const;
+    // Unsaved inserted models, in insertion order.
+    std::vector<std::shared_ptr<PersistentModel>> insertedModels() const;
+
+    // When on, a change schedules a save on the next turn of the event loop (errors are logged).
+    bool autosaveEnabled() const { return autosaveEnabled_; }
+    void setAutosaveEnabled(bool enabled);
+
+Q_SIGNALS:
+    // A field of a model of this context changed (after the change).
+    void modelChanged(platform::PersistentModel* model, int fieldIndex);
+    void didSave();
+
+private:
+    friend class ModelContainer;
+    friend class PersistentModel;
+    friend class StoreEngine;
+    struct Private;
+
+    ModelContext(ModelContainer& container, bool autosave);
+
+    template <class M>
+    static FetchRequest toRequest(const FetchDescriptor<M>& descriptor)
+    {
+        FetchRequest request;
+        if (descriptor.predicate)
+            request.predicate = descriptor.predicate->node();
+        for (const SortDescriptor<M>& sort : descriptor.sortBy)
+            request.sortBy.emplace_back(sort.field, sort.order == SortOrder::reverse);
+        request.fetchLimit = descriptor.fetchLimit;
+        request.fetchOffset = descriptor.fetchOffset;
+        request.includePendingChanges = descriptor.includePendingChanges;
+        return request;
+    }
+
+    void modelWillChange(PersistentModel& model, int index);
+    void modelDidChange(PersistentModel& model, int index);
+    void scheduleAutosave();
+
+    ModelContainer* container_;
+    bool autosaveEnabled_ = false;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace platform

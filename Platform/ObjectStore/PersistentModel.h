@@ -1,0 +1,125 @@
+#pragma once
+
+#include "Platform/ObjectStore/EntityType.h"
+#include "Platform/ObjectStore/Field.h"
+#include "Platform/ObjectStore/FieldValue.h"
+#include "Platform/ObjectStore/PersistentIdentifier.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class ModelContext;
+class StoreEngine;
+
+// Field values of a row as the store loads them; the constructor the store uses for loaded models
+// takes it (M(BackingData)).
+struct BackingData {
+    const EntityType* type = nullptr;
+    std::vector<FieldValue> values;
+};
+
+// Base of every stored model. Models are held by std::shared_ptr; a context holds one object per
+// row. Declare subclasses with TOVAN_PERSISTENT_MODEL (see ObjectStore.h).
+class PersistentModel {
+public:
+    virtual ~PersistentModel();
+    PersistentModel(const PersistentModel&) = delete;
+    PersistentModel& operator=(const PersistentModel&) = delete;
+
+    const EntityType& entityType() const { return *type_; }
+    // Temporary until the first successful save, permanent from then on.
+    PersistentIdentifier persistentModelID() const;
+    // The context the model is inserted into or was fetched through; nullptr when it belongs to
+    // none (never inserted, rolled back, or removed and saved).
+    ModelContext* modelContext() const { return context_; }
+    // Removed from its context (until a rollback brings it back).
+    bool isDeleted() const { return deleted_; }
+
+    // Change notification: `observer` runs after every change of a field's value (also through
+    // rollback), on the thread that made the change. Cheap: no QObject per model.
+    using ObserverID = quint64;
+    using Observer = std::function<void(PersistentModel& model, int fieldIndex)>;
+    ObserverID addObserver(Observer observer);
+    void removeObserver(ObserverID id);
+
+    // Untyped access by field index. Reading an external byte field loads it on first access.
+    const FieldValue& storedValue(int index) const;
+    void setStoredValue(int index, FieldValue value);
+
+protected:
+    // A new model: every field takes its declared default.
+    explicit PersistentModel(const EntityType& type);
+    // A model loaded by the store.
+    explicit PersistentModel(BackingData&& data);
+
+    template <StorableValue V>
+    V get(int index) const
+    {
+        return std::get<V>(storedValue(index));
+    }
+    template <StorableValue V>
+    void set(int index, V value)
+    {
+        setStoredValue(index, FieldValue(std::in_place_type<V>, std::move(value)));
+    }
+
+private:
+    friend class ModelContext;
+    friend class StoreEngine;
+    struct Observers;
+
+    void notify(int index);
+
+    const EntityType* type_;
+    mutable std::vector<FieldValue> values_;
+    ModelContext* context_ = nullptr;
+    quint64 storeID_ = 0;
+    qint64 rowID_ = 0;
+    quint64 temporaryID_ = 0;
+    bool deleted_ = false;
+    bool pendingInsert_ = false;
+    quint64 changedMask_ = 0;                               // fields changed since the last save
+    std::vector<std::pair<int, FieldValue>> committed_;     // their saved values, for rollback
+    mutable quint64 unloadedMask_ = 0;                      // external fields present but not read yet
+    std::shared_ptr<StoreEngine> engine_;                   // set while unloadedMask_ != 0
+    std::unique_ptr<Observers> observers_;
+};
+
+} // namespace platform
+
+// ---------------------------------------------------------------------------------------------
+// Declaring a model: list the fields once, in schema order, one line each:
+//     FIELD(name, setterName, Type, defaultExpression [, platform::FieldOption::...])
+// The default expression is evaluated for every new model. See ObjectStore.h for an example.
+#define TOVAN_PERSISTENT_MODEL(Class, FIELD_LIST)                                                       \
+public:                                                                                                 \
+    using PersistentModelSelf = Class;                                                                  \
+    struct Fields {                                                                                     \
+        enum : int { FIELD_LIST(TOVAN_DETAIL_FIELD_INDEX) fieldCount };                                      \
+        FIELD_LIST(TOVAN_DETAIL_FIELD_HANDLE)                                                           \
+    };                                                                                                  \
+    static const ::platform::EntityType& entity()                                                       \
+    {                                                                                                   \
+        static const ::platform::EntityType type(                                                       \
+            QStringLiteral(#Class), {FIELD_LIST(TOVAN_DETAIL_FIELD_DESCRIPTOR)},                        \
+            [](::platform::BackingData&& data) -> std::shared_ptr<::platform::PersistentModel> {        \
+                return std::make_shared<Class>(std::move(data));                                        \
+            });                                                                                         \
+        return type;                                                                                    \
+    }                                                                                                   \
+    Class() : ::platform::PersistentModel(entity()) {}                                                  \
+    explicit Class(::platform::BackingData data) : ::platform::PersistentModel(std::move(data)) {}     \
+    FIELD_LIST(TOVAN_DETAIL_FIELD_ACCESSORS)
+
+#define TOVAN_DETAIL_FIELD_INDEX(name, setter, Type, ...) name##Index,
+#define TOVAN_DETAIL_FIELD_HANDLE(name, setter, Type, ...) \
+    static constexpr ::platform::Field<PersistentModelSelf, Type> name{name##Index, #name};
+#define TOVAN_DETAIL_FIELD_DESCRIPTOR(name, setter, Type, defaultValue, ...)                 \
+    ::platform::FieldDescriptor::make<Type>(                                                 \
+        #name, []() -> Type { return defaultValue; }, ::platform::FieldOptions{__VA_ARGS__}),
+#define TOVAN_DETAIL_FIELD_ACCESSORS(name, setter, Type, ...)                      \
+    Type name() const { return this->template get<Type>(Fields::name.index); }    \
+    void setter(Type value) { this->template set<Type>(Fields::name.index, std::move(value)); }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace platform {
+
+// Every failure of the object store: opening, reading, writing. Callers show `message()`.
+class StoreError : public std::runtime_error {
+public:
+    enum class Kind {
+        open,      // the store file cannot be opened or created
+        corrupt,   // the file at the store path is not a readable store
+        read,      // a fetch failed
+        write,     // a save failed (nothing of it was written)
+        injected,  // a failure injected by a test through the container options
+        misuse,    // the API was used against its contract (e.g. a model of another context)
+    };
+
+    StoreError(Kind kind, const QString& message, int sqliteCode = 0);
+
+    Kind kind() const { return kind_; }
+    QString message() const { return message_; }
+    // The SQLite result code behind the failure, 0 when there is none.
+    int sqliteCode() const { return sqliteCode_; }
+
+private:
+    Kind kind_;
+    QString message_;
+    int sqliteCode_;
+};
+
+} // namespace platform
