@@ -1,0 +1,130 @@
+#include <QGuiApplication>
+#include <QHash>
+
+#include "Platform/X11Connection.h"
+
+#include <X11/Xatom.h>
+
+#include <atomic>
+#include <climits>
+
+namespace platform::x11 {
+namespace {
+Display* privateDisplay = nullptr;
+std::atomic<int> privateErrors = 0;
+XErrorHandler previousHandler = nullptr;
+
+// Xlib has one process-wide error handler; ours counts errors on our connection and hands
+// everything else to the handler that was there before (Qt's).
+int errorHandler(Display* display, XErrorEvent* event)
+{
+    if (display == privateDisplay) {
+        ++privateErrors;
+        return 0;
+    }
+    return previousHandler ? previousHandler(display, event) : 0;
+}
+} // namespace
+
+Connection* Connection::shared()
+{
+    static Connection* connection = [] () -> Connection* {
+        if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+            return nullptr;
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        const char* name = x11 && x11->display() ? DisplayString(x11->display()) : nullptr;
+        Display* display = XOpenDisplay(name);
+        if (!display)
+            return nullptr;
+        privateDisplay = display;
+        previousHandler = XSetErrorHandler(errorHandler);
+        return new Connection(display);
+    }();
+    return connection;
+}
+
+Connection::Connection(Display* display) : display_(display), root_(DefaultRootWindow(display)) {}
+
+Atom Connection::atom(const char* name)
+{
+    static QHash<QByteArray, Atom> cache;
+    const QByteArray key(name);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    const Atom value = XInternAtom(display_, name, False);
+    cache.insert(key, value);
+    return value;
+}
+
+QString Connection::atomName(Atom atom)
+{
+    ErrorTrap trap(*this);
+    char* name = XGetAtomName(display_, atom);
+    if (!name)
+        return {};
+    QString result = QString::fromLatin1(name);
+    XFree(name);
+    return result;
+}
+
+int Connection::errorCount() const
+{
+    return privateErrors.load();
+}
+
+Connection::ErrorTrap::ErrorTrap(Connection& connection)
+    : connection_(connection), previousErrors_(connection.errorCount())
+{
+}
+
+Connection::ErrorTrap::~ErrorTrap() = default;
+
+bool Connection::ErrorTrap::failed()
+{
+    XSync(connection_.display(), False);
+    return connection_.errorCount() != previousErrors_;
+}
+
+std::optional<std::vector<unsigned long>> Connection::cardinals(Window window, const char* property, Atom type)
+{
+    ErrorTrap trap(*this);
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display_, window, atom(property), 0, LONG_MAX / 4, False, type,
+                                          &actualType, &format, &count, &after, &data);
+    std::optional<std::vector<unsigned long>> result;
+    if (status == Success && data && actualType == type && format == 32) {
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        result.emplace(items, items + count);
+    }
+    if (data)
+        XFree(data);
+    if (trap.failed())
+        return std::nullopt;
+    return result;
+}
+
+std::optional<QByteArray> Connection::bytes(Window window, const char* property, Atom type)
+{
+    ErrorTrap trap(*this);
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display_, window, atom(property), 0, LONG_MAX / 4, False, type,
+                                          &actualType, &format, &count, &after, &data);
+    std::optional<QByteArray> result;
+    if (status == Success && data && actualType != 0 && (type == AnyPropertyType || actualType == type)
+        && format == 8)
+        result = QByteArray(reinterpret_cast<const char*>(data), qsizetype(count));
+    if (data)
+        XFree(data);
+    if (trap.failed())
+        return std::nullopt;
+    return result;
+}
+
+} // namespace platform::x11

@@ -1,0 +1,110 @@
+#include "Platform/KeyEventPoster.h"
+#include "Platform/Pasteboard.h"
+#include "Platform/SecureInput.h"
+#include "Platform/Workspace.h"
+#include "X11TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using platform::KeyEventPoster;
+using platform::Pasteboard;
+using platform::PasteboardContent;
+using platform::SecureInput;
+using platform::Workspace;
+using namespace x11test;
+
+namespace {
+bool frontmostIs(qint64 pid)
+{
+    const auto app = Workspace::shared().frontmostApplication();
+    return app && app->pid == pid;
+}
+} // namespace
+
+TEST(WorkspaceX11, FrontmostApplicationThroughTheWindowManager)
+{
+    // A .desktop file gives the application its display name.
+    const QString apps = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    ASSERT_TRUE(QDir().mkpath(apps));
+    QFile desktop(apps + QStringLiteral("/org.example.NamedTarget.desktop"));
+    ASSERT_TRUE(desktop.open(QIODevice::WriteOnly));
+    desktop.write("[Desktop Entry]\nType=Application\nName=Named Target\nExec=true\n"
+                  "StartupWMClass=NamedTarget\n[Desktop Action x]\nName=Not this\n");
+    desktop.close();
+
+    auto plain = startTarget(QStringLiteral("PlainTarget"));
+    ASSERT_TRUE(waitUntil([&] { return frontmostIs(plain->pid()); }, 5000));
+    auto app = Workspace::shared().frontmostApplication();
+    EXPECT_EQ(app->appId, QStringLiteral("PlainTarget"));
+    EXPECT_EQ(app->name, QStringLiteral("PlainTarget")) << "without a .desktop file the class is the name";
+    EXPECT_NE(app->window, 0u);
+    EXPECT_FALSE(app->isTerminated);
+    const QImage icon = Workspace::shared().icon(*app, 32);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.size(), QSize(32, 32));
+    EXPECT_EQ(QColor(icon.pixel(10, 10)), QColor(Qt::red));
+
+    auto named = startTarget(QStringLiteral("NamedTarget"));
+    ASSERT_TRUE(waitUntil([&] { return frontmostIs(named->pid()); }, 5000));
+    EXPECT_EQ(Workspace::shared().frontmostApplication()->name, QStringLiteral("Named Target"));
+
+    // Activation brings the first one back to the front.
+    ASSERT_TRUE(Workspace::shared().activate(plain->pid()));
+    EXPECT_TRUE(waitUntil([&] { return frontmostIs(plain->pid()); }, 5000));
+
+    // Look-up by process: found while running, gone once it quits.
+    const qint64 pid = named->pid();
+    const auto found = Workspace::shared().runningApplication(pid);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->appId, QStringLiteral("NamedTarget"));
+    named->kill();
+    EXPECT_FALSE(Workspace::shared().runningApplication(pid).has_value());
+    EXPECT_FALSE(Workspace::shared().activate(pid));
+}
+
+TEST(WorkspaceX11, OwnProcessAndSensitiveApplications)
+{
+    const auto self = Workspace::shared().runningApplication(Workspace::ownPid());
+    ASSERT_TRUE(self.has_value());
+    EXPECT_EQ(self->appId, Workspace::ownIdentifier());
+    EXPECT_FALSE(Workspace::ownIdentifier().isEmpty());
+
+    platform::RunningApp locker;
+    locker.appId = QStringLiteral("i3lock");
+    EXPECT_TRUE(Workspace::shared().isSensitive(locker));
+    platform::RunningApp editor;
+    editor.appId = QStringLiteral("Gedit");
+    // No screensaver service on the private bus: it counts as inactive.
+    EXPECT_FALSE(Workspace::isScreenSaverActive());
+    EXPECT_FALSE(Workspace::shared().isSensitive(editor));
+}
+
+TEST(KeyEventPosterX11, PasteChordAndReturnReachTheFocusedWindow)
+{
+    auto target = startTarget(QStringLiteral("PasteTarget"));
+    ASSERT_TRUE(waitUntil([&] { return frontmostIs(target->pid()); }, 5000));
+
+    PasteboardContent content;
+    content.text = QStringLiteral("pasted ✓");
+    ASSERT_TRUE(Pasteboard::general().write(content));
+    ASSERT_TRUE(KeyEventPoster::postPaste());
+    EXPECT_FALSE(target->waitForLine(QStringLiteral("text:pasted ✓"), 5000).isEmpty());
+
+    ASSERT_TRUE(KeyEventPoster::postReturn());
+    EXPECT_FALSE(target->waitForLine(QStringLiteral("return"), 5000).isEmpty());
+}
+
+TEST(SecureInputX11, AKeyboardGrabByAnotherClientIsSecureInput)
+{
+    EXPECT_FALSE(SecureInput::isSecureInputEnabled());
+    EXPECT_FALSE(SecureInput::isSecureInputEnabled()) << "the probe released its own grab";
+    {
+        auto grabber = startXClient({QStringLiteral("grab-keyboard")});
+        EXPECT_TRUE(SecureInput::isSecureInputEnabled());
+    }
+    EXPECT_TRUE(waitUntil([] { return !SecureInput::isSecureInputEnabled(); }, 3000));
+}

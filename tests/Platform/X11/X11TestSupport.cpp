@@ -1,0 +1,131 @@
+#include "X11TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace x11test {
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+Helper::Helper(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+               bool quiet)
+    : process_(std::make_unique<QProcess>())
+{
+    process_->setProcessEnvironment(environment);
+    if (quiet)
+        process_->setStandardErrorFile(QProcess::nullDevice());
+    else
+        process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_->start(program, arguments);
+    EXPECT_TRUE(process_->waitForStarted(5000)) << program.toStdString();
+}
+
+Helper::~Helper()
+{
+    kill();
+}
+
+void Helper::kill()
+{
+    if (process_->state() != QProcess::NotRunning) {
+        process_->kill();
+        process_->waitForFinished(5000);
+    }
+}
+
+void Helper::readLines()
+{
+    buffer_ += process_->readAllStandardOutput();
+    qsizetype newline;
+    while ((newline = buffer_.indexOf('\n')) >= 0) {
+        lines_.append(QString::fromUtf8(buffer_.left(newline)));
+        buffer_.remove(0, newline + 1);
+    }
+}
+
+QString Helper::waitForLine(const QString& prefix, int timeoutMs)
+{
+    QString found;
+    waitUntil(
+        [&] {
+            readLines();
+            for (const QString& line : lines_)
+                if (line.startsWith(prefix)) {
+                    found = line;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+void Helper::write(const QByteArray& bytes)
+{
+    process_->write(bytes);
+}
+
+void Helper::closeInput()
+{
+    process_->closeWriteChannel();
+}
+
+std::unique_ptr<Helper> startTarget(const QString& windowClass, const QProcessEnvironment& environment)
+{
+    auto target = std::make_unique<Helper>(QStringLiteral(TOVAN_TEST_TARGET),
+                                           QStringList{QStringLiteral("--class"), windowClass}, environment);
+    EXPECT_FALSE(target->waitForLine(QStringLiteral("ready")).isEmpty()) << "the target window never got focus";
+    return target;
+}
+
+std::unique_ptr<Helper> startXClient(const QStringList& arguments)
+{
+    auto client = std::make_unique<Helper>(QStringLiteral(TOVAN_TEST_XCLIENT), arguments);
+    EXPECT_FALSE(client->waitForLine(QStringLiteral("ready")).isEmpty());
+    return client;
+}
+
+std::unique_ptr<Helper> xclipOffer(const QByteArray& data, const QString& target)
+{
+    // -quiet keeps xclip in the foreground, so the test owns (and kills) it.
+    auto xclip = std::make_unique<Helper>(
+        QStringLiteral("xclip"),
+        QStringList{QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                    QStringLiteral("-t"), target, QStringLiteral("-i")},
+        QProcessEnvironment::systemEnvironment(), true);
+    xclip->write(data);
+    xclip->closeInput();
+    return xclip;
+}
+
+bool xclipRead(const QString& target, QByteArray* out)
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                          QStringLiteral("clipboard"), QStringLiteral("-t"), target});
+    // Our own process answers xclip's requests, so keep our event loop running meanwhile.
+    const bool done = waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 10000);
+    if (!done) {
+        xclip.kill();
+        xclip.waitForFinished();
+        return false;
+    }
+    *out = xclip.readAllStandardOutput();
+    return xclip.exitStatus() == QProcess::NormalExit && xclip.exitCode() == 0;
+}
+
+} // namespace x11test

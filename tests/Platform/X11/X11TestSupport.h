@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace x11test {
+
+// Processes Qt events until `condition` holds or `timeoutMs` passes.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
+
+// A helper process that reports on stdout line by line; killed when destroyed.
+class Helper {
+public:
+    Helper(const QString& program, const QStringList& arguments,
+           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(), bool quiet = false);
+    ~Helper();
+
+    // Waits for a line starting with `prefix`; returns it (empty when none came in time).
+    QString waitForLine(const QString& prefix, int timeoutMs = 10000);
+    bool sawLine(const QString& line) const { return lines_.contains(line); }
+    void write(const QByteArray& bytes);
+    void closeInput();
+    qint64 pid() const { return process_->processId(); }
+    void kill();
+    QProcess& process() { return *process_; }
+
+private:
+    void readLines();
+    std::unique_ptr<QProcess> process_;
+    QByteArray buffer_;
+    QStringList lines_;
+};
+
+// The test window (a Qt text field in its own process) with the given window class.
+std::unique_ptr<Helper> startTarget(const QString& windowClass, const QProcessEnvironment& environment
+                                    = QProcessEnvironment::systemEnvironment());
+// The bare X client helper in one of its modes.
+std::unique_ptr<Helper> startXClient(const QStringList& arguments);
+
+// xclip as the other application: offers `data` as `target` until someone else takes the
+// clipboard. Returns once xclip owns it.
+std::unique_ptr<Helper> xclipOffer(const QByteArray& data, const QString& target);
+// xclip -o for one target; nullopt-like empty + false when xclip failed.
+bool xclipRead(const QString& target, QByteArray* out);
+
+} // namespace x11test

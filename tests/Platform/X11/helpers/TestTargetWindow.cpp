@@ -1,0 +1,64 @@
+// A small text-field window that tests type and paste into. It reports on stdout:
+//   "ready <pid>"     once its window is shown and has focus
+//   "text:<text>"     after every change of the field's text
+//   "return"          when Return is pressed in the field
+// Options: --class NAME sets the window class; --title TEXT the window title.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+void say(const QString& line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QString title = QStringLiteral("Tovan test target");
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--class"))
+            QCoreApplication::setApplicationName(args[i + 1]);
+        else if (args[i] == QLatin1String("--title"))
+            title = args[i + 1];
+    }
+    QPixmap icon(32, 32);
+    icon.fill(Qt::red);
+    QApplication::setWindowIcon(QIcon(icon));
+
+    QWidget window;
+    window.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    field->setAccessibleName(QStringLiteral("target field"));
+    layout->addWidget(field);
+    window.resize(400, 80);
+    window.move(200, 200);
+    QObject::connect(field, &QLineEdit::textChanged, [](const QString& text) { say(QStringLiteral("text:") + text); });
+    QObject::connect(field, &QLineEdit::returnPressed, [] { say(QStringLiteral("return")); });
+    window.show();
+    window.activateWindow();
+    field->setFocus();
+
+    // Ready once the window really has the focus.
+    auto* poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        if (field->hasFocus() && window.isActiveWindow()) {
+            poll->stop();
+            say(QStringLiteral("ready %1").arg(::getpid()));
+        }
+    });
+    poll->start(20);
+    return app.exec();
+}
