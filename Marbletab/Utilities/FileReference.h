@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// Whether the location of a file item is usable. Stateless; callable from any thread.
+class FileReference {
+public:
+    struct Resolved {
+        enum class Kind { ok, missing, volumeOffline };
+        Kind kind = Kind::missing;
+        QUrl url; // set for `ok`
+
+        static Resolved ok(QUrl url) { return {Kind::ok, std::move(url)}; }
+        static Resolved missing() { return {Kind::missing, {}}; }
+        static Resolved volumeOffline() { return {Kind::volumeOffline, {}}; }
+        bool operator==(const Resolved& other) const
+        {
+            return kind == other.kind && (kind != Kind::ok || url == other.url);
+        }
+    };
+
+    // `path` is a plain path (relative ones count from the current directory) or "file://" URL
+    // text; `mountedVolumes` the mounted volume paths (absolute, no trailing slash, "/" for the
+    // boot volume). A location on a known removable root that is not mounted is classified from
+    // its text alone; anything else costs one existence test.
+    static Resolved resolve(const std::optional<QString>& path, const QSet<QString>& mountedVolumes);
+
+    // The innermost known mount (other than "/") holding the path; failing that, the removable
+    // root named by the path ("/Volumes/<name>", "/media/<user>/<name>", "/run/media/<user>/<name>",
+    // "/mnt/<name>"); otherwise none.
+    static std::optional<QString> volumeRoot(const QString& path, const QSet<QString>& knownMounts);
+
+    // Mount points of network and remote FUSE file systems, read from /proc/self/mountinfo.
+    static QSet<QString> nonLocalVolumeRoots();
+    // The same from mountinfo text (tests pass their own).
+    static QSet<QString> nonLocalVolumeRoots(const QByteArray& mountinfo);
+};

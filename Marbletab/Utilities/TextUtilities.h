@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// The whitespace-and-newline set: Zs, U+0009–U+000D, U+0085, U+2028, U+2029. It is exactly
+// QChar::isSpace, so QString::trimmed() trims this set too.
+inline bool isWhitespaceOrNewline(QChar c) { return c.isSpace(); }
+
+// The newline set: U+000A–U+000D, U+0085, U+2028, U+2029.
+bool isNewline(QChar c);
+
+// The text without leading and trailing whitespace-and-newline characters, as a view.
+QStringView trimmedWhitespace(QStringView text);
+
+// Words: pieces between whitespace-and-newline characters, empty pieces dropped.
+QList<QStringView> splitWords(QStringView text);
+
+// User-perceived characters (extended grapheme clusters).
+qsizetype graphemeCount(QStringView text);
+// As graphemeCount, but stops counting at `limit` (returns at most `limit`).
+qsizetype graphemeCountUpTo(QStringView text, qsizetype limit);
+// The first `count` grapheme clusters; the whole text when it has no more than that.
+QStringView leftGraphemes(QStringView text, qsizetype count);
+
+// Canonical equivalence: compares the NFC forms.
+QString nfc(const QString& text);
+bool nfcEquals(const QString& a, const QString& b);
+
+// Unicode default case mapping, independent of the locale ("ß" upper-cases to "SS").
+inline QString upperCased(const QString& text) { return text.toUpper(); }
+inline QString lowerCased(const QString& text) { return text.toLower(); }
+
+// Non-localised capitalisation of one word: first character title-cased, the rest lower-cased.
+QString capitalizedWord(QStringView word);
+// Capitalises every word of the text and keeps the separators where they are.
+QString capitalized(QStringView text);

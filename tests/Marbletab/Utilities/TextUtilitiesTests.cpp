@@ -1,0 +1,82 @@
+#include "Marbletab/Utilities/RegexFactory.h"
+#include "Marbletab/Utilities/TextUtilities.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+TEST(TextUtilities, WhitespaceSetIsZsTabsAndNewlines)
+{
+    for (char16_t c : {u' ', u'\t', u'\n', u'\v', u'\f', u'\r', u'\u0085', u'\u00A0', u'\u2003', u'\u2028', u'\u2029'})
+        EXPECT_TRUE(isWhitespaceOrNewline(QChar(c))) << int(c);
+    for (char16_t c : {u'a', u'_', u'\u200B', u'\u0001'})
+        EXPECT_FALSE(isWhitespaceOrNewline(QChar(c))) << int(c);
+    EXPECT_EQ(trimmedWhitespace(u"\u2028 \t x y \u00A0\r\n"), u"x y");
+}
+
+TEST(TextUtilities, WordsSplitOnlyAtWhitespace)
+{
+    const QList<QStringView> words = splitWords(u"  hello_world\t\tmy-var\u2029x  ");
+    ASSERT_EQ(words.size(), 3);
+    EXPECT_EQ(words[0], u"hello_world");
+    EXPECT_EQ(words[1], u"my-var");
+    EXPECT_EQ(words[2], u"x");
+    EXPECT_TRUE(splitWords(u" \n ").isEmpty());
+}
+
+TEST(TextUtilities, GraphemesCountUserPerceivedCharacters)
+{
+    const QString thumbsUp = QStringLiteral("👍🏽");           // two scalars, four UTF-16 units
+    const QString family = QStringLiteral("👨‍👩‍👧");             // ZWJ sequence
+    const QString composed = QStringLiteral("e\u0301");        // e + combining acute
+    EXPECT_EQ(graphemeCount(thumbsUp), 1);
+    EXPECT_EQ(graphemeCount(family), 1);
+    EXPECT_EQ(graphemeCount(composed), 1);
+    EXPECT_EQ(graphemeCount(u"a\r\nb"), 3);                    // CR LF is one character
+    EXPECT_EQ(graphemeCount(u""), 0);
+    EXPECT_EQ(graphemeCountUpTo(u"abcdef", 3), 3);
+    EXPECT_EQ(graphemeCountUpTo(QString(thumbsUp + thumbsUp + thumbsUp), 2), 2);
+
+    EXPECT_EQ(leftGraphemes(u"a\r\nbc", 2), u"a\r\n");
+    EXPECT_EQ(leftGraphemes(QString(thumbsUp + u"x"), 1), thumbsUp);
+    EXPECT_EQ(leftGraphemes(u"ab", 5), u"ab");
+}
+
+TEST(TextUtilities, NfcEqualityAndCapitalisation)
+{
+    EXPECT_TRUE(nfcEquals(QStringLiteral("Caf\u00E9"), QStringLiteral("Cafe\u0301")));
+    EXPECT_FALSE(nfcEquals(QStringLiteral("Cafe"), QStringLiteral("Café")));
+    EXPECT_EQ(upperCased(QStringLiteral("straße")), QStringLiteral("STRASSE"));
+    EXPECT_EQ(capitalized(u"hELLO  wORLD\tfoo\nbar"), QStringLiteral("Hello  World\tFoo\nBar"));
+    EXPECT_EQ(capitalizedWord(u"mIxEd"), QStringLiteral("Mixed"));
+    EXPECT_EQ(capitalizedWord(u"𝐚bc"), QStringLiteral("𝐚bc")); // non-BMP first character survives
+}
+
+TEST(RegexFactory, AnchorsAndDotFollowTheIcuDialect)
+{
+    const QRegularExpression anchored = makeRegex(QStringLiteral("^abc$"));
+    EXPECT_TRUE(regexFinds(anchored, u"abc"));
+    for (QStringView ending : {u"\n", u"\r\n", u"\r", u"\u2028", u"\u0085"})
+        EXPECT_TRUE(regexFinds(anchored, QString(u"abc" + ending.toString()))) << ending.toString().toStdString();
+    EXPECT_FALSE(regexFinds(anchored, u"abc\n\n"));
+    EXPECT_FALSE(regexFinds(anchored, u"abc\ndef"));
+    EXPECT_FALSE(regexFinds(makeRegex(QStringLiteral("a.b")), u"a\nb"));
+    EXPECT_FALSE(regexFinds(makeRegex(QStringLiteral("a.b")), u"a\u2028b"));
+    EXPECT_TRUE(regexFinds(makeRegex(QStringLiteral("\\d")), u"\u0663")); // Arabic-Indic three
+    EXPECT_TRUE(regexFinds(makeRegex(QStringLiteral("password"), true), u"PASSWORD"));
+    EXPECT_FALSE(regexFinds(makeRegex(QStringLiteral("password")), u"PASSWORD"));
+}
+
+TEST(RegexFactory, InvalidAndRunawayPatternsAreNoMatch)
+{
+    EXPECT_FALSE(makeRegex(QStringLiteral("(")).isValid());
+    EXPECT_FALSE(regexFinds(makeRegex(QStringLiteral("(")), u"((("));
+
+    // Catastrophic backtracking must end on PCRE2's limits, not hang.
+    const QString text = QString(100000, u'a') + u'!';
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(regexFinds(makeRegex(QStringLiteral("^(a+)+$")), text));
+    EXPECT_FALSE(regexFinds(makeRegex(QStringLiteral("(a|aa)*(a|aa)*(a|aa)*b")), text));
+    EXPECT_LT(timer.elapsed(), 30000); // generous: guards against a hang, not a speed target
+}
