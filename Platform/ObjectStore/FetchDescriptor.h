@@ -17,9 +17,9 @@ namespace platform {
 // context already holds are still returned as those same objects).
 template <class M>
 struct FetchDescriptor {
-    std::optional<Predicate<M>> predicate;
-    std::vector<SortDescriptor<M>> sortBy;
-    std::optional<int> fetchLimit;
+    std::optional<Predicate<M>> predicate = std::nullopt;
+    std::vector<SortDescriptor<M>> sortBy = {};
+    std::optional<int> fetchLimit = std::nullopt;
     int fetchOffset = 0;
     bool includePendingChanges = true;
 };

@@ -17,7 +17,7 @@ struct ModelContainerOptions {
     // StoreError::Kind::injected. Can be changed later with setFailNextWrites().
     int failNextWrites = 0;
     // Test hook: PRAGMA max_page_count, so that writes beyond it fail like a full disk.
-    std::optional<qint64> maxPageCount;
+    std::optional<qint64> maxPageCount = std::nullopt;
 };
 
 // One open store file. Opening creates the file (mode 0600) and the tables of the schema, adds

@@ -1,37 +1,400 @@
 #include "Platform/ObjectStore/ModelContext.h"
 
+#include "Platform/Logging.h"
 #include "Platform/ObjectStore/ModelContainer.h"
 #include "Platform/ObjectStore/StoreEngine.h"
 #include "Platform/ObjectStore/StoreError.h"
 
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <unordered_map>
+#include <unordered_set>
+
+TOVAN_LOGGING_CATEGORY(lcModelContext, "ObjectStore")
+
 namespace platform {
 
-struct ModelContext::Private {};
+namespace {
+
+std::atomic<quint64> nextTemporaryID{1};
+
+bool matches(const PredicateNode& node, const PersistentModel& model, const std::vector<FieldValue>& values, quint64 unloaded)
+{
+    using Kind = PredicateNode::Kind;
+    switch (node.kind) {
+    case Kind::constant:
+        return node.constant;
+    case Kind::compare: {
+        const FieldValue& value = values[size_t(node.field)];
+        const FieldValue& operand = node.values.front();
+        switch (node.op) {
+        case PredicateNode::Op::equal: return compareValues(value, operand) == 0;
+        case PredicateNode::Op::notEqual: return compareValues(value, operand) != 0;
+        default: break;
+        }
+        if (isNullValue(value) || isNullValue(operand))
+            return false;
+        const int order = compareValues(value, operand);
+        switch (node.op) {
+        case PredicateNode::Op::less: return order < 0;
+        case PredicateNode::Op::lessEqual: return order <= 0;
+        case PredicateNode::Op::greater: return order > 0;
+        default: return order >= 0;
+        }
+    }
+    case Kind::isNull: {
+        const bool present = (unloaded & (quint64(1) << node.field)) || !isNullValue(values[size_t(node.field)]);
+        return node.constant ? !present : present;
+    }
+    case Kind::oneOf:
+        return std::any_of(node.values.begin(), node.values.end(),
+                           [&](const FieldValue& candidate) { return compareValues(values[size_t(node.field)], candidate) == 0; });
+    case Kind::allOf:
+        return std::all_of(node.children.begin(), node.children.end(), [&](const auto& child) { return matches(*child, model, values, unloaded); });
+    case Kind::anyOf:
+        return std::any_of(node.children.begin(), node.children.end(), [&](const auto& child) { return matches(*child, model, values, unloaded); });
+    case Kind::negation:
+        return !matches(*node.children.front(), model, values, unloaded);
+    }
+    return false;
+}
+
+} // namespace
+
+struct ModelContext::Private {
+    using Registry = std::unordered_map<qint64, std::weak_ptr<PersistentModel>>;
+    std::unordered_map<const EntityType*, Registry> registry;
+    std::unordered_map<const EntityType*, size_t> registrySweepAt;
+    std::vector<std::shared_ptr<PersistentModel>> inserted;
+    std::unordered_map<PersistentModel*, std::shared_ptr<PersistentModel>> changed;
+    std::unordered_map<PersistentModel*, std::shared_ptr<PersistentModel>> deleted;
+    bool autosaveScheduled = false;
+
+    bool hasPendingFor(const EntityType& entity) const
+    {
+        const auto same = [&](const auto& entry) { return entry.second->type_ == &entity; };
+        return std::any_of(inserted.begin(), inserted.end(), [&](const auto& model) { return model->type_ == &entity; })
+            || std::any_of(changed.begin(), changed.end(), same) || std::any_of(deleted.begin(), deleted.end(), same);
+    }
+
+    std::unordered_set<qint64> dirtyRows(const EntityType& entity) const
+    {
+        std::unordered_set<qint64> rows;
+        for (const auto& entry : changed)
+            if (entry.second->type_ == &entity)
+                rows.insert(entry.second->rowID_);
+        for (const auto& entry : deleted)
+            if (entry.second->type_ == &entity)
+                rows.insert(entry.second->rowID_);
+        return rows;
+    }
+
+    // Unsaved state of `entity` that the predicate selects: changed saved models and inserts.
+    std::vector<std::shared_ptr<PersistentModel>> pendingMatches(const EntityType& entity, const FetchRequest& request) const
+    {
+        std::vector<std::shared_ptr<PersistentModel>> result;
+        const auto consider = [&](const std::shared_ptr<PersistentModel>& model) {
+            if (model->type_ == &entity && !model->deleted_
+                && (!request.predicate || matches(*request.predicate, *model, model->values_, model->unloadedMask_)))
+                result.push_back(model);
+        };
+        for (const auto& entry : changed)
+            consider(entry.second);
+        for (const auto& model : inserted)
+            consider(model);
+        return result;
+    }
+
+    void sweep(const EntityType* entity, Registry& map)
+    {
+        size_t& at = registrySweepAt[entity];
+        if (map.size() < std::max<size_t>(1024, at * 2))
+            return;
+        std::erase_if(map, [](const auto& entry) { return entry.second.expired(); });
+        at = map.size();
+    }
+};
 
 ModelContext::ModelContext(ModelContainer& container) : ModelContext(container, false) {}
+
 ModelContext::ModelContext(ModelContainer& container, bool autosave)
     : container_(&container), autosaveEnabled_(autosave), d(std::make_unique<Private>())
 {
 }
-ModelContext::~ModelContext() = default;
 
-void ModelContext::insert(const std::shared_ptr<PersistentModel>&) {}
-void ModelContext::remove(const std::shared_ptr<PersistentModel>&) {}
+ModelContext::~ModelContext()
+{
+    const auto detach = [this](PersistentModel& model) {
+        if (model.context_ == this) {
+            model.context_ = nullptr;
+            model.pendingInsert_ = false;
+        }
+    };
+    for (auto& [entity, map] : d->registry)
+        for (auto& [row, weak] : map)
+            if (auto model = weak.lock())
+                detach(*model);
+    for (auto& model : d->inserted)
+        detach(*model);
+    for (auto& entry : d->changed)
+        detach(*entry.second);
+    for (auto& entry : d->deleted)
+        detach(*entry.second);
+}
+
+void ModelContext::insert(const std::shared_ptr<PersistentModel>& model)
+{
+    if (!model || model->context_ == this)
+        return;
+    if (model->context_)
+        throw StoreError(StoreError::Kind::misuse, QStringLiteral("The model belongs to another context"));
+    if (!container_->schema().entity(model->type_->name()))
+        throw StoreError(StoreError::Kind::misuse, QStringLiteral("%1 is not in the store's schema").arg(model->type_->name()));
+    // A model that left another store (or was deleted from this one) becomes a new row; its bytes
+    // must be in memory before they become unreachable.
+    model->loadExternalFields();
+    model->unloadedMask_ = 0;
+    model->engine_.reset();
+    model->context_ = this;
+    model->storeID_ = container_->engine().storeID();
+    model->rowID_ = 0;
+    model->temporaryID_ = nextTemporaryID++;
+    model->deleted_ = false;
+    model->pendingInsert_ = true;
+    model->changedMask_ = 0;
+    model->committed_.clear();
+    d->inserted.push_back(model);
+    scheduleAutosave();
+}
+
+void ModelContext::remove(const std::shared_ptr<PersistentModel>& model)
+{
+    if (!model || !model->context_)
+        return;
+    if (model->context_ != this)
+        throw StoreError(StoreError::Kind::misuse, QStringLiteral("The model belongs to another context"));
+    if (model->pendingInsert_) {
+        std::erase(d->inserted, model);
+        model->pendingInsert_ = false;
+        model->deleted_ = true;
+        model->context_ = nullptr;
+    } else if (!model->deleted_) {
+        model->deleted_ = true;
+        d->deleted[model.get()] = model;
+    }
+    scheduleAutosave();
+}
+
 std::vector<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const EntityType& entity, const FetchRequest& request)
 {
-    return container_->engine().fetch(*this, entity, request);
+    StoreEngine& engine = container_->engine();
+    auto& map = d->registry[&entity];
+    std::vector<std::shared_ptr<PersistentModel>> result;
+    const auto materialize = [&](qint64 row, const StoreEngine::RowLoader& load) {
+        auto& slot = map[row];
+        if (auto existing = slot.lock())
+            return existing;
+        quint64 unloaded = 0;
+        std::shared_ptr<PersistentModel> model = entity.make(load(unloaded));
+        model->context_ = this;
+        model->storeID_ = engine.storeID();
+        model->rowID_ = row;
+        if (unloaded) {
+            model->unloadedMask_ = unloaded;
+            model->engine_ = engine.shared_from_this();
+        }
+        slot = model;
+        return model;
+    };
+
+    if (!request.includePendingChanges || !d->hasPendingFor(entity)) {
+        engine.selectRows(entity, request, true, [&](qint64 row, const StoreEngine::RowLoader& load) { result.push_back(materialize(row, load)); });
+        d->sweep(&entity, map);
+        return result;
+    }
+
+    const std::unordered_set<qint64> dirty = d->dirtyRows(entity);
+    engine.selectRows(entity, request, false, [&](qint64 row, const StoreEngine::RowLoader& load) {
+        if (!dirty.contains(row))
+            result.push_back(materialize(row, load));
+    });
+    d->sweep(&entity, map);
+    for (auto& model : d->pendingMatches(entity, request))
+        result.push_back(std::move(model));
+
+    // Same order as the store gives: the sort keys, then saved rows by row id, then unsaved inserts
+    // in insertion order (the order their rows will get).
+    std::unordered_map<const PersistentModel*, size_t> insertionOrder;
+    for (size_t i = 0; i < d->inserted.size(); ++i)
+        insertionOrder[d->inserted[i].get()] = i;
+    const auto tieKey = [&](const PersistentModel* model) {
+        return model->rowID_ ? std::pair<int, qint64>(0, model->rowID_) : std::pair<int, qint64>(1, qint64(insertionOrder[model]));
+    };
+    std::stable_sort(result.begin(), result.end(), [&](const auto& a, const auto& b) {
+        for (const auto& [field, reverse] : request.sortBy) {
+            const int order = compareValues(a->values_[size_t(field)], b->values_[size_t(field)]);
+            if (order != 0)
+                return reverse ? order > 0 : order < 0;
+        }
+        return tieKey(a.get()) < tieKey(b.get());
+    });
+
+    const size_t offset = size_t(std::max(0, request.fetchOffset));
+    if (offset >= result.size())
+        return {};
+    result.erase(result.begin(), result.begin() + qsizetype(offset));
+    if (request.fetchLimit && size_t(std::max(0, *request.fetchLimit)) < result.size())
+        result.resize(size_t(std::max(0, *request.fetchLimit)));
+    return result;
 }
+
 int ModelContext::fetchModelCount(const EntityType& entity, const FetchRequest& request)
 {
-    return container_->engine().fetchCount(*this, entity, request);
+    StoreEngine& engine = container_->engine();
+    qint64 total = 0;
+    if (!request.includePendingChanges || !d->hasPendingFor(entity)) {
+        total = engine.countRows(entity, request);
+    } else {
+        const std::unordered_set<qint64> dirty = d->dirtyRows(entity);
+        for (qint64 row : engine.selectRowIDs(entity, request))
+            total += dirty.contains(row) ? 0 : 1;
+        total += qint64(d->pendingMatches(entity, request).size());
+    }
+    total = std::max<qint64>(0, total - std::max(0, request.fetchOffset));
+    if (request.fetchLimit)
+        total = std::min<qint64>(total, std::max(0, *request.fetchLimit));
+    return int(total);
 }
-void ModelContext::save() { container_->engine().save(*this); }
-void ModelContext::rollback() {}
-bool ModelContext::hasChanges() const { return false; }
-std::vector<std::shared_ptr<PersistentModel>> ModelContext::insertedModels() const { return {}; }
-void ModelContext::setAutosaveEnabled(bool enabled) { autosaveEnabled_ = enabled; }
-void ModelContext::modelWillChange(PersistentModel&, int) {}
-void ModelContext::modelDidChange(PersistentModel& model, int index) { Q_EMIT modelChanged(&model, index); }
-void ModelContext::scheduleAutosave() {}
+
+void ModelContext::save()
+{
+    if (!hasChanges())
+        return;
+    std::vector<PersistentModel*> deleted;
+    std::vector<PersistentModel*> changed;
+    std::vector<PersistentModel*> inserted;
+    for (const auto& entry : d->deleted)
+        deleted.push_back(entry.first);
+    for (const auto& entry : d->changed)
+        if (!entry.first->deleted_ && entry.first->changedMask_)
+            changed.push_back(entry.first);
+    for (const auto& model : d->inserted)
+        inserted.push_back(model.get());
+    // Row order of the deletes and updates does not matter; sort for a reproducible statement order.
+    const auto byRow = [](const PersistentModel* a, const PersistentModel* b) { return a->rowID_ < b->rowID_; };
+    std::sort(deleted.begin(), deleted.end(), byRow);
+    std::sort(changed.begin(), changed.end(), byRow);
+
+    const std::vector<qint64> rows = container_->engine().write(deleted, changed, inserted);
+
+    for (PersistentModel* model : deleted) {
+        d->registry[model->type_].erase(model->rowID_);
+        model->context_ = nullptr;
+        model->changedMask_ = 0;
+        model->committed_.clear();
+        model->unloadedMask_ = 0;
+        model->engine_.reset();
+    }
+    for (PersistentModel* model : changed) {
+        model->changedMask_ = 0;
+        model->committed_.clear();
+    }
+    for (size_t i = 0; i < d->inserted.size(); ++i) {
+        const auto& model = d->inserted[i];
+        model->rowID_ = rows[i];
+        model->temporaryID_ = 0;
+        model->pendingInsert_ = false;
+        d->registry[model->type_][model->rowID_] = model;
+    }
+    d->deleted.clear();
+    d->changed.clear();
+    d->inserted.clear();
+    Q_EMIT didSave();
+}
+
+void ModelContext::rollback()
+{
+    const auto inserted = std::exchange(d->inserted, {});
+    for (const auto& model : inserted) {
+        model->context_ = nullptr;
+        model->pendingInsert_ = false;
+    }
+    const auto deleted = std::exchange(d->deleted, {});
+    for (const auto& entry : deleted)
+        entry.second->deleted_ = false;
+    const auto changed = std::exchange(d->changed, {});
+    for (const auto& entry : changed) {
+        PersistentModel& model = *entry.second;
+        const auto committed = std::exchange(model.committed_, {});
+        model.changedMask_ = 0;
+        for (const auto& value : committed) {
+            model.values_[size_t(value.index)] = value.value;
+            if (value.unloaded) {
+                model.unloadedMask_ |= quint64(1) << value.index;
+                model.engine_ = container_->engine().shared_from_this();
+            }
+        }
+        for (const auto& value : committed)
+            model.notify(value.index);
+    }
+}
+
+bool ModelContext::hasChanges() const
+{
+    return !d->inserted.empty() || !d->deleted.empty() || !d->changed.empty();
+}
+
+std::vector<std::shared_ptr<PersistentModel>> ModelContext::insertedModels() const
+{
+    return d->inserted;
+}
+
+void ModelContext::setAutosaveEnabled(bool enabled)
+{
+    autosaveEnabled_ = enabled;
+    scheduleAutosave();
+}
+
+void ModelContext::modelWillChange(PersistentModel& model, int index)
+{
+    const quint64 bit = quint64(1) << index;
+    if (!(model.changedMask_ & bit)) {
+        model.committed_.push_back({index, model.values_[size_t(index)], bool(model.unloadedMask_ & bit)});
+        model.changedMask_ |= bit;
+    }
+    if (!d->changed.contains(&model)) {
+        auto& map = d->registry[model.type_];
+        auto it = map.find(model.rowID_);
+        std::shared_ptr<PersistentModel> strong = it != map.end() ? it->second.lock() : nullptr;
+        if (!strong)
+            throw StoreError(StoreError::Kind::misuse, QStringLiteral("A changed model is not registered in its context"));
+        d->changed.emplace(&model, std::move(strong));
+    }
+}
+
+void ModelContext::modelDidChange(PersistentModel& model, int index)
+{
+    Q_EMIT modelChanged(&model, index);
+    scheduleAutosave();
+}
+
+void ModelContext::scheduleAutosave()
+{
+    if (!autosaveEnabled_ || d->autosaveScheduled || !hasChanges())
+        return;
+    d->autosaveScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        d->autosaveScheduled = false;
+        if (!autosaveEnabled_)
+            return;
+        try {
+            save();
+        } catch (const StoreError& error) {
+            qCWarning(lcModelContext) << "Autosave failed:" << error.message();
+        }
+    });
+}
 
 } // namespace platform

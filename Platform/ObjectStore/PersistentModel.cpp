@@ -1,6 +1,11 @@
 #include "Platform/ObjectStore/PersistentModel.h"
 
+#include "Platform/Logging.h"
 #include "Platform/ObjectStore/ModelContext.h"
+#include "Platform/ObjectStore/StoreEngine.h"
+#include "Platform/ObjectStore/StoreError.h"
+
+TOVAN_LOGGING_CATEGORY(lcPersistentModel, "ObjectStore")
 
 namespace platform {
 
@@ -36,28 +41,58 @@ PersistentModel::ObserverID PersistentModel::addObserver(Observer observer)
 
 void PersistentModel::removeObserver(ObserverID id)
 {
-    if (!observers_)
-        return;
-    std::erase_if(observers_->list, [id](const auto& entry) { return entry.first == id; });
+    if (observers_)
+        std::erase_if(observers_->list, [id](const auto& entry) { return entry.first == id; });
 }
 
 const FieldValue& PersistentModel::storedValue(int index) const
 {
+    const quint64 bit = quint64(1) << index;
+    if ((unloadedMask_ & bit) && engine_) {
+        try {
+            std::optional<QByteArray> bytes = engine_->loadExternal(*type_, rowID_, index);
+            if (std::holds_alternative<QByteArray>(values_[size_t(index)]))
+                values_[size_t(index)] = bytes.value_or(QByteArray());
+            else
+                values_[size_t(index)] = std::move(bytes);
+            unloadedMask_ &= ~bit;
+            if (!unloadedMask_)
+                const_cast<PersistentModel*>(this)->engine_.reset();
+        } catch (const StoreError& error) {
+            // Left unread, so a later access tries again.
+            qCWarning(lcPersistentModel) << "Could not read stored bytes:" << error.message();
+        }
+    }
     return values_[size_t(index)];
+}
+
+void PersistentModel::loadExternalFields() const
+{
+    for (int i = 0; unloadedMask_ && i < type_->fieldCount(); ++i)
+        storedValue(i);
 }
 
 void PersistentModel::setStoredValue(int index, FieldValue value)
 {
+    if (index < 0 || index >= type_->fieldCount() || value.index() != values_[size_t(index)].index())
+        throw StoreError(StoreError::Kind::misuse, QStringLiteral("Wrong field or value type for %1").arg(type_->name()));
+    const quint64 bit = quint64(1) << index;
+    const bool unloaded = unloadedMask_ & bit;
+    if (!unloaded && compareValues(values_[size_t(index)], value) == 0)
+        return;
+    if (context_ && rowID_ != 0)
+        context_->modelWillChange(*this, index);
     values_[size_t(index)] = std::move(value);
+    unloadedMask_ &= ~bit;
     notify(index);
 }
 
 void PersistentModel::notify(int index)
 {
-    if (observers_) {
-        const auto list = observers_->list;
-        for (const auto& [id, observer] : list)
-            observer(*this, index);
+    if (observers_ && !observers_->list.empty()) {
+        const auto list = observers_->list;  // an observer may remove itself
+        for (const auto& entry : list)
+            entry.second(*this, index);
     }
     if (context_)
         context_->modelDidChange(*this, index);

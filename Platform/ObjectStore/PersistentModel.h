@@ -70,8 +70,14 @@ private:
     friend class ModelContext;
     friend class StoreEngine;
     struct Observers;
+    struct CommittedValue {
+        int index;
+        FieldValue value;
+        bool unloaded;  // the saved bytes were never read; rollback marks them unread again
+    };
 
     void notify(int index);
+    void loadExternalFields() const;
 
     const EntityType* type_;
     mutable std::vector<FieldValue> values_;
@@ -82,7 +88,7 @@ private:
     bool deleted_ = false;
     bool pendingInsert_ = false;
     quint64 changedMask_ = 0;                               // fields changed since the last save
-    std::vector<std::pair<int, FieldValue>> committed_;     // their saved values, for rollback
+    std::vector<CommittedValue> committed_;                 // their saved values, for rollback
     mutable quint64 unloadedMask_ = 0;                      // external fields present but not read yet
     std::shared_ptr<StoreEngine> engine_;                   // set while unloadedMask_ != 0
     std::unique_ptr<Observers> observers_;

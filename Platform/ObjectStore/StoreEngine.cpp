@@ -1,29 +1,787 @@
 #include "Platform/ObjectStore/StoreEngine.h"
 
+#include "Platform/Logging.h"
+#include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/ObjectStore/StoreError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <cmath>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TOVAN_LOGGING_CATEGORY(lcObjectStore, "ObjectStore")
+
 namespace platform {
 
-struct StoreEngine::Private {};
+namespace {
 
-StoreEngine::StoreEngine(const Schema&, const QString&, const ModelContainerOptions& options)
-    : failNextWrites(options.failNextWrites), storeID_(0)
+constexpr int kUuid = fieldKindOf<QUuid>();
+constexpr int kOptUuid = fieldKindOf<std::optional<QUuid>>();
+constexpr int kString = fieldKindOf<QString>();
+constexpr int kOptString = fieldKindOf<std::optional<QString>>();
+constexpr int kDate = fieldKindOf<QDateTime>();
+constexpr int kOptDate = fieldKindOf<std::optional<QDateTime>>();
+constexpr int kInt64 = fieldKindOf<qint64>();
+constexpr int kInt = fieldKindOf<int>();
+constexpr int kOptInt = fieldKindOf<std::optional<int>>();
+constexpr int kBool = fieldKindOf<bool>();
+constexpr int kDouble = fieldKindOf<double>();
+constexpr int kBytes = fieldKindOf<QByteArray>();
+constexpr int kOptBytes = fieldKindOf<std::optional<QByteArray>>();
+constexpr int kStringList = fieldKindOf<QStringList>();
+constexpr int kUuidList = fieldKindOf<QList<QUuid>>();
+
+std::atomic<quint64> nextStoreID{1};
+
+QString quoted(const QString& identifier)
 {
-    throw StoreError(StoreError::Kind::open, QStringLiteral("not implemented yet"));
+    QString escaped = identifier;
+    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+QString sideTableName(const EntityType& entity)
+{
+    return entity.name() + QStringLiteral("$external");
+}
+
+const char* columnType(const FieldDescriptor& field)
+{
+    if (field.options.externalStorage)
+        return "INTEGER";  // byte count, NULL when absent; the bytes live in the side table
+    switch (field.kind) {
+    case kDate: case kOptDate: case kDouble: return "REAL";
+    case kInt64: case kInt: case kOptInt: case kBool: return "INTEGER";
+    case kBytes: case kOptBytes: return "BLOB";
+    default: return "TEXT";
+    }
+}
+
+bool hasExternalFields(const EntityType& entity)
+{
+    for (const FieldDescriptor& field : entity.fields())
+        if (field.options.externalStorage)
+            return true;
+    return false;
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql, StoreError::Kind kind) : db_(db)
+    {
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr);
+        if (rc != SQLITE_OK)
+            throw StoreError(kind, QStringLiteral("Could not prepare a store statement: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))), rc);
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    sqlite3_stmt* get() const { return stmt_; }
+    // SQLITE_ROW → true, SQLITE_DONE → false, anything else throws.
+    bool step(StoreError::Kind kind)
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw StoreError(kind, QStringLiteral("Store operation failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))), rc);
+    }
+    void reset()
+    {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+void exec(sqlite3* db, const QString& sql, StoreError::Kind kind)
+{
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw StoreError(kind, QStringLiteral("Store operation failed: %1").arg(message), rc);
+    }
+}
+
+QByteArray listJson(const QStringList& list)
+{
+    if (list.isEmpty())
+        return QByteArrayLiteral("[]");
+    return QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact);
+}
+
+QByteArray listJson(const QList<QUuid>& list)
+{
+    if (list.isEmpty())
+        return QByteArrayLiteral("[]");
+    QJsonArray array;
+    for (const QUuid& uuid : list)
+        array.append(uuidText(uuid));
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+QJsonArray parseList(const char* text, int size)
+{
+    if (size <= 2)
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(text, size));
+    if (!document.isArray())
+        qCWarning(lcObjectStore) << "A stored list is not a JSON array; read as empty";
+    return document.array();
+}
+
+void bindText(sqlite3_stmt* stmt, int index, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void bindBytes(sqlite3_stmt* stmt, int index, const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        sqlite3_bind_zeroblob(stmt, index, 0);
+    else
+        sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+}
+
+void bindDate(sqlite3_stmt* stmt, int index, const QDateTime& date)
+{
+    if (date.isValid())
+        sqlite3_bind_double(stmt, index, double(date.toMSecsSinceEpoch()) / 1000.0);
+    else
+        sqlite3_bind_null(stmt, index);
+}
+
+void bindPlain(sqlite3_stmt* s, int i, const QUuid& v) { bindText(s, i, uuidText(v)); }
+void bindPlain(sqlite3_stmt* s, int i, const QString& v) { bindText(s, i, v); }
+void bindPlain(sqlite3_stmt* s, int i, const QDateTime& v) { bindDate(s, i, v); }
+void bindPlain(sqlite3_stmt* s, int i, qint64 v) { sqlite3_bind_int64(s, i, v); }
+void bindPlain(sqlite3_stmt* s, int i, int v) { sqlite3_bind_int64(s, i, v); }
+void bindPlain(sqlite3_stmt* s, int i, bool v) { sqlite3_bind_int64(s, i, v ? 1 : 0); }
+void bindPlain(sqlite3_stmt* s, int i, double v) { sqlite3_bind_double(s, i, v); }
+void bindPlain(sqlite3_stmt* s, int i, const QByteArray& v) { bindBytes(s, i, v); }
+void bindPlain(sqlite3_stmt* s, int i, const QStringList& v)
+{
+    const QByteArray json = listJson(v);
+    sqlite3_bind_text(s, i, json.constData(), int(json.size()), SQLITE_TRANSIENT);
+}
+void bindPlain(sqlite3_stmt* s, int i, const QList<QUuid>& v)
+{
+    const QByteArray json = listJson(v);
+    sqlite3_bind_text(s, i, json.constData(), int(json.size()), SQLITE_TRANSIENT);
+}
+template <class T>
+void bindPlain(sqlite3_stmt* s, int i, const std::optional<T>& v)
+{
+    if (v)
+        bindPlain(s, i, *v);
+    else
+        sqlite3_bind_null(s, i);
+}
+
+void bindValue(sqlite3_stmt* stmt, int index, const FieldValue& value)
+{
+    std::visit([&](const auto& v) { bindPlain(stmt, index, v); }, value);
+}
+
+// What goes into the main table's column of an external byte field: the byte count, or NULL.
+void bindExternalMarker(sqlite3_stmt* stmt, int index, const FieldValue& value)
+{
+    if (const auto* optional = std::get_if<std::optional<QByteArray>>(&value)) {
+        if (*optional)
+            sqlite3_bind_int64(stmt, index, (*optional)->size());
+        else
+            sqlite3_bind_null(stmt, index);
+    } else {
+        sqlite3_bind_int64(stmt, index, std::get<QByteArray>(value).size());
+    }
+}
+
+const QByteArray* externalBytes(const FieldValue& value)
+{
+    if (const auto* optional = std::get_if<std::optional<QByteArray>>(&value))
+        return *optional ? &**optional : nullptr;
+    return &std::get<QByteArray>(value);
+}
+
+QString columnText(sqlite3_stmt* stmt, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+}
+
+QUuid columnUuid(sqlite3_stmt* stmt, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return QUuid::fromString(QLatin1StringView(text, sqlite3_column_bytes(stmt, column)));
+}
+
+QDateTime columnDate(sqlite3_stmt* stmt, int column)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(sqlite3_column_double(stmt, column) * 1000.0)), Qt::UTC);
+}
+
+QByteArray columnBytes(sqlite3_stmt* stmt, int column)
+{
+    const void* data = sqlite3_column_blob(stmt, column);
+    return QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt, column));
+}
+
+FieldValue readValue(sqlite3_stmt* stmt, int column, int kind)
+{
+    const bool null = sqlite3_column_type(stmt, column) == SQLITE_NULL;
+    switch (kind) {
+    case kUuid: return null ? QUuid() : columnUuid(stmt, column);
+    case kOptUuid: return null ? std::optional<QUuid>() : std::optional<QUuid>(columnUuid(stmt, column));
+    case kString: return null ? QString() : columnText(stmt, column);
+    case kOptString: return null ? std::optional<QString>() : std::optional<QString>(columnText(stmt, column));
+    case kDate: return null ? QDateTime() : columnDate(stmt, column);
+    case kOptDate: return null ? std::optional<QDateTime>() : std::optional<QDateTime>(columnDate(stmt, column));
+    case kInt64: return FieldValue(std::in_place_type<qint64>, sqlite3_column_int64(stmt, column));
+    case kInt: return FieldValue(std::in_place_type<int>, int(sqlite3_column_int64(stmt, column)));
+    case kOptInt: return null ? std::optional<int>() : std::optional<int>(int(sqlite3_column_int64(stmt, column)));
+    case kBool: return FieldValue(std::in_place_type<bool>, sqlite3_column_int64(stmt, column) != 0);
+    case kDouble: return FieldValue(std::in_place_type<double>, sqlite3_column_double(stmt, column));
+    case kBytes: return null ? QByteArray() : columnBytes(stmt, column);
+    case kOptBytes: return null ? std::optional<QByteArray>() : std::optional<QByteArray>(columnBytes(stmt, column));
+    case kStringList: {
+        QStringList list;
+        if (!null) {
+            const QJsonArray array = parseList(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
+            list.reserve(array.size());
+            for (const QJsonValue& value : array)
+                list.append(value.toString());
+        }
+        return list;
+    }
+    case kUuidList: {
+        QList<QUuid> list;
+        if (!null) {
+            const QJsonArray array = parseList(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
+            list.reserve(array.size());
+            for (const QJsonValue& value : array)
+                list.append(QUuid::fromString(value.toString()));
+        }
+        return list;
+    }
+    }
+    Q_UNREACHABLE();
+}
+
+FieldValue absentValue(int kind)
+{
+    if (kind == kOptBytes)
+        return std::optional<QByteArray>();
+    return QByteArray();
+}
+
+// Compiles a predicate to SQL. Values are collected for binding; only column names, which come
+// from the model declarations, appear in the text.
+void compilePredicate(const PredicateNode& node, const EntityType& entity, QString& sql, std::vector<const FieldValue*>& params)
+{
+    using Kind = PredicateNode::Kind;
+    if (node.kind != Kind::constant && node.kind != Kind::allOf && node.kind != Kind::anyOf && node.kind != Kind::negation) {
+        if (node.field < 0 || node.field >= entity.fieldCount())
+            throw StoreError(StoreError::Kind::misuse, QStringLiteral("Predicate names no field of %1").arg(entity.name()));
+        if (entity.field(node.field).options.externalStorage && node.kind != Kind::isNull)
+            throw StoreError(StoreError::Kind::misuse, QStringLiteral("External byte fields can only be tested for absence"));
+    }
+    switch (node.kind) {
+    case Kind::constant:
+        sql += node.constant ? QLatin1String("1") : QLatin1String("0");
+        return;
+    case Kind::compare: {
+        const QString column = quoted(entity.field(node.field).name);
+        params.push_back(&node.values.front());
+        switch (node.op) {
+        case PredicateNode::Op::equal: sql += QStringLiteral("(%1 IS ?)").arg(column); return;
+        case PredicateNode::Op::notEqual: sql += QStringLiteral("(%1 IS NOT ?)").arg(column); return;
+        case PredicateNode::Op::less: sql += QStringLiteral("coalesce(%1 < ?, 0)").arg(column); return;
+        case PredicateNode::Op::lessEqual: sql += QStringLiteral("coalesce(%1 <= ?, 0)").arg(column); return;
+        case PredicateNode::Op::greater: sql += QStringLiteral("coalesce(%1 > ?, 0)").arg(column); return;
+        case PredicateNode::Op::greaterEqual: sql += QStringLiteral("coalesce(%1 >= ?, 0)").arg(column); return;
+        }
+        return;
+    }
+    case Kind::isNull:
+        sql += QStringLiteral("(%1 IS %2NULL)").arg(quoted(entity.field(node.field).name), node.constant ? QString() : QStringLiteral("NOT "));
+        return;
+    case Kind::oneOf: {
+        const QString column = quoted(entity.field(node.field).name);
+        std::vector<const FieldValue*> present;
+        bool withNull = false;
+        for (const FieldValue& value : node.values) {
+            if (isNullValue(value))
+                withNull = true;
+            else
+                present.push_back(&value);
+        }
+        QStringList parts;
+        // Stay well below SQLite's limit on bound parameters per statement.
+        constexpr size_t chunk = 10000;
+        for (size_t start = 0; start < present.size(); start += chunk) {
+            const size_t n = std::min(chunk, present.size() - start);
+            QString part = column + QStringLiteral(" IN (");
+            for (size_t i = 0; i < n; ++i) {
+                part += i ? QStringLiteral(",?") : QStringLiteral("?");
+                params.push_back(present[start + i]);
+            }
+            parts.append(QStringLiteral("coalesce(") + part + QStringLiteral("), 0)"));
+        }
+        if (withNull)
+            parts.append(column + QStringLiteral(" IS NULL"));
+        sql += parts.isEmpty() ? QStringLiteral("0") : QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        return;
+    }
+    case Kind::allOf:
+    case Kind::anyOf: {
+        sql += QLatin1Char('(');
+        for (size_t i = 0; i < node.children.size(); ++i) {
+            if (i)
+                sql += node.kind == Kind::allOf ? QLatin1String(" AND ") : QLatin1String(" OR ");
+            compilePredicate(*node.children[i], entity, sql, params);
+        }
+        if (node.children.empty())
+            sql += node.kind == Kind::allOf ? QLatin1String("1") : QLatin1String("0");
+        sql += QLatin1Char(')');
+        return;
+    }
+    case Kind::negation:
+        sql += QStringLiteral("(NOT ");
+        compilePredicate(*node.children.front(), entity, sql, params);
+        sql += QLatin1Char(')');
+        return;
+    }
+}
+
+void checkSortKeys(const EntityType& entity, const FetchRequest& request)
+{
+    for (const auto& [field, reverse] : request.sortBy) {
+        if (field < 0 || field >= entity.fieldCount() || entity.field(field).options.externalStorage)
+            throw StoreError(StoreError::Kind::misuse, QStringLiteral("Invalid sort key for %1").arg(entity.name()));
+    }
+}
+
+// The store file must be a SQLite database before anything else opens it: SQLite would happily
+// turn a foreign file into WAL mode or write journals beside it.
+void checkExistingFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw StoreError(StoreError::Kind::open, QStringLiteral("The store path %1 is not a regular file").arg(path));
+    if (info.size() == 0)
+        return;  // an empty file is an empty database to SQLite
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot read the store file %1: %2").arg(path, file.errorString()));
+    const QByteArray header = file.read(100);
+    const auto corrupt = [&](const QString& why) {
+        return StoreError(StoreError::Kind::corrupt, QStringLiteral("The store file %1 is not a readable store (%2)").arg(path, why), SQLITE_NOTADB);
+    };
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        throw corrupt(QStringLiteral("no database header"));
+    const int pageSizeField = (quint8(header[16]) << 8) | quint8(header[17]);
+    const qint64 pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        throw corrupt(QStringLiteral("invalid page size"));
+    if (info.size() % pageSize != 0)
+        throw corrupt(QStringLiteral("truncated"));
+
+    // Read the schema through an immutable connection: no locks, no -wal or -shm files, no writes.
+    const QByteArray uri = QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded() + "?immutable=1";
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema; PRAGMA user_version;", nullptr, nullptr, nullptr);
+    const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_OK)
+        throw corrupt(message);
+}
+
+} // namespace
+
+struct StoreEngine::Private {
+    sqlite3* db = nullptr;
+    QString path;
+    const Schema* schema = nullptr;
+
+    ~Private()
+    {
+        if (db)
+            sqlite3_close_v2(db);
+    }
+
+    QString selectList(const EntityType& entity) const
+    {
+        QString columns = QStringLiteral("\"_pk\"");
+        for (const FieldDescriptor& field : entity.fields())
+            columns += QLatin1Char(',') + quoted(field.name);
+        return columns;
+    }
+
+    // SELECT <columns> FROM <table> [WHERE …] [ORDER BY …, _pk] [LIMIT …]; `params` gets the values.
+    QString query(const EntityType& entity, const FetchRequest& request, const QString& columns, bool ordered,
+                  bool applyWindow, std::vector<const FieldValue*>& params) const
+    {
+        QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + quoted(entity.name());
+        if (request.predicate) {
+            sql += QStringLiteral(" WHERE ");
+            compilePredicate(*request.predicate, entity, sql, params);
+        }
+        if (ordered) {
+            checkSortKeys(entity, request);
+            sql += QStringLiteral(" ORDER BY ");
+            for (const auto& [field, reverse] : request.sortBy)
+                sql += quoted(entity.field(field).name) + (reverse ? QStringLiteral(" DESC, ") : QStringLiteral(" ASC, "));
+            sql += QStringLiteral("\"_pk\" ASC");
+        }
+        if (applyWindow && (request.fetchLimit || request.fetchOffset > 0))
+            sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(request.fetchLimit ? std::max(0, *request.fetchLimit) : -1).arg(std::max(0, request.fetchOffset));
+        return sql;
+    }
+
+    static void bindAll(const Statement& statement, const std::vector<const FieldValue*>& params)
+    {
+        for (size_t i = 0; i < params.size(); ++i)
+            bindValue(statement.get(), int(i) + 1, *params[i]);
+    }
+
+    void createOrUpgrade();
+    void addColumn(const EntityType& entity, const FieldDescriptor& field);
+};
+
+void StoreEngine::Private::createOrUpgrade()
+{
+    exec(db, QStringLiteral("BEGIN IMMEDIATE"), StoreError::Kind::open);
+    try {
+        for (const EntityType* entity : schema->entities()) {
+            QStringList existing;
+            {
+                Statement info(db, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(entity->name())), StoreError::Kind::open);
+                while (info.step(StoreError::Kind::open))
+                    existing.append(columnText(info.get(), 1));
+            }
+            if (existing.isEmpty()) {
+                QString sql = QStringLiteral("CREATE TABLE %1 (\"_pk\" INTEGER PRIMARY KEY AUTOINCREMENT").arg(quoted(entity->name()));
+                for (const FieldDescriptor& field : entity->fields())
+                    sql += QStringLiteral(", %1 %2").arg(quoted(field.name), QLatin1String(columnType(field)));
+                exec(db, sql + QLatin1Char(')'), StoreError::Kind::open);
+            } else {
+                for (const FieldDescriptor& field : entity->fields())
+                    if (!existing.contains(field.name))
+                        addColumn(*entity, field);
+            }
+            if (hasExternalFields(*entity)) {
+                const QString side = quoted(sideTableName(*entity));
+                exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"owner\" INTEGER NOT NULL, \"field\" TEXT NOT NULL, \"data\" BLOB NOT NULL)").arg(side), StoreError::Kind::open);
+                exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (\"owner\", \"field\")").arg(quoted(sideTableName(*entity) + QStringLiteral("_owner")), side), StoreError::Kind::open);
+            }
+            for (const FieldDescriptor& field : entity->fields()) {
+                if (!field.options.indexed)
+                    continue;
+                exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                             .arg(quoted(entity->name() + QLatin1Char('_') + field.name + QStringLiteral("_index")), quoted(entity->name()), quoted(field.name)),
+                     StoreError::Kind::open);
+            }
+        }
+        Statement version(db, QStringLiteral("PRAGMA user_version"), StoreError::Kind::open);
+        version.step(StoreError::Kind::open);
+        const qint64 stored = sqlite3_column_int64(version.get(), 0);
+        if (stored < schema->version().encoded())
+            exec(db, QStringLiteral("PRAGMA user_version = %1").arg(schema->version().encoded()), StoreError::Kind::open);
+        exec(db, QStringLiteral("COMMIT"), StoreError::Kind::open);
+    } catch (...) {
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+// A field that a newer schema adds: existing rows get the field's default, row by row, because a
+// default may differ per row (a fresh UUID).
+void StoreEngine::Private::addColumn(const EntityType& entity, const FieldDescriptor& field)
+{
+    const QString table = quoted(entity.name());
+    exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, quoted(field.name), QLatin1String(columnType(field))), StoreError::Kind::open);
+    std::vector<qint64> rows;
+    {
+        Statement select(db, QStringLiteral("SELECT \"_pk\" FROM %1").arg(table), StoreError::Kind::open);
+        while (select.step(StoreError::Kind::open))
+            rows.push_back(sqlite3_column_int64(select.get(), 0));
+    }
+    Statement update(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE \"_pk\" = ?").arg(table, quoted(field.name)), StoreError::Kind::open);
+    std::unique_ptr<Statement> side;
+    if (field.options.externalStorage)
+        side = std::make_unique<Statement>(db, QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(quoted(sideTableName(entity))), StoreError::Kind::open);
+    for (qint64 row : rows) {
+        const FieldValue value = field.makeDefault();
+        if (field.options.externalStorage) {
+            bindExternalMarker(update.get(), 1, value);
+            if (const QByteArray* bytes = externalBytes(value)) {
+                sqlite3_bind_int64(side->get(), 1, row);
+                bindText(side->get(), 2, field.name);
+                bindBytes(side->get(), 3, *bytes);
+                side->step(StoreError::Kind::open);
+                side->reset();
+            }
+        } else {
+            bindValue(update.get(), 1, value);
+        }
+        sqlite3_bind_int64(update.get(), 2, row);
+        update.step(StoreError::Kind::open);
+        update.reset();
+    }
+}
+
+StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelContainerOptions& options)
+    : failNextWrites(options.failNextWrites), d(std::make_unique<Private>()), storeID_(nextStoreID++)
+{
+    d->path = path;
+    d->schema = &schema;
+    const QByteArray nativePath = QFile::encodeName(path);
+    if (QFileInfo::exists(path)) {
+        checkExistingFile(path);
+    } else {
+        const int fd = ::open(nativePath.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot create the store file %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // SQLite gives the -wal and -shm files the mode of the main file.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const QByteArray file = nativePath + suffix;
+        if (::chmod(file.constData(), 0600) != 0 && errno != ENOENT)
+            throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot make the store file %1 private: %2").arg(QFile::decodeName(file), QString::fromLocal8Bit(strerror(errno))));
+    }
+
+    const int rc = sqlite3_open_v2(nativePath.constData(), &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot open the store %1: %2").arg(path, QString::fromUtf8(d->db ? sqlite3_errmsg(d->db) : sqlite3_errstr(rc))), rc);
+    sqlite3_extended_result_codes(d->db, 1);
+    sqlite3_busy_timeout(d->db, 5000);
+    try {
+        {
+            Statement mode(d->db, QStringLiteral("PRAGMA journal_mode = WAL"), StoreError::Kind::open);
+            if (!mode.step(StoreError::Kind::open) || columnText(mode.get(), 0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+                throw StoreError(StoreError::Kind::open, QStringLiteral("The store %1 cannot use write-ahead logging").arg(path));
+        }
+        exec(d->db, QStringLiteral("PRAGMA synchronous = FULL; PRAGMA foreign_keys = OFF"), StoreError::Kind::open);
+        d->createOrUpgrade();
+        if (options.maxPageCount)
+            setMaxPageCount(*options.maxPageCount);
+    } catch (const StoreError& error) {
+        const int code = error.sqliteCode() & 0xff;
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+            throw StoreError(StoreError::Kind::corrupt, error.message(), error.sqliteCode());
+        throw;
+    }
 }
 
 StoreEngine::~StoreEngine() = default;
 
-std::vector<std::shared_ptr<PersistentModel>> StoreEngine::fetch(ModelContext&, const EntityType&, const FetchRequest&)
+void StoreEngine::selectRows(const EntityType& entity, const FetchRequest& request, bool applyWindow,
+                             const std::function<void(qint64, const RowLoader&)>& visit)
 {
-    return {};
+    std::vector<const FieldValue*> params;
+    Statement statement(d->db, d->query(entity, request, d->selectList(entity), true, applyWindow, params), StoreError::Kind::read);
+    Private::bindAll(statement, params);
+    sqlite3_stmt* stmt = statement.get();
+    const int count = entity.fieldCount();
+    const RowLoader load = [&](quint64& unloaded) {
+        BackingData data;
+        data.type = &entity;
+        data.values.reserve(size_t(count));
+        unloaded = 0;
+        for (int i = 0; i < count; ++i) {
+            const FieldDescriptor& field = entity.field(i);
+            if (field.options.externalStorage) {
+                // Only the marker is read here; the bytes wait in the side table.
+                if (sqlite3_column_type(stmt, i + 1) != SQLITE_NULL)
+                    unloaded |= quint64(1) << i;
+                data.values.push_back(absentValue(field.kind));
+            } else {
+                data.values.push_back(readValue(stmt, i + 1, field.kind));
+            }
+        }
+        return data;
+    };
+    while (statement.step(StoreError::Kind::read))
+        visit(sqlite3_column_int64(stmt, 0), load);
 }
-int StoreEngine::fetchCount(ModelContext&, const EntityType&, const FetchRequest&) { return 0; }
-void StoreEngine::save(ModelContext&) {}
-std::optional<QByteArray> StoreEngine::loadExternal(const EntityType&, qint64, int) { return std::nullopt; }
-void StoreEngine::setMaxPageCount(qint64) {}
-qint64 StoreEngine::pageCount() { return 0; }
+
+std::vector<qint64> StoreEngine::selectRowIDs(const EntityType& entity, const FetchRequest& request)
+{
+    std::vector<const FieldValue*> params;
+    Statement statement(d->db, d->query(entity, request, QStringLiteral("\"_pk\""), false, false, params), StoreError::Kind::read);
+    Private::bindAll(statement, params);
+    std::vector<qint64> rows;
+    while (statement.step(StoreError::Kind::read))
+        rows.push_back(sqlite3_column_int64(statement.get(), 0));
+    return rows;
+}
+
+qint64 StoreEngine::countRows(const EntityType& entity, const FetchRequest& request)
+{
+    std::vector<const FieldValue*> params;
+    Statement statement(d->db, d->query(entity, request, QStringLiteral("count(*)"), false, false, params), StoreError::Kind::read);
+    Private::bindAll(statement, params);
+    statement.step(StoreError::Kind::read);
+    return sqlite3_column_int64(statement.get(), 0);
+}
+
+std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& deleted, const std::vector<PersistentModel*>& changed,
+                                       const std::vector<PersistentModel*>& inserted)
+{
+    const bool inject = failNextWrites > 0;
+    if (inject)
+        --failNextWrites;
+    constexpr auto W = StoreError::Kind::write;
+    exec(d->db, QStringLiteral("BEGIN IMMEDIATE"), W);
+    std::vector<qint64> rowIDs;
+    try {
+        QHash<QString, std::shared_ptr<Statement>> statements;
+        const auto statement = [&](const QString& sql) -> Statement& {
+            auto& slot = statements[sql];
+            if (!slot)
+                slot = std::make_shared<Statement>(d->db, sql, W);
+            else
+                slot->reset();
+            return *slot;
+        };
+        const auto writeExternal = [&](const EntityType& entity, qint64 row, int field, const FieldValue& value, bool replace) {
+            const QString side = quoted(sideTableName(entity));
+            if (replace) {
+                Statement& remove = statement(QStringLiteral("DELETE FROM %1 WHERE \"owner\" = ? AND \"field\" = ?").arg(side));
+                sqlite3_bind_int64(remove.get(), 1, row);
+                bindText(remove.get(), 2, entity.field(field).name);
+                remove.step(W);
+            }
+            if (const QByteArray* bytes = externalBytes(value)) {
+                Statement& insert = statement(QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(side));
+                sqlite3_bind_int64(insert.get(), 1, row);
+                bindText(insert.get(), 2, entity.field(field).name);
+                bindBytes(insert.get(), 3, *bytes);
+                insert.step(W);
+            }
+        };
+
+        for (PersistentModel* model : deleted) {
+            const EntityType& entity = *model->type_;
+            Statement& remove = statement(QStringLiteral("DELETE FROM %1 WHERE \"_pk\" = ?").arg(quoted(entity.name())));
+            sqlite3_bind_int64(remove.get(), 1, model->rowID_);
+            remove.step(W);
+            if (hasExternalFields(entity)) {
+                Statement& side = statement(QStringLiteral("DELETE FROM %1 WHERE \"owner\" = ?").arg(quoted(sideTableName(entity))));
+                sqlite3_bind_int64(side.get(), 1, model->rowID_);
+                side.step(W);
+            }
+        }
+
+        for (PersistentModel* model : changed) {
+            const EntityType& entity = *model->type_;
+            QStringList assignments;
+            std::vector<int> fields;
+            for (int i = 0; i < entity.fieldCount(); ++i) {
+                if (model->changedMask_ & (quint64(1) << i)) {
+                    assignments.append(quoted(entity.field(i).name) + QStringLiteral(" = ?"));
+                    fields.push_back(i);
+                }
+            }
+            if (fields.empty())
+                continue;
+            Statement& update = statement(QStringLiteral("UPDATE %1 SET %2 WHERE \"_pk\" = ?").arg(quoted(entity.name()), assignments.join(QStringLiteral(", "))));
+            for (size_t i = 0; i < fields.size(); ++i) {
+                const FieldValue& value = model->values_[size_t(fields[i])];
+                if (entity.field(fields[i]).options.externalStorage)
+                    bindExternalMarker(update.get(), int(i) + 1, value);
+                else
+                    bindValue(update.get(), int(i) + 1, value);
+            }
+            sqlite3_bind_int64(update.get(), int(fields.size()) + 1, model->rowID_);
+            update.step(W);
+            for (int field : fields)
+                if (entity.field(field).options.externalStorage)
+                    writeExternal(entity, model->rowID_, field, model->values_[size_t(field)], true);
+        }
+
+        for (PersistentModel* model : inserted) {
+            const EntityType& entity = *model->type_;
+            QString columns;
+            QString marks;
+            for (int i = 0; i < entity.fieldCount(); ++i) {
+                columns += (i ? QStringLiteral(", ") : QString()) + quoted(entity.field(i).name);
+                marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
+            }
+            Statement& insert = statement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(entity.name()), columns, marks));
+            for (int i = 0; i < entity.fieldCount(); ++i) {
+                const FieldValue& value = model->storedValue(i);
+                if (entity.field(i).options.externalStorage)
+                    bindExternalMarker(insert.get(), i + 1, value);
+                else
+                    bindValue(insert.get(), i + 1, value);
+            }
+            insert.step(W);
+            const qint64 row = sqlite3_last_insert_rowid(d->db);
+            rowIDs.push_back(row);
+            for (int i = 0; i < entity.fieldCount(); ++i)
+                if (entity.field(i).options.externalStorage)
+                    writeExternal(entity, row, i, model->values_[size_t(i)], false);
+        }
+
+        if (inject)
+            throw StoreError(StoreError::Kind::injected, QStringLiteral("Injected write failure"));
+        statements.clear();
+        exec(d->db, QStringLiteral("COMMIT"), W);
+    } catch (...) {
+        if (!sqlite3_get_autocommit(d->db))
+            sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return rowIDs;
+}
+
+std::optional<QByteArray> StoreEngine::loadExternal(const EntityType& entity, qint64 rowID, int field)
+{
+    Statement select(d->db, QStringLiteral("SELECT \"data\" FROM %1 WHERE \"owner\" = ? AND \"field\" = ?").arg(quoted(sideTableName(entity))), StoreError::Kind::read);
+    sqlite3_bind_int64(select.get(), 1, rowID);
+    bindText(select.get(), 2, entity.field(field).name);
+    ++externalReads;
+    if (!select.step(StoreError::Kind::read))
+        return std::nullopt;
+    return columnBytes(select.get(), 0);
+}
+
+void StoreEngine::setMaxPageCount(qint64 pages)
+{
+    exec(d->db, QStringLiteral("PRAGMA max_page_count = %1").arg(pages), StoreError::Kind::write);
+}
+
+qint64 StoreEngine::pageCount()
+{
+    Statement statement(d->db, QStringLiteral("PRAGMA page_count"), StoreError::Kind::read);
+    statement.step(StoreError::Kind::read);
+    return sqlite3_column_int64(statement.get(), 0);
+}
 
 } // namespace platform

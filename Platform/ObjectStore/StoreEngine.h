@@ -1,32 +1,45 @@
 #pragma once
 
-#include "Platform/ObjectStore/FieldValue.h"
 #include "Platform/ObjectStore/ModelContainer.h"
-#include "Platform/ObjectStore/ModelContext.h"
+#include "Platform/ObjectStore/PersistentModel.h"
+#include "Platform/ObjectStore/Predicate.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
-struct sqlite3;
-
 namespace platform {
 
-// The SQLite side of a container: the connection, the table layout, statements, saves and loads.
-// Internal to the object store.
-class StoreEngine {
+struct FetchRequest;
+
+// The SQLite side of a container: connection, table layout, statements, reads and the save
+// transaction. Internal to the object store; contexts keep identity and pending changes.
+class StoreEngine : public std::enable_shared_from_this<StoreEngine> {
 public:
     StoreEngine(const Schema& schema, const QString& path, const ModelContainerOptions& options);
     ~StoreEngine();
+    StoreEngine(const StoreEngine&) = delete;
+    StoreEngine& operator=(const StoreEngine&) = delete;
 
     quint64 storeID() const { return storeID_; }
 
-    std::vector<std::shared_ptr<PersistentModel>> fetch(ModelContext& context, const EntityType& entity,
-                                                        const FetchRequest& request);
-    int fetchCount(ModelContext& context, const EntityType& entity, const FetchRequest& request);
-    void save(ModelContext& context);
-    // Reads one external byte field of a saved row.
+    // Saved rows matching `request` (its pending-change flag is ignored), in order. `visit` gets
+    // each row id and a loader that builds the row's data (only called for rows not held yet);
+    // the loader sets `unloaded` to the external fields that have bytes in the side table.
+    using RowLoader = std::function<BackingData(quint64& unloaded)>;
+    void selectRows(const EntityType& entity, const FetchRequest& request, bool applyWindow,
+                    const std::function<void(qint64 rowID, const RowLoader& load)>& visit);
+    std::vector<qint64> selectRowIDs(const EntityType& entity, const FetchRequest& request);
+    qint64 countRows(const EntityType& entity, const FetchRequest& request);
+
+    // One transaction: deletions, changed fields, then inserts. Returns the new row ids of
+    // `inserted` in order. On failure nothing is written and StoreError is thrown.
+    std::vector<qint64> write(const std::vector<PersistentModel*>& deleted, const std::vector<PersistentModel*>& changed,
+                              const std::vector<PersistentModel*>& inserted);
+
+    // Reads one external byte field of a saved row (absent when the row or its bytes are gone).
     std::optional<QByteArray> loadExternal(const EntityType& entity, qint64 rowID, int field);
 
     int failNextWrites = 0;

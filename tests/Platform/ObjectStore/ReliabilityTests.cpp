@@ -1,0 +1,279 @@
+#include "tests/Platform/ObjectStore/StoreTestSupport.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QSet>
+
+#include <csignal>
+#include <random>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using platform::FetchDescriptor;
+using platform::StoreError;
+using F = SampleRecord::Fields;
+
+namespace {
+
+enum class Fault { injected, diskFull };
+
+class FailedSaveTest : public StoreTest, public ::testing::WithParamInterface<Fault> {};
+
+} // namespace
+
+// A save that fails writes nothing and keeps every pending insert, change and deletion; the next
+// save writes them all.
+TEST_P(FailedSaveTest, FailedSaveWritesNothingAndKeepsEveryPendingChange)
+{
+    auto container = open();
+    auto& context = container->mainContext();
+    auto changed = record(QStringLiteral("changed"));
+    auto deleted = record(QStringLiteral("deleted"));
+    context.insert(changed);
+    context.insert(deleted);
+    context.insert(record(QStringLiteral("untouched")));
+    context.save();
+
+    changed->setTitle(QStringLiteral("changed again"));
+    changed->setImage(QByteArray(300'000, 'c'));
+    context.remove(deleted);
+    std::vector<std::shared_ptr<SampleRecord>> fresh;
+    for (int i = 0; i < 3; ++i) {
+        fresh.push_back(record(QStringLiteral("new %1").arg(i)));
+        fresh.back()->setPayload(QByteArray(200'000, char('0' + i)));  // needs new pages
+        context.insert(fresh.back());
+    }
+    const auto temporaryID = fresh[0]->persistentModelID();
+
+    if (GetParam() == Fault::injected)
+        container->setFailNextWrites(1);
+    else
+        container->setMaxPageCount(container->pageCount());
+    const QList<QString> before = savedTitles();
+    try {
+        context.save();
+        FAIL() << "the save should fail";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.kind(), GetParam() == Fault::injected ? StoreError::Kind::injected : StoreError::Kind::write);
+    }
+    EXPECT_EQ(savedTitles(), before);
+    EXPECT_TRUE(context.hasChanges());
+    const auto inserted = context.insertedModels();
+    ASSERT_EQ(inserted.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(inserted[i], fresh[i]);
+    EXPECT_EQ(fresh[0]->persistentModelID(), temporaryID);
+    EXPECT_TRUE(deleted->isDeleted());
+    EXPECT_EQ(changed->title(), QStringLiteral("changed again"));
+    EXPECT_EQ(context.fetchCount<SampleRecord>(), 5);
+    EXPECT_EQ(context.fetchCount<SampleRecord>({.includePendingChanges = false}), 3);
+
+    if (GetParam() == Fault::diskFull)
+        container->setMaxPageCount(1'000'000);
+    context.save();
+    EXPECT_FALSE(context.hasChanges());
+    EXPECT_FALSE(fresh[0]->persistentModelID().isTemporary());
+    EXPECT_EQ(savedTitles(), (QList<QString>{"changed again", "new 0", "new 1", "new 2", "untouched"}));
+    auto reopened = open();
+    auto rows = reopened->mainContext().fetch<SampleRecord>({.predicate = F::title == QStringLiteral("changed again")});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front()->image(), QByteArray(300'000, 'c'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FailedSaveTest, ::testing::Values(Fault::injected, Fault::diskFull),
+                         [](const auto& info) { return info.param == Fault::injected ? "Injected" : "DiskFull"; });
+
+TEST_F(StoreTest, InjectedFailuresCountDownAndCanBeSetAtOpen)
+{
+    auto container = open({.failNextWrites = 2});
+    auto& context = container->mainContext();
+    context.save();  // nothing to write: not a write
+    context.insert(record(QStringLiteral("x")));
+    EXPECT_THROW(context.save(), StoreError);
+    EXPECT_THROW(context.save(), StoreError);
+    EXPECT_EQ(container->failNextWrites(), 0);
+    context.save();
+    EXPECT_EQ(savedTitles(), QList<QString>{"x"});
+}
+
+namespace {
+
+QByteArray fileDigest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+TEST_F(StoreTest, NonStoreOrCorruptFileFailsToOpenAndStaysUntouched)
+{
+    // A real store to damage.
+    {
+        auto container = open();
+        for (int i = 0; i < 200; ++i)
+            container->mainContext().insert(record(QStringLiteral("row %1").arg(i)));
+        container->mainContext().save();
+    }
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray store = file.readAll();
+    file.close();
+    ASSERT_GT(store.size(), 8192);
+
+    QByteArray garbledSchema = store;
+    for (int i = 100; i < 4096; ++i)
+        garbledSchema[i] = char(i * 7);
+    QByteArray walModeGarbage = QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\x5a');
+    walModeGarbage[16] = 0x10;  // page size 4096
+    walModeGarbage[17] = 0x00;
+    walModeGarbage[18] = 2;     // WAL
+    walModeGarbage[19] = 2;
+
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        {"text file", QByteArray("these are my notes, not a database\n")},
+        {"random bytes", QByteArray(8192, '\xA7')},
+        {"header only", store.left(100)},
+        {"truncated store", store.left(store.size() - 1000)},
+        {"garbled schema page", garbledSchema},
+        {"wal-mode header over garbage", walModeGarbage},
+    };
+    for (const auto& [name, content] : cases) {
+        SCOPED_TRACE(name);
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(path() + QLatin1String(suffix));
+        QFile out(path());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        out.close();
+        ASSERT_TRUE(out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        const QByteArray digest = fileDigest(path());
+        try {
+            platform::ModelContainer container(schema(), path());
+            ADD_FAILURE() << "opened";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.kind(), StoreError::Kind::corrupt);
+            EXPECT_TRUE(error.message().contains(path())) << error.message().toStdString();
+        }
+        EXPECT_EQ(fileDigest(path()), digest);
+        EXPECT_EQ(QFileInfo(path()).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser | QFile::WriteUser);
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(QFile::exists(path() + QLatin1String(suffix))) << suffix;
+    }
+}
+
+TEST_F(StoreTest, FolderAtStorePathIsAnOpenError)
+{
+    ASSERT_TRUE(QDir().mkpath(path()));
+    try {
+        platform::ModelContainer container(schema(), path());
+        ADD_FAILURE() << "opened";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.kind(), StoreError::Kind::open);
+    }
+}
+
+namespace {
+
+struct Child {
+    pid_t pid = -1;
+    int output = -1;
+};
+
+Child startChild(const QString& store, const QString& prefix)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return {};
+    const QByteArray program = QByteArrayLiteral(OBJECT_STORE_CRASH_CHILD);
+    const QByteArray storeArg = QFile::encodeName(store);
+    const QByteArray prefixArg = prefix.toUtf8();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[1], STDOUT_FILENO);
+        const char* args[] = {program.constData(), storeArg.constData(), prefixArg.constData(), nullptr};
+        ::execv(args[0], const_cast<char* const*>(args));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    return {pid, fds[0]};
+}
+
+// Reads until the child has reported its first save (or gives up after `timeoutMs`).
+QByteArray readFirstLine(int fd, int timeoutMs)
+{
+    QByteArray data;
+    char buffer[4096];
+    while (!data.contains('\n')) {
+        pollfd poll{fd, POLLIN, 0};
+        if (::poll(&poll, 1, timeoutMs) <= 0)
+            break;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        data.append(buffer, n);
+    }
+    return data;
+}
+
+QString readAll(int fd, QByteArray data = {})
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            data.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(fd);
+    return QString::fromUtf8(data);
+}
+
+} // namespace
+
+// Killing the process at random moments while it saves never leaves a store that cannot be
+// opened, and every save it reported as done is there.
+TEST_F(StoreTest, KilledWhileSavingStoreOpensWithEveryReportedSave)
+{
+    std::mt19937 random(20261214);
+    QSet<QString> reported;
+    for (int run = 0; run < 30; ++run) {
+        SCOPED_TRACE(run);
+        Child child = startChild(path(), QStringLiteral("r%1").arg(run));
+        ASSERT_GT(child.pid, 0);
+        // Some runs die while opening or creating the store, the others at a random moment of
+        // their save loop.
+        QByteArray early;
+        if (run % 6 == 0)
+            ::usleep(useconds_t(random() % 150'000));
+        else {
+            early = readFirstLine(child.output, 10'000);
+            ::usleep(useconds_t(random() % 80'000));
+        }
+        ::kill(child.pid, SIGKILL);
+        const QString output = readAll(child.output, early);
+        int status = 0;
+        ::waitpid(child.pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself with " << WEXITSTATUS(status);
+        // Only complete lines count: a line is written after its save returned.
+        QStringList lines = output.split(QLatin1Char('\n'));
+        lines.removeLast();
+        for (const QString& line : lines)
+            for (const QString& title : line.split(QLatin1Char(' ')))
+                reported.insert(title);
+
+        auto container = open();
+        QSet<QString> stored;
+        for (const auto& row : container->mainContext().fetch<SampleRecord>())
+            stored.insert(row->title());
+        for (const QString& title : reported)
+            ASSERT_TRUE(stored.contains(title)) << "lost: " << title.toStdString();
+    }
+    EXPECT_GT(reported.size(), 100);
+}

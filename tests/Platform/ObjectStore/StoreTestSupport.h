@@ -1,0 +1,51 @@
+#pragma once
+
+#include "tests/Platform/ObjectStore/TestModels.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+// A temporary folder with a store path in it, and helpers to open containers on it.
+class StoreTest : public ::testing::Test {
+protected:
+    QString path() const { return dir.filePath(QStringLiteral("test.store")); }
+
+    static platform::Schema schema() { return platform::Schema::of<SampleRecord, SampleNote>({1, 0, 0}); }
+
+    std::unique_ptr<platform::ModelContainer> open(platform::ModelContainerOptions options = {})
+    {
+        auto container = std::make_unique<platform::ModelContainer>(schema(), path(), options);
+        container->mainContext().setAutosaveEnabled(false);
+        return container;
+    }
+
+    // Every saved record of the store at path(), read through a fresh container.
+    QList<QString> savedTitles()
+    {
+        auto container = open();
+        QList<QString> titles;
+        for (const auto& record : container->mainContext().fetch<SampleRecord>({.sortBy = {{SampleRecord::Fields::title}}}))
+            titles.append(record->title());
+        return titles;
+    }
+
+    static std::shared_ptr<SampleRecord> record(const QString& title)
+    {
+        auto record = std::make_shared<SampleRecord>();
+        record->setTitle(title);
+        return record;
+    }
+
+    QTemporaryDir dir;
+};
