@@ -223,7 +223,7 @@ private:
         limits.totalTimeoutMs = int(std::max<qint64>(0, snapshot_.budget->remainingTime()));
         return X11SelectionReader(limits);
     }
-    static constexpr int kStateBudgetMs = 3000;
+    static constexpr int kStateBudgetMs = 5000;
 
     static bool readsForeignOwner()
     {

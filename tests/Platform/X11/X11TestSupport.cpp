@@ -74,6 +74,15 @@ QString Helper::waitForLine(const QString& prefix, int timeoutMs)
     return found;
 }
 
+QString Helper::lastLine(const QString& prefix)
+{
+    readLines();
+    for (auto it = lines_.crbegin(); it != lines_.crend(); ++it)
+        if (it->startsWith(prefix))
+            return *it;
+    return {};
+}
+
 void Helper::write(const QByteArray& bytes)
 {
     process_->write(bytes);

@@ -2,6 +2,7 @@
 //   "ready <pid>"     once its window is shown and has focus
 //   "text:<text>"     after every change of the field's text
 //   "return"          when Return is pressed in the field
+//   "caret:x,y,w,h"   the caret rectangle in screen coordinates, after every caret move
 // Options: --class NAME sets the window class; --title TEXT the window title.
 #include <QApplication>
 #include <QLineEdit>
@@ -47,6 +48,11 @@ int main(int argc, char** argv)
     window.move(200, 200);
     QObject::connect(field, &QLineEdit::textChanged, [](const QString& text) { say(QStringLiteral("text:") + text); });
     QObject::connect(field, &QLineEdit::returnPressed, [] { say(QStringLiteral("return")); });
+    QObject::connect(field, &QLineEdit::cursorPositionChanged, [field] {
+        const QRect local = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QPoint origin = field->mapToGlobal(local.topLeft());
+        say(QStringLiteral("caret:%1,%2,%3,%4").arg(origin.x()).arg(origin.y()).arg(local.width()).arg(local.height()));
+    });
     window.show();
     window.activateWindow();
     field->setFocus();

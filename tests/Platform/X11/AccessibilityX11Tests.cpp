@@ -1,0 +1,151 @@
+#include "Platform/Accessibility.h"
+#include "Platform/Workspace.h"
+#include "X11TestSupport.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using platform::Accessibility;
+using platform::AccessibleElement;
+using platform::TextRange;
+using platform::Workspace;
+using namespace x11test;
+
+namespace {
+
+void setAccessibilityEnabled(bool enabled)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("Set"));
+    call << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
+         << QVariant::fromValue(QDBusVariant(enabled));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+}
+
+void xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    ASSERT_EQ(process.exitCode(), 0);
+}
+
+QRect parseCaret(const QString& line)
+{
+    const QStringList parts = line.mid(QStringLiteral("caret:").size()).split(u',');
+    return parts.size() == 4 ? QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt()) : QRect();
+}
+
+QProcessEnvironment accessibleEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    return environment;
+}
+
+class AccessibilityX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is missing";
+    }
+    Accessibility& a11y = Accessibility::shared();
+};
+
+} // namespace
+
+TEST_F(AccessibilityX11, TrustFollowsTheAccessibilityBusSwitch)
+{
+    setAccessibilityEnabled(false);
+    EXPECT_FALSE(a11y.isTrusted());
+    setAccessibilityEnabled(true);
+    EXPECT_TRUE(a11y.isTrusted());
+}
+
+TEST_F(AccessibilityX11, CaretAndSelectionOfTheFocusedFieldInScreenCoordinates)
+{
+    setAccessibilityEnabled(true);
+    auto target = startTarget(QStringLiteral("CaretTarget"), accessibleEnvironment());
+    const qint64 pid = target->pid();
+    ASSERT_TRUE(waitUntil([&] { return Workspace::shared().frontmostApplication().value_or(platform::RunningApp{}).pid == pid; }, 5000));
+
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("hello world")});
+    ASSERT_FALSE(target->waitForLine(QStringLiteral("text:hello world")).isEmpty());
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5")}); // far from the caret
+    waitUntil([] { return false; }, 200);
+    const QRect expected = parseCaret(target->lastLine(QStringLiteral("caret:")));
+    ASSERT_FALSE(expected.isNull());
+
+    AccessibleElement app;
+    ASSERT_TRUE(waitUntil([&] { return !(app = a11y.application(pid)).isNull(); }, 5000))
+        << "the target never appeared on the accessibility bus";
+    const AccessibleElement field = a11y.focusedDescendant(app);
+    ASSERT_FALSE(field.isNull());
+    EXPECT_TRUE(a11y.role(field).has_value());
+
+    const auto range = a11y.selectedTextRange(field);
+    ASSERT_TRUE(range.has_value());
+    EXPECT_EQ(*range, (TextRange{11, 11}));
+    const auto caret = a11y.boundsForRange(field, *range);
+    ASSERT_TRUE(caret.has_value());
+    std::printf("caret from AT-SPI: %g,%g %gx%g; from the field: %d,%d %dx%d\n", caret->x(), caret->y(),
+                caret->width(), caret->height(), expected.x(), expected.y(), expected.width(), expected.height());
+    EXPECT_NEAR(caret->x(), expected.center().x(), 4);
+    EXPECT_NEAR(caret->center().y(), expected.center().y(), 4);
+    EXPECT_GT(caret->height(), 5);
+    EXPECT_GT(caret->x(), 100) << "not the mouse position";
+
+    // The focused window's frame holds the caret.
+    const AccessibleElement window = a11y.activeWindow(app);
+    ASSERT_FALSE(window.isNull());
+    const auto frame = a11y.extents(window);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_TRUE(frame->contains(caret->center()));
+
+    // A selection gives its range and a rectangle over the selected text.
+    xdotool({QStringLiteral("key"), QStringLiteral("shift+Home")});
+    ASSERT_TRUE(waitUntil([&] { return a11y.selectedTextRange(field) == TextRange{0, 11}; }, 3000));
+    const auto selection = a11y.boundsForRange(field, TextRange{0, 11});
+    ASSERT_TRUE(selection.has_value());
+    EXPECT_GT(selection->width(), 20);
+    EXPECT_LE(selection->right(), caret->x() + 2);
+
+    // Focus events name the focused element of an application started while we listen.
+    auto other = startTarget(QStringLiteral("OtherTarget"), accessibleEnvironment());
+    ASSERT_TRUE(waitUntil([&] { return !a11y.lastFocusedElement(other->pid()).isNull(); }, 5000));
+    EXPECT_EQ(a11y.selectedTextRange(a11y.lastFocusedElement(other->pid())), (TextRange{0, 0}));
+    EXPECT_TRUE(a11y.lastFocusedElement(pid).isNull()) << "only the newest focus event counts";
+}
+
+TEST_F(AccessibilityX11, AHungApplicationCostsOneShortTimeout)
+{
+    setAccessibilityEnabled(true);
+    auto target = startTarget(QStringLiteral("HungTarget"), accessibleEnvironment());
+    const qint64 pid = target->pid();
+    AccessibleElement app;
+    ASSERT_TRUE(waitUntil([&] { return !(app = a11y.application(pid)).isNull(); }, 5000));
+    const AccessibleElement field = a11y.focusedDescendant(app);
+    ASSERT_FALSE(field.isNull());
+
+    ::kill(pid_t(pid), SIGSTOP);
+    QElapsedTimer timer;
+    timer.start();
+    // What a caret lookup asks, one after another.
+    const AccessibleElement focused = a11y.focusedDescendant(app);
+    const auto range = a11y.selectedTextRange(field);
+    const auto bounds = a11y.boundsForRange(field, TextRange{0, 0});
+    const auto frame = a11y.extents(a11y.activeWindow(app));
+    const qint64 stall = timer.elapsed();
+    ::kill(pid_t(pid), SIGCONT);
+    std::printf("caret lookup against a hung application: %lld ms\n", static_cast<long long>(stall));
+    EXPECT_FALSE(range || bounds || frame);
+    EXPECT_LT(stall, 3 * Accessibility::kCallTimeoutMs);
+}
