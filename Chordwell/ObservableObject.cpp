@@ -1,0 +1,1 @@
+#include "Chordwell/ObservableObject.h"

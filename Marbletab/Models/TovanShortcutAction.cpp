@@ -1,0 +1,109 @@
+#include "Marbletab/Models/TovanShortcutAction.h"
+
+#include <array>
+
+using chordwell::ModifierFlags;
+namespace Modifier = chordwell::Modifier;
+
+namespace {
+
+struct Row {
+    TovanShortcutAction action;
+    const char* rawValue;
+    const char* displayName;
+    const char* category;
+    qint64 keyCode;
+    ModifierFlags modifiers;
+};
+
+constexpr ModifierFlags kCmd = Modifier::command, kOpt = Modifier::option, kShift = Modifier::shift,
+                        kCtrl = Modifier::control;
+using A = TovanShortcutAction;
+
+constexpr std::array<Row, 37> kRows = {{
+    {A::filterAll, "filterAll", "All items", "Filters", 21, kOpt},
+    {A::filterText, "filterText", "Text", "Filters", 23, kOpt},
+    {A::filterLinks, "filterLinks", "Links", "Filters", 22, kOpt},
+    {A::filterImages, "filterImages", "Images", "Filters", 26, kOpt},
+    {A::filterFiles, "filterFiles", "Files", "Filters", 28, kOpt},
+    {A::surfaceHistory, "surfaceHistory", "History", "Surfaces", 18, kOpt},
+    {A::surfaceSaved, "surfaceSaved", "Saved", "Surfaces", 19, kOpt},
+    {A::surfaceLists, "surfaceLists", "Lists", "Surfaces", 20, kOpt},
+    {A::cycleSurfaceForward, "cycleSurfaceForward", "Next surface", "Surfaces", 30, kCmd},
+    {A::cycleSurfaceBackward, "cycleSurfaceBackward", "Previous surface", "Surfaces", 33, kCmd},
+    {A::deleteSelected, "deleteSelected", "Delete selected", "Actions", 51, kCmd},
+    {A::undoDelete, "undoDelete", "Undo delete", "Actions", 6, kCmd},
+    {A::quickLook, "quickLook", "Quick Look", "Actions", 16, kCmd},
+    {A::toggleChrome, "toggleChrome", "Toggle overlay chrome", "Actions", 17, kOpt | kCmd},
+    {A::openSettings, "openSettings", "Open Settings", "Actions", 43, kCmd},
+    {A::focusSearchAlt, "focusSearchAlt", "Focus search", "Actions", 3, kCmd},
+    {A::toggleClickPaste, "toggleClickPaste", "Toggle single-click paste", "Actions", 35, kShift | kCmd},
+    {A::toggleKeepOpen, "toggleKeepOpen", "Toggle keep open", "Actions", 40, kCtrl | kOpt},
+    {A::openHelp, "openHelp", "Open Help", "Actions", 4, kShift | kCmd},
+    {A::addTag, "addTag", "Add tag", "Actions", 17, kCmd},
+    {A::addToQueue, "addToQueue", "Add to Queue", "Actions", 12, kOpt},
+    {A::toggleSaved, "toggleSaved", "Save / Unsave", "Actions", 1, kCmd},
+    {A::copyOnly, "copyOnly", "Copy (no paste)", "Actions", 8, kCmd},
+    {A::selectAll, "selectAll", "Select all", "Actions", 0, kCmd},
+    {A::togglePrivacy, "togglePrivacy", "Privacy mode", "Actions", 35, kOpt | kCmd},
+    {A::toggleSort, "toggleSort", "Sort order", "Actions", 1, kOpt | kCmd},
+    {A::toggleSnippets, "toggleSnippets", "Snippets", "Actions", 1, kCtrl | kOpt},
+    {A::openPasteQueue, "openPasteQueue", "Open Paste Queue", "Actions", 12, kOpt | kCmd},
+    {A::pasteRow1, "pasteRow1", "Paste row 1", "Quick-paste", 18, kCmd},
+    {A::pasteRow2, "pasteRow2", "Paste row 2", "Quick-paste", 19, kCmd},
+    {A::pasteRow3, "pasteRow3", "Paste row 3", "Quick-paste", 20, kCmd},
+    {A::pasteRow4, "pasteRow4", "Paste row 4", "Quick-paste", 21, kCmd},
+    {A::pasteRow5, "pasteRow5", "Paste row 5", "Quick-paste", 23, kCmd},
+    {A::pasteRow6, "pasteRow6", "Paste row 6", "Quick-paste", 22, kCmd},
+    {A::pasteRow7, "pasteRow7", "Paste row 7", "Quick-paste", 26, kCmd},
+    {A::pasteRow8, "pasteRow8", "Paste row 8", "Quick-paste", 28, kCmd},
+    {A::pasteRow9, "pasteRow9", "Paste row 9", "Quick-paste", 25, kCmd},
+}};
+
+const Row& row(TovanShortcutAction action)
+{
+    return kRows[static_cast<size_t>(action)];
+}
+
+} // namespace
+
+QString toString(TovanShortcutAction action)
+{
+    return QString::fromLatin1(row(action).rawValue);
+}
+
+std::optional<TovanShortcutAction> tovanShortcutActionFromString(const QString& rawValue)
+{
+    for (const Row& r : kRows) {
+        if (rawValue == QLatin1String(r.rawValue))
+            return r.action;
+    }
+    return std::nullopt;
+}
+
+const std::vector<TovanShortcutAction>& chordwell::ShortcutActionTraits<TovanShortcutAction>::allCases()
+{
+    static const std::vector<TovanShortcutAction> all = [] {
+        std::vector<TovanShortcutAction> v;
+        for (const Row& r : kRows)
+            v.push_back(r.action);
+        return v;
+    }();
+    return all;
+}
+
+QString chordwell::ShortcutActionTraits<TovanShortcutAction>::displayName(TovanShortcutAction action)
+{
+    return QString::fromUtf8(row(action).displayName);
+}
+
+QString chordwell::ShortcutActionTraits<TovanShortcutAction>::category(TovanShortcutAction action)
+{
+    return QString::fromUtf8(row(action).category);
+}
+
+chordwell::CustomKeyboardShortcut
+chordwell::ShortcutActionTraits<TovanShortcutAction>::defaultShortcut(TovanShortcutAction action)
+{
+    return CustomKeyboardShortcut::withUSDisplayName(row(action).keyCode, row(action).modifiers);
+}
