@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 using platform::KeyEventPoster;
 using platform::Pasteboard;
 using platform::PasteboardContent;
@@ -18,6 +21,43 @@ using platform::Workspace;
 using namespace x11test;
 
 namespace {
+// The window manager's _NET_SUPPORTING_WM_CHECK, taken off the root window and put back.
+unsigned long savedCheck = 0;
+
+bool hideWindowManagerCheck()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                       &after, &data);
+    if (data && count == 1)
+        savedCheck = *reinterpret_cast<unsigned long*>(data);
+    if (data)
+        XFree(data);
+    XDeleteProperty(display, DefaultRootWindow(display), check);
+    XCloseDisplay(display);
+    return savedCheck != 0;
+}
+
+void restoreWindowManagerCheck()
+{
+    if (savedCheck == 0)
+        return;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    XChangeProperty(display, DefaultRootWindow(display), check, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&savedCheck), 1);
+    XCloseDisplay(display);
+}
+
 bool frontmostIs(qint64 pid)
 {
     const auto app = Workspace::shared().frontmostApplication();
@@ -107,4 +147,27 @@ TEST(SecureInputX11, AKeyboardGrabByAnotherClientIsSecureInput)
         EXPECT_TRUE(SecureInput::isSecureInputEnabled());
     }
     EXPECT_TRUE(waitUntil([] { return !SecureInput::isSecureInputEnabled(); }, 3000));
+}
+
+// Without a window manager there is no _NET_ACTIVE_WINDOW: the input focus tells the frontmost
+// window, and activation sets the focus directly. Hiding the manager's check window from the
+// root stands in for a session without one.
+TEST(WorkspaceX11, InputFocusFallbackWithoutAWindowManager)
+{
+    auto first = startTarget(QStringLiteral("FirstTarget"));
+    auto second = startTarget(QStringLiteral("SecondTarget"));
+    ASSERT_TRUE(waitUntil([&] { return frontmostIs(second->pid()); }, 5000));
+
+    struct Restore {
+        ~Restore() { restoreWindowManagerCheck(); }
+    } restore;
+    ASSERT_TRUE(hideWindowManagerCheck());
+
+    const auto front = Workspace::shared().frontmostApplication();
+    ASSERT_TRUE(front.has_value());
+    EXPECT_EQ(front->pid, second->pid());
+    EXPECT_EQ(front->appId, QStringLiteral("SecondTarget"));
+
+    ASSERT_TRUE(Workspace::shared().activate(first->pid()));
+    EXPECT_TRUE(waitUntil([&] { return frontmostIs(first->pid()); }, 5000));
 }
