@@ -7,7 +7,11 @@ CMAKE_GEN := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR    := $(CURDIR)
 
-.PHONY: run test deps
+.PHONY: run test deps install
+
+# Installs tovan, its .desktop file and icons under PREFIX (XDG: share/applications,
+# share/icons/hicolor), by default for the current user.
+PREFIX    ?= $(HOME)/.local
 
 deps:
 	@bash scripts/install-deps.sh
@@ -27,3 +31,8 @@ test: deps
 	  cmake --build $(FUZZ_DIR) --target fuzzers -j $(JOBS) && \
 	  cd $(FUZZ_DIR) && ctest --output-on-failure -L fuzz -j $(JOBS); \
 	fi
+
+install: deps
+	cmake -S . -B $(RUN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(RUN_DIR) --target tovan app_icons -j $(JOBS)
+	cmake --install $(RUN_DIR) --prefix $(PREFIX)

@@ -1,5 +1,8 @@
 #include "Marbletab/AppDelegate.h"
 
+#include "Marbletab/Utilities/AppearanceManager.h"
+#include "Marbletab/Utilities/ThemeManager.h"
+#include "Marbletab/Utilities/TovanIcon.h"
 #include "Platform/Logging.h"
 
 #include <QApplication>
@@ -18,6 +21,7 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    AppearanceManager::apply();
     createStatusItem();
     qCInfo(lcAppDelegate) << "Launch finished";
 }
@@ -29,7 +33,9 @@ void AppDelegate::createStatusItem()
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
 
     statusItem_ = std::make_unique<QSystemTrayIcon>();
-    statusItem_->setIcon(QIcon::fromTheme(QStringLiteral("edit-paste")));
+    statusItem_->setIcon(TovanIcon::statusIcon());
+    connect(&ThemeManager::shared(), &ThemeManager::themeChanged, statusItem_.get(),
+            [this] { statusItem_->setIcon(TovanIcon::statusIcon()); });
     statusItem_->setToolTip(QStringLiteral("Tovan"));
     statusItem_->setContextMenu(statusMenu_.get());
     statusItem_->show();

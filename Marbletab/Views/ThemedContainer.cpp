@@ -1,0 +1,42 @@
+#include "Marbletab/Views/ThemedContainer.h"
+
+#include "Marbletab/Utilities/ThemeManager.h"
+
+#include <QVBoxLayout>
+
+ThemedContainer::ThemedContainer(ThemeManager& manager, QWidget* content, QWidget* parent)
+    : QWidget(parent)
+    , manager_(manager)
+    , content_(content)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (content_)
+        layout->addWidget(content_);
+    connect(&manager_, &ThemeManager::themeChanged, this, &ThemedContainer::refresh);
+    refresh();
+}
+
+const Theme& ThemedContainer::theme(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (const auto* container = qobject_cast<const ThemedContainer*>(w))
+            return container->theme_;
+    }
+    return Theme::system();
+}
+
+void ThemedContainer::refresh()
+{
+    theme_ = manager_.selected();
+    // The tint: Qt 6.4 has no accent role, so the accent becomes the highlight and link colour.
+    QPalette tinted;
+    const QColor accent = theme_.accent.resolved();
+    tinted.setColor(QPalette::Highlight, accent);
+    tinted.setColor(QPalette::Link, accent);
+    setPalette(tinted);
+    update();
+    for (QWidget* child : findChildren<QWidget*>())
+        child->update();
+}

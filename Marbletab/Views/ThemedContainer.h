@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Marbletab/Models/Theme.h"
+
+#include <QWidget>
+
+class ThemeManager;
+
+// Wraps the root widget of a window or panel: the only place where the selected theme enters
+// the widget tree. It tints its content with the theme's accent and repaints everything below
+// it when the theme or the light/dark scheme changes.
+class ThemedContainer : public QWidget {
+    Q_OBJECT
+public:
+    ThemedContainer(ThemeManager& manager, QWidget* content, QWidget* parent = nullptr);
+
+    const Theme& theme() const { return theme_; }
+    QWidget* content() const { return content_; }
+
+    // The theme in effect for `widget`: that of the nearest container above it (or itself),
+    // else the system theme.
+    static const Theme& theme(const QWidget* widget);
+
+private:
+    void refresh();
+
+    ThemeManager& manager_;
+    QWidget* content_;
+    Theme theme_;
+};

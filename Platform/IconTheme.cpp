@@ -1,0 +1,189 @@
+#include "Platform/IconTheme.h"
+
+#include "Platform/Logging.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QPainter>
+#include <QPixmap>
+#include <QSet>
+
+TOVAN_LOGGING_CATEGORY(lcIconTheme, "IconTheme")
+
+namespace platform {
+
+namespace {
+
+const QString fallbackTheme = QStringLiteral("breeze");
+const QString systemIconFolder = QStringLiteral("/usr/share/icons");
+
+// Drawn when not even the generic icon can be found (no icon theme installed).
+QIcon drawnGenericIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 2));
+    painter.drawRoundedRect(QRectF(3, 3, 26, 26), 5, 5);
+    painter.drawLine(QPointF(10, 10), QPointF(22, 22));
+    painter.drawLine(QPointF(22, 10), QPointF(10, 22));
+    return QIcon(pixmap);
+}
+
+void warnOnce(const QString& symbolName, const char* reason)
+{
+    static QMutex mutex;
+    static QSet<QString> warned;
+    QMutexLocker lock(&mutex);
+    if (warned.contains(symbolName))
+        return;
+    warned.insert(symbolName);
+    qCWarning(lcIconTheme) << "Icon" << symbolName << reason << "- showing a generic icon";
+}
+
+} // namespace
+
+void IconTheme::install()
+{
+    static const bool installed = [] {
+        QStringList paths = QIcon::themeSearchPaths();
+        if (!paths.contains(systemIconFolder))
+            QIcon::setThemeSearchPaths(paths << systemIconFolder);
+        QIcon::setFallbackThemeName(fallbackTheme);
+        // Without a desktop theme (bare X11, offscreen) Qt consults no theme at all.
+        if (QIcon::themeName().isEmpty())
+            QIcon::setThemeName(fallbackTheme);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+const QHash<QString, QString>& IconTheme::table()
+{
+    static const QHash<QString, QString> names{
+        // Navigation and disclosure
+        {QStringLiteral("chevron.down"), QStringLiteral("arrow-down")},
+        {QStringLiteral("chevron.up"), QStringLiteral("arrow-up")},
+        {QStringLiteral("chevron.right"), QStringLiteral("arrow-right")},
+        {QStringLiteral("sidebar.left"), QStringLiteral("sidebar-expand-left")},
+        {QStringLiteral("line.3.horizontal"), QStringLiteral("handle-sort")},
+        {QStringLiteral("ellipsis.circle"), QStringLiteral("overflow-menu")},
+        // Content types, filters and files
+        {QStringLiteral("square.grid.2x2"), QStringLiteral("view-grid")},
+        {QStringLiteral("textformat"), QStringLiteral("draw-text")},
+        {QStringLiteral("doc"), QStringLiteral("application-x-zerosize")},
+        {QStringLiteral("doc.text"), QStringLiteral("text-plain")},
+        {QStringLiteral("doc.richtext"), QStringLiteral("x-office-document")},
+        {QStringLiteral("doc.zipper"), QStringLiteral("application-zip")},
+        {QStringLiteral("doc.on.clipboard"), QStringLiteral("edit-paste")},
+        {QStringLiteral("app.dashed"), QStringLiteral("application-x-executable")},
+        {QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("format-text-code")},
+        {QStringLiteral("link"), QStringLiteral("link")},
+        {QStringLiteral("link.circle.fill"), QStringLiteral("insert-link")},
+        {QStringLiteral("envelope"), QStringLiteral("mail-message")},
+        {QStringLiteral("phone"), QStringLiteral("call-start")},
+        {QStringLiteral("paintpalette"), QStringLiteral("color-management")},
+        {QStringLiteral("photo"), QStringLiteral("image-x-generic")},
+        {QStringLiteral("folder"), QStringLiteral("folder")},
+        {QStringLiteral("externaldrive.fill"), QStringLiteral("drive-harddisk")},
+        {QStringLiteral("text.alignleft"), QStringLiteral("format-justify-left")},
+        {QStringLiteral("number"), QStringLiteral("format-list-ordered")},
+        // Group and smart-list icon choices
+        {QStringLiteral("bookmark.fill"), QStringLiteral("bookmarks")},
+        {QStringLiteral("star.fill"), QStringLiteral("favorite")},
+        {QStringLiteral("tag.fill"), QStringLiteral("tag")},
+        {QStringLiteral("tray.full.fill"), QStringLiteral("mail-folder-inbox")},
+        {QStringLiteral("terminal"), QStringLiteral("utilities-terminal")},
+        {QStringLiteral("key.fill"), QStringLiteral("dialog-password")},
+        {QStringLiteral("lightbulb.fill"), QStringLiteral("games-hint")},
+        {QStringLiteral("cart.fill"), QStringLiteral("amarok_cart_view")},
+        {QStringLiteral("line.3.horizontal.decrease.circle"), QStringLiteral("view-filter")},
+        // Actions
+        {QStringLiteral("plus"), QStringLiteral("list-add")},
+        {QStringLiteral("plus.circle"), QStringLiteral("list-add")},
+        {QStringLiteral("minus.circle"), QStringLiteral("list-remove")},
+        {QStringLiteral("pencil"), QStringLiteral("document-edit")},
+        {QStringLiteral("trash"), QStringLiteral("edit-delete")},
+        {QStringLiteral("xmark"), QStringLiteral("window-close")},
+        {QStringLiteral("xmark.circle.fill"), QStringLiteral("edit-clear")},
+        {QStringLiteral("checkmark"), QStringLiteral("checkmark")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find")},
+        {QStringLiteral("slider.horizontal.3"), QStringLiteral("configure")},
+        {QStringLiteral("gear"), QStringLiteral("preferences-other")},
+        {QStringLiteral("arrow.uturn.backward"), QStringLiteral("edit-undo")},
+        {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("view-refresh")},
+        {QStringLiteral("arrow.up.right.square"), QStringLiteral("document-open-remote")},
+        {QStringLiteral("arrow.up.doc"), QStringLiteral("document-send")},
+        {QStringLiteral("arrow.up.arrow.down"), QStringLiteral("view-sort")},
+        {QStringLiteral("tray.and.arrow.down"), QStringLiteral("document-import")},
+        {QStringLiteral("star"), QStringLiteral("draw-star")},
+        {QStringLiteral("star.slash"), QStringLiteral("rating-unrated")},
+        // Overlay chrome and toggles
+        {QStringLiteral("pin"), QStringLiteral("pin")},
+        {QStringLiteral("pin.fill"), QStringLiteral("window-pin")},
+        {QStringLiteral("cursorarrow.click"), QStringLiteral("edit-select")},
+        {QStringLiteral("cursorarrow.motionlines.click"), QStringLiteral("input-mouse-click-left")},
+        {QStringLiteral("arrowshape.turn.up.backward.badge.clock"), QStringLiteral("document-open-recent")},
+        {QStringLiteral("arrowshape.turn.up.backward.badge.clock.fill"), QStringLiteral("view-history")},
+        {QStringLiteral("text.badge.star"), QStringLiteral("insert-text")},
+        {QStringLiteral("eye.fill"), QStringLiteral("view-visible")},
+        {QStringLiteral("eye.slash.fill"), QStringLiteral("view-hidden")},
+        {QStringLiteral("hand.tap.fill"), QStringLiteral("transform-browse")},
+        {QStringLiteral("clock"), QStringLiteral("clock")},
+        {QStringLiteral("clock.arrow.circlepath"), QStringLiteral("view-history")},
+        {QStringLiteral("curlybraces"), QStringLiteral("code-context")},
+        // Paste queue panel
+        {QStringLiteral("play.fill"), QStringLiteral("media-playback-start")},
+        {QStringLiteral("forward.end.fill"), QStringLiteral("media-skip-forward")},
+        {QStringLiteral("return"), QStringLiteral("key-enter")},
+        // Status, alerts and feedback
+        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("emblem-success")},
+        {QStringLiteral("circle"), QStringLiteral("draw-circle")},
+        {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("dialog-warning")},
+        {QStringLiteral("exclamationmark.circle.fill"), QStringLiteral("dialog-error")},
+        {QStringLiteral("info.circle"), QStringLiteral("help-about")},
+        {QStringLiteral("info.circle.fill"), QStringLiteral("dialog-information")},
+        {QStringLiteral("questionmark"), QStringLiteral("question")},
+        {QStringLiteral("questionmark.circle"), QStringLiteral("help-contents")},
+        {QStringLiteral("checkmark.shield.fill"), QStringLiteral("security-high")},
+        {QStringLiteral("exclamationmark.shield.fill"), QStringLiteral("security-low")},
+        {QStringLiteral("shield"), QStringLiteral("security-medium")},
+        {QStringLiteral("hand.raised"), QStringLiteral("security-medium")},
+        {QStringLiteral("theatermasks.fill"), QStringLiteral("view-presentation")},
+        // Settings, about and welcome
+        {QStringLiteral("macwindow"), QStringLiteral("window")},
+        {QStringLiteral("keyboard"), QStringLiteral("input-keyboard")},
+        {QStringLiteral("brain"), QStringLiteral("view-list-tree")},
+        {QStringLiteral("sparkles"), QStringLiteral("tools-wizard")},
+    };
+    return names;
+}
+
+QString IconTheme::freedesktopName(const QString& symbolName)
+{
+    return table().value(symbolName);
+}
+
+QString IconTheme::unknownIconName()
+{
+    return QStringLiteral("image-missing");
+}
+
+QIcon IconTheme::icon(const QString& symbolName)
+{
+    install();
+    const QString name = freedesktopName(symbolName);
+    if (!name.isEmpty()) {
+        QIcon icon = QIcon::fromTheme(name);
+        if (!icon.isNull())
+            return icon;
+        warnOnce(symbolName, "is not in the icon theme");
+    } else {
+        warnOnce(symbolName, "has no mapping");
+    }
+    QIcon generic = QIcon::fromTheme(unknownIconName());
+    return generic.isNull() ? drawnGenericIcon() : generic;
+}
+
+} // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QHash>
+#include <QIcon>
+#include <QString>
+
+namespace platform {
+
+// The one table from the symbol names the application stores and shows ("folder",
+// "bookmark.fill", "chevron.down", …) to freedesktop icon names, drawn from the Breeze icon
+// theme, which is Qt's fallback theme here so icons look alike on every desktop. Stored names
+// stay as they are; only drawing goes through this table.
+class IconTheme {
+public:
+    IconTheme() = delete;
+
+    // Makes Breeze the fallback theme and /usr/share/icons a search path; runs once, and
+    // icon() calls it itself.
+    static void install();
+
+    static const QHash<QString, QString>& table();
+    // The freedesktop name for a symbol name; empty when the table has none.
+    static QString freedesktopName(const QString& symbolName);
+    // What an unmapped symbol shows.
+    static QString unknownIconName();
+
+    // The icon for a symbol name. An unmapped or unresolvable name gives a visible generic icon
+    // and a warning in the log (once per name), never an empty icon.
+    static QIcon icon(const QString& symbolName);
+};
+
+} // namespace platform
