@@ -1,5 +1,7 @@
 #include "Marbletab/Utilities/JSONCoding.h"
 
+#include "Platform/ObjectStore/FieldValue.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -25,7 +27,7 @@ constexpr double maxReferenceSeconds = 1e14;
 
 std::string JSONCoding::uuidText(const QUuid& uuid)
 {
-    return uuid.toString(QUuid::WithoutBraces).toUpper().toStdString();
+    return platform::uuidText(uuid).toStdString();
 }
 
 std::string JSONCoding::dateValueText(const QDateTime& date)
@@ -104,7 +106,11 @@ JSONCoding::Json JSONCoding::parse(const QByteArray& bytes)
 
 std::string JSONCoding::member(const std::string& path, const char* key)
 {
-    return path.empty() ? std::string(key) : path + "." + key;
+    // Keys taken from the data (application names, hours) may be of any length.
+    std::string name(key);
+    if (name.size() > 64)
+        name = name.substr(0, 64) + "…";
+    return path.empty() ? name : path + "." + name;
 }
 
 std::string JSONCoding::element(const std::string& path, std::size_t index)
