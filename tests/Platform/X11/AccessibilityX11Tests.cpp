@@ -57,6 +57,8 @@ protected:
     {
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is missing";
     }
+    // Later tests in the shared session start with accessibility off, as a fresh desktop does.
+    void TearDown() override { setAccessibilityEnabled(false); }
     Accessibility& a11y = Accessibility::shared();
 };
 
