@@ -11,6 +11,7 @@
 #include <phonenumbers/phonenumberutil.h>
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -66,7 +67,8 @@ constexpr qsizetype kMaxPhoneInputLength = 250;
 
 bool isPhoneNumber(QStringView trimmed)
 {
-    if (graphemeCountUpTo(trimmed, 7) < 7)
+    // UTF-8 never has fewer bytes than UTF-16 has units, so the length test can come first.
+    if (trimmed.size() > kMaxPhoneInputLength || graphemeCountUpTo(trimmed, 7) < 7)
         return false;
     const QByteArray utf8 = trimmed.toUtf8();
     if (utf8.size() > kMaxPhoneInputLength)
@@ -89,6 +91,28 @@ constexpr std::array<QStringView, 28> kCodeMarkers{
     u"let ", u"var ", u"if (", u"for (", u"while (", u"{", u"}",
     u"=>", u"public ", u"private ", u"protected ", u"return ", u"print(", u"console.log",
     u"<?php", u"#!/", u"SELECT ", u"FROM ", u"WHERE ", u"INSERT ", u"UPDATE "};
+
+// Whether any marker occurs anywhere: one pass over the text, trying only the markers that
+// begin with the character at hand, instead of one search per marker.
+bool containsCodeMarker(QStringView text)
+{
+    static const auto byFirstCharacter = [] {
+        std::array<std::vector<QStringView>, 128> table;
+        for (QStringView marker : kCodeMarkers)
+            table[marker.front().unicode()].push_back(marker);
+        return table;
+    }();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 128)
+            continue;
+        for (QStringView marker : byFirstCharacter[c]) {
+            if (text.sliced(i).startsWith(marker))
+                return true;
+        }
+    }
+    return false;
+}
 
 bool isCodeSymbol(char16_t c)
 {
@@ -132,10 +156,8 @@ bool ClipboardItem::isCodeText(QStringView text)
     if (indented >= 3)
         return true;
 
-    for (QStringView marker : kCodeMarkers) {
-        if (text.contains(marker))
-            return true;
-    }
+    if (containsCodeMarker(text))
+        return true;
 
     // Symbol scalars over grapheme count, strictly above 0.1, and at least 21 characters.
     // Symbols are all ASCII, so counting UTF-16 units counts scalars.

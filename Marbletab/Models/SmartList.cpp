@@ -79,11 +79,18 @@ std::optional<SmartCriterion> SmartList::decode(QStringView entry)
 
 QList<SmartCriterion> SmartList::criteria() const
 {
+    // Matching a history decodes the same entries once per item; reuse them while the stored
+    // list is the same.
+    const QStringList raw = criteriaRaw();
+    if (raw.constData() == decodedFrom_.constData() && raw.size() == decodedFrom_.size() && !raw.isEmpty())
+        return decoded_;
     QList<SmartCriterion> result;
-    for (const QString& entry : criteriaRaw()) {
+    for (const QString& entry : raw) {
         if (auto criterion = decode(entry))
             result.append(std::move(*criterion));
     }
+    decodedFrom_ = raw;
+    decoded_ = result;
     return result;
 }
 

@@ -61,4 +61,10 @@ public:
     // One stored condition: field, U+0001, operator, U+0001, value.
     static QString encode(const SmartCriterion& criterion);
     static std::optional<SmartCriterion> decode(QStringView entry);
+
+private:
+    // Decoded conditions of the stored list they came from. Holding that list keeps its data
+    // alive, so an unchanged pointer means unchanged entries.
+    mutable QStringList decodedFrom_;
+    mutable QList<SmartCriterion> decoded_;
 };

@@ -1,8 +1,24 @@
 #include "Marbletab/Utilities/Calendar.h"
 
+#include <QMutex>
+
+#include <chrono>
+#include <optional>
+
 Calendar Calendar::current()
 {
-    return Calendar{QTimeZone::systemTimeZone(), QLocale::system()};
+    // Asking for the system zone stats /etc/localtime each time, and smart lists ask once per
+    // item; a zone or locale change is still picked up within a second.
+    static QMutex mutex;
+    static std::optional<Calendar> cached;
+    static std::chrono::steady_clock::time_point fetchedAt;
+    const auto now = std::chrono::steady_clock::now();
+    QMutexLocker lock(&mutex);
+    if (!cached || now - fetchedAt > std::chrono::seconds(1)) {
+        cached = Calendar{QTimeZone::systemTimeZone(), QLocale::system()};
+        fetchedAt = now;
+    }
+    return *cached;
 }
 
 QDateTime Calendar::startOfDay(const QDateTime& moment) const

@@ -131,21 +131,49 @@ QList<CriterionOp> operators(CriterionField field)
     return {};
 }
 
-std::pair<QDateTime, QDateTime> dateWindowRange(DateWindow window, const QDateTime& now, const Calendar& calendar)
+namespace {
+std::pair<QDateTime, QDateTime> computeDateWindowRange(DateWindow window, const QDateTime& now, const Calendar& calendar)
 {
-    const QDateTime start = calendar.startOfDay(now);
+    const QDate today = calendar.inZone(now).date();
     // Whole calendar days: step the date, then take that day's first instant.
-    const auto dayStart = [&](int offset) {
-        return calendar.inZone(start).date().addDays(offset).startOfDay(calendar.timeZone);
-    };
+    const auto dayStart = [&](int offset) { return today.addDays(offset).startOfDay(calendar.timeZone).toUTC(); };
     switch (window) {
-    case DateWindow::today: return {start, dayStart(1)};
-    case DateWindow::yesterday: return {dayStart(-1), start};
+    case DateWindow::today: return {dayStart(0), dayStart(1)};
+    case DateWindow::yesterday: return {dayStart(-1), dayStart(0)};
     case DateWindow::last7: return {dayStart(-6), dayStart(1)};
     case DateWindow::last30: return {dayStart(-29), dayStart(1)};
-    case DateWindow::thisMonth: return calendar.monthInterval(now);
+    case DateWindow::thisMonth: {
+        const auto [start, end] = calendar.monthInterval(now);
+        return {start.toUTC(), end.toUTC()};
     }
-    return {start, dayStart(1)};
+    }
+    return {dayStart(0), dayStart(1)};
+}
+
+// A window depends only on the day that holds "now", so its bounds hold until that day ends.
+// Time-zone arithmetic is slow and a smart list asks once per history item.
+struct DateWindowMemo {
+    QByteArray zone;
+    QDateTime dayStart, dayEnd;
+    std::array<std::optional<std::pair<QDateTime, QDateTime>>, allDateWindows.size()> ranges;
+};
+} // namespace
+
+std::pair<QDateTime, QDateTime> dateWindowRange(DateWindow window, const QDateTime& now, const Calendar& calendar)
+{
+    thread_local DateWindowMemo memo;
+    const QByteArray zone = calendar.timeZone.id();
+    if (memo.zone != zone || !memo.dayStart.isValid() || now < memo.dayStart || now >= memo.dayEnd) {
+        memo = DateWindowMemo{};
+        const auto [start, end] = computeDateWindowRange(DateWindow::today, now, calendar);
+        memo.zone = zone;
+        memo.dayStart = start;
+        memo.dayEnd = end;
+    }
+    auto& range = memo.ranges[size_t(window)];
+    if (!range)
+        range = computeDateWindowRange(window, now, calendar);
+    return *range;
 }
 
 std::optional<qint64> parseInt64(QStringView text)

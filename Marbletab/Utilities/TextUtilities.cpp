@@ -24,12 +24,6 @@ qsizetype asciiGraphemeCount(QStringView text)
 
 } // namespace
 
-bool isNewline(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
 QStringView trimmedWhitespace(QStringView text)
 {
     return text.trimmed();

@@ -10,7 +10,11 @@
 inline bool isWhitespaceOrNewline(QChar c) { return c.isSpace(); }
 
 // The newline set: U+000A–U+000D, U+0085, U+2028, U+2029.
-bool isNewline(QChar c);
+inline bool isNewline(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
 
 // The text without leading and trailing whitespace-and-newline characters, as a view.
 QStringView trimmedWhitespace(QStringView text);

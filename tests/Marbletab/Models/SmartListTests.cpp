@@ -156,6 +156,15 @@ TEST(SmartCriterion, DateWindows)
     EXPECT_EQ(monthStart, QDateTime(QDate(2026, 3, 1), QTime(0, 0), calendar.timeZone));
     EXPECT_EQ(monthEnd, tomorrowStart);
 
+    // The same moment is another day in another zone.
+    const Calendar tokyo{QTimeZone("Asia/Tokyo"), calendar.locale};
+    const QDateTime berlinLate(QDate(2026, 3, 31), QTime(23, 30), calendar.timeZone); // 1 April in Tokyo
+    auto late = item(QStringLiteral("x"));
+    late->setTimestamp(berlinLate);
+    EXPECT_TRUE((SmartCriterion{CriterionField::date, CriterionOp::within, "today"}.evaluate(*late, berlinLate, calendar)));
+    EXPECT_TRUE((SmartCriterion{CriterionField::date, CriterionOp::within, "today"}.evaluate(*late, berlinLate, tokyo)));
+    EXPECT_FALSE((SmartCriterion{CriterionField::date, CriterionOp::within, "thisMonth"}.evaluate(*late, now, tokyo)));
+
     // After today but inside the month.
     const QDateTime midMonth(QDate(2026, 3, 10), QTime(12, 0), calendar.timeZone);
     const QDateTime laterInMonth(QDate(2026, 3, 20), QTime(12, 0), calendar.timeZone);
@@ -194,6 +203,10 @@ TEST(SmartList, CriteriaEncoding)
     EXPECT_EQ(list.criteriaRaw().size(), 3);
     EXPECT_EQ(list.criteriaRaw()[2], QStringLiteral("tag") + kSep + QStringLiteral("is") + kSep + QStringLiteral("a") + kSep + QStringLiteral("b"));
     EXPECT_EQ(list.criteria(), decoded);
+    // A later write is seen by the next read.
+    list.setCriteriaRaw({QStringLiteral("saved") + kSep + QStringLiteral("is") + kSep + QStringLiteral("true")});
+    ASSERT_EQ(list.criteria().size(), 1);
+    EXPECT_EQ(list.criteria().front().field, CriterionField::saved);
 }
 
 TEST(SmartList, MatchingAndSummary)
