@@ -160,14 +160,19 @@ void AppearanceManager::update()
     }
 }
 
+// Built once: system-theme colours resolve against these while drawing.
 QPalette AppearanceManager::lightPalette()
 {
-    return makePalette(0xEFEFEF, 0x1D1D1F, 0xFFFFFF, 0xF5F5F5, 0xF2F2F2, 0xFFFFFF, 0xE6E6E6,
-                       0xC6C6C6, 0x9E9E9E, 0x7F7F84, 0xA0A0A0, 0x1F5FD6);
+    static const QPalette palette =
+        makePalette(0xEFEFEF, 0x1D1D1F, 0xFFFFFF, 0xF5F5F5, 0xF2F2F2, 0xFFFFFF, 0xE6E6E6, 0xC6C6C6,
+                    0x9E9E9E, 0x7F7F84, 0xA0A0A0, 0x1F5FD6);
+    return palette;
 }
 
 QPalette AppearanceManager::darkPalette()
 {
-    return makePalette(0x2C2C2E, 0xECECEC, 0x1F1F21, 0x28282A, 0x3A3A3C, 0x4A4A4C, 0x3F3F41,
-                       0x545456, 0x161618, 0x8E8E93, 0x6E6E70, 0x6EA8FE);
+    static const QPalette palette =
+        makePalette(0x2C2C2E, 0xECECEC, 0x1F1F21, 0x28282A, 0x3A3A3C, 0x4A4A4C, 0x3F3F41, 0x545456,
+                    0x161618, 0x8E8E93, 0x6E6E70, 0x6EA8FE);
+    return palette;
 }
