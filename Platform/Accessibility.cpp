@@ -110,6 +110,36 @@ private:
     QElapsedTimer timer_;
 };
 
+// One string attribute of an element, within the call guard.
+std::optional<QString> stringOf(const AccessibleElement& element, gchar* (*get)(AtspiAccessible*, GError**),
+                                AtspiAccessible* object)
+{
+    if (!object || CallGuard::isStalled(element.pid()))
+        return std::nullopt;
+    CallGuard guard(element.pid());
+    GError* error = nullptr;
+    gchar* text = get(object, &error);
+    guard.ok();
+    std::optional<QString> result;
+    if (!failed(error) && text)
+        result = QString::fromUtf8(text);
+    g_free(text);
+    return result;
+}
+
+// An interface of an element (text, component), or nullptr when it has none or the application
+// just stopped answering.
+template <typename Interface>
+Interface* interfaceOf(AtspiAccessible* object, CallGuard& guard, Interface* (*get)(AtspiAccessible*))
+{
+    Interface* result = object ? get(object) : nullptr;
+    if (!guard.ok() && result) {
+        g_object_unref(result);
+        return nullptr;
+    }
+    return result;
+}
+
 } // namespace
 
 Accessibility& Accessibility::shared()
@@ -243,12 +273,9 @@ AccessibleElement Accessibility::focusedDescendant(const AccessibleElement& root
     AtspiAccessible* start = raw(root.object_);
 
     // Collection: one call when the toolkit implements it.
-    AtspiCollection* collection = atspi_accessible_get_collection_iface(start);
-    if (!guard.ok()) {
-        if (collection)
-            g_object_unref(collection);
+    AtspiCollection* collection = interfaceOf(start, guard, atspi_accessible_get_collection_iface);
+    if (skipped(root.pid()))
         return {};
-    }
     if (collection) {
         AtspiStateSet* states = atspi_state_set_new(nullptr);
         atspi_state_set_add(states, ATSPI_STATE_FOCUSED);
@@ -318,36 +345,12 @@ AccessibleElement Accessibility::focusedDescendant(const AccessibleElement& root
 
 std::optional<QString> Accessibility::role(const AccessibleElement& element)
 {
-    if (element.isNull() || skipped(element.pid()))
-        return std::nullopt;
-    CallGuard guard(element.pid());
-    GError* error = nullptr;
-    gchar* name = atspi_accessible_get_role_name(raw(element.object_), &error);
-    guard.ok();
-    if (failed(error) || !name) {
-        g_free(name);
-        return std::nullopt;
-    }
-    const QString result = QString::fromUtf8(name);
-    g_free(name);
-    return result;
+    return stringOf(element, atspi_accessible_get_role_name, raw(element.object_));
 }
 
 std::optional<QString> Accessibility::name(const AccessibleElement& element)
 {
-    if (element.isNull() || skipped(element.pid()))
-        return std::nullopt;
-    CallGuard guard(element.pid());
-    GError* error = nullptr;
-    gchar* text = atspi_accessible_get_name(raw(element.object_), &error);
-    guard.ok();
-    if (failed(error) || !text) {
-        g_free(text);
-        return std::nullopt;
-    }
-    const QString result = QString::fromUtf8(text);
-    g_free(text);
-    return result;
+    return stringOf(element, atspi_accessible_get_name, raw(element.object_));
 }
 
 std::optional<TextRange> Accessibility::selectedTextRange(const AccessibleElement& element)
@@ -355,12 +358,9 @@ std::optional<TextRange> Accessibility::selectedTextRange(const AccessibleElemen
     if (element.isNull() || skipped(element.pid()))
         return std::nullopt;
     CallGuard guard(element.pid());
-    AtspiText* text = atspi_accessible_get_text_iface(raw(element.object_));
-    if (!guard.ok() || !text) {
-        if (text)
-            g_object_unref(text);
+    AtspiText* text = interfaceOf(raw(element.object_), guard, atspi_accessible_get_text_iface);
+    if (!text)
         return std::nullopt;
-    }
     std::optional<TextRange> result;
     GError* error = nullptr;
     const gint selections = atspi_text_get_n_selections(text, &error);
@@ -385,12 +385,9 @@ std::optional<QRectF> Accessibility::boundsForRange(const AccessibleElement& ele
     if (element.isNull() || skipped(element.pid()) || range.start < 0 || range.end < range.start)
         return std::nullopt;
     CallGuard guard(element.pid());
-    AtspiText* text = atspi_accessible_get_text_iface(raw(element.object_));
-    if (!guard.ok() || !text) {
-        if (text)
-            g_object_unref(text);
+    AtspiText* text = interfaceOf(raw(element.object_), guard, atspi_accessible_get_text_iface);
+    if (!text)
         return std::nullopt;
-    }
     std::optional<QRectF> result;
     GError* error = nullptr;
     if (range.start != range.end) {
@@ -418,12 +415,9 @@ std::optional<QRectF> Accessibility::extents(const AccessibleElement& element)
     if (element.isNull() || skipped(element.pid()))
         return std::nullopt;
     CallGuard guard(element.pid());
-    AtspiComponent* component = atspi_accessible_get_component_iface(raw(element.object_));
-    if (!guard.ok() || !component) {
-        if (component)
-            g_object_unref(component);
+    AtspiComponent* component = interfaceOf(raw(element.object_), guard, atspi_accessible_get_component_iface);
+    if (!component)
         return std::nullopt;
-    }
     GError* error = nullptr;
     auto result = takeRect(atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error), error);
     guard.ok();

@@ -86,45 +86,44 @@ bool Connection::ErrorTrap::failed()
     return connection_.errorCount() != previousErrors_;
 }
 
-std::optional<std::vector<unsigned long>> Connection::cardinals(Window window, const char* property, Atom type)
+std::optional<Connection::Property> Connection::property(Window window, const char* name, Atom type)
 {
     ErrorTrap trap(*this);
-    Atom actualType = 0;
-    int format = 0;
+    Property result;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(display_, window, atom(property), 0, LONG_MAX / 4, False, type,
-                                          &actualType, &format, &count, &after, &data);
-    std::optional<std::vector<unsigned long>> result;
-    if (status == Success && data && actualType == type && format == 32) {
-        const auto* items = reinterpret_cast<const unsigned long*>(data);
-        result.emplace(items, items + count);
+    const int status = XGetWindowProperty(display_, window, atom(name), 0, LONG_MAX / 4, False, type, &result.type,
+                                          &result.format, &count, &after, &data);
+    const bool ok = status == Success && data && result.type != None
+        && (type == AnyPropertyType || result.type == type);
+    if (ok) {
+        // Format-32 items are longs in Xlib's representation.
+        const size_t unit = result.format == 32 ? sizeof(long) : size_t(result.format / 8);
+        result.bytes = QByteArray(reinterpret_cast<const char*>(data), qsizetype(count * unit));
+        result.count = count;
     }
     if (data)
         XFree(data);
-    if (trap.failed())
+    if (trap.failed() || !ok)
         return std::nullopt;
     return result;
 }
 
-std::optional<QByteArray> Connection::bytes(Window window, const char* property, Atom type)
+std::optional<std::vector<unsigned long>> Connection::cardinals(Window window, const char* name, Atom type)
 {
-    ErrorTrap trap(*this);
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(display_, window, atom(property), 0, LONG_MAX / 4, False, type,
-                                          &actualType, &format, &count, &after, &data);
-    std::optional<QByteArray> result;
-    if (status == Success && data && actualType != 0 && (type == AnyPropertyType || actualType == type)
-        && format == 8)
-        result = QByteArray(reinterpret_cast<const char*>(data), qsizetype(count));
-    if (data)
-        XFree(data);
-    if (trap.failed())
+    const auto p = property(window, name, type);
+    if (!p || p->format != 32)
         return std::nullopt;
-    return result;
+    const auto* items = reinterpret_cast<const unsigned long*>(p->bytes.constData());
+    return std::vector<unsigned long>(items, items + p->count);
+}
+
+std::optional<QByteArray> Connection::bytes(Window window, const char* name, Atom type)
+{
+    const auto p = property(window, name, type);
+    if (!p || p->format != 8)
+        return std::nullopt;
+    return p->bytes;
 }
 
 } // namespace platform::x11

@@ -49,6 +49,14 @@ public:
     int errorCount() const;
 
 private:
+    struct Property {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        QByteArray bytes;
+    };
+    std::optional<Property> property(Window window, const char* name, Atom type);
+
     explicit Connection(Display* display);
     Display* display_;
     Window root_;
