@@ -192,6 +192,8 @@ std::vector<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const En
     StoreEngine& engine = container_->engine();
     auto& map = d->registry[&entity];
     std::vector<std::shared_ptr<PersistentModel>> result;
+    if (request.fetchLimit)
+        result.reserve(size_t(std::max(0, *request.fetchLimit)));
     const auto materialize = [&](qint64 row, const StoreEngine::RowLoader& load) {
         auto& slot = map[row];
         if (auto existing = slot.lock())
@@ -224,21 +226,23 @@ std::vector<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const En
     for (auto& model : d->pendingMatches(entity, request))
         result.push_back(std::move(model));
 
-    // Same order as the store gives: the sort keys, then saved rows by row id, then unsaved inserts
-    // in insertion order (the order their rows will get).
+    // Same order as the store gives: the sort keys, then row order (saved rows by row id, then
+    // unsaved inserts in insertion order, the order their rows will get) in the direction of the
+    // first key.
     std::unordered_map<const PersistentModel*, size_t> insertionOrder;
     for (size_t i = 0; i < d->inserted.size(); ++i)
         insertionOrder[d->inserted[i].get()] = i;
-    const auto tieKey = [&](const PersistentModel* model) {
+    const auto rowKey = [&](const PersistentModel* model) {
         return model->rowID_ ? std::pair<int, qint64>(0, model->rowID_) : std::pair<int, qint64>(1, qint64(insertionOrder[model]));
     };
-    std::stable_sort(result.begin(), result.end(), [&](const auto& a, const auto& b) {
+    const bool reverseRows = !request.sortBy.empty() && request.sortBy.front().second;
+    std::sort(result.begin(), result.end(), [&](const auto& a, const auto& b) {
         for (const auto& [field, reverse] : request.sortBy) {
             const int order = compareValues(a->values_[size_t(field)], b->values_[size_t(field)]);
             if (order != 0)
                 return reverse ? order > 0 : order < 0;
         }
-        return tieKey(a.get()) < tieKey(b.get());
+        return reverseRows ? rowKey(b.get()) < rowKey(a.get()) : rowKey(a.get()) < rowKey(b.get());
     });
 
     const size_t offset = size_t(std::max(0, request.fetchOffset));

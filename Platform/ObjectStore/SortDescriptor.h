@@ -7,7 +7,8 @@ namespace platform {
 enum class SortOrder { forward, reverse };
 
 // One sort key of a fetch: SortDescriptor<Item>(Item::Fields::timestamp, SortOrder::reverse).
-// Rows with equal keys keep their row order (oldest row first), so results are deterministic.
+// Rows with equal keys come in row order (the order they were first saved), forward when the first
+// key is forward and backward when it is reversed, so results are deterministic.
 template <class M>
 struct SortDescriptor {
     template <OrderedValue V>

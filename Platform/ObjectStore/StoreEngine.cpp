@@ -453,7 +453,10 @@ struct StoreEngine::Private {
             sql += QStringLiteral(" ORDER BY ");
             for (const auto& [field, reverse] : request.sortBy)
                 sql += quoted(entity.field(field).name) + (reverse ? QStringLiteral(" DESC, ") : QStringLiteral(" ASC, "));
-            sql += QStringLiteral("\"_pk\" ASC");
+            // Ties fall back to row order, in the direction of the first key: then an index on that
+            // key serves the whole ORDER BY in either direction, with no sort of the result.
+            const bool reverseRows = !request.sortBy.empty() && request.sortBy.front().second;
+            sql += reverseRows ? QStringLiteral("\"_pk\" DESC") : QStringLiteral("\"_pk\" ASC");
         }
         if (applyWindow && (request.fetchLimit || request.fetchOffset > 0))
             sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(request.fetchLimit ? std::max(0, *request.fetchLimit) : -1).arg(std::max(0, request.fetchOffset));
@@ -586,7 +589,7 @@ StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelC
             if (!mode.step(StoreError::Kind::open) || columnText(mode.get(), 0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
                 throw StoreError(StoreError::Kind::open, QStringLiteral("The store %1 cannot use write-ahead logging").arg(path));
         }
-        exec(d->db, QStringLiteral("PRAGMA synchronous = FULL; PRAGMA foreign_keys = OFF"), StoreError::Kind::open);
+        exec(d->db, QStringLiteral("PRAGMA synchronous = FULL; PRAGMA foreign_keys = OFF; PRAGMA temp_store = MEMORY; PRAGMA mmap_size = 268435456"), StoreError::Kind::open);
         d->createOrUpgrade();
         if (options.maxPageCount)
             setMaxPageCount(*options.maxPageCount);

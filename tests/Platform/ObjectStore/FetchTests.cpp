@@ -182,9 +182,11 @@ TEST_F(StoreTest, SortingLimitAndOffsetAgreeInSqlAndInMemoryAndBreakTiesByRowOrd
             EXPECT_EQ(saved->mainContext().fetchCount(descriptor), sql.size());
         }
     }
-    // Ties keep row order, also when sorting in reverse.
+    // Ties come in row order, backwards when the first key is reversed.
+    EXPECT_EQ(tagsOf(saved->mainContext().fetch<SampleRecord>({.sortBy = {{F::rank}}})),
+              (QStringList{"3", "6", "0", "1", "4", "7", "5", "2"}));
     EXPECT_EQ(tagsOf(saved->mainContext().fetch<SampleRecord>({.sortBy = {{F::rank, SortOrder::reverse}}})),
-              (QStringList{"2", "5", "0", "1", "4", "7", "6", "3"}));
+              (QStringList{"2", "5", "7", "4", "1", "0", "6", "3"}));
     // Absent values sort first ascending, last descending.
     EXPECT_EQ(tagsOf(saved->mainContext().fetch<SampleRecord>({.sortBy = {{F::usedAt}}, .fetchLimit = 3})),
               (QStringList{"1", "4", "7"}));

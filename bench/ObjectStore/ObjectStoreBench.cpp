@@ -1,0 +1,168 @@
+// Store costs that the history depends on: saving one new item must not grow with the store, and
+// listing the whole history must stay fast and must not read any image bytes.
+
+#include "Platform/ObjectStore/ObjectStore.h"
+#include "Platform/ObjectStore/StoreEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace {
+
+// Shaped like a history item: twenty fields, four of them external byte fields.
+#define BENCH_ITEM_FIELDS(FIELD)                                                                      \
+    FIELD(recoveryToken, setRecoveryToken, std::optional<QUuid>, std::nullopt)                       \
+    FIELD(id, setId, QUuid, QUuid::createUuid(), platform::FieldOption::indexed)                     \
+    FIELD(content, setContent, QString, QString())                                                   \
+    FIELD(contentTypeRaw, setContentTypeRaw, QString, QStringLiteral("text"))                        \
+    FIELD(timestamp, setTimestamp, QDateTime, QDateTime::currentDateTimeUtc(),                       \
+          platform::FieldOption::indexed)                                                            \
+    FIELD(lastUsedAt, setLastUsedAt, std::optional<QDateTime>, std::nullopt)                         \
+    FIELD(useCount, setUseCount, qint64, 0)                                                          \
+    FIELD(isPinned, setIsPinned, bool, false, platform::FieldOption::indexed)                        \
+    FIELD(cleanupClock, setCleanupClock, std::optional<QDateTime>, std::nullopt)                     \
+    FIELD(imageData, setImageData, std::optional<QByteArray>, std::nullopt,                          \
+          platform::FieldOption::externalStorage)                                                    \
+    FIELD(rtfData, setRtfData, std::optional<QByteArray>, std::nullopt,                              \
+          platform::FieldOption::externalStorage)                                                    \
+    FIELD(htmlData, setHtmlData, std::optional<QByteArray>, std::nullopt,                            \
+          platform::FieldOption::externalStorage)                                                    \
+    FIELD(vectorData, setVectorData, std::optional<QByteArray>, std::nullopt,                        \
+          platform::FieldOption::externalStorage)                                                    \
+    FIELD(vectorUTI, setVectorUTI, std::optional<QString>, std::nullopt)                             \
+    FIELD(fileURL, setFileURL, std::optional<QString>, std::nullopt)                                 \
+    FIELD(fileDisplayName, setFileDisplayName, std::optional<QString>, std::nullopt)                 \
+    FIELD(tags, setTags, QStringList, QStringList())                                                 \
+    FIELD(collectionIDs, setCollectionIDs, QList<QUuid>, QList<QUuid>())                             \
+    FIELD(sourceApp, setSourceApp, std::optional<QString>, std::nullopt)                             \
+    FIELD(notes, setNotes, std::optional<QString>, std::nullopt)
+
+class BenchItem : public platform::PersistentModel {
+    TOVAN_PERSISTENT_MODEL(BenchItem, BENCH_ITEM_FIELDS)
+};
+
+using F = BenchItem::Fields;
+
+std::shared_ptr<BenchItem> historyItem(int n)
+{
+    auto item = std::make_shared<BenchItem>();
+    item->setContent(QStringLiteral("Copied text number %1 with some more words to be a typical clipboard entry, "
+                                    "a sentence or two long, as people copy them all day.").arg(n));
+    item->setTimestamp(QDateTime::fromSecsSinceEpoch(1'600'000'000 + n, Qt::UTC));
+    item->setSourceApp(QStringLiteral("org.example.Editor"));
+    if (n % 10 == 0) {
+        item->setContentTypeRaw(QStringLiteral("image"));
+        item->setImageData(QByteArray(40'000, char(n)));
+    }
+    if (n % 3 == 0)
+        item->setHtmlData(QByteArray(2'000, 'h'));
+    if (n % 7 == 0)
+        item->setTags({QStringLiteral("work")});
+    return item;
+}
+
+platform::Schema schema() { return platform::Schema::of<BenchItem>({1, 0, 0}); }
+
+// One prepared store per size, built once per run.
+QString storeWithRows(int rows)
+{
+    static QTemporaryDir dir;
+    static std::map<int, QString> made;
+    if (auto it = made.find(rows); it != made.end())
+        return it->second;
+    const QString path = dir.filePath(QStringLiteral("bench-%1.store").arg(rows));
+    platform::ModelContainer container(schema(), path);
+    auto& context = container.mainContext();
+    context.setAutosaveEnabled(false);
+    for (int i = 0; i < rows; ++i) {
+        context.insert(historyItem(i));
+        if (i % 5000 == 4999)
+            context.save();
+    }
+    context.save();
+    made[rows] = path;
+    return path;
+}
+
+void insertAndSaveOne(benchmark::State& state)
+{
+    platform::ModelContainer container(schema(), storeWithRows(int(state.range(0))));
+    auto& context = container.mainContext();
+    context.setAutosaveEnabled(false);
+    int n = 10'000'000;
+    for (auto _ : state) {
+        context.insert(historyItem(n++));
+        context.save();
+    }
+}
+BENCHMARK(insertAndSaveOne)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void fetchHistory(benchmark::State& state)
+{
+    const QString path = storeWithRows(int(state.range(0)));
+    platform::ModelContainer container(schema(), path);
+    auto& context = container.mainContext();
+    context.setAutosaveEnabled(false);
+    size_t rows = 0;
+    std::vector<std::shared_ptr<BenchItem>> items;
+    for (auto _ : state) {
+        items = context.fetch<BenchItem>({.sortBy = {{F::timestamp, platform::SortOrder::reverse}}});
+        rows = items.size();
+        benchmark::DoNotOptimize(items.data());
+        // Releasing the previous listing is not part of fetching.
+        state.PauseTiming();
+        items.clear();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["byteFieldReads"] = double(container.externalReadCount());
+}
+BENCHMARK(fetchHistory)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The SQLite part of fetchHistory alone: the same query, rows stepped but not turned into models.
+void fetchHistoryQueryOnly(benchmark::State& state)
+{
+    platform::ModelContainer container(schema(), storeWithRows(int(state.range(0))));
+    platform::FetchRequest request;
+    request.sortBy = {{F::timestamp.index, true}};
+    for (auto _ : state) {
+        size_t rows = 0;
+        container.engine().selectRows(BenchItem::entity(), request, true, [&](qint64, const auto&) { ++rows; });
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(fetchHistoryQueryOnly)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// Decoding rows into backing data, without models or identity map.
+void fetchHistoryDecodeOnly(benchmark::State& state)
+{
+    platform::ModelContainer container(schema(), storeWithRows(int(state.range(0))));
+    platform::FetchRequest request;
+    request.sortBy = {{F::timestamp.index, true}};
+    for (auto _ : state) {
+        std::vector<platform::BackingData> rows;
+        rows.reserve(size_t(state.range(0)) + 100);
+        container.engine().selectRows(BenchItem::entity(), request, true, [&](qint64, const auto& load) {
+            quint64 unloaded = 0;
+            rows.push_back(load(unloaded));
+        });
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+BENCHMARK(fetchHistoryDecodeOnly)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
