@@ -27,17 +27,14 @@ nlohmann::ordered_json ClipboardCollectionDTO::toJSON(JSONDateForm dates) const
 ClipboardCollectionDTO ClipboardCollectionDTO::fromJSON(const nlohmann::json& value, const std::string& path,
                                                         JSONDateForm dates)
 {
-    using C = JSONCoding;
-    const auto& object = C::object(value, path);
-    const auto at = [&](const char* key) { return C::member(path, key); };
-    const auto required = [&](const char* key) -> const nlohmann::json& { return C::requiredMember(object, key, path); };
-
-    const QUuid id = C::readUUID(required("id"), at("id"));
-    QString name = C::readString(required("name"), at("name"));
-    QString icon = C::readString(required("icon"), at("icon"));
-    QString color = C::readString(required("color"), at("color"));
-    QList<QUuid> itemIDs = C::readUUIDArray(required("itemIDs"), at("itemIDs"));
-    QDateTime createdAt = C::readDate(required("createdAt"), at("createdAt"), dates);
+    const JSONCoding::ObjectReader r(value, path);
+    // Field order decides which failure is reported first.
+    const QUuid id = r.uuid("id");
+    QString name = r.string("name");
+    QString icon = r.string("icon");
+    QString color = r.string("color");
+    QList<QUuid> itemIDs = r.uuidArray("itemIDs");
+    QDateTime createdAt = r.date("createdAt", dates);
     return ClipboardCollectionDTO(id, std::move(name), std::move(icon), std::move(color), std::move(itemIDs),
                                   std::move(createdAt));
 }

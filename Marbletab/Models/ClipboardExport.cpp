@@ -49,25 +49,30 @@ QByteArray ClipboardExport::encode() const
 ClipboardExport ClipboardExport::fromJSON(const nlohmann::json& value, const std::string& path)
 {
     using C = JSONCoding;
+    using Json = nlohmann::json;
     constexpr auto dates = JSONDateForm::iso8601;
-    const auto& object = C::object(value, path);
-    const auto at = [&](const char* key) { return C::member(path, key); };
-    const auto required = [&](const char* key) -> const nlohmann::json& { return C::requiredMember(object, key, path); };
+    const C::ObjectReader r(value, path);
 
-    QString version = C::readString(required("version"), at("version"));
-    QDateTime exportDate = C::readDate(required("exportDate"), at("exportDate"), dates);
-    auto items = C::readArray<ClipboardItemDTO>(required("items"), at("items"), ClipboardItemDTO::fromJSON);
-    auto snippets = C::readArray<SnippetDTO>(required("snippets"), at("snippets"),
-        [](const nlohmann::json& snippet, const std::string& snippetPath) {
+    // Field order decides which failure is reported first.
+    QString version = r.string("version");
+    QDateTime exportDate = r.date("exportDate", dates);
+    auto items = r.value("items", [](const Json& array, const std::string& arrayPath) {
+        return C::readArray<ClipboardItemDTO>(array, arrayPath, ClipboardItemDTO::fromJSON);
+    });
+    auto snippets = r.value("snippets", [](const Json& array, const std::string& arrayPath) {
+        return C::readArray<SnippetDTO>(array, arrayPath, [](const Json& snippet, const std::string& snippetPath) {
             return SnippetDTO::fromJSON(snippet, snippetPath, dates);
         });
-    auto collections = C::readArray<ClipboardCollectionDTO>(required("collections"), at("collections"),
-        [](const nlohmann::json& collection, const std::string& collectionPath) {
-            return ClipboardCollectionDTO::fromJSON(collection, collectionPath, dates);
-        });
-    std::optional<ClipboardStatistics> statistics;
-    if (const auto* member = C::optionalMember(object, "statistics"))
-        statistics = ClipboardStatistics::fromJSON(*member, at("statistics"), dates);
+    });
+    auto collections = r.value("collections", [](const Json& array, const std::string& arrayPath) {
+        return C::readArray<ClipboardCollectionDTO>(array, arrayPath,
+            [](const Json& collection, const std::string& collectionPath) {
+                return ClipboardCollectionDTO::fromJSON(collection, collectionPath, dates);
+            });
+    });
+    auto statistics = r.optional("statistics", [](const Json& object, const std::string& objectPath) {
+        return ClipboardStatistics::fromJSON(object, objectPath, dates);
+    });
     return ClipboardExport(std::move(version), std::move(exportDate), std::move(items), std::move(snippets),
                            std::move(collections), std::move(statistics));
 }

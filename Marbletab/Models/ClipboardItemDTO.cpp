@@ -55,44 +55,31 @@ nlohmann::ordered_json ClipboardItemDTO::toJSON() const
 ClipboardItemDTO ClipboardItemDTO::fromJSON(const nlohmann::json& value, const std::string& path)
 {
     using C = JSONCoding;
-    const auto& object = C::object(value, path);
-    const auto at = [&](const char* key) { return C::member(path, key); };
-    const auto optionalString = [&](const char* key) -> std::optional<QString> {
-        if (const auto* member = C::optionalMember(object, key))
-            return C::readString(*member, at(key));
-        return std::nullopt;
-    };
+    const C::ObjectReader r(value, path);
+    constexpr auto iso = JSONDateForm::iso8601;
 
     // Read in this order so that the first failure reported is the first key in it.
-    ClipboardItemDTO item(C::readUUID(C::requiredMember(object, "id", path), at("id")));
-    if (const auto* member = C::optionalMember(object, "content"))
-        item.content = C::readString(*member, at("content"));
-    if (const auto* member = C::optionalMember(object, "contentType"))
-        item.contentType = C::readString(*member, at("contentType"));
-    if (const auto* member = C::optionalMember(object, "timestamp"))
-        item.timestamp = C::readDate(*member, at("timestamp"), JSONDateForm::iso8601);
-    else
-        item.timestamp = QDateTime::currentDateTimeUtc();
-    if (const auto* member = C::optionalMember(object, "lastUsedAt"))
-        item.lastUsedAt = C::readDate(*member, at("lastUsedAt"), JSONDateForm::iso8601);
-    if (const auto* member = C::optionalMember(object, "useCount"))
-        item.useCount = C::readInteger(*member, at("useCount"));
-    if (const auto* member = C::optionalMember(object, "isPinned"))
-        item.isPinned = C::readBool(*member, at("isPinned"));
-    item.fileURL = optionalString("fileURL");
-    item.fileDisplayName = optionalString("fileDisplayName");
-    if (const auto* member = C::optionalMember(object, "tags"))
-        item.tags = C::readStringArray(*member, at("tags"));
-    if (const auto* member = C::optionalMember(object, "collectionIDs"))
-        item.collectionIDs = C::readUUIDArray(*member, at("collectionIDs"));
-    item.sourceApp = optionalString("sourceApp");
-    item.notes = optionalString("notes");
+    ClipboardItemDTO item(r.uuid("id"));
+    item.content = r.optional("content", C::readString).value_or(QString());
+    item.contentType = r.optional("contentType", C::readString).value_or(QStringLiteral("text"));
+    // A record without a timestamp takes the moment it is itself read.
+    item.timestamp = r.optionalDate("timestamp", iso).value_or(QDateTime::currentDateTimeUtc());
+    item.lastUsedAt = r.optionalDate("lastUsedAt", iso);
+    item.useCount = r.optional("useCount", C::readInteger).value_or(0);
+    item.isPinned = r.optional("isPinned", C::readBool).value_or(false);
+    item.fileURL = r.optional("fileURL", C::readString);
+    item.fileDisplayName = r.optional("fileDisplayName", C::readString);
+    item.tags = r.optional("tags", C::readStringArray).value_or(QStringList());
+    item.collectionIDs = r.optional("collectionIDs", C::readUUIDArray).value_or(QList<QUuid>());
+    item.sourceApp = r.optional("sourceApp", C::readString);
+    item.notes = r.optional("notes", C::readString);
 
     // The current key wins outright; the legacy bytes are not even looked at beside it.
-    if (const auto* member = C::optionalMember(object, "imageDataBase64"))
-        item.imageDataBase64 = C::readString(*member, at("imageDataBase64"));
-    else if (const auto* legacy = C::optionalMember(object, "imageData"))
-        item.imageDataBase64 = QString::fromLatin1(C::readBase64(*legacy, at("imageData")).toBase64());
+    item.imageDataBase64 = r.optional("imageDataBase64", C::readString);
+    if (!item.imageDataBase64) {
+        if (const auto legacy = r.optional("imageData", C::readBase64))
+            item.imageDataBase64 = QString::fromLatin1(legacy->toBase64());
+    }
     return item;
 }
 

@@ -15,17 +15,14 @@ ClipboardRuleDTO::ClipboardRuleDTO(QUuid id, QString name, QString pattern, QStr
 
 ClipboardRuleDTO ClipboardRuleDTO::fromJSON(const nlohmann::json& value, const std::string& path)
 {
-    using C = JSONCoding;
-    const auto& object = C::object(value, path);
-    const auto at = [&](const char* key) { return C::member(path, key); };
-    const auto required = [&](const char* key) -> const nlohmann::json& { return C::requiredMember(object, key, path); };
-
-    const QUuid id = C::readUUID(required("id"), at("id"));
-    QString name = C::readString(required("name"), at("name"));
-    QString pattern = C::readString(required("pattern"), at("pattern"));
-    QString action = C::readString(required("action"), at("action"));
-    const bool isEnabled = C::readBool(required("isEnabled"), at("isEnabled"));
-    const qint64 priority = C::readInteger(required("priority"), at("priority"));
+    const JSONCoding::ObjectReader r(value, path);
+    // Field order decides which failure is reported first.
+    const QUuid id = r.uuid("id");
+    QString name = r.string("name");
+    QString pattern = r.string("pattern");
+    QString action = r.string("action");
+    const bool isEnabled = r.boolean("isEnabled");
+    const qint64 priority = r.integer("priority");
     return ClipboardRuleDTO(id, std::move(name), std::move(pattern), std::move(action), isEnabled, priority);
 }
 

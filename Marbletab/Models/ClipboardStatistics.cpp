@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -43,6 +44,21 @@ int readHour(const std::string& name, const std::string& path)
     if (!ok || hour < std::numeric_limits<int>::min() || hour > std::numeric_limits<int>::max())
         C::fail(path, "member name \"" + name.substr(0, 64) + "\" is not a decimal hour");
     return int(hour);
+}
+
+// An object of counts: hours written in decimal, or application names.
+template <class Key>
+QMap<Key, qint64> readCountsByName(const Json& value, const std::string& path)
+{
+    QMap<Key, qint64> map;
+    for (auto it = C::object(value, path).cbegin(); it != value.cend(); ++it) {
+        const std::string memberPath = C::member(path, it.key().c_str());
+        if constexpr (std::is_same_v<Key, int>)
+            map.insert(readHour(it.key(), memberPath), C::readInteger(it.value(), memberPath));
+        else
+            map.insert(QString::fromStdString(it.key()), C::readInteger(it.value(), memberPath));
+    }
+    return map;
 }
 
 } // namespace
@@ -92,44 +108,28 @@ OrderedJson ClipboardStatistics::toJSON(JSONDateForm dates) const
 
 ClipboardStatistics ClipboardStatistics::fromJSON(const Json& value, const std::string& path, JSONDateForm dates)
 {
-    const auto& object = C::object(value, path);
-    const auto at = [&](const char* key) { return C::member(path, key); };
-    const auto required = [&](const char* key) -> const Json& { return C::requiredMember(object, key, path); };
-    const auto integer = [&](const char* key) { return C::readInteger(required(key), at(key)); };
-
+    const C::ObjectReader r(value, path);
     ClipboardStatistics statistics;
-    statistics.totalClipboards = integer("totalClipboards");
-    statistics.todayClipboards = integer("todayClipboards");
-    statistics.thisWeekClipboards = integer("thisWeekClipboards");
-    statistics.thisMonthClipboards = integer("thisMonthClipboards");
-    if (const auto* member = C::optionalMember(object, "mostCopiedType"))
-        statistics.mostCopiedType = readContentType(*member, at("mostCopiedType"));
-    statistics.typeDistribution = readFlatMap<ContentType>(required("typeDistribution"), at("typeDistribution"),
-                                                           readContentType);
-
-    const std::string hourlyPath = at("hourlyDistribution");
-    const auto& hourly = C::object(required("hourlyDistribution"), hourlyPath);
-    for (auto it = hourly.cbegin(); it != hourly.cend(); ++it) {
-        const std::string memberPath = C::member(hourlyPath, it.key().c_str());
-        statistics.hourlyDistribution.insert(readHour(it.key(), memberPath), C::readInteger(it.value(), memberPath));
-    }
-
-    statistics.dailyHistory = readFlatMap<QDateTime>(
-        required("dailyHistory"), at("dailyHistory"),
-        [dates](const Json& day, const std::string& dayPath) { return C::readDate(day, dayPath, dates); });
-    statistics.averageContentLength = C::readNumber(required("averageContentLength"), at("averageContentLength"));
-    statistics.longestContent = integer("longestContent");
-    statistics.shortestContent = integer("shortestContent");
-
-    const std::string appsPath = at("mostUsedApps");
-    const auto& apps = C::object(required("mostUsedApps"), appsPath);
-    for (auto it = apps.cbegin(); it != apps.cend(); ++it) {
-        statistics.mostUsedApps.insert(QString::fromStdString(it.key()),
-                                       C::readInteger(it.value(), C::member(appsPath, it.key().c_str())));
-    }
-
-    statistics.searchCount = integer("searchCount");
-    statistics.pasteCount = integer("pasteCount");
+    statistics.totalClipboards = r.integer("totalClipboards");
+    statistics.todayClipboards = r.integer("todayClipboards");
+    statistics.thisWeekClipboards = r.integer("thisWeekClipboards");
+    statistics.thisMonthClipboards = r.integer("thisMonthClipboards");
+    statistics.mostCopiedType = r.optional("mostCopiedType", readContentType);
+    statistics.typeDistribution = r.value("typeDistribution", [](const Json& array, const std::string& arrayPath) {
+        return readFlatMap<ContentType>(array, arrayPath, readContentType);
+    });
+    statistics.hourlyDistribution = r.value("hourlyDistribution", readCountsByName<int>);
+    statistics.dailyHistory = r.value("dailyHistory", [dates](const Json& array, const std::string& arrayPath) {
+        return readFlatMap<QDateTime>(array, arrayPath, [dates](const Json& day, const std::string& dayPath) {
+            return C::readDate(day, dayPath, dates);
+        });
+    });
+    statistics.averageContentLength = r.number("averageContentLength");
+    statistics.longestContent = r.integer("longestContent");
+    statistics.shortestContent = r.integer("shortestContent");
+    statistics.mostUsedApps = r.value("mostUsedApps", readCountsByName<QString>);
+    statistics.searchCount = r.integer("searchCount");
+    statistics.pasteCount = r.integer("pasteCount");
     return statistics;
 }
 

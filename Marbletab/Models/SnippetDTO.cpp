@@ -36,24 +36,18 @@ nlohmann::ordered_json SnippetDTO::toJSON(JSONDateForm dates) const
 
 SnippetDTO SnippetDTO::fromJSON(const nlohmann::json& value, const std::string& path, JSONDateForm dates)
 {
-    using C = JSONCoding;
-    const auto& object = C::object(value, path);
-    const auto at = [&](const char* key) { return C::member(path, key); };
-    const auto required = [&](const char* key) -> const nlohmann::json& { return C::requiredMember(object, key, path); };
-
+    const JSONCoding::ObjectReader r(value, path);
     // Field order decides which failure is reported first.
-    const QUuid id = C::readUUID(required("id"), at("id"));
-    QString name = C::readString(required("name"), at("name"));
-    QString content = C::readString(required("content"), at("content"));
-    QString category = C::readString(required("category"), at("category"));
-    QStringList tags = C::readStringArray(required("tags"), at("tags"));
-    QStringList placeholders = C::readStringArray(required("placeholders"), at("placeholders"));
-    const bool isFavorite = C::readBool(required("isFavorite"), at("isFavorite"));
-    const qint64 useCount = C::readInteger(required("useCount"), at("useCount"));
-    std::optional<QDateTime> lastUsed;
-    if (const auto* member = C::optionalMember(object, "lastUsed"))
-        lastUsed = C::readDate(*member, at("lastUsed"), dates);
-    QDateTime createdAt = C::readDate(required("createdAt"), at("createdAt"), dates);
+    const QUuid id = r.uuid("id");
+    QString name = r.string("name");
+    QString content = r.string("content");
+    QString category = r.string("category");
+    QStringList tags = r.stringArray("tags");
+    QStringList placeholders = r.stringArray("placeholders");
+    const bool isFavorite = r.boolean("isFavorite");
+    const qint64 useCount = r.integer("useCount");
+    std::optional<QDateTime> lastUsed = r.optionalDate("lastUsed", dates);
+    QDateTime createdAt = r.date("createdAt", dates);
     return SnippetDTO(id, std::move(name), std::move(content), std::move(category), std::move(tags),
                       std::move(placeholders), isFavorite, useCount, std::move(lastUsed), std::move(createdAt));
 }

@@ -14,13 +14,8 @@ nlohmann::ordered_json RecoveryJournalEntry::toJSON() const
 
 RecoveryJournalEntry RecoveryJournalEntry::fromJSON(const nlohmann::json& value, const std::string& path)
 {
-    const auto& object = JSONCoding::object(value, path);
-    RecoveryJournalEntry entry;
-    entry.type = JSONCoding::readString(JSONCoding::requiredMember(object, "type", path), JSONCoding::member(path, "type"));
-    entry.id = JSONCoding::readUUID(JSONCoding::requiredMember(object, "id", path), JSONCoding::member(path, "id"));
-    if (const auto* token = JSONCoding::optionalMember(object, "token"))
-        entry.token = JSONCoding::readUUID(*token, JSONCoding::member(path, "token"));
-    return entry;
+    const JSONCoding::ObjectReader r(value, path);
+    return {r.string("type"), r.uuid("id"), r.optional("token", JSONCoding::readUUID)};
 }
 
 QByteArray RecoveryJournalEntry::encode(const QList<RecoveryJournalEntry>& entries)

@@ -159,6 +159,12 @@ const JSONCoding::Json& JSONCoding::array(const Json& value, const std::string& 
     return value;
 }
 
+JSONCoding::ObjectReader::ObjectReader(const Json& value, std::string path)
+    : object_(object(value, path))
+    , path_(std::move(path))
+{
+}
+
 const JSONCoding::Json* JSONCoding::optionalMember(const Json& object, const char* key)
 {
     const auto found = object.find(key);

@@ -15,6 +15,8 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 // How dates travel in a JSON document: ISO-8601 text in export files and the legacy history
 // file, seconds since 2001-01-01 00:00:00 UTC where the default coding is used (the legacy
@@ -115,4 +117,50 @@ public:
         return list;
     }
     static QList<QUuid> readUUIDArray(const Json& value, const std::string& path);
+
+    // Reads the members of one object, naming each failure by the member's path.
+    class ObjectReader {
+    public:
+        // Fails unless `value` is an object.
+        ObjectReader(const Json& value, std::string path);
+
+        std::string at(const char* key) const { return member(path_, key); }
+        const Json& required(const char* key) const { return requiredMember(object_, key, path_); }
+
+        // Required members: missing, null or of the wrong type fails.
+        QString string(const char* key) const { return readString(required(key), at(key)); }
+        qint64 integer(const char* key) const { return readInteger(required(key), at(key)); }
+        double number(const char* key) const { return readNumber(required(key), at(key)); }
+        bool boolean(const char* key) const { return readBool(required(key), at(key)); }
+        QUuid uuid(const char* key) const { return readUUID(required(key), at(key)); }
+        QDateTime date(const char* key, JSONDateForm form) const { return readDate(required(key), at(key), form); }
+        QStringList stringArray(const char* key) const { return readStringArray(required(key), at(key)); }
+        QList<QUuid> uuidArray(const char* key) const { return readUUIDArray(required(key), at(key)); }
+
+        // A required member read by `read`, one of the read* functions or a lambda of that shape.
+        template <class Read>
+        auto value(const char* key, Read&& read) const
+        {
+            return read(required(key), at(key));
+        }
+
+        // Optional members: missing or null gives nullopt; a present value must be right.
+        // `read` is one of the read* functions (or a lambda of the same shape).
+        template <class Read>
+        auto optional(const char* key, Read&& read) const
+            -> std::optional<std::decay_t<decltype(read(std::declval<const Json&>(), std::string()))>>
+        {
+            if (const Json* value = optionalMember(object_, key))
+                return read(*value, at(key));
+            return std::nullopt;
+        }
+        std::optional<QDateTime> optionalDate(const char* key, JSONDateForm form) const
+        {
+            return optional(key, [form](const Json& value, const std::string& path) { return readDate(value, path, form); });
+        }
+
+    private:
+        const Json& object_;
+        std::string path_;
+    };
 };
