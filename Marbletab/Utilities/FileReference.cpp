@@ -73,8 +73,14 @@ FileReference::Resolved FileReference::resolve(const std::optional<QString>& pat
         localPath.chop(1);
     if (localPath.isEmpty())
         return Resolved::missing();
-    if (const auto root = volumeRoot(localPath, mountedVolumes); root && !mountedVolumes.contains(*root))
-        return Resolved::volumeOffline();
+    if (const auto root = volumeRoot(localPath, mountedVolumes); root && !mountedVolumes.contains(*root)) {
+        // "/Volumes/<name>" is decided from the text alone. The Linux roots ("/media", "/mnt", …)
+        // may be plain folders on the boot volume, so a file that is there is used; only a
+        // missing one is put down to the volume being away.
+        if (root->startsWith(u"/Volumes/") || !QFileInfo::exists(localPath))
+            return Resolved::volumeOffline();
+        return Resolved::ok(url);
+    }
     return QFileInfo::exists(localPath) ? Resolved::ok(url) : Resolved::missing();
 }
 

@@ -25,8 +25,8 @@ public:
 
     // `path` is a plain path (relative ones count from the current directory) or "file://" URL
     // text; `mountedVolumes` the mounted volume paths (absolute, no trailing slash, "/" for the
-    // boot volume). A location on a known removable root that is not mounted is classified from
-    // its text alone; anything else costs one existence test.
+    // boot volume). A location under an unmounted "/Volumes/<name>" is classified from its text
+    // alone; anything else costs one existence test.
     static Resolved resolve(const std::optional<QString>& path, const QSet<QString>& mountedVolumes);
 
     // The innermost known mount (other than "/") holding the path; failing that, the removable

@@ -1,5 +1,6 @@
 #include "Marbletab/Utilities/FileReference.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -57,8 +58,21 @@ TEST(FileReference, UnmountedRemovableVolumesAreOfflineWithoutTouchingTheDisk)
     // The mount point itself exists.
     QTemporaryDir dir;
     EXPECT_EQ(FileReference::resolve(dir.path(), {dir.path()}).kind, Kind::ok);
-    // Classified from the text alone, without asking the disk.
-    EXPECT_EQ(FileReference::resolve(QStringLiteral("/mnt/definitely-not-mounted"), {}).kind, Kind::volumeOffline);
+    // The Linux removable roots may be plain folders: what is there is used, what is not counts
+    // as the volume being away.
+    EXPECT_EQ(FileReference::resolve(QStringLiteral("/mnt/definitely-not-mounted/x"), {}).kind, Kind::volumeOffline);
+}
+
+TEST(FileReference, PlainFolderUnderALinuxRemovableRootIsUsed)
+{
+    // Needs a writable /mnt (the test machines run as root); the folder is removed again.
+    const QString name = QStringLiteral("tovan-test-%1").arg(QCoreApplication::applicationPid());
+    if (!QDir(QStringLiteral("/mnt")).mkdir(name))
+        GTEST_SKIP() << "/mnt is not writable";
+    const QString path = QStringLiteral("/mnt/") + name;
+    EXPECT_EQ(FileReference::resolve(path, {QStringLiteral("/")}).kind, Kind::ok);
+    EXPECT_EQ(FileReference::resolve(path + QStringLiteral("/gone"), {QStringLiteral("/")}).kind, Kind::volumeOffline);
+    QDir(QStringLiteral("/mnt")).rmdir(name);
 }
 
 TEST(FileReference, VolumeRoots)
