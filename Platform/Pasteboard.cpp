@@ -163,12 +163,10 @@ public:
 
     void clearContents() override
     {
-        // Qt only drops content it owns; another application's copy is cleared by giving the
-        // selection to nobody. The window system reports that as a change in its own time.
-        if (readsForeignOwner())
-            X11SelectionReader::clearSelection();
-        else
-            QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+        // Taking the clipboard with nothing on it, rather than giving it to nobody: the change
+        // is then counted at once, like a write, and no late ownership notice (nor a timestamp
+        // race with the write that usually follows) can count it a second time.
+        QGuiApplication::clipboard()->setMimeData(new QMimeData, QClipboard::Clipboard);
         snapshot_ = {};
     }
 

@@ -73,14 +73,6 @@ bool X11SelectionReader::hasOwner()
     return c && XGetSelectionOwner(c->display(), c->atom("CLIPBOARD")) != None;
 }
 
-void X11SelectionReader::clearSelection()
-{
-    if (Connection* c = Connection::shared()) {
-        XSetSelectionOwner(c->display(), c->atom("CLIPBOARD"), None, CurrentTime);
-        XFlush(c->display());
-    }
-}
-
 std::optional<X11SelectionReader::Reply> X11SelectionReader::convert(const char* target)
 {
     timedOut_ = false;

@@ -27,8 +27,6 @@ public:
     static bool isAvailable();
     // True when some client owns the selection.
     static bool hasOwner();
-    // Takes the selection away from whoever owns it, leaving it empty.
-    static void clearSelection();
 
     // The owner's target names (TARGETS); nullopt on timeout, refusal or no owner.
     std::optional<QStringList> targets();

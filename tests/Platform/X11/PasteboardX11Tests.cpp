@@ -189,10 +189,24 @@ TEST_F(PasteboardX11, LargeTextArrivesThroughIncrementalTransfer)
     EXPECT_TRUE(text->startsWith(u'A') && text->endsWith(u'Z'));
 }
 
-TEST_F(PasteboardX11, EmptyClipboardReadsAsNothing)
+TEST_F(PasteboardX11, ClearingAnotherApplicationsCopyCountsOnceAndReadsAsNothing)
 {
+    auto xclip = foreignCopy([] { return xclipOffer("theirs", QStringLiteral("UTF8_STRING")); });
+    const qint64 before = pasteboard.changeCount();
     pasteboard.clearContents();
+    EXPECT_EQ(pasteboard.changeCount(), before + 1);
     EXPECT_TRUE(pasteboard.types().isEmpty());
     EXPECT_FALSE(pasteboard.string().has_value());
     EXPECT_FALSE(pasteboard.data(T::png).has_value());
+
+    // Clear, then write (what the writers do): two changes, counted at once, none later.
+    PasteboardContent content;
+    content.text = QStringLiteral("ours");
+    ASSERT_TRUE(pasteboard.write(content));
+    EXPECT_EQ(pasteboard.changeCount(), before + 2);
+    waitUntil([] { return false; }, 400);
+    EXPECT_EQ(pasteboard.changeCount(), before + 2);
+    QByteArray out;
+    ASSERT_TRUE(xclipRead(QStringLiteral("UTF8_STRING"), &out));
+    EXPECT_EQ(out, QByteArray("ours"));
 }
