@@ -1,6 +1,7 @@
 // Store costs that the history depends on: saving one new item must not grow with the store, and
 // listing the whole history must stay fast and must not read any image bytes.
 
+#include "Marbletab/Models/ClipboardItem.h"
 #include "Platform/ObjectStore/ObjectStore.h"
 #include "Platform/ObjectStore/StoreEngine.h"
 
@@ -14,43 +15,11 @@
 
 namespace {
 
-// Shaped like a history item: twenty fields, four of them external byte fields.
-#define BENCH_ITEM_FIELDS(FIELD)                                                                      \
-    FIELD(recoveryToken, setRecoveryToken, std::optional<QUuid>, std::nullopt)                       \
-    FIELD(id, setId, QUuid, QUuid::createUuid(), platform::FieldOption::indexed)                     \
-    FIELD(content, setContent, QString, QString())                                                   \
-    FIELD(contentTypeRaw, setContentTypeRaw, QString, QStringLiteral("text"))                        \
-    FIELD(timestamp, setTimestamp, QDateTime, QDateTime::currentDateTimeUtc(),                       \
-          platform::FieldOption::indexed)                                                            \
-    FIELD(lastUsedAt, setLastUsedAt, std::optional<QDateTime>, std::nullopt)                         \
-    FIELD(useCount, setUseCount, qint64, 0)                                                          \
-    FIELD(isPinned, setIsPinned, bool, false, platform::FieldOption::indexed)                        \
-    FIELD(cleanupClock, setCleanupClock, std::optional<QDateTime>, std::nullopt)                     \
-    FIELD(imageData, setImageData, std::optional<QByteArray>, std::nullopt,                          \
-          platform::FieldOption::externalStorage)                                                    \
-    FIELD(rtfData, setRtfData, std::optional<QByteArray>, std::nullopt,                              \
-          platform::FieldOption::externalStorage)                                                    \
-    FIELD(htmlData, setHtmlData, std::optional<QByteArray>, std::nullopt,                            \
-          platform::FieldOption::externalStorage)                                                    \
-    FIELD(vectorData, setVectorData, std::optional<QByteArray>, std::nullopt,                        \
-          platform::FieldOption::externalStorage)                                                    \
-    FIELD(vectorUTI, setVectorUTI, std::optional<QString>, std::nullopt)                             \
-    FIELD(fileURL, setFileURL, std::optional<QString>, std::nullopt)                                 \
-    FIELD(fileDisplayName, setFileDisplayName, std::optional<QString>, std::nullopt)                 \
-    FIELD(tags, setTags, QStringList, QStringList())                                                 \
-    FIELD(collectionIDs, setCollectionIDs, QList<QUuid>, QList<QUuid>())                             \
-    FIELD(sourceApp, setSourceApp, std::optional<QString>, std::nullopt)                             \
-    FIELD(notes, setNotes, std::optional<QString>, std::nullopt)
+using F = ClipboardItem::Fields;
 
-class BenchItem : public platform::PersistentModel {
-    TOVAN_PERSISTENT_MODEL(BenchItem, BENCH_ITEM_FIELDS)
-};
-
-using F = BenchItem::Fields;
-
-std::shared_ptr<BenchItem> historyItem(int n)
+std::shared_ptr<ClipboardItem> historyItem(int n)
 {
-    auto item = std::make_shared<BenchItem>();
+    auto item = std::make_shared<ClipboardItem>();
     item->setContent(QStringLiteral("Copied text number %1 with some more words to be a typical clipboard entry, "
                                     "a sentence or two long, as people copy them all day.").arg(n));
     item->setTimestamp(QDateTime::fromSecsSinceEpoch(1'600'000'000 + n, Qt::UTC));
@@ -66,7 +35,7 @@ std::shared_ptr<BenchItem> historyItem(int n)
     return item;
 }
 
-platform::Schema schema() { return platform::Schema::of<BenchItem>({1, 0, 0}); }
+platform::Schema schema() { return platform::Schema::of<ClipboardItem>({1, 0, 0}); }
 
 // One prepared store per size, built once per run.
 QString storeWithRows(int rows)
@@ -109,9 +78,9 @@ void fetchHistory(benchmark::State& state)
     auto& context = container.mainContext();
     context.setAutosaveEnabled(false);
     size_t rows = 0;
-    std::vector<std::shared_ptr<BenchItem>> items;
+    std::vector<std::shared_ptr<ClipboardItem>> items;
     for (auto _ : state) {
-        items = context.fetch<BenchItem>({.sortBy = {{F::timestamp, platform::SortOrder::reverse}}});
+        items = context.fetch<ClipboardItem>({.sortBy = {{F::timestamp, platform::SortOrder::reverse}}});
         rows = items.size();
         benchmark::DoNotOptimize(items.data());
         // Releasing the previous listing is not part of fetching.
@@ -132,7 +101,7 @@ void fetchHistoryQueryOnly(benchmark::State& state)
     request.sortBy = {{F::timestamp.index, true}};
     for (auto _ : state) {
         size_t rows = 0;
-        container.engine().selectRows(BenchItem::entity(), request, true, [&](qint64, const auto&) { ++rows; });
+        container.engine().selectRows(ClipboardItem::entity(), request, true, [&](qint64, const auto&) { ++rows; });
         benchmark::DoNotOptimize(rows);
     }
 }
@@ -147,7 +116,7 @@ void fetchHistoryDecodeOnly(benchmark::State& state)
     for (auto _ : state) {
         std::vector<platform::BackingData> rows;
         rows.reserve(size_t(state.range(0)) + 100);
-        container.engine().selectRows(BenchItem::entity(), request, true, [&](qint64, const auto& load) {
+        container.engine().selectRows(ClipboardItem::entity(), request, true, [&](qint64, const auto& load) {
             quint64 unloaded = 0;
             rows.push_back(load(unloaded));
         });

@@ -3,8 +3,6 @@
 
 #include "tests/Platform/ObjectStore/TestModels.h"
 
-#include <QCoreApplication>
-
 #include <cstdio>
 #include <random>
 
@@ -14,7 +12,6 @@ int main(int argc, char** argv)
 {
     if (argc != 3)
         return 2;
-    QCoreApplication app(argc, argv);
     try {
         platform::ModelContainer container(platform::Schema::of<SampleRecord, SampleNote>({1, 0, 0}), QString::fromLocal8Bit(argv[1]));
         platform::ModelContext& context = container.mainContext();

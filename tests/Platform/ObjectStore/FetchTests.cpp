@@ -116,27 +116,33 @@ std::vector<PredicateCase> predicateCases()
 
 } // namespace
 
-// The same predicate must select the same rows when SQLite evaluates it (saved rows) and when the
-// context evaluates it in memory (unsaved rows).
-TEST_F(StoreTest, PredicatesSelectTheSameRowsInSqlAndInMemory)
+// The rows saved in the test store, and the same rows inserted but unsaved in a second, empty
+// store: fetches from the first are answered by SQLite, from the second in memory.
+std::pair<std::unique_ptr<platform::ModelContainer>, std::unique_ptr<platform::ModelContainer>> StoreTest::savedAndPendingStores()
 {
     auto saved = open();
     for (const auto& row : makeRows())
         saved->mainContext().insert(row);
     saved->mainContext().save();
-
-    QTemporaryDir otherDir;
-    platform::ModelContainer pending(schema(), otherDir.filePath(QStringLiteral("pending.store")));
+    auto pending = std::make_unique<platform::ModelContainer>(schema(), otherDir.filePath(QStringLiteral("pending.store")));
     for (const auto& row : makeRows())
-        pending.mainContext().insert(row);
+        pending->mainContext().insert(row);
+    return {std::move(saved), std::move(pending)};
+}
+
+// The same predicate must select the same rows when SQLite evaluates it (saved rows) and when the
+// context evaluates it in memory (unsaved rows).
+TEST_F(StoreTest, PredicatesSelectTheSameRowsInSqlAndInMemory)
+{
+    auto [saved, pending] = savedAndPendingStores();
 
     for (const PredicateCase& test : predicateCases()) {
         const FetchDescriptor<SampleRecord> descriptor{.predicate = test.predicate};
         const QStringList sql = tagsOf(saved->mainContext().fetch(descriptor));
-        const QStringList memory = tagsOf(pending.mainContext().fetch(descriptor));
+        const QStringList memory = tagsOf(pending->mainContext().fetch(descriptor));
         EXPECT_EQ(sql, memory) << test.name;
         EXPECT_EQ(saved->mainContext().fetchCount(descriptor), sql.size()) << test.name;
-        EXPECT_EQ(pending.mainContext().fetchCount(descriptor), memory.size()) << test.name;
+        EXPECT_EQ(pending->mainContext().fetchCount(descriptor), memory.size()) << test.name;
     }
     // Spot checks that the shared answer is the right one.
     EXPECT_EQ(tagsOf(saved->mainContext().fetch<SampleRecord>({.predicate = !(F::limit >= 2)})),
@@ -149,14 +155,7 @@ TEST_F(StoreTest, PredicatesSelectTheSameRowsInSqlAndInMemory)
 
 TEST_F(StoreTest, SortingLimitAndOffsetAgreeInSqlAndInMemoryAndBreakTiesByRowOrder)
 {
-    auto saved = open();
-    for (const auto& row : makeRows())
-        saved->mainContext().insert(row);
-    saved->mainContext().save();
-    QTemporaryDir otherDir;
-    platform::ModelContainer pending(schema(), otherDir.filePath(QStringLiteral("pending.store")));
-    for (const auto& row : makeRows())
-        pending.mainContext().insert(row);
+    auto [saved, pending] = savedAndPendingStores();
 
     using Sort = platform::SortDescriptor<SampleRecord>;
     const std::vector<std::vector<Sort>> sorts = {
@@ -177,7 +176,7 @@ TEST_F(StoreTest, SortingLimitAndOffsetAgreeInSqlAndInMemoryAndBreakTiesByRowOrd
         for (const auto& [limit, offset] : windows) {
             const FetchDescriptor<SampleRecord> descriptor{.sortBy = sorts[s], .fetchLimit = limit, .fetchOffset = offset};
             const QStringList sql = tagsOf(saved->mainContext().fetch(descriptor));
-            EXPECT_EQ(sql, tagsOf(pending.mainContext().fetch(descriptor))) << "sort " << s << " offset " << offset;
+            EXPECT_EQ(sql, tagsOf(pending->mainContext().fetch(descriptor))) << "sort " << s << " offset " << offset;
             EXPECT_EQ(sql, tagsOf(saved->mainContext().fetch(descriptor))) << "repeatable";
             EXPECT_EQ(saved->mainContext().fetchCount(descriptor), sql.size());
         }

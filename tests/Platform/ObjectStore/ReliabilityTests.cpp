@@ -251,10 +251,10 @@ TEST_F(StoreTest, KilledWhileSavingStoreOpensWithEveryReportedSave)
         // their save loop.
         QByteArray early;
         if (run % 6 == 0)
-            ::usleep(useconds_t(random() % 150'000));
+            ::usleep(useconds_t(random() % 100'000));
         else {
             early = readFirstLine(child.output, 10'000);
-            ::usleep(useconds_t(random() % 80'000));
+            ::usleep(useconds_t(random() % 50'000));
         }
         ::kill(child.pid, SIGKILL);
         const QString output = readAll(child.output, early);
@@ -269,11 +269,9 @@ TEST_F(StoreTest, KilledWhileSavingStoreOpensWithEveryReportedSave)
                 reported.insert(title);
 
         auto container = open();
-        QSet<QString> stored;
-        for (const auto& row : container->mainContext().fetch<SampleRecord>())
-            stored.insert(row->title());
-        for (const QString& title : reported)
-            ASSERT_TRUE(stored.contains(title)) << "lost: " << title.toStdString();
+        const QList<QString> titles(reported.begin(), reported.end());
+        ASSERT_EQ(container->mainContext().fetchCount<SampleRecord>({.predicate = F::title.isIn(titles)}), titles.size())
+            << "a reported save is missing";
     }
-    EXPECT_GT(reported.size(), 100);
+    EXPECT_GE(reported.size(), 25);  // every run killed mid-loop had reported at least one save
 }

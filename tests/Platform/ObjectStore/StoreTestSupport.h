@@ -47,5 +47,9 @@ protected:
         return record;
     }
 
+    // Defined with the fetch tests, which use it.
+    std::pair<std::unique_ptr<platform::ModelContainer>, std::unique_ptr<platform::ModelContainer>> savedAndPendingStores();
+
     QTemporaryDir dir;
+    QTemporaryDir otherDir;
 };
