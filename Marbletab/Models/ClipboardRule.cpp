@@ -24,11 +24,7 @@ QString toString(ClipboardRule::RuleAction action)
 template <>
 std::optional<ClipboardRule::RuleAction> fromString<ClipboardRule::RuleAction>(QStringView text)
 {
-    for (auto action : ClipboardRule::allActions) {
-        if (text == toString(action))
-            return action;
-    }
-    return std::nullopt;
+    return enumFromString(text, ClipboardRule::allActions);
 }
 
 ClipboardRule::ClipboardRule(QUuid id, QString name, QString pattern, RuleAction action, bool isEnabled,

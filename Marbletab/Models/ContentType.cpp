@@ -20,11 +20,7 @@ QString toString(ContentType type)
 template <>
 std::optional<ContentType> fromString<ContentType>(QStringView text)
 {
-    for (ContentType type : allContentTypes) {
-        if (text == toString(type))
-            return type;
-    }
-    return std::nullopt;
+    return enumFromString(text, allContentTypes);
 }
 
 QString label(ContentType type)

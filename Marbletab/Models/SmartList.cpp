@@ -17,11 +17,7 @@ QString toString(SmartMatchMode mode)
 template <>
 std::optional<SmartMatchMode> fromString<SmartMatchMode>(QStringView text)
 {
-    if (text == u"all")
-        return SmartMatchMode::all;
-    if (text == u"any")
-        return SmartMatchMode::any;
-    return std::nullopt;
+    return enumFromString(text, std::array{SmartMatchMode::all, SmartMatchMode::any});
 }
 
 void to_json(nlohmann::json& json, SmartMatchMode mode)

@@ -50,24 +50,12 @@ QString toString(DateWindow window)
     return {};
 }
 
-namespace {
-template <typename Enum, std::size_t N>
-std::optional<Enum> parseCase(QStringView text, const std::array<Enum, N>& cases)
-{
-    for (Enum value : cases) {
-        if (text == toString(value))
-            return value;
-    }
-    return std::nullopt;
-}
-} // namespace
-
 template <>
-std::optional<CriterionField> fromString<CriterionField>(QStringView text) { return parseCase(text, allCriterionFields); }
+std::optional<CriterionField> fromString<CriterionField>(QStringView text) { return enumFromString(text, allCriterionFields); }
 template <>
-std::optional<CriterionOp> fromString<CriterionOp>(QStringView text) { return parseCase(text, allCriterionOps); }
+std::optional<CriterionOp> fromString<CriterionOp>(QStringView text) { return enumFromString(text, allCriterionOps); }
 template <>
-std::optional<DateWindow> fromString<DateWindow>(QStringView text) { return parseCase(text, allDateWindows); }
+std::optional<DateWindow> fromString<DateWindow>(QStringView text) { return enumFromString(text, allDateWindows); }
 
 QString displayName(CriterionField field)
 {

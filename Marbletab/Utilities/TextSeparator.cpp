@@ -19,11 +19,7 @@ QString toString(TextSeparator separator)
 template <>
 std::optional<TextSeparator> fromString<TextSeparator>(QStringView text)
 {
-    for (TextSeparator separator : allTextSeparators) {
-        if (text == toString(separator))
-            return separator;
-    }
-    return std::nullopt;
+    return enumFromString(text, allTextSeparators);
 }
 
 QString TextSeparators::current()

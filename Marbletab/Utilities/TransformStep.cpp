@@ -23,11 +23,7 @@ QString toString(TransformStep step)
 template <>
 std::optional<TransformStep> fromString<TransformStep>(QStringView text)
 {
-    for (TransformStep step : transformStepEditorChoices) {
-        if (text == toString(step))
-            return step;
-    }
-    return std::nullopt;
+    return enumFromString(text, transformStepEditorChoices);
 }
 
 QString displayName(TransformStep step)
