@@ -1,0 +1,248 @@
+// Global hot keys against a real X server: grabs made through the binder fire on XTest presses,
+// whatever the lock keys, and a combination another client holds is refused without leftovers.
+#include "Chordwell/GlobalHotkeyBinder.h"
+#include "Marbletab/AppDelegate.h"
+#include "Marbletab/Models/GlobalHotkeyAction.h"
+#include "Platform/HotKeyCenter.h"
+#include "Platform/KeyboardLayout.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+
+// Xlib last: its macros (Bool, None, Status) clash with the headers above.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+#undef Bool
+#undef None
+#undef Status
+
+using namespace chordwell;
+using Global = GlobalHotkeyAction;
+
+namespace {
+
+constexpr xcb_keycode_t kKeyV = 55, kKeyK = 45;
+
+// Runs the event loop until the condition holds or the time is up.
+bool waitFor(const std::function<bool()>& condition, int ms = 3000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// Lets queued work settle, so a second firing would have shown up.
+void settle(int ms = 300)
+{
+    waitFor([] { return false; }, ms);
+}
+
+// Another X client: presses keys with XTest and grabs keys of its own.
+class OtherClient {
+public:
+    OtherClient()
+        : display_(XOpenDisplay(nullptr)), xcb_(xcb_connect(nullptr, nullptr))
+    {
+    }
+    ~OtherClient()
+    {
+        if (display_)
+            XCloseDisplay(display_);
+        xcb_disconnect(xcb_);
+    }
+
+    bool ok() const { return display_ && !xcb_connection_has_error(xcb_); }
+
+    KeyCode keycode(KeySym sym) const { return XKeysymToKeycode(display_, sym); }
+
+    // Presses the keys in order, then releases them in reverse order.
+    void press(std::initializer_list<KeyCode> keys)
+    {
+        for (KeyCode key : keys)
+            XTestFakeKeyEvent(display_, key, 1, 0);
+        for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
+            XTestFakeKeyEvent(display_, *it, 0, 0);
+        XSync(display_, 0);
+    }
+
+    void toggle(KeySym lockKey) { press({keycode(lockKey)}); }
+
+    unsigned modifierOf(KeySym sym) const { return XkbKeysymToModifiers(display_, sym); }
+
+    bool lockIsOn(unsigned mask)
+    {
+        XkbStateRec state;
+        XkbGetState(display_, XkbUseCoreKbd, &state);
+        return (state.locked_mods & mask) != 0;
+    }
+
+    // A checked grab on the root window: false when the server refuses it.
+    bool grab(xcb_keycode_t key, uint16_t modifiers)
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb_)).data->root;
+        xcb_generic_error_t* error = xcb_request_check(
+            xcb_, xcb_grab_key_checked(xcb_, 0, root, modifiers, key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        free(error);
+        return error == nullptr;
+    }
+
+    void ungrabAll()
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb_)).data->root;
+        xcb_ungrab_key(xcb_, XCB_GRAB_ANY, root, XCB_MOD_MASK_ANY);
+        xcb_flush(xcb_);
+    }
+
+private:
+    Display* display_;
+    xcb_connection_t* xcb_;
+};
+
+class HotKeyGrabTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::HotKeyCenter::shared().isAvailable()) << "needs the xcb platform";
+        ASSERT_TRUE(other.ok());
+        binder.setHandler([this] { ++fired; }, Global::toggleOverlay);
+        binder.activate();
+        ASSERT_TRUE(monitor->isRegistered(1));
+    }
+
+    void TearDown() override
+    {
+        binder.deactivate();
+        other.ungrabAll();
+    }
+
+    void pressSuperShiftV() { other.press({other.keycode(XK_Super_L), other.keycode(XK_Shift_L), kKeyV}); }
+
+    QTemporaryDir dir;
+    platform::UserDefaults defaults{dir.filePath(QStringLiteral("settings.json"))};
+    ShortcutStore<Global> store{QStringLiteral("Tovan.GlobalHotkey"), defaults};
+    std::shared_ptr<GlobalHotKeyMonitor> monitor = std::make_shared<GlobalHotKeyMonitor>();
+    GlobalHotkeyBinder<Global> binder{store, monitor, ShortcutPolicy::globalHotkey(), SystemShortcutState::live()};
+    OtherClient other;
+    int fired = 0;
+};
+
+} // namespace
+
+TEST_F(HotKeyGrabTest, TheDefaultHotKeyFiresOncePerPressWithAnyLockKeyState)
+{
+    pressSuperShiftV();
+    ASSERT_TRUE(waitFor([&] { return fired == 1; }));
+    settle();
+    EXPECT_EQ(fired, 1);
+
+    // Without Shift it is another combination.
+    other.press({other.keycode(XK_Super_L), kKeyV});
+    settle();
+    EXPECT_EQ(fired, 1);
+
+    struct Lock {
+        KeySym key;
+        unsigned mask;
+        const char* name;
+    };
+    const unsigned numLockMask = other.modifierOf(XK_Num_Lock);
+    ASSERT_NE(numLockMask, 0u);
+    for (const Lock& lock : {Lock{XK_Caps_Lock, LockMask, "Caps Lock"}, Lock{XK_Num_Lock, numLockMask, "Num Lock"}}) {
+        SCOPED_TRACE(lock.name);
+        const int before = fired;
+        other.toggle(lock.key);
+        ASSERT_TRUE(other.lockIsOn(lock.mask));
+        pressSuperShiftV();
+        EXPECT_TRUE(waitFor([&] { return fired == before + 1; }));
+        settle();
+        EXPECT_EQ(fired, before + 1);
+        other.toggle(lock.key);
+        EXPECT_FALSE(other.lockIsOn(lock.mask));
+    }
+
+    // Both locks at once.
+    other.toggle(XK_Caps_Lock);
+    other.toggle(XK_Num_Lock);
+    pressSuperShiftV();
+    EXPECT_TRUE(waitFor([&] { return fired == 4; }));
+    other.toggle(XK_Caps_Lock);
+    other.toggle(XK_Num_Lock);
+}
+
+TEST_F(HotKeyGrabTest, ACombinationAnotherClientHoldsIsRefusedAndLeavesNoGrabBehind)
+{
+    // The other client holds only the Caps Lock variant of Ctrl+Shift+K, so the first variant
+    // we grab succeeds and must be undone.
+    ASSERT_TRUE(other.grab(kKeyK, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK));
+    const CustomKeyboardShortcut ctrlShiftK(40, Modifier::command | Modifier::shift, QStringLiteral("Ctrl+Shift+K"));
+    EXPECT_FALSE(binder.commit(ctrlShiftK, Global::toggleOverlay));
+    ASSERT_TRUE(binder.lastError());
+    EXPECT_EQ(binder.lastError()->kind, GlobalHotkeyError::Kind::rejectedByOS);
+    EXPECT_EQ(binder.lastError()->attempted, ctrlShiftK);
+    const auto superShiftV = ShortcutActionTraits<Global>::defaultShortcut(Global::toggleOverlay);
+    EXPECT_EQ(binder.lastError()->kept, superShiftV);
+    EXPECT_EQ(store.shortcut(Global::toggleOverlay), superShiftV);
+
+    // The plain variant is free again: no grab of ours was left behind.
+    OtherClient third;
+    EXPECT_TRUE(third.grab(kKeyK, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
+    third.ungrabAll();
+
+    // The kept hot key is live again.
+    pressSuperShiftV();
+    EXPECT_TRUE(waitFor([&] { return fired == 1; }));
+}
+
+TEST_F(HotKeyGrabTest, UnregisteringFreesTheCombinationForOtherClients)
+{
+    EXPECT_FALSE(other.grab(kKeyV, XCB_MOD_MASK_4 | XCB_MOD_MASK_SHIFT));
+    binder.deactivate();
+    for (uint16_t lock : {uint16_t(0), uint16_t(XCB_MOD_MASK_LOCK)})
+        EXPECT_TRUE(other.grab(kKeyV, uint16_t(XCB_MOD_MASK_4 | XCB_MOD_MASK_SHIFT | lock)));
+    other.ungrabAll();
+
+    // Unbinding does the same while active.
+    binder.activate();
+    ASSERT_TRUE(monitor->isRegistered(1));
+    EXPECT_TRUE(binder.commit(CustomKeyboardShortcut::none(), Global::toggleOverlay));
+    EXPECT_TRUE(other.grab(kKeyV, XCB_MOD_MASK_4 | XCB_MOD_MASK_SHIFT));
+    pressSuperShiftV();
+    settle();
+    EXPECT_EQ(fired, 0);
+}
+
+TEST(TovanHotKey, TheLaunchRegistersTheDefaultHotKeyAndAPressIsLogged)
+{
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        messages << text;
+    });
+    {
+        AppDelegate delegate;
+        delegate.setupHotKey();
+        EXPECT_TRUE(messages.contains(QStringLiteral("Global hotkey Super+Shift+V registered"))) << messages.join('\n').toStdString();
+
+        OtherClient other;
+        other.press({other.keycode(XK_Super_L), other.keycode(XK_Shift_L), kKeyV});
+        EXPECT_TRUE(waitFor([] { return messages.count(QStringLiteral("Global hotkey pressed")) == 1; }));
+        settle();
+        EXPECT_EQ(messages.count(QStringLiteral("Global hotkey pressed")), 1);
+    }
+    // Quitting releases the grab.
+    OtherClient other;
+    EXPECT_TRUE(other.grab(kKeyV, XCB_MOD_MASK_4 | XCB_MOD_MASK_SHIFT));
+    other.ungrabAll();
+    qInstallMessageHandler(previous);
+}
