@@ -1,0 +1,32 @@
+#include "Marbletab/Services/PasteFeedbackPanel.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+PasteFeedbackPanel::PasteFeedbackPanel(QWidget* parent)
+    // A tool-tip window is override-redirect on X11: it shows on every desktop, and the window
+    // manager neither focuses nor lists it.
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus)
+{
+    setObjectName(QStringLiteral("com.marbletab.paste-feedback"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PasteFeedbackPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+    QColor fill = palette().color(QPalette::Window);
+    fill.setAlphaF(0.94);
+    painter.fillPath(path, fill);
+    QColor edge = palette().color(QPalette::WindowText);
+    edge.setAlphaF(0.15);
+    painter.setPen(QPen(edge, 1));
+    painter.drawPath(path);
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "Marbletab/Services/AutoPasteService.h"
+#include "Marbletab/Utilities/QueueEntry.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ClipboardItem;
+namespace platform {
+class UserDefaults;
+}
+
+// The one model of the paste queue: entries, which of them were handled, the options, and the
+// last refusal; runs each paste step. Main thread only. Every assignment of a shown field
+// emits changed(), also when the value stays the same.
+//
+// Entries already dealt with are tracked by id, so toggling the order or enqueueing during a
+// run never pastes a handled entry again nor passes over one still to come; `cursor` is their
+// number.
+class PasteQueueManager : public QObject {
+    Q_OBJECT
+public:
+    // What the queue needs from the history, the pasteboard, the clock and the app shell.
+    struct Dependencies {
+        std::function<std::shared_ptr<ClipboardItem>(const QUuid&)> item;
+        std::function<void(const QList<std::shared_ptr<ClipboardItem>>&)> recordUse;
+        // Puts a history item on the pasteboard; false when the item has nothing writable.
+        std::function<bool(const ClipboardItem&)> write;
+        // Replaces the pasteboard with plain text.
+        std::function<void(const QString&)> writeOutgoingText;
+        // Keeps the capture poll from taking our own write as a new copy.
+        std::function<void()> syncChangeCountToPasteboard;
+        std::function<QSet<QString>()> mountedVolumes;
+        // Runs the block on the main thread after the delay.
+        std::function<void(double, std::function<void()>)> schedule;
+        // The heads-up panel: show (fit and bring forward), hide (leave keyboard mode, order out).
+        std::function<void()> showPanel;
+        std::function<void()> hidePanel;
+
+        // The pasteboard, the mount snapshot and timers. The history hooks answer "no item"
+        // until the clipboard manager installs its own through setDependencies().
+        static Dependencies live();
+    };
+
+    static PasteQueueManager& shared();
+    PasteQueueManager(Dependencies dependencies, platform::UserDefaults& defaults, QObject* parent = nullptr);
+
+    const Dependencies& dependencies() const { return deps_; }
+    void setDependencies(Dependencies dependencies) { deps_ = std::move(dependencies); }
+
+    // Published state.
+    const QList<QueueEntry>& entries() const { return entries_; }
+    int cursor() const { return cursor_; }
+    bool isReversed() const { return isReversed_; }
+    bool sendAfterEach() const { return sendAfterEach_; }
+    bool isActive() const { return isActive_; }
+    std::optional<AutoPasteService::Refusal> lastRefusal() const { return lastRefusal_; }
+    bool isEmitting() const { return isEmitting_; }
+    bool keyboardModeActive() const { return keyboardModeActive_; }
+    bool isExpanded() const { return isExpanded_; }
+
+    void setReversed(bool value);
+    void setSendAfterEach(bool value);
+    void setKeyboardModeActive(bool value);
+    void setExpanded(bool value); // stored under "pasteQueueExpanded"
+
+    // Entries in paste order, the ones still to come (next first), and the next one's preview.
+    QList<QueueEntry> ordered() const;
+    QList<QueueEntry> pending() const;
+    std::optional<QString> nextPreview() const;
+    bool wasHandled(const QUuid& entryID) const { return handled_.contains(entryID); }
+
+    void enqueue(const QList<std::shared_ptr<ClipboardItem>>& items);
+    void splitAndEnqueue(const std::shared_ptr<ClipboardItem>& item, const QString& separator, bool trim);
+
+    using PasteFunction = std::function<AutoPasteService::TargetedPasteOutcome()>;
+    using ReturnFunction = std::function<std::optional<AutoPasteService::Refusal>(const AutoPasteService::Target&)>;
+    // Pastes the next entry; true exactly when a paste was posted. Empty functions mean the
+    // live targeted paste and Return.
+    bool emitNext(PasteFunction paste = {}, ReturnFunction pressReturn = {});
+
+    void stop();
+    void skipCurrent();
+    void remove(const QUuid& entryID);
+    void jump(const QUuid& entryID);
+
+    // Delays of a posted paste's follow-up.
+    static constexpr double kReturnDelay = 0.15;
+    static constexpr double kSettleDelay = 0.12;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    bool writeToPasteboard(const QueueEntry& entry);
+    AutoPasteService::Refusal sourceRefusal(const QueueEntry& entry);
+    void mutatePending(const std::function<void(QList<QueueEntry>&)>& change);
+    void append(QList<QueueEntry> newEntries);
+    void markHandled(const QUuid& entryID);
+    void setLastRefusal(std::optional<AutoPasteService::Refusal> refusal);
+    void setEmitting(bool value);
+    void publish() { Q_EMIT changed(); }
+
+    Dependencies deps_;
+    platform::UserDefaults& defaults_;
+    QList<QueueEntry> entries_;
+    QSet<QUuid> handled_;
+    int cursor_ = 0;
+    bool isReversed_ = false;
+    bool sendAfterEach_ = false;
+    bool isActive_ = false;
+    std::optional<AutoPasteService::Refusal> lastRefusal_;
+    bool isEmitting_ = false;
+    bool keyboardModeActive_ = false;
+    bool isExpanded_ = false;
+    // Changes whenever a queue is stopped or a new one starts, so a follow-up of an earlier
+    // run neither presses Return into nor closes the queue that replaced it.
+    quint64 generation_ = 0;
+};

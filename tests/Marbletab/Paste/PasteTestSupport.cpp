@@ -1,0 +1,30 @@
+#include "PasteTestSupport.h"
+
+#include <cstring>
+
+namespace pastetest {
+
+namespace {
+LogCapture* active = nullptr;
+}
+
+LogCapture::LogCapture(const char* category)
+    : previous_(qInstallMessageHandler(&LogCapture::handler))
+    , category_(category)
+{
+    active = this;
+}
+
+LogCapture::~LogCapture()
+{
+    active = nullptr;
+    qInstallMessageHandler(previous_);
+}
+
+void LogCapture::handler(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (active && context.category && std::strcmp(context.category, active->category_) == 0)
+        active->lines.append(message);
+}
+
+} // namespace pastetest
