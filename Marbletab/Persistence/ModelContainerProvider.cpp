@@ -1,0 +1,74 @@
+#include "Marbletab/Persistence/ModelContainerProvider.h"
+
+#include "Marbletab/Models/ClipboardCollection.h"
+#include "Marbletab/Models/ClipboardItem.h"
+#include "Marbletab/Models/ClipboardRule.h"
+#include "Marbletab/Models/FormatPreset.h"
+#include "Marbletab/Models/SmartList.h"
+#include "Marbletab/Models/Snippet.h"
+#include "Marbletab/Persistence/JSONToSwiftDataMigrator.h"
+#include "Marbletab/Persistence/PersistenceRecoveryJournal.h"
+#include "Marbletab/Persistence/PersistenceSaveRecovery.h"
+#include "Marbletab/Persistence/StartupPersistenceRecovery.h"
+#include "Platform/Logging.h"
+#include "Platform/ObjectStore/ModelContext.h"
+#include "Platform/Paths.h"
+#include "Platform/UserDefaults.h"
+
+#include <QDir>
+#include <QThread>
+#include <QCoreApplication>
+
+TOVAN_LOGGING_CATEGORY(lcModelContainer, "ModelContainer")
+
+using namespace platform;
+
+QString ModelContainerProvider::storeURL()
+{
+    return QDir(Paths::applicationSupportDirectory()).filePath(QStringLiteral("marbletab.store"));
+}
+
+Schema ModelContainerProvider::schema()
+{
+    return Schema::of<ClipboardItem, Snippet, ClipboardRule, ClipboardCollection, FormatPreset, SmartList,
+                      PersistenceRecoveryJournal>({1, 0, 0});
+}
+
+std::unique_ptr<ModelContainer> ModelContainerProvider::openStore(const QString& path, const QString& legacyJSONPath,
+                                                                  ModelContainerOptions options)
+{
+    const Schema storeSchema = schema();
+    std::unique_ptr<ModelContainer> container = StartupPersistenceRecovery::open(
+        [&] {
+            auto candidate = std::make_unique<ModelContainer>(storeSchema, path, options);
+            PersistenceSaveRecovery::finishInterruptedRecovery(candidate->mainContext(),
+                                                               PersistenceRetryIdentifiable::allTypes());
+            return candidate;
+        },
+        [](std::exception_ptr) {
+            qCCritical(lcModelContainer) << "Could not open saved data; waiting for startup recovery";
+            return StartupPersistenceRecovery::presentFailure();
+        });
+    container->mainContext().setAutosaveEnabled(false);
+    qCInfo(lcModelContainer, "opened store at %s", qUtf8Printable(path));
+    if (!legacyJSONPath.isEmpty())
+        JSONToSwiftDataMigrator::runIfNeeded(*container, legacyJSONPath, UserDefaults::standard());
+    return container;
+}
+
+ModelContainer& ModelContainerProvider::shared()
+{
+    static bool opening = false;
+    // A read from inside the failure alert's nested loop would wait for itself.
+    Q_ASSERT_X(!opening, "ModelContainerProvider::shared", "read while the store is still being opened");
+    if (opening)
+        qFatal("ModelContainerProvider::shared() read while the store is still being opened");
+    static ModelContainer* container = [] {
+        Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+        opening = true;
+        ModelContainer* opened = openStore(storeURL(), JSONToSwiftDataMigrator::jsonURL()).release();
+        opening = false;
+        return opened;
+    }();
+    return *container;
+}

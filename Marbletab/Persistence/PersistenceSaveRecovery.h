@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Marbletab/Persistence/PersistenceRetryIdentifiable.h"
+#include "Platform/ObjectStore/ObjectStore.h"
+
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+// The one way the app writes a context. A failed save keeps its work in memory and the next save
+// of that context is a retry: it stamps fresh recovery tokens on the retried inserts and writes a
+// journal row in the same transaction, then removes leftover copies the episode wrote and deletes
+// the journal rows. A crash between the two leaves the journal for the start-up pass
+// (finishInterruptedRecovery). Main thread only.
+class PersistenceSaveRecovery final {
+public:
+    using SaveAction = std::function<void(platform::ModelContext&)>;
+    using ContextAction = std::function<void(platform::ModelContext&)>;
+    // Shows the save-failure alert; true for "Retry", false for "Keep Working".
+    using AlertPresenter = std::function<bool()>;
+
+    // `save` defaults to the context's own save; `reportFailure` defaults to scheduling the
+    // save-failure alert of this instance.
+    explicit PersistenceSaveRecovery(SaveAction save = {}, ContextAction reportFailure = {});
+    ~PersistenceSaveRecovery();
+    PersistenceSaveRecovery(const PersistenceSaveRecovery&) = delete;
+    PersistenceSaveRecovery& operator=(const PersistenceSaveRecovery&) = delete;
+
+    static PersistenceSaveRecovery& shared();
+
+    // Writes the context (a retry when its last save failed). Rethrows the failing step's error
+    // after recording the failure; never reports or shows anything.
+    void saveOrThrow(platform::ModelContext& context);
+
+    // What callers invoke once when a context starts failing. Replaceable.
+    ContextAction reportFailure;
+    // The alert shown by scheduleAlert. Replaceable (tests answer it); the default is a QMessageBox.
+    AlertPresenter presentAlert;
+
+    // Whether the last save of `context` failed.
+    bool isFailing(const platform::ModelContext& context) const { return failures_.count(&context) != 0; }
+    size_t failingContextCount() const { return failures_.size(); }
+
+    // Queues the save-failure alert for `context` (at most one per context, one on screen).
+    void scheduleAlert(platform::ModelContext& context);
+
+    // The start-up pass over journal rows left by an interrupted retry: for each episode's latest
+    // row, keeps the saved rows carrying its tokens, deletes the episode's other copies of those
+    // ids and the episode's journal rows, then saves once. Throws (and saves nothing) on a fetch,
+    // decoding or save error, on RecoveryJournalError::unknownModel for a type not in `types`, and
+    // on RecoveryJournalError::ambiguousSurvivor.
+    static void finishInterruptedRecovery(platform::ModelContext& context,
+                                          const std::vector<PersistenceRetryIdentifiable::RetryType>& types,
+                                          const SaveAction& save = {});
+
+    // Introspection for tests.
+    size_t pendingInsertionCount(const platform::ModelContext& context) const;
+    std::optional<std::pair<QUuid, qint64>> episode(const platform::ModelContext& context) const;
+    bool isScheduled(const platform::ModelContext& context) const { return scheduled_.count(&context) != 0; }
+    bool isPresenting() const { return presenting_; }
+
+    // The live save-failure alert.
+    static bool presentWarningAlert();
+
+private:
+    struct FailedInsertion {
+        std::shared_ptr<platform::PersistentModel> model;
+        QUuid id;
+        const PersistenceRetryIdentifiable::RetryType* type;
+    };
+    struct Episode {
+        QUuid id;
+        qint64 revision = 0;
+        QSet<QUuid> issuedTokens;  // every token stamped in any attempt of the episode
+    };
+
+    void forget(const platform::ModelContext* context);
+    void watch(platform::ModelContext& context);
+    void runAlert(platform::ModelContext* context);
+
+    SaveAction write_;
+    std::unordered_map<const platform::ModelContext*, platform::ModelContext*> failures_;
+    std::unordered_map<const platform::ModelContext*, std::vector<FailedInsertion>> failedInsertions_;
+    std::unordered_map<const platform::ModelContext*, Episode> episodes_;
+    std::unordered_set<const platform::ModelContext*> scheduled_;
+    std::unordered_set<const platform::ModelContext*> watched_;
+    bool presenting_ = false;
+    std::unique_ptr<QObject> guard_;  // queued alerts die with the instance
+};

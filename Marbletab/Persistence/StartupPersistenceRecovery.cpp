@@ -1,0 +1,96 @@
+#include "Marbletab/Persistence/StartupPersistenceRecovery.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace {
+
+struct State {
+    bool isOpening = false;
+    std::function<void()> deferredLaunch;
+    StartupPersistenceRecovery::Presenter presenter;
+};
+
+State& state()
+{
+    static State instance;
+    return instance;
+}
+
+} // namespace
+
+bool StartupPersistenceRecovery::isOpening()
+{
+    return state().isOpening;
+}
+
+void StartupPersistenceRecovery::setDeferredLaunch(std::function<void()> work)
+{
+    state().deferredLaunch = std::move(work);
+}
+
+bool StartupPersistenceRecovery::hasDeferredLaunch()
+{
+    return static_cast<bool>(state().deferredLaunch);
+}
+
+std::unique_ptr<platform::ModelContainer> StartupPersistenceRecovery::open(const MakeContainer& makeContainer,
+                                                                          const OnFailure& onFailure)
+{
+    State& s = state();
+    s.isOpening = true;
+    for (;;) {
+        std::unique_ptr<platform::ModelContainer> container;
+        std::exception_ptr error;
+        try {
+            container = makeContainer();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (container) {
+            s.isOpening = false;
+            if (std::function<void()> work = std::exchange(s.deferredLaunch, {}))
+                QTimer::singleShot(0, qApp, std::move(work));
+            return container;
+        }
+        if (onFailure(error) == Decision::quit) {
+            s.isOpening = false;
+            s.deferredLaunch = {};
+            // No normal termination: the event loop may not run yet, and nothing may be saved.
+            std::exit(0);
+        }
+    }
+}
+
+StartupPersistenceRecovery::Decision StartupPersistenceRecovery::presentFailure()
+{
+    return state().presenter ? state().presenter() : presentCriticalAlert();
+}
+
+void StartupPersistenceRecovery::setPresenter(Presenter presenter)
+{
+    state().presenter = std::move(presenter);
+}
+
+StartupPersistenceRecovery::Decision StartupPersistenceRecovery::presentCriticalAlert()
+{
+    QMessageBox box;
+    box.setIcon(QMessageBox::Critical);
+    box.setText(QStringLiteral("Tovan couldn’t open your saved data"));
+    box.setInformativeText(QStringLiteral(
+        "Your saved data has not been reset or replaced. Check that your disk is available and has free space, then "
+        "try again. You can also quit and reopen Tovan later."));
+    QPushButton* retry = box.addButton(QStringLiteral("Retry"), QMessageBox::AcceptRole);
+    QPushButton* quit = box.addButton(QStringLiteral("Quit"), QMessageBox::RejectRole);
+    box.setDefaultButton(retry);
+    box.setEscapeButton(quit);
+    box.show();
+    box.raise();
+    box.activateWindow();
+    box.exec();
+    return box.clickedButton() == retry ? Decision::retry : Decision::quit;
+}

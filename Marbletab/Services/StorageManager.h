@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Marbletab/Models/ClipboardItem.h"
+
+#include <QList>
+#include <QUuid>
+
+#include <memory>
+#include <vector>
+
+class PersistenceSaveRecovery;
+
+// The history store: a thin layer over the store's history items. Keeps no copies; every call asks
+// the store. Main thread only.
+class StorageManager {
+public:
+    // No context: the shared container's main context, looked up at each use. No recovery: the
+    // shared save path.
+    explicit StorageManager(platform::ModelContext* context = nullptr, PersistenceSaveRecovery* recovery = nullptr);
+
+    static StorageManager& shared();
+
+    platform::ModelContext* injectedContext() const { return injectedContext_; }
+    platform::ModelContext& context() const;
+    PersistenceSaveRecovery& recovery() const { return *recovery_; }
+
+    // Every item, pinned ones first, each part newest first; empty when the fetch fails.
+    std::vector<std::shared_ptr<ClipboardItem>> loadItems();
+    // Every unpinned item in store order; empty when the fetch fails.
+    std::vector<std::shared_ptr<ClipboardItem>> unpinnedItems();
+    // Removes the items and tries to save; returns their ids in the given order.
+    QList<QUuid> remove(const std::vector<std::shared_ptr<ClipboardItem>>& items);
+    // Writes pending changes through the save path; reports a context's first failure only.
+    bool flush();
+    // Bytes of the store file and its side files; 0 when the folder cannot be listed.
+    qint64 getStorageSize() const;
+    // The same, for a given store file.
+    static qint64 storageSize(const QString& storePath);
+
+private:
+    platform::ModelContext* injectedContext_;
+    PersistenceSaveRecovery* recovery_;
+};
+
+// The flush pattern shared by the stores: report a failure only when the context starts failing.
+bool flushContext(PersistenceSaveRecovery& recovery, platform::ModelContext& context);

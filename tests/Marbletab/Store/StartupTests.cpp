@@ -1,0 +1,218 @@
+// Opening the store at start-up: the Retry/Quit alert, parked launch work, private file modes,
+// and the reconciliation of a retry interrupted between its write and its clean-up.
+
+#include "StoreTestSupport.h"
+
+#include "Marbletab/Persistence/PersistenceSaveRecovery.h"
+#include "Marbletab/Persistence/RecoveryJournalEntry.h"
+#include "Marbletab/Persistence/RecoveryJournalError.h"
+#include "Marbletab/Persistence/StartupPersistenceRecovery.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace platform;
+using Decision = StartupPersistenceRecovery::Decision;
+
+namespace {
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 0777;
+}
+
+void blockWithFile(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a folder");
+}
+
+QByteArray journal(const QList<RecoveryJournalEntry>& entries)
+{
+    return RecoveryJournalEntry::encode(entries);
+}
+
+} // namespace
+
+TEST(StartupOpeningDeathTest, QuitFromTheAlertExitsWithStatusZeroAndLeavesTheBlockingFile)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Marbletab");
+    QDir().mkpath(QFileInfo(folder).path());
+    QFile::remove(folder);
+    blockWithFile(folder);
+    EXPECT_EXIT(
+        {
+            int alerts = 0;
+            StartupPersistenceRecovery::setPresenter([&] { return ++alerts == 1 ? Decision::retry : Decision::quit; });
+            StartupPersistenceRecovery::setDeferredLaunch([] { std::fprintf(stderr, "parked work ran\n"); });
+            ModelContainerProvider::shared();
+            std::fprintf(stderr, "returned\n");
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Not(::testing::ContainsRegex("parked work ran|returned")));
+    EXPECT_TRUE(QFileInfo(folder).isFile()) << "nothing is reset or replaced";
+    QFile::remove(folder);
+}
+
+TEST(StartupOpening, RetryOpensOnceTheFolderIsBackAndRunsTheLastParkedWorkOnce)
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("Marbletab"));
+    blockWithFile(folder);
+    int alerts = 0;
+    int firstRuns = 0;
+    int secondRuns = 0;
+    StartupPersistenceRecovery::setPresenter([&] {
+        ++alerts;
+        EXPECT_TRUE(StartupPersistenceRecovery::isOpening());
+        StartupPersistenceRecovery::setDeferredLaunch([&] { ++firstRuns; });
+        StartupPersistenceRecovery::setDeferredLaunch([&] { ++secondRuns; });
+        QFile::remove(folder);
+        QDir().mkpath(folder);
+        return Decision::retry;
+    });
+    auto container = ModelContainerProvider::openStore(folder + QStringLiteral("/marbletab.store"), {});
+    StartupPersistenceRecovery::setPresenter({});
+    ASSERT_TRUE(container);
+    EXPECT_EQ(alerts, 1);
+    EXPECT_FALSE(StartupPersistenceRecovery::isOpening());
+    EXPECT_FALSE(container->mainContext().autosaveEnabled());
+    EXPECT_EQ(secondRuns, 0) << "parked work runs after the opening has returned";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(firstRuns, 0);
+    EXPECT_EQ(secondRuns, 1);
+}
+
+TEST(StartupOpening, StoreFolderIsPrivateAndTheStoreFilesAreOwnerOnly)
+{
+    const QString path = ModelContainerProvider::storeURL();
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/Marbletab/marbletab.store")));
+    EXPECT_EQ(modeOf(QFileInfo(path).path()), 0700u);
+    auto container = ModelContainerProvider::openStore(path, {});
+    container->mainContext().insert(makeItem(QStringLiteral("x")));
+    container->mainContext().save();
+    EXPECT_EQ(modeOf(path), 0600u);
+    if (QFileInfo::exists(path + QStringLiteral("-wal"))) {
+        EXPECT_EQ(modeOf(path + QStringLiteral("-wal")), 0600u);
+    }
+}
+
+// A retry wrote its journal and its rows, then the process died before the clean-up.
+TEST(StartupReconciliation, InterruptedRetryIsReconciledAtTheNextStart)
+{
+    TempStore store;
+    const QUuid id = QUuid::createUuid();
+    const QUuid plainID = QUuid::createUuid();
+    const QUuid goneID = QUuid::createUuid();
+    const QUuid episode = QUuid::createUuid();
+    const QUuid oldToken = QUuid::createUuid();
+    const QUuid newToken = QUuid::createUuid();
+    const QUuid goneToken = QUuid::createUuid();
+    {
+        auto container = store.open();
+        ModelContext& context = container->mainContext();
+        auto survivor = makeItem(QStringLiteral("latest attempt"), id);
+        survivor->setRecoveryToken(newToken);
+        auto stale = makeItem(QStringLiteral("earlier attempt"), id);
+        stale->setRecoveryToken(oldToken);
+        auto before = makeItem(QStringLiteral("stored before the episode"), id);
+        auto gone = makeItem(QStringLiteral("deleted before the retry"), goneID);
+        gone->setRecoveryToken(goneToken);
+        auto unrelated = makeItem(QStringLiteral("no journal entry"), plainID);
+        for (const auto& item : {survivor, stale, before, gone, unrelated})
+            context.insert(item);
+        context.insert(std::make_shared<PersistenceRecoveryJournal>(
+            episode, 1, journal({{QStringLiteral("ClipboardItem"), id, oldToken},
+                                 {QStringLiteral("ClipboardItem"), goneID, goneToken}})));
+        context.insert(std::make_shared<PersistenceRecoveryJournal>(
+            episode, 2, journal({{QStringLiteral("ClipboardItem"), id, newToken},
+                                 {QStringLiteral("ClipboardItem"), goneID, std::nullopt}})));
+        context.save();
+    }
+
+    auto container = ModelContainerProvider::openStore(store.path, {});
+    ModelContext& context = container->mainContext();
+    QStringList contents;
+    for (const auto& row : savedRows<ClipboardItem>(context))
+        contents << row->content();
+    contents.sort();
+    EXPECT_EQ(contents, (QStringList{QStringLiteral("latest attempt"), QStringLiteral("no journal entry"),
+                                     QStringLiteral("stored before the episode")}));
+    EXPECT_TRUE(savedRows<PersistenceRecoveryJournal>(context).empty());
+}
+
+TEST(StartupReconciliation, RejectedJournalsThrowAndSaveNothing)
+{
+    const QUuid id = QUuid::createUuid();
+    const QUuid token = QUuid::createUuid();
+    struct Case {
+        const char* name;
+        QByteArray entries;
+        int copiesWithToken;
+        std::optional<RecoveryJournalError::Code> code;  // nullopt: a decoding error
+    };
+    const Case cases[] = {
+        {"token carried by no row", journal({{QStringLiteral("ClipboardItem"), id, token}}), 0,
+         RecoveryJournalError::Code::ambiguousSurvivor},
+        {"token carried twice", journal({{QStringLiteral("ClipboardItem"), id, token}}), 2,
+         RecoveryJournalError::Code::ambiguousSurvivor},
+        {"journal type", journal({{QStringLiteral("PersistenceRecoveryJournal"), id, token}}), 1,
+         RecoveryJournalError::Code::unknownModel},
+        {"unknown type", journal({{QStringLiteral("Nope"), id, token}}), 1, RecoveryJournalError::Code::unknownModel},
+        {"not entries", QByteArray("[{\"type\":\"ClipboardItem\"}]"), 1, std::nullopt},
+        {"not JSON", QByteArray("{oops"), 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempStore store;
+        auto container = store.open();
+        ModelContext& context = container->mainContext();
+        for (int i = 0; i < c.copiesWithToken; ++i) {
+            auto item = makeItem(QStringLiteral("copy"), id);
+            item->setRecoveryToken(token);
+            context.insert(item);
+        }
+        context.insert(makeItem(QStringLiteral("plain"), id));
+        context.insert(std::make_shared<PersistenceRecoveryJournal>(QUuid::createUuid(), 1, c.entries));
+        context.save();
+
+        int saves = 0;
+        try {
+            PersistenceSaveRecovery::finishInterruptedRecovery(context, PersistenceRetryIdentifiable::allTypes(),
+                                                               [&](ModelContext& ctx) { ++saves; ctx.save(); });
+            ADD_FAILURE() << "no error";
+        } catch (const RecoveryJournalError& error) {
+            ASSERT_TRUE(c.code);
+            EXPECT_EQ(error.code(), *c.code);
+        } catch (const JSONDecodingError&) {
+            EXPECT_FALSE(c.code);
+        }
+        EXPECT_EQ(saves, 0);
+        context.rollback();
+        EXPECT_EQ(savedRows<PersistenceRecoveryJournal>(context).size(), 1u);
+        EXPECT_EQ(savedRows<ClipboardItem>(context).size(), static_cast<size_t>(c.copiesWithToken + 1));
+    }
+}
+
+TEST(StartupReconciliation, EmptyJournalWritesNothing)
+{
+    TempStore store;
+    auto container = store.open();
+    int saves = 0;
+    PersistenceSaveRecovery::finishInterruptedRecovery(container->mainContext(),
+                                                       PersistenceRetryIdentifiable::allTypes(),
+                                                       [&](ModelContext&) { ++saves; });
+    EXPECT_EQ(saves, 0);
+}
