@@ -2,11 +2,9 @@
 
 #include "Marbletab/Persistence/PersistenceRecoveryJournal.h"
 #include "Marbletab/Persistence/RecoveryJournalEntry.h"
+#include "Marbletab/Persistence/StoreAlert.h"
 #include "Platform/Logging.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 
 #include <map>
@@ -193,20 +191,12 @@ void PersistenceSaveRecovery::runAlert(ModelContext* context)
 
 bool PersistenceSaveRecovery::presentWarningAlert()
 {
-    QMessageBox box;
-    box.setIcon(QMessageBox::Warning);
-    box.setText(QStringLiteral("Tovan couldn’t save your changes"));
-    box.setInformativeText(QStringLiteral(
-        "Your changes are still in memory, but aren’t saved to disk. Free up disk space or restore access to your "
-        "storage, then retry. Keep Tovan open to retain this work. Tovan also retries when you make changes or quit."));
-    QPushButton* retry = box.addButton(QStringLiteral("Retry"), QMessageBox::AcceptRole);
-    box.addButton(QStringLiteral("Keep Working"), QMessageBox::RejectRole);
-    box.setDefaultButton(retry);
-    box.show();
-    box.raise();
-    box.activateWindow();
-    box.exec();
-    return box.clickedButton() == retry;
+    return runStoreAlert(
+        QMessageBox::Warning, QStringLiteral("Tovan couldn’t save your changes"),
+        QStringLiteral("Your changes are still in memory, but aren’t saved to disk. Free up disk space or restore "
+                       "access to your storage, then retry. Keep Tovan open to retain this work. Tovan also retries "
+                       "when you make changes or quit."),
+        QStringLiteral("Retry"), QStringLiteral("Keep Working"), false);
 }
 
 void PersistenceSaveRecovery::finishInterruptedRecovery(ModelContext& context, const std::vector<RetryType>& types,

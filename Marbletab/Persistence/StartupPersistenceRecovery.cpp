@@ -1,8 +1,8 @@
 #include "Marbletab/Persistence/StartupPersistenceRecovery.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
+#include "Marbletab/Persistence/StoreAlert.h"
+
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <cstdlib>
@@ -78,19 +78,10 @@ void StartupPersistenceRecovery::setPresenter(Presenter presenter)
 
 StartupPersistenceRecovery::Decision StartupPersistenceRecovery::presentCriticalAlert()
 {
-    QMessageBox box;
-    box.setIcon(QMessageBox::Critical);
-    box.setText(QStringLiteral("Tovan couldn’t open your saved data"));
-    box.setInformativeText(QStringLiteral(
-        "Your saved data has not been reset or replaced. Check that your disk is available and has free space, then "
-        "try again. You can also quit and reopen Tovan later."));
-    QPushButton* retry = box.addButton(QStringLiteral("Retry"), QMessageBox::AcceptRole);
-    QPushButton* quit = box.addButton(QStringLiteral("Quit"), QMessageBox::RejectRole);
-    box.setDefaultButton(retry);
-    box.setEscapeButton(quit);
-    box.show();
-    box.raise();
-    box.activateWindow();
-    box.exec();
-    return box.clickedButton() == retry ? Decision::retry : Decision::quit;
+    const bool retry = runStoreAlert(
+        QMessageBox::Critical, QStringLiteral("Tovan couldn’t open your saved data"),
+        QStringLiteral("Your saved data has not been reset or replaced. Check that your disk is available and has "
+                       "free space, then try again. You can also quit and reopen Tovan later."),
+        QStringLiteral("Retry"), QStringLiteral("Quit"), true);
+    return retry ? Decision::retry : Decision::quit;
 }

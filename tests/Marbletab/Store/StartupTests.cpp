@@ -8,7 +8,12 @@
 #include "Marbletab/Persistence/RecoveryJournalError.h"
 #include "Marbletab/Persistence/StartupPersistenceRecovery.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -215,4 +220,41 @@ TEST(StartupReconciliation, EmptyJournalWritesNothing)
                                                        PersistenceRetryIdentifiable::allTypes(),
                                                        [&](ModelContext&) { ++saves; });
     EXPECT_EQ(saves, 0);
+}
+
+// The live alerts, answered by a click and by Escape on an offscreen box.
+TEST(StoreAlerts, CriticalAndWarningBoxesOfferTheirTwoAnswers)
+{
+    auto answerWith = [](const QString& expectedText, std::function<void(QMessageBox&)> answer) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [=] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            EXPECT_EQ(box->text(), expectedText);
+            answer(*box);
+        });
+        poll->start(10);
+    };
+    auto click = [](const QString& title) {
+        return [title](QMessageBox& box) {
+            for (QAbstractButton* button : box.buttons()) {
+                if (button->text() == title)
+                    button->click();
+            }
+        };
+    };
+    const QString opening = QStringLiteral("Tovan couldn’t open your saved data");
+    answerWith(opening, click(QStringLiteral("Retry")));
+    EXPECT_EQ(StartupPersistenceRecovery::presentCriticalAlert(), Decision::retry);
+    answerWith(opening, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    EXPECT_EQ(StartupPersistenceRecovery::presentCriticalAlert(), Decision::quit);
+
+    const QString saving = QStringLiteral("Tovan couldn’t save your changes");
+    answerWith(saving, click(QStringLiteral("Keep Working")));
+    EXPECT_FALSE(PersistenceSaveRecovery::presentWarningAlert());
+    answerWith(saving, click(QStringLiteral("Retry")));
+    EXPECT_TRUE(PersistenceSaveRecovery::presentWarningAlert());
 }

@@ -1,0 +1,23 @@
+#include "Marbletab/Persistence/StoreAlert.h"
+
+#include <QPushButton>
+
+bool runStoreAlert(QMessageBox::Icon icon, const QString& text, const QString& informativeText,
+                   const QString& firstButton, const QString& secondButton, bool escapeIsSecond)
+{
+    QMessageBox box;
+    box.setIcon(icon);
+    box.setText(text);
+    box.setInformativeText(informativeText);
+    QPushButton* first = box.addButton(firstButton, QMessageBox::AcceptRole);
+    QPushButton* second = box.addButton(secondButton, QMessageBox::RejectRole);
+    box.setDefaultButton(first);
+    if (escapeIsSecond)
+        box.setEscapeButton(second);
+    box.show();
+    // The window manager may refuse the focus; the box is modal either way.
+    box.raise();
+    box.activateWindow();
+    box.exec();
+    return box.clickedButton() == first;
+}
