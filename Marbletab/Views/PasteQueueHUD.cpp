@@ -95,6 +95,7 @@ QToolButton* symbolButton(const QString& symbol, QWidget* parent)
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setIconSize(QSize(14, 14));
+    button->setFixedSize(20, 20); // a bare symbol, as wide as its icon plus a little
     return button;
 }
 
@@ -282,13 +283,20 @@ void PasteQueueHUD::rebuildRows()
         } else {
             auto* row = new PasteQueueRowView(queue_, pending[i], static_cast<int>(i + 1), listContent_);
             listLayout_->insertWidget(listLayout_->count() - 1, row);
+            row->show();
+            connect(row, &PasteQueueRowView::metaResolved, this, &PasteQueueHUD::fitList);
             rows_.append(row);
         }
     }
     while (rows_.size() > pending.size())
         delete rows_.takeLast();
-    const int contentHeight = listContent_->sizeHint().height();
-    scrollArea_->setFixedHeight(std::min(contentHeight, kListMaxHeight));
+    fitList();
+}
+
+void PasteQueueHUD::fitList()
+{
+    listLayout_->activate();
+    scrollArea_->setFixedHeight(std::min(listLayout_->sizeHint().height(), kListMaxHeight));
 }
 
 bool PasteQueueHUD::eventFilter(QObject* watched, QEvent* event)

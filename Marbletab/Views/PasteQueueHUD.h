@@ -66,6 +66,8 @@ protected:
 private:
     void refresh();
     void rebuildRows();
+    // The list is as tall as its rows, up to kListMaxHeight.
+    void fitList();
     void headerTapped();
 
     PasteQueueManager& queue_;

@@ -23,6 +23,12 @@ public:
     // Waits for a line starting with `prefix`; returns it (empty when none came in time).
     QString waitForLine(const QString& prefix, int timeoutMs = 10000);
     bool sawLine(const QString& line) const { return lines_.contains(line); }
+    // Every line so far, in order.
+    QStringList allLines()
+    {
+        readLines();
+        return lines_;
+    }
     // The newest line so far that starts with `prefix`.
     QString lastLine(const QString& prefix);
     void write(const QByteArray& bytes);
