@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 
+#include "TestShortcuts.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -36,11 +38,6 @@ struct FakeCenter {
         };
     }
 };
-
-CustomKeyboardShortcut key(qint64 code, ModifierFlags modifiers)
-{
-    return CustomKeyboardShortcut(code, modifiers, {});
-}
 
 } // namespace
 

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "TestShortcuts.h"
+
 #include <gtest/gtest.h>
 
 using namespace chordwell;
@@ -15,11 +17,6 @@ using chordwell::Modifier::control;
 using chordwell::Modifier::shift;
 
 namespace {
-
-CustomKeyboardShortcut key(qint64 code, ModifierFlags modifiers)
-{
-    return CustomKeyboardShortcut(code, modifiers, QStringLiteral("captured"));
-}
 
 const CustomKeyboardShortcut superShiftV = key(9, control | shift);
 const CustomKeyboardShortcut ctrlShiftK = key(40, shift | command);

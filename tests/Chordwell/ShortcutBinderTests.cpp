@@ -1,5 +1,6 @@
 #include "Chordwell/ShortcutBinder.h"
 #include "LayoutFixture.h"
+#include "TestShortcuts.h"
 #include "Marbletab/Models/TovanShortcutAction.h"
 
 #include <QSignalSpy>
@@ -14,11 +15,6 @@ using chordwell::Modifier::option;
 using chordwell::Modifier::shift;
 
 namespace {
-
-CustomKeyboardShortcut key(qint64 code, ModifierFlags modifiers)
-{
-    return CustomKeyboardShortcut(code, modifiers, QStringLiteral("captured"));
-}
 
 constexpr qint64 K = 40, V = 9, C = 8;
 

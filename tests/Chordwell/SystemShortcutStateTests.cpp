@@ -2,6 +2,8 @@
 
 #include <QVariantList>
 
+#include "TestShortcuts.h"
+
 #include <gtest/gtest.h>
 
 using namespace chordwell;
@@ -13,11 +15,6 @@ using chordwell::Modifier::option;
 using chordwell::Modifier::shift;
 
 namespace {
-
-CustomKeyboardShortcut key(qint64 code, ModifierFlags modifiers)
-{
-    return CustomKeyboardShortcut(code, modifiers, {});
-}
 
 QVariantMap entry(const QVariant& enabled, QVariantList parameters)
 {
