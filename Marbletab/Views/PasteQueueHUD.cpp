@@ -95,7 +95,7 @@ QToolButton* symbolButton(const QString& symbol, QWidget* parent)
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setIconSize(QSize(14, 14));
-    button->setFixedSize(20, 20); // a bare symbol, as wide as its icon plus a little
+    button->setFixedSize(16, 18); // a bare symbol, as wide as its icon
     return button;
 }
 

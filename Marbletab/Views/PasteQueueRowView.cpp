@@ -72,6 +72,8 @@ PasteQueueRowView::PasteQueueRowView(PasteQueueManager& queue, QueueEntry entry,
     removeButton_ = new QToolButton(this);
     removeButton_->setIcon(platform::IconTheme::icon(QStringLiteral("minus.circle")));
     removeButton_->setAutoRaise(true);
+    removeButton_->setIconSize(QSize(12, 12));
+    removeButton_->setFixedSize(16, 16);
     removeButton_->setToolTip(tr("Remove from queue"));
     removeButton_->setFocusPolicy(Qt::NoFocus);
     row->addWidget(removeButton_);
