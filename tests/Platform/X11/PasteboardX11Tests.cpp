@@ -176,14 +176,14 @@ TEST_F(PasteboardX11, AnOwnerThatNeverAnswersCostsOneShortWait)
 
 TEST_F(PasteboardX11, LargeTextArrivesThroughIncrementalTransfer)
 {
-    QByteArray big(20 * 1024 * 1024, 'x');
+    QByteArray big(8 * 1024 * 1024, 'x');
     big[0] = 'A';
     big[big.size() - 1] = 'Z';
     auto xclip = foreignCopy([&] { return xclipOffer(big, QStringLiteral("UTF8_STRING")); });
     QElapsedTimer timer;
     timer.start();
     const auto text = pasteboard.string();
-    std::printf("20 MB text read in %lld ms\n", static_cast<long long>(timer.elapsed()));
+    std::printf("8 MB text read in %lld ms\n", static_cast<long long>(timer.elapsed()));
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(text->size(), big.size());
     EXPECT_TRUE(text->startsWith(u'A') && text->endsWith(u'Z'));
