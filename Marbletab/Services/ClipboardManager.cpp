@@ -1,0 +1,379 @@
+#include "Marbletab/Services/ClipboardManager.h"
+
+#include "Marbletab/Services/SnippetManager.h"
+#include "Marbletab/Services/StorageManager.h"
+#include "Marbletab/Utilities/Calendar.h"
+#include "Marbletab/Utilities/FileReference.h"
+#include "Marbletab/Utilities/MountSnapshot.h"
+#include "Marbletab/Utilities/VolumeMonitor.h"
+#include "Platform/Logging.h"
+#include "Platform/Paths.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/Workspace.h"
+
+#include <QDir>
+#include <QPointer>
+
+namespace {
+constexpr int pollingIntervalMs = 500;
+}
+
+ClipboardManager::Dependencies ClipboardManager::Dependencies::live()
+{
+    Dependencies d;
+    d.pasteboard = &platform::Pasteboard::general();
+    d.frontmostAppName = []() -> std::optional<QString> {
+        const auto app = platform::Workspace::shared().frontmostApplication();
+        if (!app || app->name.isEmpty())
+            return std::nullopt;
+        return app->name;
+    };
+    d.storage = &StorageManager::shared();
+    d.snippets = &SnippetManager::shared();
+    d.settings = &platform::UserDefaults::standard();
+    d.now = [] { return QDateTime::currentDateTimeUtc(); };
+    d.schedule = [](double seconds, std::function<void()> work) -> std::function<void()> {
+        auto* timer = new QTimer;
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, work = std::move(work)] {
+            timer->deleteLater();
+            work();
+        });
+        timer->start(static_cast<int>(seconds * 1000.0));
+        return [guard = QPointer<QTimer>(timer)] {
+            if (guard) {
+                guard->stop();
+                guard->deleteLater();
+            }
+        };
+    };
+    d.observeVolumeEvents = [](QObject* receiver, std::function<void()> handler) {
+        return QObject::connect(&VolumeMonitor::shared(), &VolumeMonitor::mountPointsChanged, receiver,
+                                std::move(handler));
+    };
+    d.recordClipboard = [](const ClipboardItem&) {};
+    d.isDemoActive = [] { return false; };
+    d.bufferCapture = [](const ItemPtr&) {};
+    d.isTestRun = [] { return platform::isTestRun(); };
+    d.mountedVolumes = [] { return MountSnapshot::current(); };
+    d.nonLocalVolumes = [] { return FileReference::nonLocalVolumeRoots(); };
+    d.homePath = QDir::homePath();
+    return d;
+}
+
+ClipboardManager& ClipboardManager::shared()
+{
+    static ClipboardManager* instance = new ClipboardManager(Dependencies::live());
+    return *instance;
+}
+
+ClipboardManager::ClipboardManager(Dependencies dependencies, QObject* parent)
+    : QObject(parent), d_(std::move(dependencies)), cleanupDefaults_(d_.settings)
+{
+    if (!d_.recordClipboard)
+        d_.recordClipboard = [](const ClipboardItem&) {};
+    if (!d_.isDemoActive)
+        d_.isDemoActive = [] { return false; };
+    if (!d_.bufferCapture)
+        d_.bufferCapture = [](const ItemPtr&) {};
+    if (!d_.now)
+        d_.now = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!d_.isTestRun)
+        d_.isTestRun = [] { return platform::isTestRun(); };
+    loadItems();
+}
+
+ClipboardManager::~ClipboardManager()
+{
+    if (pendingCleanupSweep_)
+        pendingCleanupSweep_();
+    for (const auto& connection : cleanupObservers_)
+        QObject::disconnect(connection);
+}
+
+// --- Published state ---------------------------------------------------------------------------
+
+void ClipboardManager::setItems(ItemList items)
+{
+    replaceItems(std::move(items));
+}
+
+void ClipboardManager::replaceItems(ItemList items)
+{
+    Q_EMIT objectWillChange();
+    items_ = std::move(items);
+    slotsDirty_ = true;
+    Q_EMIT itemsChanged();
+}
+
+void ClipboardManager::setPrivacyMode(bool on)
+{
+    Q_EMIT objectWillChange();
+    isPrivacyMode_ = on;
+    Q_EMIT privacyModeChanged(on);
+}
+
+void ClipboardManager::insertAtFront(const ItemPtr& item)
+{
+    Q_EMIT objectWillChange();
+    items_.push_front(item);
+    if (!slotsDirty_)
+        slots_.insert(item->id(), --slotBase_);
+    Q_EMIT itemsChanged();
+}
+
+void ClipboardManager::removeById(const QSet<QUuid>& ids)
+{
+    Q_EMIT objectWillChange();
+    std::erase_if(items_, [&](const ItemPtr& entry) { return ids.contains(entry->id()); });
+    slotsDirty_ = true;
+    Q_EMIT itemsChanged();
+}
+
+std::optional<qint64> ClipboardManager::indexOf(const QUuid& id) const
+{
+    if (slotsDirty_) {
+        slots_.clear();
+        slots_.reserve(static_cast<qsizetype>(items_.size()));
+        // Walk from the back so that the first entry with an id wins.
+        for (qint64 i = static_cast<qint64>(items_.size()) - 1; i >= 0; --i)
+            slots_.insert(items_[static_cast<size_t>(i)]->id(), i);
+        const_cast<ClipboardManager*>(this)->slotBase_ = 0;
+        slotsDirty_ = false;
+    }
+    const auto it = slots_.constFind(id);
+    if (it == slots_.constEnd())
+        return std::nullopt;
+    return *it - slotBase_;
+}
+
+ClipboardManager::ItemPtr ClipboardManager::item(const QUuid& id) const
+{
+    const auto index = indexOf(id);
+    if (!index)
+        return nullptr;
+    return items_[static_cast<size_t>(*index)];
+}
+
+void ClipboardManager::flushHistory()
+{
+    d_.storage->flush();
+}
+
+// --- Poll --------------------------------------------------------------------------------------
+
+void ClipboardManager::startMonitoring()
+{
+    changeCount_ = d_.pasteboard->changeCount();
+    if (!timer_) {
+        timer_ = new QTimer(this);
+        timer_->setInterval(pollingIntervalMs);
+        connect(timer_, &QTimer::timeout, this, &ClipboardManager::pollTick);
+    }
+    timer_->start();
+    platform::printLine(QStringLiteral("ClipboardManager: Started monitoring"));
+}
+
+void ClipboardManager::pollTick()
+{
+    if (isBatchPasting)
+        return;
+    const qint64 current = d_.pasteboard->changeCount();
+    if (current == changeCount_)
+        return;
+    changeCount_ = current;
+    captureClipboard();
+}
+
+void ClipboardManager::syncChangeCountToPasteboard()
+{
+    changeCount_ = d_.pasteboard->changeCount();
+}
+
+// --- Mutations ---------------------------------------------------------------------------------
+
+void ClipboardManager::addItem(const ItemPtr& item)
+{
+    if (d_.isDemoActive()) {
+        d_.bufferCapture(item);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, item] {
+            insertAtFront(item);
+            d_.storage->context().insert(item);
+            flushHistory();
+        },
+        Qt::QueuedConnection);
+}
+
+int ClipboardManager::removeItems(const QList<QUuid>& ids)
+{
+    const QSet<QUuid> wanted(ids.begin(), ids.end());
+    std::vector<ItemPtr> matched;
+    for (const auto& entry : items_)
+        if (wanted.contains(entry->id()))
+            matched.push_back(entry);
+    if (matched.empty())
+        return 0;
+    deleteItems(matched);
+    return static_cast<int>(matched.size());
+}
+
+ClipboardManager::ItemPtr ClipboardManager::detachedCopy(const ClipboardItem& source) const
+{
+    // Reading the byte fields here loads them before the delete is saved.
+    return std::make_shared<ClipboardItem>(
+        source.id(), source.content(), contentTypeOrText(source.contentTypeRaw()), source.timestamp(),
+        source.lastUsedAt(), source.useCount(), source.isPinned(), source.cleanupClock(), source.imageData(),
+        source.rtfData(), source.htmlData(), source.vectorData(), source.vectorUTI(), source.fileURL(),
+        source.fileDisplayName(), source.tags(), source.collectionIDs(), source.sourceApp(), source.notes());
+}
+
+void ClipboardManager::deleteItems(const std::vector<ItemPtr>& items)
+{
+    if (items.empty())
+        return;
+    std::vector<ItemPtr> batch;
+    batch.reserve(items.size());
+    for (const auto& entry : items)
+        batch.push_back(detachedCopy(*entry));
+    deletedBatches_.push_back(std::move(batch));
+    constexpr size_t maxBatches = 10;
+    if (deletedBatches_.size() > maxBatches)
+        deletedBatches_.erase(deletedBatches_.begin(),
+                              deletedBatches_.begin() + static_cast<std::ptrdiff_t>(deletedBatches_.size() - maxBatches));
+
+    // One list change for the whole call; the store still saves per item.
+    QSet<QUuid> ids;
+    for (const auto& entry : items)
+        ids.insert(entry->id());
+    removeById(ids);
+    auto& context = d_.storage->context();
+    for (const auto& entry : items) {
+        context.remove(entry);
+        flushHistory();
+    }
+}
+
+void ClipboardManager::restampForRestore(const std::vector<ItemPtr>& items, const QDateTime& date)
+{
+    for (const auto& entry : items)
+        entry->setCleanupClock(date);
+}
+
+int ClipboardManager::undoLastDelete()
+{
+    if (deletedBatches_.empty())
+        return 0;
+    std::vector<ItemPtr> batch = std::move(deletedBatches_.back());
+    deletedBatches_.pop_back();
+    restampForRestore(batch, d_.now());
+    auto& context = d_.storage->context();
+    for (const auto& copy : batch) {
+        context.insert(copy);
+        flushHistory();
+    }
+    loadItems();
+    return static_cast<int>(batch.size());
+}
+
+void ClipboardManager::removeFromGroup(const ItemPtr& item, const QUuid& collectionID)
+{
+    d_.snippets->removeItemFromCollection(item->id(), collectionID);
+    const bool wasPinned = item->isPinned();
+    item->setIsPinned(d_.snippets->isItemInAnyCollection(item->id()));
+    if (wasPinned && !item->isPinned())
+        item->setCleanupClock(d_.now());
+    flushHistory();
+    Q_EMIT objectWillChange();
+}
+
+void ClipboardManager::reconcileReservoirMembership()
+{
+    QSet<QUuid> valid;
+    valid.reserve(static_cast<qsizetype>(items_.size()));
+    for (const auto& entry : items_)
+        valid.insert(entry->id());
+    d_.snippets->pruneDanglingItemIDs(valid);
+
+    // One set of every member instead of asking per item.
+    QSet<QUuid> members;
+    for (const auto& group : d_.snippets->collections())
+        for (const auto& id : group->itemIDs())
+            members.insert(id);
+
+    bool changed = false;
+    for (const auto& entry : items_) {
+        const bool inGroup = members.contains(entry->id());
+        if (entry->isPinned() && !inGroup) {
+            d_.snippets->addItemToCollection(entry->id(), ClipboardCollection::savedGroupID());
+            members.insert(entry->id());
+            changed = true;
+        } else if (!entry->isPinned() && inGroup) {
+            entry->setIsPinned(true);
+            flushHistory();
+            changed = true;
+        }
+    }
+    if (changed)
+        Q_EMIT objectWillChange();
+}
+
+void ClipboardManager::deleteGroup(const std::shared_ptr<ClipboardCollection>& group, bool keepItems)
+{
+    const QList<QUuid> ids = group->itemIDs();
+    std::vector<ItemPtr> members;
+    for (const auto& id : ids)
+        if (auto entry = item(id))
+            members.push_back(entry);
+
+    if (!keepItems) {
+        d_.snippets->deleteCollection(group);
+        deleteItems(members);
+        return;
+    }
+    for (const auto& id : ids)
+        d_.snippets->addItemToCollection(id, ClipboardCollection::savedGroupID());
+    d_.snippets->deleteCollection(group);
+    for (const auto& member : members) {
+        member->setIsPinned(true);
+        flushHistory();
+    }
+    Q_EMIT objectWillChange();
+}
+
+void ClipboardManager::loadItems()
+{
+    if (d_.isDemoActive())
+        return;
+    auto loaded = d_.storage->loadItems();
+    replaceItems(ItemList(std::make_move_iterator(loaded.begin()), std::make_move_iterator(loaded.end())));
+}
+
+void ClipboardManager::ingestBufferedCaptures(const std::vector<ItemPtr>& captures)
+{
+    auto& context = d_.storage->context();
+    for (const auto& capture : captures) {
+        insertAtFront(capture);
+        context.insert(capture);
+        flushHistory();
+    }
+}
+
+void ClipboardManager::recordUse(const std::vector<ItemPtr>& items)
+{
+    if (items.empty())
+        return;
+    const QDateTime now = d_.now();
+    const Calendar calendar = Calendar::current();
+    for (const auto& entry : items) {
+        const auto last = entry->lastUsedAt();
+        if (!last || !calendar.isSameDay(*last, now))
+            entry->setUseCount(entry->useCount() + 1);
+        entry->setLastUsedAt(now);
+        flushHistory();
+    }
+    Q_EMIT objectWillChange();
+}

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "Marbletab/Models/ClipboardCollection.h"
+#include "Marbletab/Models/ClipboardItem.h"
+#include "Platform/Pasteboard.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class SnippetManager;
+class StorageManager;
+namespace platform {
+class UserDefaults;
+}
+
+// The one owner of the clipboard history while the app runs: polls the clipboard, turns each new
+// state into history items after the privacy filters and the capture rules, publishes the history
+// list, deletes and restores items, keeps groups and pins in step, sweeps old items, finds items
+// whose file is gone, and writes items back to the clipboard. Main thread only.
+class ClipboardManager : public QObject {
+    Q_OBJECT
+
+public:
+    using ItemPtr = std::shared_ptr<ClipboardItem>;
+    using ItemList = std::deque<ItemPtr>;
+
+    struct Dependencies {
+        platform::Pasteboard* pasteboard = nullptr;
+        // The localized name of the frontmost application, if any.
+        std::function<std::optional<QString>()> frontmostAppName;
+        StorageManager* storage = nullptr;
+        SnippetManager* snippets = nullptr;
+        // The settings the privacy filters read; also the initial cleanup defaults.
+        platform::UserDefaults* settings = nullptr;
+        std::function<QDateTime()> now;
+        // Runs `work` once on the main thread after `seconds`; the result cancels it.
+        std::function<std::function<void()>(double seconds, std::function<void()> work)> schedule;
+        // Calls `handler` on the main thread after each volume mount or unmount while `receiver` lives.
+        std::function<QMetaObject::Connection(QObject* receiver, std::function<void()> handler)> observeVolumeEvents;
+        // Usage statistics: counts a captured text item. No-op until statistics exist.
+        std::function<void(const ClipboardItem&)> recordClipboard;
+        // Demo mode: whether it shows its own data, and where captures wait meanwhile.
+        std::function<bool()> isDemoActive;
+        std::function<void(const ItemPtr&)> bufferCapture;
+        // A test run never sweeps.
+        std::function<bool()> isTestRun;
+        // Inputs of the missing-file scan; called off the main thread.
+        std::function<QSet<QString>()> mountedVolumes;
+        std::function<QSet<QString>()> nonLocalVolumes;
+        QString homePath;
+
+        static Dependencies live();
+    };
+
+    static ClipboardManager& shared();
+    // Loads the history from the store; starts nothing.
+    explicit ClipboardManager(Dependencies dependencies, QObject* parent = nullptr);
+    ~ClipboardManager() override;
+
+    // --- The published state -----------------------------------------------------------------
+    const ItemList& items() const { return items_; }
+    // Replaces the list wholesale (demo mode).
+    void setItems(ItemList items);
+    bool isPrivacyMode() const { return isPrivacyMode_; }
+    void setPrivacyMode(bool on);
+    bool isBatchPasting = false;
+    platform::UserDefaults& cleanupDefaults() const { return *cleanupDefaults_; }
+    void setCleanupDefaults(platform::UserDefaults& defaults) { cleanupDefaults_ = &defaults; }
+
+    // --- Poll ----------------------------------------------------------------------------------
+    // Takes the clipboard's current state as seen, then polls every 0.5 s.
+    void startMonitoring();
+    // One poll: captures when the change count moved since the last look.
+    void pollTick();
+    // Marks the clipboard's current state as our own, so the poll passes over it.
+    void syncChangeCountToPasteboard();
+    qint64 lastSeenChangeCount() const { return changeCount_; }
+
+    // --- Privacy filters -----------------------------------------------------------------------
+    static const QSet<QString>& skipPasteboardMarkers();
+    static bool shouldSkipForMarkers(const QStringList& types);
+    bool isExcludedApp(const QString& appName) const;
+    bool shouldBlockContent(const QString& text) const;
+
+    // --- Capture pipeline ----------------------------------------------------------------------
+    void captureClipboard();
+    static std::vector<ItemPtr> plannedFileItems(const QList<QUrl>& urls, const std::optional<QString>& sourceApp,
+                                                 const std::optional<QString>& mostRecentFileURL);
+    // The PDF kept with an image: its bytes with the type identifier, when present and within `cap`.
+    static std::optional<std::pair<QByteArray, QString>> vectorPayload(const std::optional<QByteArray>& pdf,
+                                                                       qint64 cap);
+    static constexpr qint64 richDataCap = 2'000'000;
+
+    // --- Retention -----------------------------------------------------------------------------
+    static int retentionDays(const platform::UserDefaults& defaults);
+    static bool setRetentionDays(int days, platform::UserDefaults& defaults);
+    static void migrateHistoryCleanup(platform::UserDefaults& defaults, std::optional<bool> hasExistingData);
+    static std::vector<ItemPtr> itemsToSweep(const std::vector<ItemPtr>& items, const QDateTime& cutoff);
+    void applyCleanupPolicy();
+    void scheduleCleanupSweep(double seconds);
+    void startCleanupTriggers();
+
+    // --- Missing files -------------------------------------------------------------------------
+    struct FileRefSnapshot {
+        QUuid id;
+        QString path;
+        bool isImage = false;
+        friend bool operator==(const FileRefSnapshot&, const FileRefSnapshot&) = default;
+    };
+    // Scans off the main thread; `completion` gets the ids on the main thread, in list order.
+    void missingFileItemIDs(std::function<void(QList<QUuid>)> completion);
+    static std::vector<FileRefSnapshot> fileRefSnapshots(const std::vector<ItemPtr>& items);
+    static QList<QUuid> missingFileCandidateIDs(const std::vector<FileRefSnapshot>& snapshots,
+                                                const QSet<QString>& mountedVolumes,
+                                                const QSet<QString>& nonLocalVolumes, const QString& iCloudRoot);
+
+    // --- History mutations ---------------------------------------------------------------------
+    int removeItems(const QList<QUuid>& ids);
+    void deleteItems(const std::vector<ItemPtr>& items);
+    bool canUndoDelete() const { return !deletedBatches_.empty(); }
+    int undoLastDelete();
+    static void restampForRestore(const std::vector<ItemPtr>& items, const QDateTime& date);
+    void removeFromGroup(const ItemPtr& item, const QUuid& collectionID);
+    void reconcileReservoirMembership();
+    void deleteGroup(const std::shared_ptr<ClipboardCollection>& group, bool keepItems);
+    void loadItems();
+    void ingestBufferedCaptures(const std::vector<ItemPtr>& captures);
+    void recordUse(const std::vector<ItemPtr>& items);
+    ItemPtr item(const QUuid& id) const;
+
+    // --- Writers -------------------------------------------------------------------------------
+    // Puts one item on the clipboard; false when it was refused. Callers resync afterwards.
+    bool write(const ClipboardItem& item);
+    void writeMergedText(const std::vector<ItemPtr>& items, const QString& separator);
+    void writeOutgoingText(const QString& text);
+    void writeFileURLs(const QList<QUrl>& urls);
+    static platform::PasteboardContent richPasteboardItem(const QString& content,
+                                                          const std::optional<QByteArray>& rtfData,
+                                                          const std::optional<QByteArray>& htmlData);
+
+Q_SIGNALS:
+    // Before the list, the privacy mode or an item's fields change.
+    void objectWillChange();
+    void itemsChanged();
+    void privacyModeChanged(bool on);
+
+private:
+    void addItem(const ItemPtr& item);
+    void insertAtFront(const ItemPtr& item);
+    void removeById(const QSet<QUuid>& ids);
+    void replaceItems(ItemList items);
+    void flushHistory();
+    ItemPtr detachedCopy(const ClipboardItem& item) const;
+    std::optional<qint64> indexOf(const QUuid& id) const;
+
+    Dependencies d_;
+    platform::UserDefaults* cleanupDefaults_;
+    ItemList items_;
+    // Id → slot; an item's index is its slot minus `slotBase_`. Front inserts only lower the base,
+    // so a capture costs the same whatever the history's size; removals rebuild lazily.
+    mutable QHash<QUuid, qint64> slots_;
+    mutable bool slotsDirty_ = true;
+    qint64 slotBase_ = 0;
+    bool isPrivacyMode_ = false;
+    qint64 changeCount_ = 0;
+    QTimer* timer_ = nullptr;
+    std::function<void()> pendingCleanupSweep_;
+    std::vector<QMetaObject::Connection> cleanupObservers_;
+    std::vector<std::vector<ItemPtr>> deletedBatches_;
+};

@@ -1,0 +1,135 @@
+// Putting history items back on the clipboard.
+#include "Marbletab/Services/ClipboardManager.h"
+
+#include "Marbletab/Utilities/FileReference.h"
+#include "Marbletab/Utilities/MountSnapshot.h"
+#include "Marbletab/Utilities/TempFileWriter.h"
+#include "Marbletab/Utilities/TextSeparator.h"
+#include "Platform/Logging.h"
+
+#include <QImage>
+
+namespace T = platform::PasteboardType;
+
+namespace {
+
+void refuse(const char* what, const ClipboardItem& item)
+{
+    platform::printLine(QStringLiteral("ClipboardManager: write() %1 (%2)")
+                            .arg(QLatin1String(what), item.id().toString(QUuid::WithoutBraces).toUpper()));
+}
+
+// The image forms other applications paste: PNG and TIFF.
+void putImage(platform::PasteboardContent& content, const QImage& image, const std::optional<QByteArray>& png)
+{
+    content.png = png ? *png : platform::Pasteboard::pngData(image);
+    const QByteArray tiff = platform::Pasteboard::tiffData(image);
+    if (!tiff.isEmpty())
+        content.tiff = tiff;
+}
+
+bool isPng(const QByteArray& data)
+{
+    return data.startsWith("\x89PNG\r\n\x1a\n");
+}
+
+} // namespace
+
+platform::PasteboardContent ClipboardManager::richPasteboardItem(const QString& content,
+                                                                 const std::optional<QByteArray>& rtfData,
+                                                                 const std::optional<QByteArray>& htmlData)
+{
+    platform::PasteboardContent result;
+    result.rtf = rtfData;
+    result.html = htmlData;
+    result.text = content;
+    return result;
+}
+
+bool ClipboardManager::write(const ClipboardItem& item)
+{
+    auto& pasteboard = *d_.pasteboard;
+    const ContentType type = contentTypeOrText(item.contentTypeRaw());
+
+    // One write replaces every format at once, so no separate clear is needed before it.
+    if (const auto bytes = item.imageData()) {
+        const QImage image = QImage::fromData(*bytes);
+        if (!image.isNull()) {
+            platform::PasteboardContent content;
+            const std::optional<QByteArray> png = isPng(*bytes) ? bytes : std::nullopt;
+            if (const auto vector = item.vectorData()) {
+                content.vector = std::make_pair(item.vectorUTI().value_or(QStringLiteral("com.adobe.pdf")), *vector);
+                putImage(content, image, png);
+                return pasteboard.write(content);
+            }
+            if (const auto url = TempFileWriter::url(item)) {
+                QImage fromFile(url->toLocalFile());
+                putImage(content, fromFile.isNull() ? image : fromFile, fromFile.isNull() ? png : std::nullopt);
+                content.fileURLs = {*url};
+            } else {
+                putImage(content, image, png);
+            }
+            return pasteboard.write(content);
+        }
+    }
+    if (type == ContentType::image) {
+        const auto resolved = FileReference::resolve(item.fileURL(), MountSnapshot::current());
+        if (resolved.kind != FileReference::Resolved::Kind::ok) {
+            refuse("skipped image item with no usable bytes", item);
+            return false;
+        }
+        platform::PasteboardContent content;
+        content.fileURLs = {resolved.url};
+        const QImage image(resolved.url.toLocalFile());
+        if (!image.isNull())
+            putImage(content, image, std::nullopt);
+        return pasteboard.write(content);
+    }
+    if (type == ContentType::file) {
+        const auto resolved = FileReference::resolve(item.fileURL(), MountSnapshot::current());
+        if (resolved.kind != FileReference::Resolved::Kind::ok) {
+            refuse("refused stale file item", item);
+            return false;
+        }
+        platform::PasteboardContent content;
+        content.fileURLs = {resolved.url};
+        return pasteboard.write(content);
+    }
+    if (item.content().isEmpty()) {
+        refuse("skipped empty text item", item);
+        return false;
+    }
+    return pasteboard.write(richPasteboardItem(item.content(), item.rtfData(), item.htmlData()));
+}
+
+void ClipboardManager::writeMergedText(const std::vector<ItemPtr>& items, const QString& separator)
+{
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(items.size()));
+    for (const auto& entry : items)
+        texts.append(entry->content());
+    platform::PasteboardContent content;
+    content.text = TextSeparators::merge(texts, separator);
+    d_.pasteboard->write(content);
+    syncChangeCountToPasteboard();
+}
+
+void ClipboardManager::writeOutgoingText(const QString& text)
+{
+    platform::PasteboardContent content;
+    content.text = text;
+    d_.pasteboard->write(content);
+    syncChangeCountToPasteboard();
+}
+
+void ClipboardManager::writeFileURLs(const QList<QUrl>& urls)
+{
+    if (urls.isEmpty()) {
+        d_.pasteboard->clearContents();
+    } else {
+        platform::PasteboardContent content;
+        content.fileURLs = urls;
+        d_.pasteboard->write(content);
+    }
+    syncChangeCountToPasteboard();
+}

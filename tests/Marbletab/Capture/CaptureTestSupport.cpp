@@ -1,0 +1,151 @@
+#include "CaptureTestSupport.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <QImageWriter>
+
+namespace T = platform::PasteboardType;
+
+bool FakePasteboard::write(const platform::PasteboardContent& content)
+{
+    formats.clear();
+    order.clear();
+    const auto put = [&](const QString& type, const QByteArray& bytes) {
+        order.append(type);
+        formats.insert(type, bytes);
+    };
+    if (content.rtf)
+        put(T::rtf, *content.rtf);
+    if (content.html)
+        put(T::html, *content.html);
+    if (content.text)
+        put(T::string, content.text->toUtf8());
+    if (content.vector)
+        put(T::mimeTypeForIdentifier(content.vector->first), content.vector->second);
+    if (content.png)
+        put(T::png, *content.png);
+    if (content.tiff)
+        put(T::tiff, *content.tiff);
+    if (!content.fileURLs.isEmpty()) {
+        QByteArray list;
+        for (const QUrl& url : content.fileURLs)
+            list += url.toEncoded() + "\r\n";
+        put(T::uriList, list);
+    }
+    ++count;
+    return true;
+}
+
+void FakeScheduler::advance(double seconds)
+{
+    const double until = now + seconds;
+    for (;;) {
+        auto due = jobs.end();
+        for (auto it = jobs.begin(); it != jobs.end(); ++it)
+            if (it->second.due <= until && (due == jobs.end() || it->second.due < due->second.due))
+                due = it;
+        if (due == jobs.end())
+            break;
+        now = due->second.due;
+        auto work = std::move(due->second.work);
+        jobs.erase(due);
+        work();
+    }
+    now = until;
+}
+
+CaptureFixture::CaptureFixture()
+{
+    settings = std::make_unique<platform::UserDefaults>(dir.filePath(QStringLiteral("settings.json")));
+    capture = std::make_unique<platform::LineCapture>([this](const QString& line) { lines.append(line); });
+    restart();
+}
+
+CaptureFixture::~CaptureFixture()
+{
+    manager.reset();
+    snippets.reset();
+    storage.reset();
+    recovery.reset();
+    container.reset();
+}
+
+void CaptureFixture::restart()
+{
+    manager.reset();
+    snippets.reset();
+    storage.reset();
+    recovery.reset();
+    container.reset();
+    container = std::make_unique<platform::ModelContainer>(ModelContainerProvider::schema(),
+                                                           dir.filePath(QStringLiteral("marbletab.store")));
+    container->mainContext().setAutosaveEnabled(false);
+    recovery = std::make_unique<PersistenceSaveRecovery>(PersistenceSaveRecovery::SaveAction{},
+                                                         [](platform::ModelContext&) {});
+    storage = std::make_unique<StorageManager>(&container->mainContext(), recovery.get());
+    snippets = std::make_unique<SnippetManager>(&container->mainContext(), recovery.get(), false);
+    snippets->ensureSavedGroup();
+}
+
+ClipboardManager::Dependencies CaptureFixture::dependencies()
+{
+    ClipboardManager::Dependencies d;
+    d.pasteboard = &pasteboard;
+    d.frontmostAppName = [this] { return frontmost; };
+    d.storage = storage.get();
+    d.snippets = snippets.get();
+    d.settings = settings.get();
+    d.now = [this] { return now; };
+    d.schedule = scheduler.function();
+    d.observeVolumeEvents = [this](QObject* receiver, std::function<void()> handler) {
+        volumeHandler = handler;
+        return QObject::connect(&volumeSource, &QObject::objectNameChanged, receiver, std::move(handler));
+    };
+    d.recordClipboard = [this](const ClipboardItem& item) { recorded.push_back(item.content()); };
+    d.isDemoActive = [this] { return demoActive; };
+    d.bufferCapture = [this](const ClipboardManager::ItemPtr& item) { buffered.push_back(item); };
+    d.isTestRun = [this] { return testRun; };
+    d.mountedVolumes = [m = mounted] { return m; };
+    d.nonLocalVolumes = [n = nonLocal] { return n; };
+    d.homePath = QStringLiteral("/home/tester");
+    return d;
+}
+
+ClipboardManager& CaptureFixture::make()
+{
+    manager = std::make_unique<ClipboardManager>(dependencies());
+    return *manager;
+}
+
+void CaptureFixture::poll()
+{
+    manager->pollTick();
+    QCoreApplication::processEvents();
+}
+
+std::vector<std::shared_ptr<ClipboardItem>> CaptureFixture::stored()
+{
+    platform::ModelContext fresh(*container);
+    return fresh.fetch(platform::FetchDescriptor<ClipboardItem>{});
+}
+
+ClipboardManager::ItemPtr CaptureFixture::addStored(const QString& content, QDateTime timestamp)
+{
+    auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), content, ContentType::text,
+                                                timestamp.isValid() ? timestamp : now);
+    container->mainContext().insert(item);
+    container->mainContext().save();
+    return item;
+}
+
+QByteArray samplePng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return bytes;
+}

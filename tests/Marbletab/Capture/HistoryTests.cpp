@@ -1,0 +1,258 @@
+#include "CaptureTestSupport.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString armed = QStringLiteral("Tovan.migration.historyCleanupArmed");
+const QString retention = QStringLiteral("historyRetentionDays");
+
+QList<QUuid> ids(const ClipboardManager::ItemList& items)
+{
+    QList<QUuid> result;
+    for (const auto& item : items)
+        result.append(item->id());
+    return result;
+}
+
+} // namespace
+
+TEST(Retention, SettingsAndMigration)
+{
+    CaptureFixture f;
+    auto& s = *f.settings;
+    const std::vector<std::pair<QVariant, int>> stored{{QVariant(), 30},
+                                                      {QVariant(qint64(0)), 1},
+                                                      {QVariant(qint64(-3)), 1},
+                                                      {QVariant(qint64(400)), 400},
+                                                      {QVariant(QStringLiteral("7")), 30}};
+    for (const auto& [value, days] : stored) {
+        if (value.isValid())
+            s.set(retention, value);
+        else
+            s.removeObject(retention);
+        EXPECT_EQ(ClipboardManager::retentionDays(s), days) << value.toString().toStdString();
+    }
+    s.set(retention, qint64(7));
+    EXPECT_FALSE(ClipboardManager::setRetentionDays(14, s));
+    EXPECT_EQ(ClipboardManager::retentionDays(s), 7);
+    EXPECT_TRUE(ClipboardManager::setRetentionDays(365, s));
+    EXPECT_EQ(ClipboardManager::retentionDays(s), 365);
+
+    // Existing history: keeps the period, asks first. No answer: nothing happens.
+    s.set(retention, qint64(7));
+    ClipboardManager::migrateHistoryCleanup(s, std::nullopt);
+    EXPECT_FALSE(s.contains(QStringLiteral("Tovan.migration.historyCleanupMigrated")));
+    ClipboardManager::migrateHistoryCleanup(s, true);
+    EXPECT_EQ(ClipboardManager::retentionDays(s), 7);
+    EXPECT_TRUE(s.boolValue(QStringLiteral("Tovan.migration.historyCleanupPromptPending")));
+    EXPECT_FALSE(s.contains(armed));
+    // Once migrated, nothing changes again.
+    s.removeObject(retention);
+    ClipboardManager::migrateHistoryCleanup(s, false);
+    EXPECT_FALSE(s.contains(retention));
+    EXPECT_FALSE(s.contains(armed));
+}
+
+TEST(Retention, SweepDeletesOnlyOldUnpinnedItemsAndIsDebounced)
+{
+    CaptureFixture f;
+    const QDateTime cutoff = f.now.addDays(-30);
+    auto atCutoff = f.addStored(QStringLiteral("at cutoff"), cutoff);
+    auto older = f.addStored(QStringLiteral("a second older"), cutoff.addSecs(-1));
+    auto restored = f.addStored(QStringLiteral("old but restored"), f.now.addDays(-100));
+    restored->setCleanupClock(f.now.addDays(-2));
+    auto pinned = f.addStored(QStringLiteral("pinned"), f.now.addDays(-400));
+    pinned->setIsPinned(true);
+    f.container->mainContext().save();
+    auto& m = f.make();
+
+    // Not armed, or a test run: nothing goes.
+    m.applyCleanupPolicy();
+    EXPECT_EQ(m.items().size(), 4u);
+    f.settings->set(armed, true);
+    f.testRun = true;
+    m.applyCleanupPolicy();
+    EXPECT_EQ(m.items().size(), 4u);
+    f.testRun = false;
+
+    // Launch sweep after 5 s; triggers register once; a burst of volume events costs one sweep,
+    // 2 s after the last.
+    m.startCleanupTriggers();
+    m.startCleanupTriggers();
+    EXPECT_EQ(f.scheduler.jobs.size(), 1u);
+    f.scheduler.advance(4.9);
+    EXPECT_EQ(m.items().size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        f.volumeSource.setObjectName(QString::number(i)); // a mount event
+        f.scheduler.advance(1.0);
+        EXPECT_EQ(m.items().size(), 4u);
+    }
+    EXPECT_EQ(f.scheduler.jobs.size(), 1u);
+    f.scheduler.advance(1.0);
+    const QList<QUuid> left = ids(m.items());
+    EXPECT_EQ(QSet<QUuid>(left.begin(), left.end()), (QSet<QUuid>{atCutoff->id(), restored->id(), pinned->id()}));
+    EXPECT_EQ(f.stored().size(), 3u);
+    EXPECT_FALSE(m.canUndoDelete()) << "the sweep is not undoable";
+}
+
+TEST(History, DeleteAndUndoKeepEverythingAndTenBatches)
+{
+    CaptureFixture f;
+    std::vector<ClipboardManager::ItemPtr> made;
+    for (int i = 0; i < 12; ++i)
+        made.push_back(f.addStored(QStringLiteral("item %1").arg(i), f.now.addSecs(-i)));
+    made[0]->setImageData(samplePng());
+    made[0]->setTags({QStringLiteral("t")});
+    made[0]->setIsPinned(true);
+    f.container->mainContext().save();
+    f.restart(); // nothing loaded in memory: the delete must fetch the bytes itself
+    auto& m = f.make();
+    const auto first = m.item(made[0]->id());
+    ASSERT_TRUE(first);
+
+    EXPECT_EQ(m.removeItems({made[0]->id(), made[1]->id(), made[2]->id(), QUuid::createUuid()}), 3);
+    EXPECT_EQ(m.items().size(), 9u);
+    EXPECT_FALSE(m.item(made[1]->id()));
+    f.now = f.now.addSecs(60);
+    EXPECT_EQ(m.undoLastDelete(), 3);
+    EXPECT_EQ(m.items().size(), 12u);
+    const auto back = m.item(made[0]->id());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->imageData(), samplePng());
+    EXPECT_EQ(back->tags(), QStringList{QStringLiteral("t")});
+    EXPECT_TRUE(back->isPinned());
+    EXPECT_EQ(back->timestamp(), made[0]->timestamp());
+    EXPECT_EQ(back->cleanupClock(), f.now);
+    EXPECT_EQ(f.stored().size(), 12u);
+
+    // Eleven single deletes keep ten batches: the first can no longer come back.
+    for (int i = 0; i < 11; ++i)
+        m.deleteItems({m.items().back()});
+    int restoredCount = 0;
+    while (m.canUndoDelete())
+        restoredCount += m.undoLastDelete();
+    EXPECT_EQ(restoredCount, 10);
+    EXPECT_EQ(m.items().size(), 11u);
+    EXPECT_EQ(m.undoLastDelete(), 0);
+    EXPECT_EQ(m.removeItems({QUuid::createUuid()}), 0);
+}
+
+TEST(History, GroupUpkeepAndUse)
+{
+    CaptureFixture f;
+    auto a = f.addStored(QStringLiteral("a"));
+    auto b = f.addStored(QStringLiteral("b"));
+    auto c = f.addStored(QStringLiteral("c"));
+    a->setIsPinned(true); // pinned but in no group
+    f.container->mainContext().save();
+    auto group = std::make_shared<ClipboardCollection>(QUuid::createUuid(), QStringLiteral("Work"));
+    f.snippets->addCollection(group);
+    const QUuid dangling = QUuid::createUuid();
+    f.snippets->addItemToCollection(b->id(), group->id());
+    f.snippets->addItemToCollection(dangling, group->id());
+    auto& m = f.make();
+
+    m.reconcileReservoirMembership();
+    EXPECT_FALSE(group->itemIDs().contains(dangling));
+    EXPECT_TRUE(f.snippets->isItemInAnyCollection(a->id()));
+    EXPECT_TRUE(m.item(b->id())->isPinned());
+
+    // Leaving the last group unpins and restarts the clock; leaving one of two does not.
+    auto second = std::make_shared<ClipboardCollection>(QUuid::createUuid(), QStringLiteral("Two"));
+    f.snippets->addCollection(second);
+    f.snippets->addItemToCollection(b->id(), second->id());
+    m.removeFromGroup(m.item(b->id()), group->id());
+    EXPECT_TRUE(m.item(b->id())->isPinned());
+    EXPECT_FALSE(m.item(b->id())->cleanupClock().has_value());
+    m.removeFromGroup(m.item(b->id()), second->id());
+    EXPECT_FALSE(m.item(b->id())->isPinned());
+    EXPECT_EQ(m.item(b->id())->cleanupClock(), f.now);
+
+    // Deleting a group while keeping its items files every id under Saved.
+    f.snippets->addItemToCollection(c->id(), group->id());
+    f.snippets->addItemToCollection(dangling, group->id());
+    m.deleteGroup(group, true);
+    const auto saved = std::find_if(f.snippets->collections().begin(), f.snippets->collections().end(),
+                                    [](const auto& g) { return g->id() == ClipboardCollection::savedGroupID(); });
+    ASSERT_NE(saved, f.snippets->collections().end());
+    EXPECT_TRUE((*saved)->itemIDs().contains(c->id()));
+    EXPECT_TRUE((*saved)->itemIDs().contains(dangling));
+    EXPECT_TRUE(m.item(c->id())->isPinned());
+
+    // Without keeping: the members go, as one undoable batch.
+    f.snippets->addItemToCollection(a->id(), second->id());
+    m.deleteGroup(second, false);
+    EXPECT_FALSE(m.item(a->id()));
+    EXPECT_EQ(m.undoLastDelete(), 1);
+    EXPECT_TRUE(m.item(a->id())->isPinned());
+
+    // Uses count once per calendar day.
+    auto item = m.item(c->id());
+    m.recordUse({item});
+    m.recordUse({item});
+    EXPECT_EQ(item->useCount(), 1);
+    f.now = f.now.addDays(1);
+    m.recordUse({item});
+    EXPECT_EQ(item->useCount(), 2);
+    EXPECT_EQ(item->lastUsedAt(), f.now);
+}
+
+TEST(MissingFiles, CandidatesAndTheScan)
+{
+    QTemporaryDir dir;
+    const QString present = dir.filePath(QStringLiteral("here.txt"));
+    QFile(present).open(QIODevice::WriteOnly);
+    const QString gone = dir.filePath(QStringLiteral("gone.txt"));
+    using Snap = ClipboardManager::FileRefSnapshot;
+    const QUuid goneId = QUuid::createUuid(), goneUrlId = QUuid::createUuid();
+    const std::vector<Snap> snaps{
+        {goneId, gone, false},
+        {goneUrlId, QUrl::fromLocalFile(gone).toString(), false},
+        {QUuid::createUuid(), present, false},
+        {QUuid::createUuid(), QStringLiteral("/Volumes/Offline/x.txt"), false},
+        {QUuid::createUuid(), QStringLiteral("/net/share/x.txt"), false},
+        {QUuid::createUuid(), QStringLiteral("/home/u/Library/Mobile Documents/x.txt"), false},
+        {QUuid::createUuid(), QStringLiteral("/home/u/Library/Mobile Documents"), false},
+        {QUuid::createUuid(), QStringLiteral("file://%zz"), false},
+        {QUuid::createUuid(), QString(), false},
+    };
+    const auto found = ClipboardManager::missingFileCandidateIDs(
+        snaps, {QStringLiteral("/"), QStringLiteral("/net/share")}, {QStringLiteral("/net/share")},
+        QStringLiteral("/home/u/Library/Mobile Documents"));
+    EXPECT_EQ(found, (QList<QUuid>{goneId, goneUrlId}));
+
+    // The scan: unpinned file items and image items without bytes, in list order.
+    CaptureFixture f;
+    auto file = f.addStored(QStringLiteral("f"));
+    file->setContentTypeRaw(QStringLiteral("file"));
+    file->setFileURL(gone);
+    auto imageWithBytes = f.addStored(QStringLiteral("i"));
+    imageWithBytes->setContentTypeRaw(QStringLiteral("image"));
+    imageWithBytes->setFileURL(gone);
+    imageWithBytes->setImageData(samplePng());
+    auto imageOnly = f.addStored(QStringLiteral("j"));
+    imageOnly->setContentTypeRaw(QStringLiteral("image"));
+    imageOnly->setFileURL(gone);
+    auto pinned = f.addStored(QStringLiteral("p"));
+    pinned->setContentTypeRaw(QStringLiteral("file"));
+    pinned->setFileURL(gone);
+    pinned->setIsPinned(true);
+    auto text = f.addStored(gone);
+    f.container->mainContext().save();
+    auto& m = f.make();
+    std::optional<QList<QUuid>> result;
+    m.missingFileItemIDs([&](QList<QUuid> idsFound) { result = idsFound; });
+    m.removeItems({imageOnly->id()}); // deleted while the scan runs
+    for (int i = 0; i < 500 && !result; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, QList<QUuid>{file->id()});
+}
