@@ -3,6 +3,7 @@
 #include "Marbletab/Utilities/CaretLocator.h"
 #include "Platform/Accessibility.h"
 #include "Platform/Workspace.h"
+#include "X11TestSupport.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -20,27 +21,8 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-void setAccessibilityEnabled(bool enabled)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("Set"));
-    call << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(enabled));
-    QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
-}
+using x11test::setAccessibilityEnabled;
+using x11test::waitUntil;
 
 void BM_CaretLookup_Responsive(benchmark::State& state)
 {

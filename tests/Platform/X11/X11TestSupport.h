@@ -44,6 +44,10 @@ private:
     QStringList lines_;
 };
 
+// Switches the desktop's accessibility bus on or off (org.a11y.Status.IsEnabled), which is
+// what "trusted" means here.
+void setAccessibilityEnabled(bool enabled);
+
 // The test window (a Qt text field in its own process) with the given window class.
 std::unique_ptr<Helper> startTarget(const QString& windowClass, const QProcessEnvironment& environment
                                     = QProcessEnvironment::systemEnvironment());
