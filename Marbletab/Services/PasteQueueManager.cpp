@@ -1,10 +1,10 @@
 #include "Marbletab/Services/PasteQueueManager.h"
 
 #include "Marbletab/Models/ClipboardItem.h"
+#include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Utilities/FileReference.h"
 #include "Marbletab/Utilities/MountSnapshot.h"
 #include "Marbletab/Utilities/QueueSplitter.h"
-#include "Platform/Pasteboard.h"
 #include "Platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -23,15 +23,14 @@ const QString kReverseDefaultKey = QStringLiteral("pasteQueueReverseDefault");
 PasteQueueManager::Dependencies PasteQueueManager::Dependencies::live()
 {
     Dependencies d;
-    d.item = [](const QUuid&) { return std::shared_ptr<ClipboardItem>(); };
-    d.recordUse = [](const QList<std::shared_ptr<ClipboardItem>>&) {};
-    d.write = [](const ClipboardItem&) { return false; };
-    d.writeOutgoingText = [](const QString& text) {
-        platform::PasteboardContent content;
-        content.text = text;
-        platform::Pasteboard::general().write(content);
+    // Looked up at each call, so the clipboard manager is made only when the queue needs it.
+    d.item = [](const QUuid& id) { return ClipboardManager::shared().item(id); };
+    d.recordUse = [](const QList<std::shared_ptr<ClipboardItem>>& items) {
+        ClipboardManager::shared().recordUse(std::vector<std::shared_ptr<ClipboardItem>>(items.begin(), items.end()));
     };
-    d.syncChangeCountToPasteboard = [] {};
+    d.write = [](const ClipboardItem& item) { return ClipboardManager::shared().write(item); };
+    d.writeOutgoingText = [](const QString& text) { ClipboardManager::shared().writeOutgoingText(text); };
+    d.syncChangeCountToPasteboard = [] { ClipboardManager::shared().syncChangeCountToPasteboard(); };
     d.mountedVolumes = [] { return MountSnapshot::current(); };
     d.schedule = [](double seconds, std::function<void()> block) {
         QTimer::singleShot(static_cast<int>(std::lround(seconds * 1000)), QCoreApplication::instance(),
@@ -234,8 +233,7 @@ bool PasteQueueManager::emitNext(PasteFunction paste, ReturnFunction pressReturn
 bool PasteQueueManager::writeToPasteboard(const QueueEntry& entry)
 {
     if (const QString* text = entry.text()) {
-        deps_.writeOutgoingText(*text);
-        deps_.syncChangeCountToPasteboard();
+        deps_.writeOutgoingText(*text); // resyncs the change count itself
         return true;
     }
     auto item = deps_.item(*entry.itemID());

@@ -32,7 +32,7 @@ public:
         std::function<void(const QList<std::shared_ptr<ClipboardItem>>&)> recordUse;
         // Puts a history item on the pasteboard; false when the item has nothing writable.
         std::function<bool(const ClipboardItem&)> write;
-        // Replaces the pasteboard with plain text.
+        // Replaces the pasteboard with plain text and resyncs the change count.
         std::function<void(const QString&)> writeOutgoingText;
         // Keeps the capture poll from taking our own write as a new copy.
         std::function<void()> syncChangeCountToPasteboard;
@@ -43,8 +43,8 @@ public:
         std::function<void()> showPanel;
         std::function<void()> hidePanel;
 
-        // The pasteboard, the mount snapshot and timers. The history hooks answer "no item"
-        // until the clipboard manager installs its own through setDependencies().
+        // The clipboard manager, the mount snapshot and timers. The panel hooks do nothing
+        // until the app shell installs its own through setDependencies().
         static Dependencies live();
     };
 

@@ -1,4 +1,5 @@
 #include "Marbletab/Services/AutoPasteService.h"
+#include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Services/PasteFeedbackPresenter.h"
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Models/ClipboardItem.h"
@@ -93,7 +94,10 @@ protected:
 TEST_F(PasteX11, AWrittenItemIsPastedIntoTheFrontmostTarget)
 {
     auto target = frontTarget(QStringLiteral("PasteTarget"));
-    writeText(QStringLiteral("hello from the clipboard"));
+    // A history item, put on the clipboard by the clipboard manager's writer.
+    const ClipboardItem item(QUuid::createUuid(), QStringLiteral("hello from the clipboard"), ContentType::text);
+    ASSERT_TRUE(ClipboardManager::shared().write(item));
+    ClipboardManager::shared().syncChangeCountToPasteboard();
     EXPECT_EQ(AutoPasteService::paste(std::optional(runningApp(target->pid()))), Outcome::posted());
     EXPECT_FALSE(target->waitForLine(QStringLiteral("text:hello from the clipboard")).isEmpty());
 
