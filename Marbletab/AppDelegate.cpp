@@ -1,9 +1,15 @@
 #include "Marbletab/AppDelegate.h"
 
+#include "Marbletab/Persistence/ModelContainerProvider.h"
+#include "Marbletab/Services/ClipboardManager.h"
+#include "Marbletab/Services/SnippetManager.h"
 #include "Marbletab/Utilities/AppearanceManager.h"
+#include "Marbletab/Utilities/TempFileWriter.h"
+#include "Marbletab/Utilities/VolumeMonitor.h"
 #include "Marbletab/Utilities/ThemeManager.h"
 #include "Marbletab/Utilities/TovanIcon.h"
 #include "Platform/Logging.h"
+#include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 
 #include <QApplication>
@@ -24,9 +30,59 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::applicationDidFinishLaunching()
 {
     AppearanceManager::apply();
+    startCapture();
     createStatusItem();
     setupHotKey();
     qCInfo(lcAppDelegate) << "Launch finished";
+}
+
+void AppDelegate::startCapture()
+{
+    TempFileWriter::cleanup();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { TempFileWriter::cleanup(); });
+    ModelContainerProvider::shared(); // opens the store, with its alert
+    ClipboardManager& clipboard = ClipboardManager::shared();
+    clipboard.loadItems();
+    migratePinnedToSavedIfNeeded();
+    clipboard.reconcileReservoirMembership();
+    clipboard.startMonitoring();
+    VolumeMonitor::shared().start();
+    migrateHistoryCleanupIfNeeded();
+    clipboard.startCleanupTriggers();
+}
+
+void AppDelegate::migratePinnedToSavedIfNeeded()
+{
+    auto& defaults = platform::UserDefaults::standard();
+    const QString flag = QStringLiteral("didMigratePinnedToSaved_v1");
+    if (defaults.storedBool(flag).value_or(false))
+        return;
+    auto& snippets = SnippetManager::shared();
+    snippets.ensureSavedGroup();
+    qint64 count = 0;
+    for (const auto& item : ClipboardManager::shared().items()) {
+        if (!item->isPinned())
+            continue;
+        snippets.addItemToCollection(item->id(), ClipboardCollection::savedGroupID());
+        ++count;
+    }
+    qCInfo(lcAppDelegate, "pin→Saved migration: backfilled %lld pinned item(s) into Saved", static_cast<long long>(count));
+    defaults.set(flag, true);
+}
+
+void AppDelegate::migrateHistoryCleanupIfNeeded()
+{
+    if (platform::isTestRun())
+        return;
+    std::optional<bool> hasExistingData;
+    try {
+        platform::FetchDescriptor<ClipboardItem> oneItem;
+        oneItem.fetchLimit = 1;
+        hasExistingData = !ModelContainerProvider::shared().mainContext().fetch(oneItem).empty();
+    } catch (const std::exception&) {
+        // Tried again at the next launch.
+    }
+    ClipboardManager::migrateHistoryCleanup(platform::UserDefaults::standard(), hasExistingData);
 }
 
 void AppDelegate::createStatusItem()

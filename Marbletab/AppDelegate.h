@@ -25,6 +25,13 @@ public:
     // Builds the global hot key from the stored (or default) shortcut and registers it.
     void setupHotKey();
 
+    // Opens the store and starts capturing: history, Saved group, poll, volumes, retention.
+    void startCapture();
+    // One-shot: files every pinned item under the Saved group.
+    static void migratePinnedToSavedIfNeeded();
+    // Arms or defers the retention sweep once, from whether any history exists.
+    static void migrateHistoryCleanupIfNeeded();
+
 private:
     void createStatusItem();
 
