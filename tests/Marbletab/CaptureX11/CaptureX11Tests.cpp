@@ -77,17 +77,6 @@ protected:
 
     QString last() const { return f.lines.isEmpty() ? QString() : f.lines.last(); }
 
-    static QByteArray png(int w, int h)
-    {
-        QImage image(w, h, QImage::Format_RGB32);
-        image.fill(Qt::darkGreen);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter(&buffer, "png").write(image);
-        return bytes;
-    }
-
     static QByteArray read(const QString& target)
     {
         QByteArray out;
@@ -110,7 +99,7 @@ TEST_F(CaptureX11, TextImageAndFilesFromAnotherApplication)
     EXPECT_EQ(last(), QStringLiteral("ClipboardManager: Duplicate content, skipping"));
     EXPECT_EQ(m->items().size(), 1u);
 
-    auto image = copyAndPoll([] { return xclipOffer(png(64, 48), QStringLiteral("image/png")); });
+    auto image = copyAndPoll([] { return xclipOffer(samplePng(64, 48), QStringLiteral("image/png")); });
     ASSERT_EQ(m->items().size(), 2u);
     EXPECT_EQ(m->items()[0]->contentType(), ContentType::image);
     EXPECT_EQ(m->items()[0]->content(), QStringLiteral("[Image 64x48]"));
@@ -172,7 +161,7 @@ TEST_F(CaptureX11, OurWritesAreNotCapturedAndPasteInEveryForm)
     EXPECT_EQ(read(T::rtf), QByteArray("{\\rtf1 bold}"));
 
     auto image = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("[Image 20x10]"), ContentType::image);
-    image->setImageData(png(20, 10));
+    image->setImageData(samplePng(20, 10));
     ASSERT_TRUE(m->write(*image));
     m->syncChangeCountToPasteboard();
     EXPECT_EQ(QImage::fromData(read(T::png)).size(), QSize(20, 10));
@@ -212,7 +201,7 @@ TEST_F(CaptureX11, BadInputNeitherCrashesNorHangs)
 
     // A 40-megapixel image.
     timer.start();
-    auto huge = xclipOffer(png(8000, 5000), QStringLiteral("image/png"));
+    auto huge = xclipOffer(samplePng(8000, 5000), QStringLiteral("image/png"));
     pollUntil([&] { return m->items().size() == 2; }, 60000);
     RecordProperty("capture_40MP_image_ms", QString::number(timer.elapsed()).toStdString());
     ASSERT_EQ(m->items().size(), 2u);
@@ -220,7 +209,7 @@ TEST_F(CaptureX11, BadInputNeitherCrashesNorHangs)
     const size_t count = m->items().size();
 
     // A corrupt PNG is dropped silently.
-    QByteArray corrupt = png(300, 300);
+    QByteArray corrupt = samplePng(300, 300);
     corrupt.truncate(corrupt.size() / 2);
     auto bad = copyAndPoll([&] { return xclipOffer(corrupt, QStringLiteral("image/png")); });
     EXPECT_EQ(m->items().size(), count);
