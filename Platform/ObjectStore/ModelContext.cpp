@@ -20,50 +20,53 @@ namespace {
 
 std::atomic<quint64> nextTemporaryID{1};
 
-bool matches(const PredicateNode& node, const PersistentModel& model, const std::vector<FieldValue>& values, quint64 unloaded)
-{
-    using Kind = PredicateNode::Kind;
-    switch (node.kind) {
-    case Kind::constant:
-        return node.constant;
-    case Kind::compare: {
-        const FieldValue& value = values[size_t(node.field)];
-        const FieldValue& operand = node.values.front();
-        switch (node.op) {
-        case PredicateNode::Op::equal: return compareValues(value, operand) == 0;
-        case PredicateNode::Op::notEqual: return compareValues(value, operand) != 0;
-        default: break;
-        }
-        if (isNullValue(value) || isNullValue(operand))
-            return false;
-        const int order = compareValues(value, operand);
-        switch (node.op) {
-        case PredicateNode::Op::less: return order < 0;
-        case PredicateNode::Op::lessEqual: return order <= 0;
-        case PredicateNode::Op::greater: return order > 0;
-        default: return order >= 0;
-        }
-    }
-    case Kind::isNull: {
-        const bool present = (unloaded & (quint64(1) << node.field)) || !isNullValue(values[size_t(node.field)]);
-        return node.constant ? !present : present;
-    }
-    case Kind::oneOf:
-        return std::any_of(node.values.begin(), node.values.end(),
-                           [&](const FieldValue& candidate) { return compareValues(values[size_t(node.field)], candidate) == 0; });
-    case Kind::allOf:
-        return std::all_of(node.children.begin(), node.children.end(), [&](const auto& child) { return matches(*child, model, values, unloaded); });
-    case Kind::anyOf:
-        return std::any_of(node.children.begin(), node.children.end(), [&](const auto& child) { return matches(*child, model, values, unloaded); });
-    case Kind::negation:
-        return !matches(*node.children.front(), model, values, unloaded);
-    }
-    return false;
-}
-
 } // namespace
 
 struct ModelContext::Private {
+    // The predicate evaluated on a model's current values, as the store's SQL would.
+    static bool matches(const PredicateNode& node, const PersistentModel& model)
+    {
+        const quint64 unloaded = model.unloadedMask_;
+        const auto value = [&](int field) -> const FieldValue& { return model.slot(field); };
+        using Kind = PredicateNode::Kind;
+        switch (node.kind) {
+        case Kind::constant:
+            return node.constant;
+        case Kind::compare: {
+            const FieldValue& current = value(node.field);
+            const FieldValue& operand = node.values.front();
+            switch (node.op) {
+            case PredicateNode::Op::equal: return compareValues(current, operand) == 0;
+            case PredicateNode::Op::notEqual: return compareValues(current, operand) != 0;
+            default: break;
+            }
+            if (isNullValue(current) || isNullValue(operand))
+                return false;
+            const int order = compareValues(current, operand);
+            switch (node.op) {
+            case PredicateNode::Op::less: return order < 0;
+            case PredicateNode::Op::lessEqual: return order <= 0;
+            case PredicateNode::Op::greater: return order > 0;
+            default: return order >= 0;
+            }
+        }
+        case Kind::isNull: {
+            const bool present = (unloaded & (quint64(1) << node.field)) || !isNullValue(value(node.field));
+            return node.constant ? !present : present;
+        }
+        case Kind::oneOf:
+            return std::any_of(node.values.begin(), node.values.end(),
+                               [&](const FieldValue& candidate) { return compareValues(value(node.field), candidate) == 0; });
+        case Kind::allOf:
+            return std::all_of(node.children.begin(), node.children.end(), [&](const auto& child) { return matches(*child, model); });
+        case Kind::anyOf:
+            return std::any_of(node.children.begin(), node.children.end(), [&](const auto& child) { return matches(*child, model); });
+        case Kind::negation:
+            return !matches(*node.children.front(), model);
+        }
+        return false;
+    }
+
     using Registry = std::unordered_map<qint64, std::weak_ptr<PersistentModel>>;
     std::unordered_map<const EntityType*, Registry> registry;
     std::unordered_map<const EntityType*, size_t> registrySweepAt;
@@ -97,7 +100,7 @@ struct ModelContext::Private {
         std::vector<std::shared_ptr<PersistentModel>> result;
         const auto consider = [&](const std::shared_ptr<PersistentModel>& model) {
             if (model->type_ == &entity && !model->deleted_
-                && (!request.predicate || matches(*request.predicate, *model, model->values_, model->unloadedMask_)))
+                && (!request.predicate || matches(*request.predicate, *model)))
                 result.push_back(model);
         };
         for (const auto& entry : changed)
@@ -238,7 +241,7 @@ std::vector<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const En
     const bool reverseRows = !request.sortBy.empty() && request.sortBy.front().second;
     std::sort(result.begin(), result.end(), [&](const auto& a, const auto& b) {
         for (const auto& [field, reverse] : request.sortBy) {
-            const int order = compareValues(a->values_[size_t(field)], b->values_[size_t(field)]);
+            const int order = compareValues(a->slot(field), b->slot(field));
             if (order != 0)
                 return reverse ? order > 0 : order < 0;
         }
@@ -334,7 +337,7 @@ void ModelContext::rollback()
         const auto committed = std::exchange(model.committed_, {});
         model.changedMask_ = 0;
         for (const auto& value : committed) {
-            model.values_[size_t(value.index)] = value.value;
+            model.slot(value.index, false) = value.value;
             if (value.unloaded) {
                 model.unloadedMask_ |= quint64(1) << value.index;
                 model.engine_ = container_->engine().shared_from_this();
@@ -365,7 +368,7 @@ void ModelContext::modelWillChange(PersistentModel& model, int index)
 {
     const quint64 bit = quint64(1) << index;
     if (!(model.changedMask_ & bit)) {
-        model.committed_.push_back({index, model.values_[size_t(index)], bool(model.unloadedMask_ & bit)});
+        model.committed_.push_back({index, model.slot(index), bool(model.unloadedMask_ & bit)});
         model.changedMask_ |= bit;
     }
     if (!d->changed.contains(&model)) {

@@ -2,6 +2,7 @@
 
 #include "Platform/Logging.h"
 #include "Platform/ObjectStore/ModelContext.h"
+#include "Platform/ObjectStore/PackedRow.h"
 #include "Platform/ObjectStore/StoreEngine.h"
 #include "Platform/ObjectStore/StoreError.h"
 
@@ -21,7 +22,30 @@ PersistentModel::PersistentModel(const EntityType& type) : type_(&type)
         values_.push_back(field.makeDefault());
 }
 
-PersistentModel::PersistentModel(BackingData&& data) : type_(data.type), values_(std::move(data.values)) {}
+PersistentModel::PersistentModel(BackingData&& data) : type_(data.type), values_(std::move(data.values))
+{
+    const int count = type_->fieldCount();
+    if (!data.packed.isEmpty() && count > 0) {
+        packed_ = std::move(data.packed);
+        packedMask_ = count == 64 ? ~quint64(0) : (quint64(1) << count) - 1;
+        values_.resize(size_t(count));  // placeholders until decoded
+    }
+}
+
+FieldValue& PersistentModel::slot(int index, bool decode) const
+{
+    if (packedMask_) {
+        const quint64 bit = quint64(1) << index;
+        if (packedMask_ & bit) {
+            if (decode)
+                values_[size_t(index)] = PackedRow::value(packed_, *type_, index);
+            packedMask_ &= ~bit;
+            if (!packedMask_)
+                packed_ = QByteArray();
+        }
+    }
+    return values_[size_t(index)];
+}
 
 PersistentModel::~PersistentModel() = default;
 
@@ -51,10 +75,11 @@ const FieldValue& PersistentModel::storedValue(int index) const
     if ((unloadedMask_ & bit) && engine_) {
         try {
             std::optional<QByteArray> bytes = engine_->loadExternal(*type_, rowID_, index);
-            if (std::holds_alternative<QByteArray>(values_[size_t(index)]))
-                values_[size_t(index)] = bytes.value_or(QByteArray());
+            FieldValue& value = slot(index);
+            if (std::holds_alternative<QByteArray>(value))
+                value = bytes.value_or(QByteArray());
             else
-                values_[size_t(index)] = std::move(bytes);
+                value = std::move(bytes);
             unloadedMask_ &= ~bit;
             if (!unloadedMask_)
                 const_cast<PersistentModel*>(this)->engine_.reset();
@@ -63,7 +88,7 @@ const FieldValue& PersistentModel::storedValue(int index) const
             qCWarning(lcPersistentModel) << "Could not read stored bytes:" << error.message();
         }
     }
-    return values_[size_t(index)];
+    return slot(index);
 }
 
 void PersistentModel::loadExternalFields() const
@@ -74,15 +99,15 @@ void PersistentModel::loadExternalFields() const
 
 void PersistentModel::setStoredValue(int index, FieldValue value)
 {
-    if (index < 0 || index >= type_->fieldCount() || value.index() != values_[size_t(index)].index())
+    if (index < 0 || index >= type_->fieldCount() || value.index() != slot(index).index())
         throw StoreError(StoreError::Kind::misuse, QStringLiteral("Wrong field or value type for %1").arg(type_->name()));
     const quint64 bit = quint64(1) << index;
     const bool unloaded = unloadedMask_ & bit;
-    if (!unloaded && compareValues(values_[size_t(index)], value) == 0)
+    if (!unloaded && compareValues(slot(index), value) == 0)
         return;
     if (context_ && rowID_ != 0)
         context_->modelWillChange(*this, index);
-    values_[size_t(index)] = std::move(value);
+    slot(index) = std::move(value);
     unloadedMask_ &= ~bit;
     notify(index);
 }

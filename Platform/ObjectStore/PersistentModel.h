@@ -19,6 +19,7 @@ class StoreEngine;
 struct BackingData {
     const EntityType* type = nullptr;
     std::vector<FieldValue> values;
+    QByteArray packed;  // set by the store instead of `values`: the row's columns, decoded on first read
 };
 
 // Base of every stored model. Models are held by std::shared_ptr; a context holds one object per
@@ -78,9 +79,14 @@ private:
 
     void notify(int index);
     void loadExternalFields() const;
+    // The value slot of field `index`, decoded from the packed row first if needed (external bytes
+    // are not loaded). `decode` false: the caller overwrites the slot.
+    FieldValue& slot(int index, bool decode = true) const;
 
     const EntityType* type_;
-    mutable std::vector<FieldValue> values_;
+    mutable std::vector<FieldValue> values_;               // placeholders where packedMask_ is set
+    mutable QByteArray packed_;                             // a loaded row's columns (PackedRow)
+    mutable quint64 packedMask_ = 0;                        // fields not decoded from packed_ yet
     ModelContext* context_ = nullptr;
     quint64 storeID_ = 0;
     qint64 rowID_ = 0;

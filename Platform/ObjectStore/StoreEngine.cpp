@@ -2,6 +2,7 @@
 
 #include "Platform/Logging.h"
 #include "Platform/ObjectStore/ModelContext.h"
+#include "Platform/ObjectStore/PackedRow.h"
 #include "Platform/ObjectStore/StoreError.h"
 
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <sqlite3.h>
 
 #include <atomic>
-#include <cmath>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,10 +26,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kUuid = fieldKindOf<QUuid>();
-constexpr int kOptUuid = fieldKindOf<std::optional<QUuid>>();
-constexpr int kString = fieldKindOf<QString>();
-constexpr int kOptString = fieldKindOf<std::optional<QString>>();
 constexpr int kDate = fieldKindOf<QDateTime>();
 constexpr int kOptDate = fieldKindOf<std::optional<QDateTime>>();
 constexpr int kInt64 = fieldKindOf<qint64>();
@@ -39,8 +35,6 @@ constexpr int kBool = fieldKindOf<bool>();
 constexpr int kDouble = fieldKindOf<double>();
 constexpr int kBytes = fieldKindOf<QByteArray>();
 constexpr int kOptBytes = fieldKindOf<std::optional<QByteArray>>();
-constexpr int kStringList = fieldKindOf<QStringList>();
-constexpr int kUuidList = fieldKindOf<QList<QUuid>>();
 
 std::atomic<quint64> nextStoreID{1};
 
@@ -139,16 +133,6 @@ QByteArray listJson(const QList<QUuid>& list)
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
-QJsonArray parseList(const char* text, int size)
-{
-    if (size <= 2)
-        return {};
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(text, size));
-    if (!document.isArray())
-        qCWarning(lcObjectStore) << "A stored list is not a JSON array; read as empty";
-    return document.array();
-}
-
 void bindText(sqlite3_stmt* stmt, int index, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -229,69 +213,10 @@ QString columnText(sqlite3_stmt* stmt, int column)
     return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
 }
 
-QUuid columnUuid(sqlite3_stmt* stmt, int column)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return QUuid::fromString(QLatin1StringView(text, sqlite3_column_bytes(stmt, column)));
-}
-
-QDateTime columnDate(sqlite3_stmt* stmt, int column)
-{
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(sqlite3_column_double(stmt, column) * 1000.0)), Qt::UTC);
-}
-
 QByteArray columnBytes(sqlite3_stmt* stmt, int column)
 {
     const void* data = sqlite3_column_blob(stmt, column);
     return QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt, column));
-}
-
-FieldValue readValue(sqlite3_stmt* stmt, int column, int kind)
-{
-    const bool null = sqlite3_column_type(stmt, column) == SQLITE_NULL;
-    switch (kind) {
-    case kUuid: return null ? QUuid() : columnUuid(stmt, column);
-    case kOptUuid: return null ? std::optional<QUuid>() : std::optional<QUuid>(columnUuid(stmt, column));
-    case kString: return null ? QString() : columnText(stmt, column);
-    case kOptString: return null ? std::optional<QString>() : std::optional<QString>(columnText(stmt, column));
-    case kDate: return null ? QDateTime() : columnDate(stmt, column);
-    case kOptDate: return null ? std::optional<QDateTime>() : std::optional<QDateTime>(columnDate(stmt, column));
-    case kInt64: return FieldValue(std::in_place_type<qint64>, sqlite3_column_int64(stmt, column));
-    case kInt: return FieldValue(std::in_place_type<int>, int(sqlite3_column_int64(stmt, column)));
-    case kOptInt: return null ? std::optional<int>() : std::optional<int>(int(sqlite3_column_int64(stmt, column)));
-    case kBool: return FieldValue(std::in_place_type<bool>, sqlite3_column_int64(stmt, column) != 0);
-    case kDouble: return FieldValue(std::in_place_type<double>, sqlite3_column_double(stmt, column));
-    case kBytes: return null ? QByteArray() : columnBytes(stmt, column);
-    case kOptBytes: return null ? std::optional<QByteArray>() : std::optional<QByteArray>(columnBytes(stmt, column));
-    case kStringList: {
-        QStringList list;
-        if (!null) {
-            const QJsonArray array = parseList(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
-            list.reserve(array.size());
-            for (const QJsonValue& value : array)
-                list.append(value.toString());
-        }
-        return list;
-    }
-    case kUuidList: {
-        QList<QUuid> list;
-        if (!null) {
-            const QJsonArray array = parseList(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
-            list.reserve(array.size());
-            for (const QJsonValue& value : array)
-                list.append(QUuid::fromString(value.toString()));
-        }
-        return list;
-    }
-    }
-    Q_UNREACHABLE();
-}
-
-FieldValue absentValue(int kind)
-{
-    if (kind == kOptBytes)
-        return std::optional<QByteArray>();
-    return QByteArray();
 }
 
 // Compiles a predicate to SQL. Values are collected for binding; only column names, which come
@@ -610,24 +535,8 @@ void StoreEngine::selectRows(const EntityType& entity, const FetchRequest& reque
     Statement statement(d->db, d->query(entity, request, d->selectList(entity), true, applyWindow, params), StoreError::Kind::read);
     Private::bindAll(statement, params);
     sqlite3_stmt* stmt = statement.get();
-    const int count = entity.fieldCount();
     const RowLoader load = [&](quint64& unloaded) {
-        BackingData data;
-        data.type = &entity;
-        data.values.reserve(size_t(count));
-        unloaded = 0;
-        for (int i = 0; i < count; ++i) {
-            const FieldDescriptor& field = entity.field(i);
-            if (field.options.externalStorage) {
-                // Only the marker is read here; the bytes wait in the side table.
-                if (sqlite3_column_type(stmt, i + 1) != SQLITE_NULL)
-                    unloaded |= quint64(1) << i;
-                data.values.push_back(absentValue(field.kind));
-            } else {
-                data.values.push_back(readValue(stmt, i + 1, field.kind));
-            }
-        }
-        return data;
+        return BackingData{&entity, {}, PackedRow::fromStatement(stmt, 1, entity, unloaded)};
     };
     while (statement.step(StoreError::Kind::read))
         visit(sqlite3_column_int64(stmt, 0), load);
@@ -715,7 +624,7 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
                 continue;
             Statement& update = statement(QStringLiteral("UPDATE %1 SET %2 WHERE \"_pk\" = ?").arg(quoted(entity.name()), assignments.join(QStringLiteral(", "))));
             for (size_t i = 0; i < fields.size(); ++i) {
-                const FieldValue& value = model->values_[size_t(fields[i])];
+                const FieldValue& value = model->slot(fields[i]);
                 if (entity.field(fields[i]).options.externalStorage)
                     bindExternalMarker(update.get(), int(i) + 1, value);
                 else
@@ -725,7 +634,7 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
             update.step(W);
             for (int field : fields)
                 if (entity.field(field).options.externalStorage)
-                    writeExternal(entity, model->rowID_, field, model->values_[size_t(field)], true);
+                    writeExternal(entity, model->rowID_, field, model->slot(field), true);
         }
 
         for (PersistentModel* model : inserted) {
@@ -749,7 +658,7 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
             rowIDs.push_back(row);
             for (int i = 0; i < entity.fieldCount(); ++i)
                 if (entity.field(i).options.externalStorage)
-                    writeExternal(entity, row, i, model->values_[size_t(i)], false);
+                    writeExternal(entity, row, i, model->slot(i), false);
         }
 
         if (inject)

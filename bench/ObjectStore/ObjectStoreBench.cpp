@@ -93,6 +93,29 @@ void fetchHistory(benchmark::State& state)
 }
 BENCHMARK(fetchHistory)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
+// The history list's first paint: fetch, then read what a row shows. Fields are decoded on first
+// read, so this is where that cost shows.
+void fetchHistoryAndReadRows(benchmark::State& state)
+{
+    platform::ModelContainer container(schema(), storeWithRows(int(state.range(0))));
+    auto& context = container.mainContext();
+    context.setAutosaveEnabled(false);
+    std::vector<std::shared_ptr<ClipboardItem>> items;
+    for (auto _ : state) {
+        items = context.fetch<ClipboardItem>({.sortBy = {{F::timestamp, platform::SortOrder::reverse}}});
+        qsizetype characters = 0;
+        for (const auto& item : items)
+            characters += item->content().size() + item->contentTypeRaw().size() + (item->isPinned() ? 1 : 0)
+                + (item->timestamp().isValid() ? 1 : 0);
+        benchmark::DoNotOptimize(characters);
+        state.PauseTiming();
+        items.clear();
+        state.ResumeTiming();
+    }
+    state.counters["byteFieldReads"] = double(container.externalReadCount());
+}
+BENCHMARK(fetchHistoryAndReadRows)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 // The SQLite part of fetchHistory alone: the same query, rows stepped but not turned into models.
 void fetchHistoryQueryOnly(benchmark::State& state)
 {
@@ -107,7 +130,7 @@ void fetchHistoryQueryOnly(benchmark::State& state)
 }
 BENCHMARK(fetchHistoryQueryOnly)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-// Decoding rows into backing data, without models or identity map.
+// Packing rows into backing data, without models or identity map.
 void fetchHistoryDecodeOnly(benchmark::State& state)
 {
     platform::ModelContainer container(schema(), storeWithRows(int(state.range(0))));
