@@ -59,11 +59,15 @@ function(tovan_test name)
   endif()
 endfunction()
 
-# tovan_benchmark(NAME SOURCES ... LIBS ...): a Google Benchmark program (built, not run by ctest).
+# tovan_benchmark(NAME SOURCES ... LIBS ... [CUSTOM_MAIN]): a Google Benchmark program (built, not
+# run by ctest). Without CUSTOM_MAIN it uses the shared entry point of bench/support.
 function(tovan_benchmark name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "CUSTOM_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_CUSTOM_MAIN)
+    list(APPEND ARG_SOURCES ${PROJECT_SOURCE_DIR}/bench/support/BenchMain.cpp)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE tovan_options benchmark::benchmark ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE tovan_options benchmark::benchmark Qt6::Widgets ${ARG_LIBS})
 endfunction()
 
 # Adds every immediate sub-folder of the calling folder that has a CMakeLists.txt, in name order,

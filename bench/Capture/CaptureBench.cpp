@@ -70,12 +70,3 @@ void undoThousandItemDelete(benchmark::State& state)
 BENCHMARK(undoThousandItemDelete)->Arg(10'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

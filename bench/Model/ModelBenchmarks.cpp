@@ -2,7 +2,6 @@
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Models/SmartList.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -96,14 +95,3 @@ void BM_SmartListMatch100k(benchmark::State& state)
 BENCHMARK(BM_SmartListMatch100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 #include "Platform/ObjectStore/ObjectStore.h"
 #include "Platform/ObjectStore/StoreEngine.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -149,12 +148,3 @@ void fetchHistoryDecodeOnly(benchmark::State& state)
 BENCHMARK(fetchHistoryDecodeOnly)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,7 +8,6 @@
 #include "Marbletab/Services/SnippetManager.h"
 #include "Marbletab/Services/StorageManager.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -125,13 +124,3 @@ void BM_Import10k(benchmark::State& state)
 BENCHMARK(BM_Import10k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
