@@ -1,6 +1,7 @@
 #include "Platform/ObjectStore/PackedRow.h"
 
 #include "Platform/Logging.h"
+#include "Platform/ObjectStore/FieldKinds.h"
 #include "Platform/ObjectStore/EntityType.h"
 
 #include <QJsonArray>
@@ -18,21 +19,7 @@ namespace platform {
 
 namespace {
 
-constexpr int kUuid = fieldKindOf<QUuid>();
-constexpr int kOptUuid = fieldKindOf<std::optional<QUuid>>();
-constexpr int kString = fieldKindOf<QString>();
-constexpr int kOptString = fieldKindOf<std::optional<QString>>();
-constexpr int kDate = fieldKindOf<QDateTime>();
-constexpr int kOptDate = fieldKindOf<std::optional<QDateTime>>();
-constexpr int kInt64 = fieldKindOf<qint64>();
-constexpr int kInt = fieldKindOf<int>();
-constexpr int kOptInt = fieldKindOf<std::optional<int>>();
-constexpr int kBool = fieldKindOf<bool>();
-constexpr int kDouble = fieldKindOf<double>();
-constexpr int kBytes = fieldKindOf<QByteArray>();
-constexpr int kOptBytes = fieldKindOf<std::optional<QByteArray>>();
-constexpr int kStringList = fieldKindOf<QStringList>();
-constexpr int kUuidList = fieldKindOf<QList<QUuid>>();
+using namespace fieldkinds;
 
 enum class Storage { text, blob, real, integer };
 

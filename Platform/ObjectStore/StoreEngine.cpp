@@ -1,6 +1,7 @@
 #include "Platform/ObjectStore/StoreEngine.h"
 
 #include "Platform/Logging.h"
+#include "Platform/ObjectStore/FieldKinds.h"
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/ObjectStore/PackedRow.h"
 #include "Platform/ObjectStore/StoreError.h"
@@ -26,15 +27,7 @@ namespace platform {
 
 namespace {
 
-constexpr int kDate = fieldKindOf<QDateTime>();
-constexpr int kOptDate = fieldKindOf<std::optional<QDateTime>>();
-constexpr int kInt64 = fieldKindOf<qint64>();
-constexpr int kInt = fieldKindOf<int>();
-constexpr int kOptInt = fieldKindOf<std::optional<int>>();
-constexpr int kBool = fieldKindOf<bool>();
-constexpr int kDouble = fieldKindOf<double>();
-constexpr int kBytes = fieldKindOf<QByteArray>();
-constexpr int kOptBytes = fieldKindOf<std::optional<QByteArray>>();
+using namespace fieldkinds;
 
 std::atomic<quint64> nextStoreID{1};
 
