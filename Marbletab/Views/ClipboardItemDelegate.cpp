@@ -23,6 +23,7 @@ constexpr int kMaxLayouts = 1024;        // rows
 constexpr int kLayoutVariantsPerRow = 6;
 constexpr int kMaxHeights = 200'000;     // rows
 constexpr int kSpinnerFrameMs = 50;
+constexpr int kMaxDrawnRows = 512;
 
 std::shared_ptr<ClipboardItem> itemAt(const QModelIndex& index)
 {
@@ -118,24 +119,21 @@ void ClipboardItemDelegate::rowChanged(const QUuid& id)
     invalidate(id);
     if (!view_)
         return;
-    QModelIndex index;
-    if (indexLookup_) {
-        index = indexLookup_(id);
-    } else {
-        // The rows on screen: a row's state changes because it was drawn.
-        const QRect visible = view_->viewport()->rect();
-        for (QModelIndex candidate = view_->indexAt(visible.topLeft());
-             candidate.isValid() && view_->visualRect(candidate).top() <= visible.bottom();
-             candidate = candidate.siblingAtRow(candidate.row() + 1)) {
-            if (const auto item = itemAt(candidate); item && item->id() == id) {
-                index = candidate;
-                break;
-            }
-        }
-    }
+    // A row's state changes because it was drawn, so it is among the rows drawn lately.
+    QModelIndex index = indexLookup_ ? indexLookup_(id) : QModelIndex(drawnRows_.value(id));
     if (index.isValid())
         Q_EMIT sizeHintChanged(index);
     view_->viewport()->update();
+}
+
+void ClipboardItemDelegate::rememberDrawn(const QUuid& id, const QModelIndex& index) const
+{
+    const auto found = drawnRows_.constFind(id);
+    if (found != drawnRows_.constEnd() && *found == index)
+        return;
+    if (drawnRows_.size() >= kMaxDrawnRows)
+        drawnRows_.clear(); // the rows drawn since are enough
+    drawnRows_.insert(id, QPersistentModelIndex(index));
 }
 
 qreal ClipboardItemDelegate::rowWidth(const QStyleOptionViewItem& option) const
@@ -219,6 +217,7 @@ void ClipboardItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     if (!item)
         return QStyledItemDelegate::paint(painter, option, index);
     const RowLayout measured = layout(index, option);
+    rememberDrawn(item->id(), index);
     RowPainter::Extras extras;
     if (measured.find(Part::thumbnail)) {
         if (const RowThumbnailCache::Thumbnail* thumbnail = thumbnails_.thumbnail(item))

@@ -8,6 +8,8 @@
 #include "Marbletab/Views/RowLayout.h"
 
 #include <QCache>
+#include <QHash>
+#include <QPersistentModelIndex>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSet>
@@ -64,7 +66,7 @@ public:
     // The open button's handler (the desktop's by default).
     void setOpener(LinkPreviewView::Opener opener) { opener_ = std::move(opener); }
     // Finds a row's index by item id, to re-measure it when its state changes; by default the
-    // rows on screen are searched.
+    // rows drawn lately are searched.
     void setIndexLookup(std::function<QModelIndex(const QUuid&)> lookup) { indexLookup_ = std::move(lookup); }
 
     QUuid hoveredRow() const { return hovered_; }
@@ -108,6 +110,7 @@ private:
     using RowHeights = QList<RowHeight>;
 
     qreal rowWidth(const QStyleOptionViewItem& option) const;
+    void rememberDrawn(const QUuid& id, const QModelIndex& index) const;
     void rowChanged(const QUuid& id);
     void setHovered(const QModelIndex& index);
     void reconcileCursor();
@@ -122,6 +125,7 @@ private:
     std::function<QModelIndex(const QUuid&)> indexLookup_;
     mutable QCache<QUuid, RowLayouts> layouts_;
     mutable QCache<QUuid, RowHeights> heights_;
+    mutable QHash<QUuid, QPersistentModelIndex> drawnRows_;
     QUuid hovered_;
     bool didPushCursor_ = false;
     mutable QTimer spinnerTimer_;

@@ -311,6 +311,33 @@ TEST(RowScreenshots, LinkCards)
     }
 }
 
+// Every symbol a row draws, at the sizes rows draw them and magnified, to check the tinted glyphs.
+TEST(RowScreenshots, Symbols)
+{
+    const QStringList symbols{"doc.text", "chevron.left.forwardslash.chevron.right", "link", "envelope", "phone",
+                              "paintpalette", "photo", "doc", "doc.richtext", "doc.zipper", "folder", "app.dashed",
+                              "pin.fill", "hand.tap.fill", "exclamationmark.triangle.fill", "externaldrive.fill",
+                              "checkmark", "link.circle.fill", "arrow.up.right.square"};
+    const QList<qreal> sides{8, 13, 16, 18};
+    QImage image(40 + int(sides.size()) * 100, 24 + int(symbols.size()) * 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    painter.setFont(font);
+    for (qsizetype row = 0; row < symbols.size(); ++row) {
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(4, 36 + row * 40), QString::number(row));
+        for (qsizetype column = 0; column < sides.size(); ++column) {
+            const QPixmap glyph = RowPainter::symbol(symbols[row], sides[column], QColor(0x1f, 0x5f, 0xbf), 1.0);
+            const QRectF target(40 + column * 100, 16 + row * 40, sides[column] * 2, sides[column] * 2);
+            painter.drawPixmap(target, glyph, QRectF(glyph.rect()));
+        }
+    }
+    painter.end();
+    save(image, QStringLiteral("row-symbols"));
+}
+
 TEST(RowScreenshots, Sheets)
 {
     for (const Theme* theme : {&Theme::system(), &Theme::vapor()}) {
