@@ -12,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -136,10 +135,8 @@ ClearHistoryPicker::ClearHistoryPicker(ItemList unpinnedItems, MissingIDsProvide
     });
     column->addWidget(missingToggle_);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    column->addWidget(divider);
+    divider_ = SheetWidgets::divider(this);
+    column->addWidget(divider_);
 
     auto* buttons = new QHBoxLayout;
     cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
@@ -232,6 +229,7 @@ void ClearHistoryPicker::refreshColors()
     QPalette link = selectAllButton_->palette();
     link.setColor(QPalette::ButtonText, theme.accent.resolved());
     selectAllButton_->setPalette(link);
+    SheetWidgets::setDividerColor(divider_, theme.hairline.resolved());
     QPalette destructive = deleteButton_->palette();
     destructive.setColor(QPalette::ButtonText, theme.danger.resolved());
     deleteButton_->setPalette(destructive);

@@ -129,6 +129,7 @@ private:
     QPushButton* selectAllButton_;
     QComboBox* agePicker_;
     QCheckBox* missingToggle_;
+    QWidget* divider_;
     QPushButton* deleteButton_;
     QPushButton* cancelButton_;
 };

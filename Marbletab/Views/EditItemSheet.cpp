@@ -45,7 +45,6 @@ EditItemSheet::EditItemSheet(std::shared_ptr<ClipboardItem> item, OnSave onSave,
     , isImage_(item_->contentType() == ContentType::image)
 {
     setWindowTitle(QStringLiteral("Edit Item"));
-    setFixedWidth(480);
     auto* column = new QVBoxLayout(this);
     column->setSpacing(12);
     column->setContentsMargins(20, 20, 20, 20);
@@ -67,6 +66,7 @@ EditItemSheet::EditItemSheet(std::shared_ptr<ClipboardItem> item, OnSave onSave,
         contentEditor_->setMinimumHeight(120);
         contentEditor_->setMaximumHeight(240);
         contentEditor_->setFrameShape(QFrame::NoFrame);
+        contentEditor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         content->addWidget(contentEditor_);
         connect(contentEditor_, &QPlainTextEdit::textChanged, this, [this] { saveButton_->setEnabled(canSave()); });
     }
@@ -78,6 +78,7 @@ EditItemSheet::EditItemSheet(std::shared_ptr<ClipboardItem> item, OnSave onSave,
     notesEditor_->setPlaceholderText(QStringLiteral("Add notes…"));
     notesEditor_->setTabChangesFocus(true);
     notesEditor_->setPlainText(item_->notes().value_or(QString()));
+    notesEditor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     notes->addWidget(notesEditor_);
 
     QVBoxLayout* source = section(column);
@@ -96,6 +97,10 @@ EditItemSheet::EditItemSheet(std::shared_ptr<ClipboardItem> item, OnSave onSave,
     buttons->addStretch(1);
     buttons->addWidget(saveButton_);
     column->addLayout(buttons);
+    // The sheet is 480 wide: its fields take the width inside the margins.
+    for (QWidget* field : {contentEditor_ ? static_cast<QWidget*>(contentEditor_) : imageNotice_,
+                           static_cast<QWidget*>(notesEditor_), static_cast<QWidget*>(sourceEditor_)})
+        field->setFixedWidth(kWidth - 40);
     connect(cancelButton_, &QPushButton::clicked, this, &EditItemSheet::reject);
     connect(saveButton_, &QPushButton::clicked, this, &EditItemSheet::commit);
     saveButton_->setEnabled(canSave());

@@ -40,6 +40,8 @@ public:
     static EditItemSheet* present(std::shared_ptr<ClipboardItem> item, QWidget* parent,
                                   Dependencies dependencies = Dependencies::live());
 
+    static constexpr int kWidth = 480;
+
     bool isImage() const { return isImage_; }
     // Save is enabled for images, and for other items whose content is not blank.
     bool canSave() const;

@@ -36,6 +36,21 @@ void makeSecondary(QLabel* label)
     label->setPalette(palette);
 }
 
+QWidget* divider(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    return line;
+}
+
+void setDividerColor(QWidget* divider, const QColor& color)
+{
+    QPalette palette = divider->palette();
+    palette.setColor(QPalette::Window, color);
+    divider->setPalette(palette);
+}
+
 } // namespace SheetWidgets
 
 RoundedNotice::RoundedNotice(const QString& text, QWidget* parent)

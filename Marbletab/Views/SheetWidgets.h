@@ -14,6 +14,9 @@ QLabel* title(const QString& text, QWidget* parent);
 QLabel* caption(const QString& text, QWidget* parent, bool wrap = false);
 // Gives a label the secondary text colour of its palette.
 void makeSecondary(QLabel* label);
+// A one-point line across a sheet; setDividerColor() paints it.
+QWidget* divider(QWidget* parent);
+void setDividerColor(QWidget* divider, const QColor& color);
 
 } // namespace SheetWidgets
 

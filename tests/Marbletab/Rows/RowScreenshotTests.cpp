@@ -188,7 +188,7 @@ struct RowsFixture : ::testing::Test {
 
     void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
 
-    bool settled(const RowThumbnailCache& cache) const
+    bool settled(const RowThumbnailCache& cache, PanelDensity density) const
     {
         for (const auto& item : items) {
             const std::optional<RowStateStore::RowState> state = states->state(item->id());
@@ -199,7 +199,8 @@ struct RowsFixture : ::testing::Test {
             if (item->contentType() == ContentType::url && state->linkCard && state->linkCard->isLoading() &&
                 !item->content().contains(u"status.example"))
                 return false;
-            if (item->contentType() == ContentType::image && !cache.contains(item->id()))
+            if (item->contentType() == ContentType::image &&
+                (density == PanelDensity::list ? !state->imageDims : !cache.contains(item->id())))
                 return false;
         }
         return true;
@@ -243,7 +244,7 @@ struct RowsFixture : ::testing::Test {
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 container.grab(); // drawing is what starts the rows' checks
-                return settled(*thumbnails);
+                return settled(*thumbnails, density);
             },
             15'000));
         QThreadPool::globalInstance()->waitForDone();
@@ -296,17 +297,21 @@ TEST(RowScreenshots, LinkCards)
         cards[3].setResult(LinkMetadata{url, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("docs.example.org")});
         cards[4].setResult(std::nullopt);
         const Theme& theme = Theme::system();
-        QImage image(400, 440, QImage::Format_ARGB32_Premultiplied);
+        QList<RowLayout> layouts;
+        qreal height = 12;
+        for (const LinkPreviewView& card : cards) {
+            layouts.append(card.layout(376, theme, dark, QApplication::palette()));
+            height += layouts.last().size.height() + 12;
+        }
+        QImage image(400, int(height), QImage::Format_ARGB32_Premultiplied);
         image.fill(theme.surface.resolved(dark));
         QPainter painter(&image);
         qreal y = 12;
-        for (const LinkPreviewView& card : cards) {
-            const RowLayout layout = card.layout(376, theme, dark, QApplication::palette());
+        for (const RowLayout& layout : layouts) {
             RowPainter::paint(painter, layout, QPointF(12, y), {nullptr, 0.3});
             y += layout.size.height() + 12;
         }
         painter.end();
-        EXPECT_LT(y, image.height());
         save(image, QStringLiteral("link-cards-%1").arg(schemeName(dark)));
     }
 }
