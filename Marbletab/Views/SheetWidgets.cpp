@@ -31,9 +31,8 @@ QLabel* caption(const QString& text, QWidget* parent, bool wrap)
 
 void makeSecondary(QLabel* label)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColor(palette));
-    label->setPalette(palette);
+    // A role, not a colour: it follows the light or dark palette in effect.
+    label->setForegroundRole(QPalette::PlaceholderText);
 }
 
 QWidget* divider(QWidget* parent)

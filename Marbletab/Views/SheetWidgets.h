@@ -12,7 +12,7 @@ namespace SheetWidgets {
 QLabel* title(const QString& text, QWidget* parent);
 // A caption in the secondary colour, plain text, optionally wrapping.
 QLabel* caption(const QString& text, QWidget* parent, bool wrap = false);
-// Gives a label the secondary text colour of its palette.
+// Gives a label the secondary text colour of the palette in effect.
 void makeSecondary(QLabel* label);
 // A one-point line across a sheet; setDividerColor() paints it.
 QWidget* divider(QWidget* parent);

@@ -52,9 +52,7 @@ QColor primaryTextColor(const QPalette& palette)
 
 QColor secondaryTextColor(const QPalette& palette)
 {
-    QColor color = palette.color(QPalette::Active, QPalette::Text);
-    color.setAlphaF(0.6f);
-    return color;
+    return palette.color(QPalette::Active, QPalette::PlaceholderText);
 }
 
 qreal symbolSize(const QFont& font)

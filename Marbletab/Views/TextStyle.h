@@ -13,8 +13,8 @@ QFont textStyleFont(TextStyle style, bool monospaced = false);
 class QPalette;
 class QColor;
 
-// The system's label colours for the palette in effect: primary text, and the dimmer secondary
-// text of captions and metadata.
+// The system's label colours for a palette: primary text, and the dimmer secondary text of
+// captions and metadata (the palette's placeholder colour, as the system theme's own).
 QColor primaryTextColor(const QPalette& palette);
 QColor secondaryTextColor(const QPalette& palette);
 

@@ -65,7 +65,9 @@ struct FetcherFixture : ::testing::Test {
                              return answer(request);
                          },
                          true};
-    LinkMetadataFetcher fetcher{LinkMetadataFetcher::Limits{500ms, 5, 512 * 1024}};
+    // The standard limits, and a short deadline for the server that never answers.
+    LinkMetadataFetcher fetcher;
+    LinkMetadataFetcher hasty{LinkMetadataFetcher::Limits{500ms, 5, 512 * 1024}};
 
     static void SetUpTestSuite() { QSslConfiguration::setDefaultConfiguration(TestHttpServer::trustingConfiguration()); }
 
@@ -169,7 +171,8 @@ TEST_F(FetcherFixture, RefusesWhatIsNotAWebPageOrOutOfBounds)
     };
     httpsTarget = http.url("/page").toEncoded();
     for (const Case& c : cases) {
-        const LinkMetadataFetcher::Outcome outcome = fetchNow(fetcher, c.url);
+        const bool slow = c.url.path() == u"/slow";
+        const LinkMetadataFetcher::Outcome outcome = fetchNow(slow ? hasty : fetcher, c.url);
         EXPECT_FALSE(outcome.metadata) << c.url.toString().toStdString();
         EXPECT_EQ(outcome.error, c.error) << c.url.toString().toStdString();
     }
@@ -198,8 +201,7 @@ TEST_F(FetcherFixture, FollowsSecureRedirectsAndNeverSendsCookies)
 
 TEST_F(FetcherFixture, StopsReadingAHugeHeadAtTheCap)
 {
-    LinkMetadataFetcher standard; // the 10-second deadline: the transfer is paced
-    const LinkMetadataFetcher::Outcome outcome = fetchNow(standard, http.url("/huge"));
+    const LinkMetadataFetcher::Outcome outcome = fetchNow(fetcher, http.url("/huge"));
     ASSERT_TRUE(outcome.metadata) << outcome.error.value_or(QString()).toStdString();
     EXPECT_EQ(outcome.metadata->title, "Huge");
     QTest::qWait(50); // lets the server see the closed connection

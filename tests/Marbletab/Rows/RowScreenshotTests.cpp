@@ -103,42 +103,24 @@ QImage screenshotPicture()
 struct RowsFixture : ::testing::Test {
     QTemporaryDir dir;
     rowtest::TestStore store;
-    QTemporaryDir settingsDir;
-    platform::UserDefaults defaults{settingsDir.filePath("defaults.json")};
-    std::unique_ptr<LinkPreviewManager> links;
-    std::unique_ptr<RowThumbnailCache> thumbnails;
-    std::unique_ptr<RowStateStore> states;
+    rowtest::RowServices services{[](const QUrl& url, LinkMetadataFetcher::Completion completion) {
+        if (url.host() == u"status.example")
+            return; // still loading
+        QTimer::singleShot(0, [url, completion] {
+            if (url.host() == u"broken.example")
+                return completion({std::nullopt, QStringLiteral("broken.example: timed out")});
+            completion(
+                {LinkMetadataFetcher::Metadata{QStringLiteral("Invoice #48213 — Example Billing, paid on 3 June"), url},
+                 std::nullopt});
+        });
+    }};
+    RowThumbnailCache* thumbnails = services.thumbnails.get();
+    RowStateStore* states = services.states.get();
     QStandardItemModel model;
     std::vector<std::shared_ptr<ClipboardItem>> items;
 
     void SetUp() override
     {
-        LinkPreviewManager::Dependencies l;
-        l.defaults = &defaults;
-        l.fetch = [](const QUrl& url, LinkMetadataFetcher::Completion completion) {
-            if (url.host() == u"status.example")
-                return; // still loading
-            QTimer::singleShot(0, [url, completion] {
-                if (url.host() == u"broken.example")
-                    return completion({std::nullopt, QStringLiteral("broken.example: timed out")});
-                completion({LinkMetadataFetcher::Metadata{QStringLiteral("Invoice #48213 — Example Billing, paid on 3 June"), url},
-                            std::nullopt});
-            });
-        };
-        links = std::make_unique<LinkPreviewManager>(l);
-        RowThumbnailCache::Dependencies t;
-        t.mountedVolumes = [] { return QSet<QString>{QStringLiteral("/")}; };
-        t.runInBackground = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
-        thumbnails = std::make_unique<RowThumbnailCache>(t);
-        RowStateStore::Dependencies d;
-        d.mountPoints = t.mountedVolumes;
-        d.mountSnapshot = t.mountedVolumes;
-        d.runInBackground = t.runInBackground;
-        d.isInStore = [](const ClipboardItem& item) { return item.modelContext() != nullptr; };
-        d.thumbnails = thumbnails.get();
-        d.linkPreviews = links.get();
-        states = std::make_unique<RowStateStore>(d);
-
         const QString report = dir.filePath("Quarterly report.pdf");
         QFile file(report);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -185,8 +167,6 @@ struct RowsFixture : ::testing::Test {
             model.appendRow(row);
         }
     }
-
-    void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
 
     bool settled(const RowThumbnailCache& cache, PanelDensity density) const
     {

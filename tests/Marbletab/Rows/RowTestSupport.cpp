@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QThreadPool>
 
 namespace rowtest {
 
@@ -27,6 +28,32 @@ std::shared_ptr<ClipboardItem> TestStore::insert(std::shared_ptr<ClipboardItem> 
 {
     container_->mainContext().insert(item);
     return item;
+}
+
+RowServices::RowServices(std::function<void(const QUrl&, LinkMetadataFetcher::Completion)> fetch)
+    : defaults(settingsDir.filePath(QStringLiteral("defaults.json")))
+{
+    LinkPreviewManager::Dependencies l;
+    l.defaults = &defaults;
+    l.fetch = std::move(fetch);
+    links = std::make_unique<LinkPreviewManager>(l);
+    RowThumbnailCache::Dependencies t;
+    t.mountedVolumes = [] { return QSet<QString>{QStringLiteral("/")}; };
+    t.runInBackground = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+    thumbnails = std::make_unique<RowThumbnailCache>(t);
+    RowStateStore::Dependencies d;
+    d.mountPoints = t.mountedVolumes;
+    d.mountSnapshot = t.mountedVolumes;
+    d.runInBackground = t.runInBackground;
+    d.isInStore = [](const ClipboardItem& item) { return item.modelContext() && !item.isDeleted(); };
+    d.thumbnails = thumbnails.get();
+    d.linkPreviews = links.get();
+    states = std::make_unique<RowStateStore>(d);
+}
+
+RowServices::~RowServices()
+{
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 std::shared_ptr<ClipboardItem> makeItem(ContentType type, const QString& content)

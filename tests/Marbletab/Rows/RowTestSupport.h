@@ -1,8 +1,12 @@
 #pragma once
 
 #include "Marbletab/Models/ClipboardItem.h"
+#include "Marbletab/Services/LinkPreviewManager.h"
 #include "Marbletab/Views/ClipboardItemRow.h"
+#include "Marbletab/Views/RowStateStore.h"
+#include "Marbletab/Views/RowThumbnailCache.h"
 #include "Platform/ObjectStore/ModelContainer.h"
+#include "Platform/UserDefaults.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -22,6 +26,19 @@ public:
 private:
     QTemporaryDir dir_;
     std::unique_ptr<platform::ModelContainer> container_;
+};
+
+// What the rows' delegate stands on, with "/" as the only mount, background work on the thread
+// pool and link previews answered by `fetch` (never the network).
+struct RowServices {
+    explicit RowServices(std::function<void(const QUrl&, LinkMetadataFetcher::Completion)> fetch);
+    ~RowServices();
+
+    QTemporaryDir settingsDir;
+    platform::UserDefaults defaults;
+    std::unique_ptr<LinkPreviewManager> links;
+    std::unique_ptr<RowThumbnailCache> thumbnails;
+    std::unique_ptr<RowStateStore> states;
 };
 
 std::shared_ptr<ClipboardItem> makeItem(ContentType type, const QString& content = {});
