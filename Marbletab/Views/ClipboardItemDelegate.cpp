@@ -24,6 +24,7 @@ constexpr int kLayoutVariantsPerRow = 6;
 constexpr int kMaxHeights = 200'000;     // rows
 constexpr int kSpinnerFrameMs = 50;
 constexpr int kMaxDrawnRows = 512;
+constexpr qsizetype kScaledThumbnailBytes = 64LL * 1024 * 1024;
 
 std::shared_ptr<ClipboardItem> itemAt(const QModelIndex& index)
 {
@@ -38,6 +39,7 @@ ClipboardItemDelegate::ClipboardItemDelegate(RowStateStore& states, RowThumbnail
     , thumbnails_(thumbnails)
     , layouts_(kMaxLayouts)
     , heights_(kMaxHeights)
+    , scaledThumbnails_(kScaledThumbnailBytes)
 {
     clock_.start();
     spinnerTimer_.setSingleShot(true);
@@ -102,6 +104,7 @@ void ClipboardItemDelegate::invalidate()
 {
     layouts_.clear();
     heights_.clear();
+    scaledThumbnails_.clear();
     if (view_) {
         Q_EMIT sizeHintChanged(QModelIndex());
         view_->viewport()->update();
@@ -112,6 +115,7 @@ void ClipboardItemDelegate::invalidate(const QUuid& id)
 {
     layouts_.remove(id);
     heights_.remove(id);
+    scaledThumbnails_.remove(id);
 }
 
 void ClipboardItemDelegate::rowChanged(const QUuid& id)
@@ -182,8 +186,12 @@ RowLayout ClipboardItemDelegate::layout(const QModelIndex& index, const QStyleOp
     const ClipboardItemRow record = row(index, option);
     if (!record.item)
         return {};
+    return measure(record, int(rowWidth(option)));
+}
+
+const RowLayout& ClipboardItemDelegate::measure(const ClipboardItemRow& record, int width) const
+{
     const QUuid id = record.item->id();
-    const int width = int(rowWidth(option));
     const quint8 state = quint8((record.isSelected ? 1 : 0) | (record.isHovered ? 2 : 0) | (record.showRowNumber ? 4 : 0) |
                                 (std::clamp(record.rowNumber, 1, 9) << 3) | (record.thumbnailSize ? 0x80 : 0));
     RowLayouts* variants = layouts_.object(id);
@@ -196,10 +204,10 @@ RowLayout ClipboardItemDelegate::layout(const QModelIndex& index, const QStyleOp
         layouts_.insert(id, new RowLayouts);
         variants = layouts_.object(id);
     }
-    RowLayout measured = record.layout(width);
     if (variants->size() >= kLayoutVariantsPerRow)
         variants->removeFirst();
-    variants->append({width, record.density, state, record.theme->id, record.dark, measured});
+    variants->append({width, record.density, state, record.theme->id, record.dark, record.layout(width)});
+    const RowLayout& measured = variants->last().layout;
 
     RowHeights* heights = heights_.object(id);
     if (!heights) {
@@ -211,18 +219,35 @@ RowLayout ClipboardItemDelegate::layout(const QModelIndex& index, const QStyleOp
     return measured;
 }
 
+const QPixmap* ClipboardItemDelegate::scaledThumbnail(const ClipboardItemRow& record, const RowLayout& layout,
+                                                      qreal ratio) const
+{
+    const RowLayout::Element* frame = layout.find(Part::thumbnail);
+    const RowThumbnailCache::Thumbnail* thumbnail = frame ? thumbnails_.thumbnail(record.item) : nullptr;
+    if (!thumbnail)
+        return nullptr;
+    const QSize pixels = (frame->symbolRect.size() * ratio).toSize();
+    const QUuid id = record.item->id();
+    if (const ScaledThumbnail* scaled = scaledThumbnails_.object(id);
+        scaled && scaled->source == thumbnail->image.cacheKey() && scaled->pixels == pixels)
+        return &scaled->pixmap;
+    QPixmap pixmap = QPixmap::fromImage(thumbnail->image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(ratio);
+    const qsizetype cost = qsizetype(pixels.width()) * pixels.height() * 4;
+    scaledThumbnails_.insert(id, new ScaledThumbnail{thumbnail->image.cacheKey(), pixels, std::move(pixmap)}, cost);
+    const ScaledThumbnail* inserted = scaledThumbnails_.object(id);
+    return inserted ? &inserted->pixmap : nullptr;
+}
+
 void ClipboardItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const auto item = itemAt(index);
-    if (!item)
+    const ClipboardItemRow record = row(index, option);
+    if (!record.item)
         return QStyledItemDelegate::paint(painter, option, index);
-    const RowLayout measured = layout(index, option);
-    rememberDrawn(item->id(), index);
+    const RowLayout& measured = measure(record, int(rowWidth(option)));
+    rememberDrawn(record.item->id(), index);
     RowPainter::Extras extras;
-    if (measured.find(Part::thumbnail)) {
-        if (const RowThumbnailCache::Thumbnail* thumbnail = thumbnails_.thumbnail(item))
-            extras.thumbnail = &thumbnail->image;
-    }
+    extras.thumbnail = scaledThumbnail(record, measured, painter->device()->devicePixelRatioF());
     if (measured.find(Part::cardSpinner)) {
         extras.spinnerTurn = double(clock_.elapsed() % 1000) / 1000.0;
         if (!spinnerTimer_.isActive())

@@ -109,6 +109,10 @@ private:
     };
     using RowHeights = QList<RowHeight>;
 
+    // The row's measured layout, from the cache when it is there; valid until the next call.
+    const RowLayout& measure(const ClipboardItemRow& record, int width) const;
+    // The thumbnail scaled once to the size it is drawn at.
+    const QPixmap* scaledThumbnail(const ClipboardItemRow& record, const RowLayout& layout, qreal ratio) const;
     qreal rowWidth(const QStyleOptionViewItem& option) const;
     void rememberDrawn(const QUuid& id, const QModelIndex& index) const;
     void rowChanged(const QUuid& id);
@@ -126,6 +130,12 @@ private:
     mutable QCache<QUuid, RowLayouts> layouts_;
     mutable QCache<QUuid, RowHeights> heights_;
     mutable QHash<QUuid, QPersistentModelIndex> drawnRows_;
+    struct ScaledThumbnail {
+        qint64 source;  // QImage::cacheKey() of the decoded image
+        QSize pixels;
+        QPixmap pixmap;
+    };
+    mutable QCache<QUuid, ScaledThumbnail> scaledThumbnails_;
     QUuid hovered_;
     bool didPushCursor_ = false;
     mutable QTimer spinnerTimer_;

@@ -3,8 +3,10 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QPixmap>
 #include <QRectF>
 #include <QSizeF>
+#include <QStaticText>
 #include <QString>
 #include <QStringList>
 
@@ -45,13 +47,16 @@ struct RowLayout {
         QRectF rect;
         // The lines as drawn (already wrapped and cut), one entry per line.
         QStringList lines;
+        mutable QList<QStaticText> shapedLines; // the lines shaped once, when first drawn
         QRectF textRect;    // where the lines go; empty: `rect`
         qreal lineHeight = 0;
         QFont font;
         QColor color;
-        // Symbols: a symbol name, drawn tinted with `color` in `symbolRect`.
+        // Symbols: a symbol name, drawn tinted with `color` in `symbolRect`; the drawn glyph is
+        // kept with the part once made.
         QString symbol;
         QRectF symbolRect;
+        mutable QPixmap glyph;
         // Shapes: a rounded rectangle of `rect`, filled (optionally a top-left → bottom-right
         // gradient to `fillEnd`) and outlined inside its edge.
         QColor fill;

@@ -2,7 +2,6 @@
 
 #include "Platform/IconTheme.h"
 
-#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -46,13 +45,23 @@ void paintLines(QPainter& painter, const RowLayout::Element& element)
 {
     if (element.lines.isEmpty())
         return;
+    // Shaping text is the costly part of drawing it: each line is shaped once and kept.
+    if (element.shapedLines.size() != element.lines.size()) {
+        element.shapedLines.clear();
+        for (const QString& line : element.lines) {
+            QStaticText shaped(line);
+            shaped.setTextFormat(Qt::PlainText); // the user's text, never markup
+            shaped.setPerformanceHint(QStaticText::AggressiveCaching);
+            shaped.prepare(QTransform(), element.font);
+            element.shapedLines.append(shaped);
+        }
+    }
     const QRectF area = element.textRect.isEmpty() ? element.rect : element.textRect;
     painter.setFont(element.font);
     painter.setPen(element.color);
-    const qreal ascent = QFontMetricsF(element.font).ascent();
-    qreal y = area.top() + ascent;
-    for (const QString& line : element.lines) {
-        painter.drawText(QPointF(area.left(), y), line);
+    qreal y = area.top();
+    for (const QStaticText& line : element.shapedLines) {
+        painter.drawStaticText(QPointF(area.left(), y), line);
         y += element.lineHeight;
     }
 }
@@ -61,9 +70,10 @@ void paintSymbol(QPainter& painter, const RowLayout::Element& element)
 {
     if (element.symbol.isEmpty() || element.symbolRect.isEmpty())
         return;
-    const QPixmap pixmap =
-        RowPainter::symbol(element.symbol, element.symbolRect.width(), element.color, painter.device()->devicePixelRatioF());
-    painter.drawPixmap(element.symbolRect.topLeft(), pixmap);
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (element.glyph.isNull() || element.glyph.devicePixelRatio() != ratio)
+        element.glyph = RowPainter::symbol(element.symbol, element.symbolRect.width(), element.color, ratio);
+    painter.drawPixmap(element.symbolRect.topLeft(), element.glyph);
 }
 
 void paintSpinner(QPainter& painter, const RowLayout::Element& element, qreal turn)
@@ -78,15 +88,14 @@ void paintSpinner(QPainter& painter, const RowLayout::Element& element, qreal tu
     painter.drawArc(box, int(-turn * 360 * 16), 100 * 16);
 }
 
-void paintThumbnail(QPainter& painter, const RowLayout::Element& element, const QImage* image)
+void paintThumbnail(QPainter& painter, const RowLayout::Element& element, const QPixmap* image)
 {
-    QPainterPath clip;
-    clip.addRoundedRect(element.rect, element.radius, element.radius);
     if (image && !image->isNull()) {
+        QPainterPath clip;
+        clip.addRoundedRect(element.rect, element.radius, element.radius);
         painter.save();
         painter.setClipPath(clip, Qt::IntersectClip);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(element.symbolRect, *image);
+        painter.drawPixmap(element.symbolRect.topLeft(), *image);
         painter.restore();
     }
     RowLayout::Element outline = element;

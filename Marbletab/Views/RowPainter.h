@@ -2,7 +2,6 @@
 
 #include "Marbletab/Views/RowLayout.h"
 
-#include <QImage>
 #include <QPixmap>
 #include <QPointF>
 
@@ -15,8 +14,8 @@ public:
     RowPainter() = delete;
 
     struct Extras {
-        // The decoded thumbnail of an image row; its placeholder is drawn when null.
-        const QImage* thumbnail = nullptr;
+        // The thumbnail of an image row, already at the size it is drawn.
+        const QPixmap* thumbnail = nullptr;
         // The loading spinner's turn, 0…1.
         qreal spinnerTurn = 0;
     };

@@ -10,15 +10,6 @@
 #include <QPointer>
 #include <QThreadPool>
 
-namespace {
-
-QString keyFor(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-} // namespace
-
 RowThumbnailCache::Dependencies RowThumbnailCache::Dependencies::live()
 {
     Dependencies d;
@@ -50,7 +41,7 @@ const RowThumbnailCache::Thumbnail* RowThumbnailCache::thumbnail(const std::shar
 {
     if (!item)
         return nullptr;
-    const QString key = keyFor(item->id());
+    const QUuid key = item->id();
     if (const Thumbnail* cached = cache_.object(key))
         return cached;
     if (loading_.contains(key) || failed_.contains(key))
@@ -64,7 +55,7 @@ const RowThumbnailCache::Thumbnail* RowThumbnailCache::thumbnail(const std::shar
     return nullptr;
 }
 
-void RowThumbnailCache::load(const std::weak_ptr<ClipboardItem>& weak, const QString& key, quint64 token)
+void RowThumbnailCache::load(const std::weak_ptr<ClipboardItem>& weak, const QUuid& key, quint64 token)
 {
     const std::shared_ptr<ClipboardItem> item = weak.lock();
     if (!item || loading_.value(key) != token) {
@@ -72,14 +63,13 @@ void RowThumbnailCache::load(const std::weak_ptr<ClipboardItem>& weak, const QSt
             loading_.remove(key);
         return;
     }
-    const QUuid id = item->id();
     QPointer<RowThumbnailCache> self(this);
-    d_.runInBackground([self, id, key, token, data = item->imageData(), fileURL = item->fileURL(),
+    d_.runInBackground([self, key, token, data = item->imageData(), fileURL = item->fileURL(),
                         mounts = d_.mountedVolumes, limits = limits_] {
         Thumbnail thumbnail = decode(data, fileURL, data ? QSet<QString>() : mounts(), limits);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, id, key, token, thumbnail = std::move(thumbnail)]() mutable {
+            [self, key, token, thumbnail = std::move(thumbnail)]() mutable {
                 if (!self || self->loading_.value(key) != token)
                     return; // removed meanwhile: the answer is stale
                 self->loading_.remove(key);
@@ -89,7 +79,7 @@ void RowThumbnailCache::load(const std::weak_ptr<ClipboardItem>& weak, const QSt
                 }
                 const qsizetype cost = std::max<qsizetype>(thumbnail.image.sizeInBytes(), 1);
                 self->cache_.insert(key, new Thumbnail(std::move(thumbnail)), cost);
-                Q_EMIT self->thumbnailReady(id);
+                Q_EMIT self->thumbnailReady(key);
             },
             Qt::QueuedConnection);
     });
@@ -97,15 +87,14 @@ void RowThumbnailCache::load(const std::weak_ptr<ClipboardItem>& weak, const QSt
 
 bool RowThumbnailCache::contains(const QUuid& id) const
 {
-    return cache_.contains(keyFor(id));
+    return cache_.contains(id);
 }
 
 void RowThumbnailCache::remove(const QUuid& id)
 {
-    const QString key = keyFor(id);
-    cache_.remove(key);
-    loading_.remove(key);
-    failed_.remove(key);
+    cache_.remove(id);
+    loading_.remove(id);
+    failed_.remove(id);
 }
 
 void RowThumbnailCache::retryFailed()

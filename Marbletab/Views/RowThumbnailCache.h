@@ -65,12 +65,12 @@ Q_SIGNALS:
     void thumbnailReady(const QUuid& id);
 
 private:
-    void load(const std::weak_ptr<ClipboardItem>& item, const QString& key, quint64 token);
+    void load(const std::weak_ptr<ClipboardItem>& item, const QUuid& key, quint64 token);
 
     Dependencies d_;
     Limits limits_;
-    QCache<QString, Thumbnail> cache_;
-    QHash<QString, quint64> loading_;
-    QSet<QString> failed_;
+    QCache<QUuid, Thumbnail> cache_;
+    QHash<QUuid, quint64> loading_;
+    QSet<QUuid> failed_;
     quint64 nextToken_ = 0;
 };

@@ -14,7 +14,7 @@
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QThread>
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
@@ -123,7 +123,9 @@ struct Screen {
         for (int i = 0; i < 50; ++i) {
             paint();
             QThreadPool::globalInstance()->waitForDone();
-            QTest::qWait(5);
+            QCoreApplication::processEvents();
+            QThread::msleep(2);
+            QCoreApplication::processEvents();
         }
     }
 };

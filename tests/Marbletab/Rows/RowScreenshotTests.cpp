@@ -231,9 +231,10 @@ struct RowsFixture : ::testing::Test {
         QCoreApplication::processEvents();
         fit();
         if (hoverOne) {
-            const QRect third = view->visualRect(model.index(3, 0));
-            QTest::mouseMove(view->viewport(), third.center());
-            QCoreApplication::processEvents();
+            const QRect fourth = view->visualRect(model.index(3, 0));
+            QTest::mouseMove(view->viewport(), fourth.topLeft() + QPoint(2, 2));
+            QTest::mouseMove(view->viewport(), fourth.center());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.hoveredRow() == items[3]->id(); }, 2000));
         }
         return container.grab().toImage();
     }
