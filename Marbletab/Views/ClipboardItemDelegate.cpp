@@ -149,7 +149,8 @@ qreal ClipboardItemDelegate::rowWidth(const QStyleOptionViewItem& option) const
     return option.rect.width();
 }
 
-ClipboardItemRow ClipboardItemDelegate::row(const QModelIndex& index, const QStyleOptionViewItem& option) const
+ClipboardItemRow ClipboardItemDelegate::row(const QModelIndex& index, const QStyleOptionViewItem& option,
+                                            Purpose purpose) const
 {
     ClipboardItemRow row;
     row.item = itemAt(index);
@@ -170,14 +171,27 @@ ClipboardItemRow ClipboardItemDelegate::row(const QModelIndex& index, const QSty
     if (!row.item)
         return row;
     row.isHovered = row.item->id() == hovered_;
-    const RowStateStore::RowState state = states_.rowShown(row.item, environment_.density);
+    const bool standard = environment_.density != PanelDensity::list;
+    // Only drawing a row shows it: measuring one (a list asks for many heights) starts nothing.
+    RowStateStore::RowState state;
+    if (purpose == Purpose::drawing) {
+        state = states_.rowShown(row.item, environment_.density);
+    } else {
+        state = states_.state(row.item->id()).value_or(RowStateStore::RowState());
+        // A link row about to be shown for the first time shows its card loading.
+        if (!state.linkCard && standard && row.contentType() == ContentType::url)
+            state.linkCard = LinkPreviewView(row.item->content());
+    }
     row.fileInfo = state.fileInfo;
     row.imageState = state.imageState;
     row.imageDims = state.imageDims;
     row.linkCard = state.linkCard;
-    if (environment_.density != PanelDensity::list && row.contentType() == ContentType::image)
-        if (const RowThumbnailCache::Thumbnail* thumbnail = thumbnails_.thumbnail(row.item))
+    if (standard && row.contentType() == ContentType::image) {
+        const RowThumbnailCache::Thumbnail* thumbnail =
+            purpose == Purpose::drawing ? thumbnails_.thumbnail(row.item) : thumbnails_.cached(row.item->id());
+        if (thumbnail)
             row.thumbnailSize = QSizeF(thumbnail->originalSize);
+    }
     return row;
 }
 
@@ -223,7 +237,7 @@ const QPixmap* ClipboardItemDelegate::scaledThumbnail(const ClipboardItemRow& re
                                                       qreal ratio) const
 {
     const RowLayout::Element* frame = layout.find(Part::thumbnail);
-    const RowThumbnailCache::Thumbnail* thumbnail = frame ? thumbnails_.thumbnail(record.item) : nullptr;
+    const RowThumbnailCache::Thumbnail* thumbnail = frame ? thumbnails_.cached(record.item->id()) : nullptr;
     if (!thumbnail)
         return nullptr;
     const QSize pixels = (frame->symbolRect.size() * ratio).toSize();
@@ -241,7 +255,7 @@ const QPixmap* ClipboardItemDelegate::scaledThumbnail(const ClipboardItemRow& re
 
 void ClipboardItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const ClipboardItemRow record = row(index, option);
+    const ClipboardItemRow record = row(index, option, Purpose::drawing);
     if (!record.item)
         return QStyledItemDelegate::paint(painter, option, index);
     const RowLayout& measured = measure(record, int(rowWidth(option)));

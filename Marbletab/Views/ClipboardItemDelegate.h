@@ -72,8 +72,12 @@ public:
     QUuid hoveredRow() const { return hovered_; }
     bool hasPushedCursor() const { return didPushCursor_; }
 
-    // The row record and its measured layout for an index, as paint() uses them.
-    ClipboardItemRow row(const QModelIndex& index, const QStyleOptionViewItem& option) const;
+    // The row record for an index. Drawing shows the row: its checks start, its link card and
+    // thumbnail are asked for; measuring it has no effect.
+    enum class Purpose { measuring, drawing };
+    ClipboardItemRow row(const QModelIndex& index, const QStyleOptionViewItem& option,
+                         Purpose purpose = Purpose::measuring) const;
+    // The measured layout of an index, as the row is drawn now.
     RowLayout layout(const QModelIndex& index, const QStyleOptionViewItem& option) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -26,7 +26,6 @@ constexpr int kMaxFileDescriptions = 4096;
 RowStateStore::Dependencies RowStateStore::Dependencies::live()
 {
     Dependencies d;
-    d.mountPoints = [] { return VolumeMonitor::shared().mountPoints(); };
     d.mountSnapshot = [] { return MountSnapshot::current(); };
     d.observeMountChanges = [](QObject* receiver, std::function<void()> handler) {
         return QObject::connect(&VolumeMonitor::shared(), &VolumeMonitor::mountPointsChanged, receiver, std::move(handler));

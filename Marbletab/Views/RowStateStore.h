@@ -29,12 +29,10 @@ class RowStateStore : public QObject {
     Q_OBJECT
 public:
     struct Dependencies {
-        // The mounted volume paths as the main thread knows them (the re-check key), and the
-        // thread-safe copy that background work reads.
-        std::function<QSet<QString>()> mountPoints;
+        // The mounted volume paths, as background work reads them (thread-safe).
         std::function<QSet<QString>()> mountSnapshot;
         // Calls `handler` on the main thread after every change of the mount set, while
-        // `receiver` lives.
+        // `receiver` lives; each change restarts the rows' checks.
         std::function<QMetaObject::Connection(QObject* receiver, std::function<void()> handler)> observeMountChanges;
         std::function<void(std::function<void()>)> runInBackground;
         // Whether an item still belongs to the store (a deleted one is not checked again).

@@ -50,6 +50,8 @@ public:
     // The item's thumbnail, or null on a miss, which asks for it once (a failed decode is not
     // tried again until remove() or retryFailed()).
     const Thumbnail* thumbnail(const std::shared_ptr<ClipboardItem>& item);
+    // The cached thumbnail, asking for nothing on a miss.
+    const Thumbnail* cached(const QUuid& id) const { return cache_.object(id); }
     bool contains(const QUuid& id) const;
     // Drops the item's thumbnail, a decode under way and a recorded failure.
     void remove(const QUuid& id);

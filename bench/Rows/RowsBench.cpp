@@ -56,8 +56,7 @@ struct Screen {
     }()};
     RowStateStore states{[this] {
         RowStateStore::Dependencies d;
-        d.mountPoints = [] { return QSet<QString>{QStringLiteral("/")}; };
-        d.mountSnapshot = d.mountPoints;
+        d.mountSnapshot = [] { return QSet<QString>{QStringLiteral("/")}; };
         d.runInBackground = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
         d.isInStore = [](const ClipboardItem& item) { return item.modelContext() != nullptr; };
         d.thumbnails = &thumbnails;

@@ -90,7 +90,6 @@ struct StatesFixture : ::testing::Test {
         t.runInBackground = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
         thumbnails = std::make_unique<RowThumbnailCache>(t);
         RowStateStore::Dependencies d;
-        d.mountPoints = [this] { return currentMounts(); };
         d.mountSnapshot = [this] { return currentMounts(); };
         d.observeMountChanges = [this](QObject*, std::function<void()> handler) {
             mountChanged = std::move(handler);

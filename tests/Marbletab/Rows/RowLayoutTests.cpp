@@ -390,6 +390,10 @@ TEST(RowLayoutModel, BadgeChipsSelectionAndHover)
     EXPECT_EQ(row.layout(420).find(Part::badge)->fill.alpha(), 0);
     for (const QString& stored : {QStringLiteral("chip"), QStringLiteral("BareDigit"), QString(), QStringLiteral("x")})
         EXPECT_EQ(rowNumberBadgeStyleOrChip(stored), RowNumberBadgeStyle::chip);
+    EXPECT_EQ(rowNumberBadgeStyleOrChip(u"bareDigit"), RowNumberBadgeStyle::bareDigit);
+    for (const auto& [stored, density] : {std::pair{"compact", PanelDensity::compact}, {"list", PanelDensity::list},
+                                          {"full", PanelDensity::full}, {"List", PanelDensity::full}, {"", PanelDensity::full}})
+        EXPECT_EQ(panelDensityOrFull(QString::fromLatin1(stored)), density) << stored;
 
     // No chips for an item without tags, nor for one deleted from the store.
     EXPECT_FALSE(makeRow(store.insert(makeItem(ContentType::text, "plain"))).layout(420).find(Part::chip));

@@ -42,7 +42,6 @@ RowServices::RowServices(std::function<void(const QUrl&, LinkMetadataFetcher::Co
     t.runInBackground = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
     thumbnails = std::make_unique<RowThumbnailCache>(t);
     RowStateStore::Dependencies d;
-    d.mountPoints = t.mountedVolumes;
     d.mountSnapshot = t.mountedVolumes;
     d.runInBackground = t.runInBackground;
     d.isInStore = [](const ClipboardItem& item) { return item.modelContext() && !item.isDeleted(); };
