@@ -316,7 +316,7 @@ void AppDelegate::handleStatusClick(StatusClick click)
 void AppDelegate::showDemoMenu()
 {
     if (demoMenu_)
-        demoMenu_->deleteLater();
+        demoMenu_->close();  // hiding deletes it
     QPointer<AppDelegate> self(this);
     DemoMenu::Actions actions{
         [self](const QString& raw) { if (self) self->selectDemoScenario(raw); },

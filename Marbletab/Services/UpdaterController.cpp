@@ -21,6 +21,7 @@ std::unique_ptr<QMessageBox> UpdaterController::makeMessage()
 {
     auto box = std::make_unique<QMessageBox>();
     box->setIcon(QMessageBox::Information);
+    box->setWindowModality(Qt::NonModal);
     box->setWindowTitle(QStringLiteral("Check for Updates"));
     box->setText(QStringLiteral("Updates come from your package manager"));
     box->setInformativeText(QStringLiteral(

@@ -11,6 +11,7 @@ std::unique_ptr<QMessageBox> make()
 {
     auto box = std::make_unique<QMessageBox>();
     box->setIcon(QMessageBox::Information);
+    box->setWindowModality(Qt::NonModal);
     box->setWindowTitle(QStringLiteral("Tovan"));
     box->setText(QStringLiteral("Turn on accessibility for Tovan?"));
     box->setInformativeText(QStringLiteral(
