@@ -79,7 +79,7 @@ AppDelegate::Dependencies AppDelegate::Dependencies::live()
         }
     };
     d.showWelcomeWindow = [](const QString&) {};
-    d.makeOverlay = [] { return std::make_unique<OverlayController>(); };
+    d.makeOverlay = [](AppDelegate&) { return std::make_unique<OverlayController>(); };
 
     d.settings = &UserDefaults::standard();
     d.hotKeyRegistrar = [] { return std::make_shared<GlobalHotKeyMonitor>(); };
@@ -109,7 +109,7 @@ AppDelegate::AppDelegate(QObject* parent)
 }
 
 AppDelegate::AppDelegate(Dependencies dependencies, QObject* parent)
-    : QObject(parent), d_(std::move(dependencies)), overlay_(d_.makeOverlay())
+    : QObject(parent), d_(std::move(dependencies)), overlay_(d_.makeOverlay(*this))
 {
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive)

@@ -74,8 +74,8 @@ public:
         std::function<std::optional<bool>()> hasHistory;
         // Seam (welcome window): shows it with the global shortcut's text.
         std::function<void(const QString& hotkeyDisplay)> showWelcomeWindow;
-        // The overlay window (see OverlayController).
-        std::function<std::unique_ptr<OverlayController>()> makeOverlay;
+        // The overlay window (see OverlayController), made once by the delegate's constructor.
+        std::function<std::unique_ptr<OverlayController>(AppDelegate& delegate)> makeOverlay;
 
         // --- Settings, shortcuts and the summon hook ---------------------------------------
         platform::UserDefaults* settings = nullptr;

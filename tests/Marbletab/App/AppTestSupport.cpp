@@ -81,7 +81,9 @@ AppDelegate::Dependencies Shell::dependencies()
         note(QStringLiteral("showWelcomeWindow"));
         welcomeTexts << text;
     };
-    d.makeOverlay = [this] { return std::make_unique<RecordingOverlay>([this](const QString& call) { note(call); }); };
+    d.makeOverlay = [this](AppDelegate&) {
+        return std::make_unique<RecordingOverlay>([this](const QString& call) { note(call); });
+    };
 
     d.settings = &settings;
     d.hotKeyRegistrar = [this] { return hotKeys; };

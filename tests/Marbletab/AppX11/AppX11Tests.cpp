@@ -2,6 +2,7 @@
 #include "StoreTestSupport.h"
 
 #include "Marbletab/Persistence/ModelContainerProvider.h"
+#include "Platform/AccessibilityTrust.h"
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
@@ -261,4 +262,29 @@ TEST_F(App, TheDebugSummonHookIsOnTheSessionBusOnlyWhileItsSettingIsOn)
         tovan.terminate();
         ASSERT_TRUE(tovan.waitForExit());
     }
+}
+
+TEST(AccessibilityTrust, ReadsAndTurnsOnTheAccessibilityBusWithoutWaiting)
+{
+    auto trusted = [] {
+        std::optional<bool> answer;
+        QObject context;
+        platform::AccessibilityTrust::query(&context, [&](bool value) { answer = value; });
+        EXPECT_FALSE(answer.has_value());  // answered later, on the event loop
+        EXPECT_TRUE(waitFor([&] { return answer.has_value(); }, kShortMs));
+        return answer.value_or(false);
+    };
+    const auto setEnabled = [](bool on) {
+        return run("dbus-send", {"--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                                 "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+                                 on ? "variant:boolean:true" : "variant:boolean:false"});
+    };
+    const bool before = trusted();
+
+    ASSERT_EQ(setEnabled(false), 0);
+    EXPECT_FALSE(trusted());
+    platform::AccessibilityTrust::requestTrust();
+    EXPECT_TRUE(waitFor([&] { return trusted(); }, kShortMs));
+
+    setEnabled(before);
 }
