@@ -12,8 +12,11 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 TOVAN_LOGGING_CATEGORY(lcPackedRow, "ObjectStore")
+
+static_assert(std::is_trivially_copyable_v<QUuid> && sizeof(QUuid) == 16);
 
 namespace platform {
 
@@ -62,6 +65,7 @@ QByteArray PackedRow::fromStatement(sqlite3_stmt* stmt, int firstColumn, const E
     std::array<const void*, 64> data{};
     std::array<quint32, 64> size{};
     std::array<quint64, 64> number{};
+    std::array<QUuid, 64> uuids{};
     quint64 nulls = 0;
     unloaded = 0;
     qsizetype payload = 0;
@@ -79,6 +83,15 @@ QByteArray PackedRow::fromStatement(sqlite3_stmt* stmt, int firstColumn, const E
         }
         if (null && !nullReadsAsZero(field.kind)) {
             nulls |= bit;
+            continue;
+        }
+        if (field.kind == kUuid || field.kind == kOptUuid) {
+            // Kept as its 16 bytes: read often (identity, lookups), and parsed once here.
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            uuids[size_t(i)] = QUuid::fromString(QLatin1StringView(text, sqlite3_column_bytes(stmt, column)));
+            data[size_t(i)] = &uuids[size_t(i)];
+            size[size_t(i)] = sizeof(QUuid);
+            payload += size[size_t(i)];
             continue;
         }
         switch (storageOf(field.kind)) {
@@ -147,7 +160,11 @@ FieldValue PackedRow::value(const QByteArray& row, const EntityType& entity, int
             std::memcpy(&v, text, sizeof v);
         return v;
     };
-    const auto uuid = [&] { return QUuid::fromString(QLatin1StringView(text, size)); };
+    const auto uuid = [&] {
+        QUuid v;
+        std::memcpy(static_cast<void*>(&v), text, sizeof v);
+        return v;
+    };
     const auto string = [&] { return QString::fromUtf8(text, size); };
     const auto date = [&] { return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(real() * 1000.0)), Qt::UTC); };
     // SQLite hands out no pointer for an empty blob.

@@ -15,7 +15,7 @@ class EntityType;
 // Internal to the object store.
 //
 // Layout: the null mask (quint64), the end offset of each field's payload (quint32 each), then
-// the payloads: text and bytes as SQLite gave them, numbers as 8 bytes. External byte fields are
+// the payloads: text and bytes as SQLite gave them, numbers as 8 bytes, UUIDs as their 16 bytes. External byte fields are
 // kept as absent; their bytes wait in the side table.
 class PackedRow {
 public:
