@@ -41,10 +41,11 @@ void AppDelegate::startCapture()
     TempFileWriter::cleanup();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [] { TempFileWriter::cleanup(); });
     ModelContainerProvider::shared(); // opens the store, with its alert
-    ClipboardManager& clipboard = ClipboardManager::shared();
-    clipboard.loadItems();
-    migratePinnedToSavedIfNeeded();
-    clipboard.reconcileReservoirMembership();
+    ClipboardManager& clipboard = ClipboardManager::shared(); // starts loading the history
+    clipboard.whenHistoryLoaded([this, &clipboard] {
+        migratePinnedToSavedIfNeeded();
+        clipboard.reconcileReservoirMembership();
+    });
     clipboard.startMonitoring();
     VolumeMonitor::shared().start();
     migrateHistoryCleanupIfNeeded();

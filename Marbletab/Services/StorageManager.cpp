@@ -68,6 +68,33 @@ std::vector<std::shared_ptr<ClipboardItem>> StorageManager::loadItems()
     return items;
 }
 
+std::vector<qint64> StorageManager::historyRowOrder()
+{
+    using F = ClipboardItem::Fields;
+    // Pinned rows first, each part newest first: the order of loadItems()'s stable split.
+    try {
+        std::vector<qint64> rows = context().fetchRowIDs(
+            FetchDescriptor<ClipboardItem>{.predicate = F::isPinned == true, .sortBy = {{F::timestamp, SortOrder::reverse}}});
+        const std::vector<qint64> unpinned = context().fetchRowIDs(
+            FetchDescriptor<ClipboardItem>{.predicate = F::isPinned == false, .sortBy = {{F::timestamp, SortOrder::reverse}}});
+        rows.insert(rows.end(), unpinned.begin(), unpinned.end());
+        return rows;
+    } catch (const std::exception& error) {
+        qCWarning(lcStorageManager, "loadItems fetch failed: %s", qUtf8Printable(describe(error)));
+        return {};
+    }
+}
+
+std::vector<std::shared_ptr<ClipboardItem>> StorageManager::itemsOfRows(const std::vector<qint64>& rows)
+{
+    try {
+        return context().fetchRows<ClipboardItem>(rows);
+    } catch (const std::exception& error) {
+        qCWarning(lcStorageManager, "loadItems fetch failed: %s", qUtf8Printable(describe(error)));
+        return {};
+    }
+}
+
 std::vector<std::shared_ptr<ClipboardItem>> StorageManager::unpinnedItems()
 {
     try {

@@ -228,6 +228,7 @@ void PersistentModel::setStoredValue(int index, FieldValue value)
 
 void PersistentModel::notify(int index)
 {
+    ++revision_;
     if (observers_ && !observers_->list.empty()) {
         const auto list = observers_->list;  // an observer may remove itself
         for (const auto& entry : list)

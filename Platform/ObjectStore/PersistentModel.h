@@ -60,6 +60,9 @@ public:
     qsizetype storedTextLength(int index) const;
     // A text field's value if resident, else the head its row keeps (onDemandTextHead units).
     QString storedTextHead(int index) const;
+    // Counts the changes of the model's fields (rollback included): a value derived from them
+    // and remembered with the count is current while the count is the same.
+    quint32 revision() const { return revision_; }
     // Never saved, waiting to be inserted, or changed since the last save.
     bool hasUnsavedChanges() const { return rowID_ == 0 || pendingInsert_ || changedMask_ != 0; }
 
@@ -116,6 +119,7 @@ private:
     qint64 rowID_ = 0;
     quint64 temporaryID_ = 0;
     bool deleted_ = false;
+    quint32 revision_ = 0;
     bool pendingInsert_ = false;
     quint64 changedMask_ = 0;                               // fields changed since the last save
     std::vector<CommittedValue> committed_;                 // their saved values, for rollback

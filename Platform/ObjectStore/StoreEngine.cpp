@@ -5,6 +5,7 @@
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/ObjectStore/PackedRow.h"
 #include "Platform/ObjectStore/StoreError.h"
+#include "Platform/ObjectStore/SubstringIndex.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -433,11 +434,13 @@ struct StoreEngine::Private {
     QString path;
     const Schema* schema = nullptr;
     TextCache texts;
+    std::vector<std::unique_ptr<SubstringIndex>> indexes;
     // Prepared once per connection; a save of one item reuses them.
     QHash<QString, std::shared_ptr<Statement>> statements;
 
     ~Private()
     {
+        indexes.clear();
         statements.clear();
         if (db)
             sqlite3_close_v2(db);
@@ -861,6 +864,19 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
                 writeSide(entity, row, field, &bytes, false);
         }
 
+        for (const auto& index : d->indexes) {
+            const SubstringIndex::Definition& definition = index->definition();
+            for (PersistentModel* model : deleted)
+                if (model->type_ == definition.entity)
+                    index->removeRow(model->rowID_);
+            for (PersistentModel* model : changed)
+                if (model->type_ == definition.entity && (model->changedMask_ & definition.sourceFields))
+                    index->writeRow(model->rowID_, *model);
+            for (size_t i = 0; i < inserted.size(); ++i)
+                if (inserted[i]->type_ == definition.entity)
+                    index->writeRow(rowIDs[i], *inserted[i]);
+        }
+
         if (inject)
             throw StoreError(StoreError::Kind::injected, QStringLiteral("Injected write failure"));
         d->cached(QStringLiteral("COMMIT"), W).step(W);
@@ -870,6 +886,42 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
         throw;
     }
     return rowIDs;
+}
+
+std::vector<std::pair<qint64, std::shared_ptr<PersistentModel>>> StoreEngine::detachedRows(const EntityType& entity,
+                                                                                           const std::vector<qint64>& rowIDs)
+{
+    std::vector<std::pair<qint64, std::shared_ptr<PersistentModel>>> models;
+    selectRowsByID(entity, rowIDs, [&](qint64 row, const RowLoader& load) {
+        quint64 unloaded = 0;
+        std::shared_ptr<PersistentModel> model = entity.make(load(unloaded));
+        model->storeID_ = storeID_;
+        model->rowID_ = row;
+        model->unloadedMask_ = unloaded;
+        if (unloaded || model->onDemandMask_)
+            model->engine_ = shared_from_this();
+        models.emplace_back(row, std::move(model));
+    });
+    return models;
+}
+
+SubstringIndex& StoreEngine::addSubstringIndex(std::unique_ptr<SubstringIndex> index)
+{
+    d->indexes.push_back(std::move(index));
+    return *d->indexes.back();
+}
+
+SubstringIndex* StoreEngine::substringIndex(const EntityType& entity) const
+{
+    for (const auto& index : d->indexes)
+        if (index->definition().entity == &entity)
+            return index.get();
+    return nullptr;
+}
+
+sqlite3* StoreEngine::connection() const
+{
+    return d->db;
 }
 
 QString StoreEngine::textHead(const QString& text)

@@ -10,9 +10,12 @@
 #include <memory>
 #include <vector>
 
+struct sqlite3;
+
 namespace platform {
 
 struct FetchRequest;
+class SubstringIndex;
 
 // The SQLite side of a container: connection, table layout, statements, reads and the save
 // transaction. Internal to the object store; contexts keep identity and pending changes.
@@ -50,6 +53,16 @@ public:
     // What a row keeps of a long on-demand text: its first onDemandTextHead UTF-16 units, not
     // splitting a surrogate pair.
     static QString textHead(const QString& text);
+
+    // Models of saved rows that belong to no context, for reading (rows without a row are left
+    // out); their on-demand texts and external bytes are read from this engine.
+    std::vector<std::pair<qint64, std::shared_ptr<PersistentModel>>> detachedRows(const EntityType& entity,
+                                                                                  const std::vector<qint64>& rowIDs);
+
+    // Substring indexes, kept up to date by write().
+    SubstringIndex& addSubstringIndex(std::unique_ptr<SubstringIndex> index);
+    SubstringIndex* substringIndex(const EntityType& entity) const;
+    sqlite3* connection() const;
 
     int failNextWrites = 0;
     quint64 externalReads = 0;
