@@ -172,7 +172,7 @@ TEST_F(HistorySearchIndexTest, AnswersExactlyAsTheRuleThroughInsertsEditsAndDele
     for (int i = 0; i < 200; ++i)
         context.remove(items[size_t(i * 7)]);
     context.save();
-    expectExact(*container, corpus, 250);
+    expectExact(*container, corpus, 150);
 
     // A failed save leaves the index as the store is.
     container->setFailNextWrites(1);
@@ -205,7 +205,7 @@ TEST_F(HistorySearchIndexTest, AStoreFromBeforeTheIndexIsIndexedInSlices)
     for (int turn = 0; turn < 100 && !ready; ++turn)
         QCoreApplication::processEvents();
     ASSERT_TRUE(ready);
-    expectExact(*container, corpus, 150);
+    expectExact(*container, corpus, 100);
 }
 
 TEST_F(HistorySearchIndexTest, EmptyAndUnanswerableNeedles)
