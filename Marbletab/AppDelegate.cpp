@@ -2,6 +2,7 @@
 
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Marbletab/Services/ClipboardManager.h"
+#include "Marbletab/Services/HistorySearchIndex.h"
 #include "Marbletab/Services/SnippetManager.h"
 #include "Marbletab/Utilities/AppearanceManager.h"
 #include "Marbletab/Utilities/TempFileWriter.h"
@@ -45,6 +46,7 @@ void AppDelegate::startCapture()
     clipboard.whenHistoryLoaded([this, &clipboard] {
         migratePinnedToSavedIfNeeded();
         clipboard.reconcileReservoirMembership();
+        HistorySearchIndex::shared().buildInBackground(); // items saved before the index existed
     });
     clipboard.startMonitoring();
     VolumeMonitor::shared().start();

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <unordered_set>
 
 TOVAN_LOGGING_CATEGORY(lcStorageManager, "StorageManager")
 
@@ -71,13 +72,13 @@ std::vector<std::shared_ptr<ClipboardItem>> StorageManager::loadItems()
 std::vector<qint64> StorageManager::historyRowOrder()
 {
     using F = ClipboardItem::Fields;
-    // Pinned rows first, each part newest first: the order of loadItems()'s stable split.
+    // Pinned rows first, each part newest first: the order of loadItems()'s stable split. Both
+    // queries read only an index.
     try {
-        std::vector<qint64> rows = context().fetchRowIDs(
-            FetchDescriptor<ClipboardItem>{.predicate = F::isPinned == true, .sortBy = {{F::timestamp, SortOrder::reverse}}});
-        const std::vector<qint64> unpinned = context().fetchRowIDs(
-            FetchDescriptor<ClipboardItem>{.predicate = F::isPinned == false, .sortBy = {{F::timestamp, SortOrder::reverse}}});
-        rows.insert(rows.end(), unpinned.begin(), unpinned.end());
+        std::vector<qint64> rows = context().fetchRowIDs(FetchDescriptor<ClipboardItem>{.sortBy = {{F::timestamp, SortOrder::reverse}}});
+        const std::vector<qint64> pinned = context().fetchRowIDs(FetchDescriptor<ClipboardItem>{.predicate = F::isPinned == true});
+        const std::unordered_set<qint64> isPinned(pinned.begin(), pinned.end());
+        std::stable_partition(rows.begin(), rows.end(), [&](qint64 row) { return isPinned.contains(row); });
         return rows;
     } catch (const std::exception& error) {
         qCWarning(lcStorageManager, "loadItems fetch failed: %s", qUtf8Printable(describe(error)));

@@ -267,13 +267,18 @@ std::vector<qint64> ModelContext::fetchModelRowIDs(const EntityType& entity, con
 
 std::vector<std::shared_ptr<PersistentModel>> ModelContext::fetchModelRows(const EntityType& entity, const std::vector<qint64>& rowIDs)
 {
-    std::vector<std::shared_ptr<PersistentModel>> result;
-    result.reserve(rowIDs.size());
+    std::unordered_map<qint64, std::shared_ptr<PersistentModel>> byRow;
+    byRow.reserve(rowIDs.size());
     container_->engine().selectRowsByID(entity, rowIDs, [&](qint64 row, const StoreEngine::RowLoader& load) {
-        std::shared_ptr<PersistentModel> model = materialize(entity, row, load);
-        if (!model->deleted_)
-            result.push_back(std::move(model));
+        byRow.emplace(row, materialize(entity, row, load));
     });
+    std::vector<std::shared_ptr<PersistentModel>> result;
+    result.reserve(byRow.size());
+    for (qint64 row : rowIDs) {
+        auto it = byRow.find(row);
+        if (it != byRow.end() && it->second && !it->second->deleted_)
+            result.push_back(std::move(it->second));
+    }
     d->sweep(&entity, d->registry[&entity]);
     return result;
 }

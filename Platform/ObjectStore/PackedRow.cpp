@@ -42,9 +42,30 @@ bool nullReadsAsZero(int kind)
     return kind == kInt64 || kind == kInt || kind == kBool || kind == kDouble;
 }
 
-qsizetype headerSize(int fieldCount)
+// Payload end offsets take two bytes each when the payload is under 64 KiB, else four. The row's
+// size tells which: a narrow row is always shorter than the shortest wide one.
+constexpr qsizetype narrowLimit = 65536;
+
+qsizetype headerSize(int fieldCount, bool wide)
 {
-    return qsizetype(sizeof(quint64) + sizeof(quint32) * size_t(fieldCount));
+    return qsizetype(sizeof(quint64) + (wide ? sizeof(quint32) : sizeof(quint16)) * size_t(fieldCount));
+}
+
+bool isWide(const QByteArray& row, int fieldCount)
+{
+    return row.size() >= headerSize(fieldCount, true) + narrowLimit;
+}
+
+quint32 payloadEnd(const char* base, int index, bool wide)
+{
+    if (wide) {
+        quint32 end = 0;
+        std::memcpy(&end, base + sizeof(quint64) + sizeof(quint32) * size_t(index), sizeof end);
+        return end;
+    }
+    quint16 end = 0;
+    std::memcpy(&end, base + sizeof(quint64) + sizeof(quint16) * size_t(index), sizeof end);
+    return end;
 }
 
 QJsonArray parseList(const char* text, qsizetype size)
@@ -117,7 +138,8 @@ QByteArray PackedRow::fromStatement(sqlite3_stmt* stmt, int firstColumn, const E
         payload += size[size_t(i)];
     }
 
-    const qsizetype header = headerSize(count);
+    const bool wide = payload >= narrowLimit;
+    const qsizetype header = headerSize(count, wide);
     QByteArray row(header + payload, Qt::Uninitialized);
     char* out = row.data();
     std::memcpy(out, &nulls, sizeof nulls);
@@ -129,7 +151,12 @@ QByteArray PackedRow::fromStatement(sqlite3_stmt* stmt, int firstColumn, const E
             std::memcpy(out + header + end, from, n);
         }
         end += n;
-        std::memcpy(out + sizeof(quint64) + sizeof(quint32) * size_t(i), &end, sizeof end);
+        if (wide) {
+            std::memcpy(out + sizeof(quint64) + sizeof(quint32) * size_t(i), &end, sizeof end);
+        } else {
+            const quint16 narrow = quint16(end);
+            std::memcpy(out + sizeof(quint64) + sizeof(quint16) * size_t(i), &narrow, sizeof narrow);
+        }
     }
     return row;
 }
@@ -141,12 +168,10 @@ FieldValue PackedRow::value(const QByteArray& row, const EntityType& entity, int
     quint64 nulls = 0;
     std::memcpy(&nulls, base, sizeof nulls);
     const bool null = nulls & (quint64(1) << index);
-    quint32 begin = 0;
-    quint32 end = 0;
-    if (index > 0)
-        std::memcpy(&begin, base + sizeof(quint64) + sizeof(quint32) * size_t(index - 1), sizeof begin);
-    std::memcpy(&end, base + sizeof(quint64) + sizeof(quint32) * size_t(index), sizeof end);
-    const char* text = base + headerSize(entity.fieldCount()) + begin;
+    const bool wide = isWide(row, entity.fieldCount());
+    const quint32 begin = index > 0 ? payloadEnd(base, index - 1, wide) : 0;
+    const quint32 end = payloadEnd(base, index, wide);
+    const char* text = base + headerSize(entity.fieldCount(), wide) + begin;
     const qsizetype size = qsizetype(end - begin);
     const auto integer = [&] {
         qint64 v = 0;

@@ -1,6 +1,7 @@
 #include "Platform/ObjectStore/PersistentModel.h"
 
 #include "Platform/Logging.h"
+#include "Platform/ObjectStore/FieldKinds.h"
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/ObjectStore/PackedRow.h"
 #include "Platform/ObjectStore/StoreEngine.h"
@@ -92,11 +93,7 @@ void PersistentModel::releaseLongTexts(const std::shared_ptr<StoreEngine>& engin
         if (!field.options.textOnDemand || (onDemandMask_ & (quint64(1) << i)))
             continue;
         FieldValue& current = values_[size_t(i)];
-        const QString* text = std::get_if<QString>(&current);
-        if (!text) {
-            const auto* optional = std::get_if<std::optional<QString>>(&current);
-            text = optional && *optional ? &**optional : nullptr;
-        }
+        const QString* text = textOf(current);
         if (!text || text->size() <= onDemandTextLimit)
             continue;
         const qint64 length = text->size();
@@ -121,21 +118,15 @@ qsizetype PersistentModel::storedTextLength(int index) const
     if (const qint64 length = onDemandLength(index); length >= 0)
         return qsizetype(length);
     const FieldValue current = packed_.isEmpty() ? values_[size_t(index)] : PackedRow::value(packed_, *type_, index);
-    if (const auto* text = std::get_if<QString>(&current))
-        return text->size();
-    if (const auto* optional = std::get_if<std::optional<QString>>(&current))
-        return *optional ? (*optional)->size() : 0;
-    return 0;
+    const QString* text = textOf(current);
+    return text ? text->size() : 0;
 }
 
 QString PersistentModel::storedTextHead(int index) const
 {
     const FieldValue current = packed_.isEmpty() ? values_[size_t(index)] : PackedRow::value(packed_, *type_, index);
-    if (const auto* text = std::get_if<QString>(&current))
-        return *text;
-    if (const auto* optional = std::get_if<std::optional<QString>>(&current))
-        return optional->value_or(QString());
-    return QString();
+    const QString* text = textOf(current);
+    return text ? *text : QString();
 }
 
 PersistentModel::~PersistentModel() = default;

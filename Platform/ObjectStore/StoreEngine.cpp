@@ -81,14 +81,6 @@ std::vector<int> onDemandFields(const EntityType& entity)
     return fields;
 }
 
-// The text of an on-demand field's value; nullptr when absent.
-const QString* onDemandText(const FieldValue& value)
-{
-    if (const auto* text = std::get_if<QString>(&value))
-        return text;
-    const auto* optional = std::get_if<std::optional<QString>>(&value);
-    return optional && *optional ? &**optional : nullptr;
-}
 
 class Statement {
 public:
@@ -656,7 +648,7 @@ StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelC
                 throw StoreError(StoreError::Kind::open, QStringLiteral("The store %1 cannot use write-ahead logging").arg(path));
         }
         exec(d->db, QStringLiteral("PRAGMA synchronous = FULL; PRAGMA foreign_keys = OFF; PRAGMA temp_store = MEMORY; "
-                              "PRAGMA mmap_size = 0; PRAGMA cache_size = -8192"), StoreError::Kind::open);
+                              "PRAGMA mmap_size = 0; PRAGMA cache_size = -2048"), StoreError::Kind::open);
         d->createOrUpgrade();
         if (options.maxPageCount)
             setMaxPageCount(*options.maxPageCount);
@@ -697,38 +689,23 @@ std::vector<qint64> StoreEngine::selectRowIDs(const EntityType& entity, const Fe
 void StoreEngine::selectRowsByID(const EntityType& entity, const std::vector<qint64>& rowIDs,
                                  const std::function<void(qint64, const RowLoader&)>& visit)
 {
-    // One statement per chunk through SQLite's own array of ids; rows come back in id order and
-    // are visited in the caller's.
     constexpr size_t chunk = 4096;
+    const std::vector<int> onDemand = onDemandFields(entity);
     for (size_t start = 0; start < rowIDs.size(); start += chunk) {
         const size_t count = std::min(chunk, rowIDs.size() - start);
         QString sql = QStringLiteral("SELECT ") + d->selectList(entity) + QStringLiteral(" FROM ") + quoted(entity.name())
             + QStringLiteral(" WHERE \"_pk\" IN (");
         for (size_t i = 0; i < count; ++i)
             sql += i ? QStringLiteral(",?") : QStringLiteral("?");
-        sql += QLatin1Char(')');
+        sql += QStringLiteral(") ORDER BY \"_pk\"");
         Statement& statement = d->cached(sql, StoreError::Kind::read);
         for (size_t i = 0; i < count; ++i)
             sqlite3_bind_int64(statement.get(), int(i) + 1, rowIDs[start + i]);
-        // Collect the packed rows first, then hand them out in the given order.
-        std::unordered_map<qint64, std::pair<BackingData, quint64>> rows;
-        const std::vector<int> onDemand = onDemandFields(entity);
-        while (statement.step(StoreError::Kind::read)) {
-            quint64 unloaded = 0;
-            BackingData data = rowData(statement.get(), entity, onDemand, unloaded);
-            rows.emplace(sqlite3_column_int64(statement.get(), 0), std::make_pair(std::move(data), unloaded));
-        }
+        sqlite3_stmt* stmt = statement.get();
+        const RowLoader load = [&](quint64& unloaded) { return rowData(stmt, entity, onDemand, unloaded); };
+        while (statement.step(StoreError::Kind::read))
+            visit(sqlite3_column_int64(stmt, 0), load);
         statement.reset();
-        for (size_t i = 0; i < count; ++i) {
-            const qint64 row = rowIDs[start + i];
-            auto it = rows.find(row);
-            if (it == rows.end())
-                continue;
-            visit(row, [&](quint64& unloaded) {
-                unloaded = it->second.second;
-                return std::move(it->second.first);
-            });
-        }
     }
 }
 
@@ -778,7 +755,7 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
                     return *bytes;
                 return std::nullopt;
             }
-            const QString* text = field.options.textOnDemand ? onDemandText(value) : nullptr;
+            const QString* text = field.options.textOnDemand ? textOf(value) : nullptr;
             if (text && text->size() > onDemandTextLimit) {
                 bindText(stmt, index, textHead(*text));
                 sqlite3_bind_int64(stmt, lengthIndex, text->size());

@@ -36,7 +36,7 @@ public:
                     const std::function<void(qint64 rowID, const RowLoader& load)>& visit);
     // Row ids of the saved rows matching `request`; in its order (and window) when `ordered`.
     std::vector<qint64> selectRowIDs(const EntityType& entity, const FetchRequest& request, bool ordered = false);
-    // The saved rows with these ids, visited in the given order; ids without a row are skipped.
+    // The saved rows with these ids, visited in row id order; ids without a row are skipped.
     void selectRowsByID(const EntityType& entity, const std::vector<qint64>& rowIDs,
                         const std::function<void(qint64 rowID, const RowLoader& load)>& visit);
     qint64 countRows(const EntityType& entity, const FetchRequest& request);

@@ -176,7 +176,8 @@ SubstringIndex::SubstringIndex(StoreEngine& engine, Definition definition)
         d->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"row\" INTEGER PRIMARY KEY)").arg(d->oversized), O);
         d->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"done\" INTEGER NOT NULL, \"target\" INTEGER NOT NULL)").arg(d->progress), O);
         // A new index covers the rows already there by building up to the last of them.
-        d->exec(QStringLiteral("INSERT INTO %1 (\"done\", \"target\") SELECT 0, coalesce(max(\"_pk\"), 0) FROM %2 WHERE NOT EXISTS (SELECT 1 FROM %1)")
+        d->exec(QStringLiteral("INSERT INTO %1 (\"done\", \"target\") SELECT 0, (SELECT coalesce(max(\"_pk\"), 0) FROM %2) "
+                               "WHERE NOT EXISTS (SELECT 1 FROM %1)")
                     .arg(d->progress, d->table), O);
         d->exec(QStringLiteral("COMMIT"), O);
     } catch (...) {

@@ -42,7 +42,7 @@ QJsonObject probe(const QString& store, bool bigCaptures)
         arguments.append(QStringLiteral("--big-captures"));
     process.start(QStringLiteral(SCALE_PROBE), arguments);
     process.waitForFinished(-1);
-    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    return QJsonDocument::fromJson(process.readAllStandardOutput().trimmed().split('\n').last()).object();
 }
 
 // Start to ready (store open, capture live, first slice of the history listed), start to the
@@ -57,8 +57,11 @@ void BM_Launch(benchmark::State& state)
         result = probe(store, false);
         state.SetIterationTime(result.value(QStringLiteral("ready_ms")).toDouble() / 1000.0);
     }
+    state.counters["app_ms"] = result.value(QStringLiteral("app_ms")).toDouble();
     state.counters["ready_ms"] = result.value(QStringLiteral("ready_ms")).toDouble();
+    state.counters["ready_cpu_ms"] = result.value(QStringLiteral("ready_cpu_ms")).toDouble();
     state.counters["loaded_ms"] = result.value(QStringLiteral("loaded_ms")).toDouble();
+    state.counters["loaded_cpu_ms"] = result.value(QStringLiteral("loaded_cpu_ms")).toDouble();
     state.counters["rss_MB"] = result.value(QStringLiteral("rss_loaded_kb")).toDouble() / 1024.0;
     state.counters["items"] = result.value(QStringLiteral("items")).toDouble();
 }
