@@ -860,8 +860,12 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
     } catch (...) {
         if (!sqlite3_get_autocommit(d->db))
             sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        for (const auto& index : d->indexes)
+            index->didRollBack();
         throw;
     }
+    for (const auto& index : d->indexes)
+        index->didCommit();
     return rowIDs;
 }
 

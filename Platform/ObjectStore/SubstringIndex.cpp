@@ -111,6 +111,29 @@ struct SubstringIndex::Private {
     QString progress;   // how far rows written before the index existed are indexed
     QHash<QString, sqlite3_stmt*> statements;
     bool complete = false;
+    // Row → key, sorted by row (new rows come last); loaded on the first lookup.
+    std::vector<std::pair<qint64, QUuid>> keys;
+    bool keysLoaded = false;
+    // Key changes of the open transaction: a key, or none for a removed row.
+    std::vector<std::pair<qint64, std::optional<QUuid>>> pendingKeys;
+
+    void setKey(qint64 row, const std::optional<QUuid>& key)
+    {
+        auto it = std::lower_bound(keys.begin(), keys.end(), row, [](const auto& entry, qint64 r) { return entry.first < r; });
+        const bool present = it != keys.end() && it->first == row;
+        if (key && present)
+            it->second = *key;
+        else if (key)
+            keys.insert(it, {row, *key});
+        else if (present)
+            keys.erase(it);
+    }
+
+    const QUuid* keyOf(qint64 row) const
+    {
+        auto it = std::lower_bound(keys.begin(), keys.end(), row, [](const auto& entry, qint64 r) { return entry.first < r; });
+        return it != keys.end() && it->first == row ? &it->second : nullptr;
+    }
 
     ~Private()
     {
@@ -235,12 +258,45 @@ void SubstringIndex::removeRow(qint64 row)
     sqlite3_stmt* remove = d->statement(QStringLiteral("DELETE FROM %1 WHERE \"row\" = ?").arg(d->oversized));
     sqlite3_bind_int64(remove, 1, row);
     d->step(remove, W);
+    d->pendingKeys.emplace_back(row, std::nullopt);
+}
+
+void SubstringIndex::didCommit()
+{
+    if (d->keysLoaded)
+        for (const auto& [row, key] : d->pendingKeys)
+            d->setKey(row, key);
+    d->pendingKeys.clear();
+}
+
+void SubstringIndex::didRollBack()
+{
+    d->pendingKeys.clear();
+}
+
+void SubstringIndex::loadKeys()
+{
+    if (d->keysLoaded)
+        return;
+    // Read through the key's index when it has one (a covering scan), else the table.
+    const QString key = quoted(definition_.entity->field(definition_.keyField).name);
+    sqlite3_stmt* select = d->statement(QStringLiteral("SELECT \"_pk\", %1 FROM %2").arg(key, d->table));
+    std::vector<std::pair<qint64, QUuid>> keys;
+    while (d->step(select, StoreError::Kind::read)) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+        keys.emplace_back(sqlite3_column_int64(select, 0), QUuid::fromString(QLatin1StringView(text, sqlite3_column_bytes(select, 1))));
+    }
+    sqlite3_reset(select);
+    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    d->keys = std::move(keys);
+    d->keysLoaded = true;
 }
 
 void SubstringIndex::writeRow(qint64 row, const PersistentModel& model)
 {
     constexpr auto W = StoreError::Kind::write;
     removeRow(row);
+    d->pendingKeys.emplace_back(row, std::get<QUuid>(model.value(definition_.keyField)));
     const QString folded = foldCase(definition_.text(model));
     if (folded.size() > definition_.maxIndexedText) {
         sqlite3_stmt* mark = d->statement(QStringLiteral("INSERT INTO %1 (\"row\") VALUES (?)").arg(d->oversized));
@@ -287,9 +343,11 @@ bool SubstringIndex::buildStep(int rows)
         sqlite3_bind_int64(update, 1, reached);
         d->step(update, W);
         d->exec(QStringLiteral("COMMIT"), W);
+        didCommit();
         d->complete = reached >= target;
     } catch (...) {
         sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        didRollBack();
         throw;
     }
     return d->complete;
@@ -303,7 +361,6 @@ std::optional<QList<QUuid>> SubstringIndex::keysContaining(const QString& needle
         return std::nullopt;
     const QString folded = foldCase(needle);
     const qsizetype codePoints = folded.size() - std::count_if(folded.begin(), folded.end(), [](QChar c) { return c.isLowSurrogate(); });
-    const QString key = quoted(definition_.entity->field(definition_.keyField).name);
     constexpr auto R = StoreError::Kind::read;
 
     QByteArray query;
@@ -317,15 +374,14 @@ std::optional<QList<QUuid>> SubstringIndex::keysContaining(const QString& needle
         forEachCodePoint(folded, [&](char32_t c, bool) { points.push_back(c); });
         appendToken(query, codePoints == 1 ? quint64(points[0]) : pairFlag | (quint64(points[0]) << 21) | points[1]);
     }
+    loadKeys();
     const QString& fullText = codePoints >= 3 ? d->trigrams : d->grams;
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE \"_pk\" IN (SELECT rowid FROM %3 WHERE %3 MATCH ?)").arg(key, d->table, fullText);
     QList<QUuid> keys;
-    sqlite3_stmt* select = d->statement(sql);
+    sqlite3_stmt* select = d->statement(QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(fullText));
     sqlite3_bind_text(select, 1, query.constData(), int(query.size()), SQLITE_TRANSIENT);
-    while (d->step(select, R)) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-        keys.append(QUuid::fromString(QLatin1StringView(text, sqlite3_column_bytes(select, 0))));
-    }
+    while (d->step(select, R))
+        if (const QUuid* key = d->keyOf(sqlite3_column_int64(select, 0)))
+            keys.append(*key);
     sqlite3_reset(select);
 
     // Texts too long to index are searched as they are.

@@ -64,9 +64,13 @@ public:
 
 private:
     friend class StoreEngine;
-    // Inside the engine's write transaction.
+    // Inside the engine's write transaction; then exactly one of didCommit() or didRollBack().
     void removeRow(qint64 row);
     void writeRow(qint64 row, const PersistentModel& model);
+    void didCommit();
+    void didRollBack();
+    // The key of each row, kept in memory so that a lookup reads only the full-text tables.
+    void loadKeys();
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -110,12 +110,14 @@ struct SearchFixture {
         storage = std::make_unique<StorageManager>(&container->mainContext(), &recovery);
         index = std::make_unique<HistorySearchIndex>(*container);
         items = storage->loadItems();
+        index->candidates(QStringLiteral("warm"));
     }
 };
 
 // One keystroke: the index's answer, then the text verdict for every item of the history (the
 // index's for saved items, the rule's for items with unsaved changes). Needles are pieces of
-// corpus words, in changing case; the counters give the spread over 60 needles.
+// corpus words, in changing case; the counters give the spread over 60 needles (lookup_p95_ms:
+// the index's answer alone). The first lookup, which reads the index's row keys, is left out.
 void BM_SearchKeystroke(benchmark::State& state)
 {
     static SearchFixture fixture;
@@ -131,12 +133,14 @@ void BM_SearchKeystroke(benchmark::State& state)
         needles.append(needles.size() % 2 ? piece.toUpper() : piece);
     }
     std::vector<double> times;
+    std::vector<double> lookups;
     qint64 matches = 0;
     for (auto _ : state) {
         for (const QString& needle : needles) {
             QElapsedTimer timer;
             timer.start();
             const std::optional<QSet<QUuid>> found = fixture.index->candidates(needle);
+            lookups.push_back(double(timer.nsecsElapsed()) / 1e6);
             qint64 count = 0;
             for (const auto& item : fixture.items) {
                 const bool match = found && !item->hasUnsavedChanges() ? found->contains(item->id()) : ruleMatches(*item, needle);
@@ -147,6 +151,8 @@ void BM_SearchKeystroke(benchmark::State& state)
         }
     }
     std::sort(times.begin(), times.end());
+    std::sort(lookups.begin(), lookups.end());
+    state.counters["lookup_p95_ms"] = lookups[lookups.size() * 95 / 100];
     state.counters["p50_ms"] = times[times.size() / 2];
     state.counters["p95_ms"] = times[times.size() * 95 / 100];
     state.counters["max_ms"] = times.back();
