@@ -96,14 +96,17 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     sqlite3_stmt* get() const { return stmt_; }
-    // SQLITE_ROW → true, SQLITE_DONE → false, anything else throws.
+    // SQLITE_ROW → true, SQLITE_DONE → false, anything else throws. A finished statement lets go
+    // of its values at once: a kept statement would otherwise hold a copy of the last bytes bound.
     bool step(StoreError::Kind kind)
     {
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW)
             return true;
-        if (rc == SQLITE_DONE)
+        if (rc == SQLITE_DONE) {
+            reset();
             return false;
+        }
         throw StoreError(kind, QStringLiteral("Store operation failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))), rc);
     }
     void reset()

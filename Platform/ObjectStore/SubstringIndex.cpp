@@ -163,8 +163,11 @@ struct SubstringIndex::Private {
         const int rc = sqlite3_step(statement);
         if (rc == SQLITE_ROW)
             return true;
-        if (rc == SQLITE_DONE)
+        if (rc == SQLITE_DONE) {
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);  // no bound text outlives the call
             return false;
+        }
         throw StoreError(kind, QStringLiteral("Search index operation failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))), rc);
     }
 
@@ -297,13 +300,14 @@ void SubstringIndex::writeRow(qint64 row, const PersistentModel& model)
     constexpr auto W = StoreError::Kind::write;
     removeRow(row);
     d->pendingKeys.emplace_back(row, std::get<QUuid>(model.value(definition_.keyField)));
-    const QString folded = foldCase(definition_.text(model));
-    if (folded.size() > definition_.maxIndexedText) {
+    const QString text = definition_.text(model);
+    if (text.size() > definition_.maxIndexedText) {
         sqlite3_stmt* mark = d->statement(QStringLiteral("INSERT INTO %1 (\"row\") VALUES (?)").arg(d->oversized));
         sqlite3_bind_int64(mark, 1, row);
         d->step(mark, W);
         return;
     }
+    const QString folded = foldCase(text);
     const QByteArray utf8 = folded.toUtf8();
     sqlite3_stmt* insert = d->statement(QStringLiteral("INSERT INTO %1 (rowid, \"text\") VALUES (?, ?)").arg(d->trigrams));
     sqlite3_bind_int64(insert, 1, row);
