@@ -6,6 +6,7 @@
 #include "Marbletab/Persistence/StartupPersistenceRecovery.h"
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Services/DemoMode/DemoCaptureAppearance.h"
+#include "Marbletab/Services/HistorySearchIndex.h"
 #include "Marbletab/Services/SnippetManager.h"
 #include "Marbletab/Services/UpdaterController.h"
 #include "Marbletab/Utilities/AppearanceManager.h"
@@ -58,9 +59,12 @@ AppDelegate::Dependencies AppDelegate::Dependencies::live()
     d.applyAppearance = &AppearanceManager::apply;
     d.cleanupTempFiles = &TempFileWriter::cleanup;
     d.openStore = [] { ModelContainerProvider::shared(); };
-    d.loadHistory = [] { ClipboardManager::shared().loadItems(); };
+    d.whenHistoryLoaded = [](std::function<void()> work) {
+        ClipboardManager::shared().whenHistoryLoaded(std::move(work)); // the manager loads in slices
+    };
     d.migratePinnedToSaved = &AppDelegate::migratePinnedToSavedIfNeeded;
     d.reconcileGroupMembership = [] { ClipboardManager::shared().reconcileReservoirMembership(); };
+    d.buildSearchIndex = [] { HistorySearchIndex::shared().buildInBackground(); };
     d.startMonitoring = [] { ClipboardManager::shared().startMonitoring(); };
     d.startVolumeMonitor = [] { VolumeMonitor::shared().start(); };
     d.migrateHistoryCleanup = &AppDelegate::migrateHistoryCleanupIfNeeded;
@@ -180,9 +184,11 @@ void AppDelegate::startCapture()
     d_.cleanupTempFiles();
     d_.openStore();
     storeOpened_ = true;
-    d_.loadHistory();
-    d_.migratePinnedToSaved();
-    d_.reconcileGroupMembership();
+    d_.whenHistoryLoaded([this] {
+        d_.migratePinnedToSaved();
+        d_.reconcileGroupMembership();
+        d_.buildSearchIndex(); // items saved before the index existed
+    });
     d_.startMonitoring();
     d_.startVolumeMonitor();
     d_.migrateHistoryCleanup();

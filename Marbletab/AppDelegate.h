@@ -58,9 +58,11 @@ public:
         std::function<void()> applyAppearance;
         std::function<void()> cleanupTempFiles;
         std::function<void()> openStore;
-        std::function<void()> loadHistory;
+        // Runs its work once the whole history has been read (now, or later).
+        std::function<void(std::function<void()>)> whenHistoryLoaded;
         std::function<void()> migratePinnedToSaved;
         std::function<void()> reconcileGroupMembership;
+        std::function<void()> buildSearchIndex;
         std::function<void()> startMonitoring;
         std::function<void()> startVolumeMonitor;
         std::function<void()> migrateHistoryCleanup;

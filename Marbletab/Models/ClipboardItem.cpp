@@ -75,11 +75,16 @@ QString ClipboardItem::previewText() const
     }
     default: {
         constexpr qsizetype kLimit = 150;
+        // The head a long content keeps in memory nearly always holds 150 characters.
+        const QString stored = storedTextHead(Fields::content.index);
+        const qsizetype length = contentLength();
+        const QStringView head = leftGraphemes(stored, kLimit);
+        if (head.size() == length)
+            return stored;
+        if (head.size() < stored.size())
+            return head.toString() + QStringLiteral("...");
         const QString text = content();
-        const QStringView head = leftGraphemes(text, kLimit);
-        if (head.size() == text.size())
-            return text;
-        return head.toString() + QStringLiteral("...");
+        return leftGraphemes(text, kLimit).toString() + QStringLiteral("...");
     }
     }
 }

@@ -10,6 +10,7 @@
 #include "Marbletab/Persistence/PersistenceRecoveryJournal.h"
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/StartupPersistenceRecovery.h"
+#include "Marbletab/Services/HistorySearchIndex.h"
 #include "Platform/Logging.h"
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/Paths.h"
@@ -41,6 +42,7 @@ std::unique_ptr<ModelContainer> ModelContainerProvider::openStore(const QString&
     std::unique_ptr<ModelContainer> container = StartupPersistenceRecovery::open(
         [&] {
             auto candidate = std::make_unique<ModelContainer>(storeSchema, path, options);
+            HistorySearchIndex::addTo(*candidate);
             PersistenceSaveRecovery::finishInterruptedRecovery(candidate->mainContext(),
                                                                PersistenceRetryIdentifiable::allTypes());
             return candidate;

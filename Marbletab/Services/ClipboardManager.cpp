@@ -80,7 +80,7 @@ ClipboardManager::ClipboardManager(Dependencies dependencies, QObject* parent)
         d_.now = [] { return QDateTime::currentDateTimeUtc(); };
     if (!d_.isTestRun)
         d_.isTestRun = [] { return platform::isTestRun(); };
-    loadItems();
+    loadItemsInSlices();
 }
 
 ClipboardManager::~ClipboardManager()
@@ -348,8 +348,75 @@ void ClipboardManager::loadItems()
 {
     if (d_.isDemoActive())
         return;
+    const bool wasLoading = !isHistoryLoaded();
+    pendingRows_.clear();
     auto loaded = d_.storage->loadItems();
     replaceItems(ItemList(std::make_move_iterator(loaded.begin()), std::make_move_iterator(loaded.end())));
+    if (wasLoading)
+        Q_EMIT historyLoaded();
+}
+
+namespace {
+// The first slice is what a launch waits for; later slices are sized for a short turn each.
+constexpr size_t firstSliceRows = 2000;
+constexpr size_t sliceRows = 10000;
+}
+
+void ClipboardManager::loadItemsInSlices()
+{
+    if (d_.isDemoActive())
+        return;
+    std::vector<qint64> rows = d_.storage->historyRowOrder();
+    if (rows.size() <= firstSliceRows) {
+        loadItems();
+        return;
+    }
+    pendingRows_ = std::move(rows);
+    nextPendingRow_ = 0;
+    replaceItems({});
+    loadNextSlice();
+}
+
+void ClipboardManager::loadNextSlice()
+{
+    if (pendingRows_.empty())
+        return;
+    if (d_.isDemoActive()) {
+        // Demo mode shows its own list; leaving it reloads the history whole.
+        pendingRows_.clear();
+        Q_EMIT historyLoaded();
+        return;
+    }
+    const size_t count = std::min(nextPendingRow_ == 0 ? firstSliceRows : sliceRows, pendingRows_.size() - nextPendingRow_);
+    const auto first = pendingRows_.begin() + qsizetype(nextPendingRow_);
+    const std::vector<qint64> slice(first, first + qsizetype(count));
+    nextPendingRow_ += count;
+    auto loaded = d_.storage->itemsOfRows(slice);
+    Q_EMIT objectWillChange();
+    for (auto& entry : loaded)
+        items_.push_back(std::move(entry));
+    slotsDirty_ = true;
+    const bool done = nextPendingRow_ >= pendingRows_.size();
+    if (done)
+        pendingRows_.clear();
+    Q_EMIT itemsChanged();
+    if (done)
+        Q_EMIT historyLoaded();
+    else
+        QMetaObject::invokeMethod(this, &ClipboardManager::loadNextSlice, Qt::QueuedConnection);
+}
+
+void ClipboardManager::whenHistoryLoaded(std::function<void()> work)
+{
+    if (isHistoryLoaded()) {
+        work();
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &ClipboardManager::historyLoaded, this, [connection, work = std::move(work)] {
+        QObject::disconnect(*connection);
+        work();
+    });
 }
 
 void ClipboardManager::ingestBufferedCaptures(const std::vector<ItemPtr>& captures)

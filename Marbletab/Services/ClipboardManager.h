@@ -69,7 +69,7 @@ public:
     };
 
     static ClipboardManager& shared();
-    // Loads the history from the store; starts nothing.
+    // Starts loading the history (see loadItemsInSlices()); starts nothing else.
     explicit ClipboardManager(Dependencies dependencies, QObject* parent = nullptr);
     ~ClipboardManager() override;
 
@@ -140,6 +140,13 @@ public:
     void reconcileReservoirMembership();
     void deleteGroup(const std::shared_ptr<ClipboardCollection>& group, bool keepItems);
     void loadItems();
+    // Loads the history without keeping the caller waiting for a long one: the newest slice now,
+    // the rest a slice per turn of the event loop, appended below. Captures made meanwhile go on
+    // top as usual; a full loadItems() ends it. historyLoaded() tells when the list is whole.
+    void loadItemsInSlices();
+    bool isHistoryLoaded() const { return pendingRows_.empty(); }
+    // Runs `work` once the history is whole: now, or on historyLoaded().
+    void whenHistoryLoaded(std::function<void()> work);
     void ingestBufferedCaptures(const std::vector<ItemPtr>& captures);
     void recordUse(const std::vector<ItemPtr>& items);
     ItemPtr item(const QUuid& id) const;
@@ -159,14 +166,21 @@ Q_SIGNALS:
     void objectWillChange();
     void itemsChanged();
     void privacyModeChanged(bool on);
+    // The history list is whole (after loadItemsInSlices()).
+    void historyLoaded();
 
 private:
     void addItem(const ItemPtr& item);
     void insertAtFront(const ItemPtr& item);
     void removeById(const QSet<QUuid>& ids);
     void replaceItems(ItemList items);
+    void loadNextSlice();
     void flushHistory();
     ItemPtr detachedCopy(const ClipboardItem& item) const;
+    // The duplicate test of a capture against the newest item; a long content is read only when
+    // the remembered digest of its normalised form matches.
+    bool isSameAsNewest(const QString& text) const;
+    QByteArray contentDigest(const ItemPtr& item, const QString* knownContent = nullptr) const;
     std::optional<qint64> indexOf(const QUuid& id) const;
 
     Dependencies d_;
@@ -183,4 +197,13 @@ private:
     std::function<void()> pendingCleanupSweep_;
     std::vector<QMetaObject::Connection> cleanupObservers_;
     std::vector<std::vector<ItemPtr>> deletedBatches_;
+    struct ContentDigest {
+        std::weak_ptr<ClipboardItem> item;
+        quint32 revision = 0;
+        QByteArray digest;
+    };
+    mutable ContentDigest newestDigest_;
+    // Rows still to load by loadItemsInSlices(), in list order.
+    std::vector<qint64> pendingRows_;
+    size_t nextPendingRow_ = 0;
 };

@@ -24,4 +24,14 @@ void ModelContainer::setMaxPageCount(qint64 pages) { engine_->setMaxPageCount(pa
 qint64 ModelContainer::pageCount() const { return engine_->pageCount(); }
 quint64 ModelContainer::externalReadCount() const { return engine_->externalReads; }
 
+SubstringIndex& ModelContainer::addSubstringIndex(SubstringIndex::Definition definition)
+{
+    return engine_->addSubstringIndex(std::make_unique<SubstringIndex>(*engine_, std::move(definition)));
+}
+
+SubstringIndex* ModelContainer::substringIndex(const EntityType& entity) const
+{
+    return engine_->substringIndex(entity);
+}
+
 } // namespace platform

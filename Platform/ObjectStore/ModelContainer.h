@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/ObjectStore/Schema.h"
+#include "Platform/ObjectStore/SubstringIndex.h"
 
 #include <QString>
 
@@ -11,6 +12,7 @@ namespace platform {
 
 class ModelContext;
 class StoreEngine;
+
 
 struct ModelContainerOptions {
     // Test hook: the next N saves fail (inside their transaction, which is rolled back) with
@@ -42,6 +44,12 @@ public:
     qint64 pageCount() const;
     // How many external byte values were read from the side tables since opening.
     quint64 externalReadCount() const;
+
+    // Adds a substring index on one entity of the schema (creating its tables when new); saves
+    // keep it up to date from then on.
+    SubstringIndex& addSubstringIndex(SubstringIndex::Definition definition);
+    // The substring index added for `entity`, if any.
+    SubstringIndex* substringIndex(const EntityType& entity) const;
 
     StoreEngine& engine() const { return *engine_; }
 

@@ -59,9 +59,13 @@ AppDelegate::Dependencies Shell::dependencies()
     d.applyAppearance = record("applyAppearance");
     d.cleanupTempFiles = record("cleanupTempFiles");
     d.openStore = record("openStore");
-    d.loadHistory = record("loadHistory");
+    d.whenHistoryLoaded = [this](std::function<void()> work) {
+        note(QStringLiteral("whenHistoryLoaded"));
+        work();
+    };
     d.migratePinnedToSaved = record("migratePinnedToSaved");
     d.reconcileGroupMembership = record("reconcileGroupMembership");
+    d.buildSearchIndex = record("buildSearchIndex");
     d.startMonitoring = record("startMonitoring");
     d.startVolumeMonitor = record("startVolumeMonitor");
     d.migrateHistoryCleanup = record("migrateHistoryCleanup");

@@ -256,3 +256,40 @@ TEST(MissingFiles, CandidatesAndTheScan)
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, QList<QUuid>{file->id()});
 }
+
+TEST(HistoryLoading, ALongHistoryLoadsInSlicesWhileCaptureGoesOn)
+{
+    CaptureFixture f;
+    auto& context = f.container->mainContext();
+    constexpr int count = 4500;
+    for (int i = 0; i < count; ++i) {
+        auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("entry %1").arg(i), ContentType::text,
+                                                    f.now.addSecs(-i));
+        item->setIsPinned(i % 1000 == 999);
+        context.insert(item);
+    }
+    context.save();
+    const auto expected = f.storage->loadItems();
+
+    ClipboardManager& m = f.make();
+    EXPECT_FALSE(m.isHistoryLoaded());
+    EXPECT_LT(m.items().size(), size_t(count));
+    EXPECT_EQ(m.items().front(), expected.front());  // pinned first, newest first
+    int signals = 0;
+    bool ranAfterLoad = false;
+    QObject::connect(&m, &ClipboardManager::historyLoaded, [&] { ++signals; });
+    m.whenHistoryLoaded([&] { ranAfterLoad = m.items().size() >= size_t(count); });
+
+    m.startMonitoring();
+    f.pasteboard.copyText(QStringLiteral("copied while loading"));
+    m.pollTick();
+    for (int turn = 0; turn < 50 && !m.isHistoryLoaded(); ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(m.isHistoryLoaded());
+    EXPECT_EQ(signals, 1);
+    EXPECT_TRUE(ranAfterLoad);
+    ASSERT_EQ(m.items().size(), size_t(count) + 1);
+    EXPECT_EQ(m.items().front()->content(), QStringLiteral("copied while loading"));
+    ClipboardManager::ItemList rest(m.items().begin() + 1, m.items().end());
+    EXPECT_EQ(ids(rest), ids(ClipboardManager::ItemList(expected.begin(), expected.end())));
+}
