@@ -6,12 +6,20 @@
 #include "Platform/ObjectStore/ModelContainer.h"
 #include "Platform/ObjectStore/StoreError.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
 
 TOVAN_LOGGING_CATEGORY(lcHistorySearchIndex, "HistorySearchIndex")
 
 namespace {
 constexpr int rowsPerSlice = 500;
+// Between two slices the store is left alone at least as long as the slice held it, so that
+// another process's writes (waiting in SQLite's busy handler, which sleeps between tries) and
+// the user's own edits are not starved while a large history is being indexed.
+constexpr qint64 minimumPauseMs = 50;
 }
 
 HistorySearchIndex& HistorySearchIndex::shared()
@@ -97,6 +105,8 @@ void HistorySearchIndex::buildInBackground()
 
 void HistorySearchIndex::buildSlice()
 {
+    QElapsedTimer slice;
+    slice.start();
     try {
         if (index_->buildStep(rowsPerSlice)) {
             Q_EMIT ready();
@@ -107,5 +117,5 @@ void HistorySearchIndex::buildSlice()
         qCWarning(lcHistorySearchIndex) << "Could not index the history:" << error.message();
         return;
     }
-    QMetaObject::invokeMethod(this, &HistorySearchIndex::buildSlice, Qt::QueuedConnection);
+    QTimer::singleShot(std::max(slice.elapsed(), minimumPauseMs), this, &HistorySearchIndex::buildSlice);
 }

@@ -2,7 +2,7 @@
 #include "Marbletab/Services/HistorySearchIndex.h"
 #include "Platform/ObjectStore/ObjectStore.h"
 
-#include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -199,12 +199,9 @@ TEST_F(HistorySearchIndexTest, AStoreFromBeforeTheIndexIsIndexedInSlices)
     // Saves go on meanwhile.
     container->mainContext().insert(corpus.item());
     container->mainContext().save();
-    bool ready = false;
-    QObject::connect(&index, &HistorySearchIndex::ready, [&] { ready = true; });
+    QSignalSpy ready(&index, &HistorySearchIndex::ready);
     index.buildInBackground();
-    for (int turn = 0; turn < 100 && !ready; ++turn)
-        QCoreApplication::processEvents();
-    ASSERT_TRUE(ready);
+    ASSERT_TRUE(ready.wait(30000));
     expectExact(*container, corpus, 100);
 }
 

@@ -100,8 +100,8 @@ public:
     void ungrabAll()
     {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb_)).data->root;
-        xcb_ungrab_key(xcb_, XCB_GRAB_ANY, root, XCB_MOD_MASK_ANY);
-        xcb_flush(xcb_);
+        // Waited for: a grab made next on another connection must find the keys free.
+        free(xcb_request_check(xcb_, xcb_ungrab_key_checked(xcb_, XCB_GRAB_ANY, root, XCB_MOD_MASK_ANY)));
     }
 
 private:
