@@ -1,9 +1,11 @@
 #include "Marbletab/Persistence/StoreAlert.h"
 
+#include <QPointer>
 #include <QPushButton>
 
 bool runStoreAlert(QMessageBox::Icon icon, const QString& text, const QString& informativeText,
-                   const QString& firstButton, const QString& secondButton, bool escapeIsSecond)
+                   const QString& firstButton, const QString& secondButton, bool escapeIsSecond,
+                   std::function<void()>* close)
 {
     QMessageBox box;
     box.setIcon(icon);
@@ -18,6 +20,15 @@ bool runStoreAlert(QMessageBox::Icon icon, const QString& text, const QString& i
     // The window manager may refuse the focus; the box is modal either way.
     box.raise();
     box.activateWindow();
+    if (close) {
+        QPointer<QMessageBox> guard(&box);
+        *close = [guard] {
+            if (guard)
+                guard->done(QMessageBox::Cancel);
+        };
+    }
     box.exec();
+    if (close)
+        *close = nullptr;
     return box.clickedButton() == first;
 }

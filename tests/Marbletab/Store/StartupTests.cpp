@@ -279,8 +279,10 @@ TEST(StoreAlerts, CriticalAndWarningBoxesOfferTheirTwoAnswers)
     EXPECT_EQ(StartupPersistenceRecovery::presentCriticalAlert(), Decision::quit);
 
     const QString saving = QStringLiteral("Tovan couldn’t save your changes");
+    std::function<void()> close;
     answerWith(saving, click(QStringLiteral("Keep Working")));
-    EXPECT_FALSE(PersistenceSaveRecovery::presentWarningAlert());
+    EXPECT_FALSE(PersistenceSaveRecovery::presentWarningAlert(close));
     answerWith(saving, click(QStringLiteral("Retry")));
-    EXPECT_TRUE(PersistenceSaveRecovery::presentWarningAlert());
+    EXPECT_TRUE(PersistenceSaveRecovery::presentWarningAlert(close));
+    EXPECT_FALSE(close) << "nothing to close once the box is gone";
 }
