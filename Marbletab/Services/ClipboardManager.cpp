@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QPointer>
 
+TOVAN_LOGGING_CATEGORY(lcClipboardManager, "ClipboardManager")
+
 namespace {
 constexpr int pollingIntervalMs = 500;
 }
@@ -292,6 +294,10 @@ void ClipboardManager::removeFromGroup(const ItemPtr& item, const QUuid& collect
 
 void ClipboardManager::reconcileReservoirMembership()
 {
+    if (!historyLoaded_) {
+        qCWarning(lcClipboardManager) << "Group reconciliation skipped: the history could not be read";
+        return;
+    }
     QSet<QUuid> valid;
     valid.reserve(static_cast<qsizetype>(items_.size()));
     for (const auto& entry : items_)
@@ -319,6 +325,28 @@ void ClipboardManager::reconcileReservoirMembership()
     }
     if (changed)
         Q_EMIT objectWillChange();
+}
+
+void ClipboardManager::migratePinnedToSavedIfNeeded(platform::UserDefaults& defaults)
+{
+    const QString flag = QStringLiteral("didMigratePinnedToSaved_v1");
+    if (defaults.storedBool(flag).value_or(false))
+        return;
+    if (!historyLoaded_) {
+        qCWarning(lcClipboardManager) << "pin→Saved migration postponed: the history could not be read";
+        return;
+    }
+    d_.snippets->ensureSavedGroup();
+    qint64 count = 0;
+    for (const auto& entry : items_) {
+        if (!entry->isPinned())
+            continue;
+        d_.snippets->addItemToCollection(entry->id(), ClipboardCollection::savedGroupID());
+        ++count;
+    }
+    qCInfo(lcClipboardManager, "pin→Saved migration: backfilled %lld pinned item(s) into Saved",
+           static_cast<long long>(count));
+    defaults.set(flag, true);
 }
 
 void ClipboardManager::deleteGroup(const std::shared_ptr<ClipboardCollection>& group, bool keepItems)
@@ -349,7 +377,10 @@ void ClipboardManager::loadItems()
     if (d_.isDemoActive())
         return;
     auto loaded = d_.storage->loadItems();
-    replaceItems(ItemList(std::make_move_iterator(loaded.begin()), std::make_move_iterator(loaded.end())));
+    historyLoaded_ = loaded.has_value();
+    if (!loaded)
+        return; // an unread history is not an empty one
+    replaceItems(ItemList(std::make_move_iterator(loaded->begin()), std::make_move_iterator(loaded->end())));
 }
 
 void ClipboardManager::ingestBufferedCaptures(const std::vector<ItemPtr>& captures)

@@ -137,9 +137,17 @@ public:
     int undoLastDelete();
     static void restampForRestore(const std::vector<ItemPtr>& items, const QDateTime& date);
     void removeFromGroup(const ItemPtr& item, const QUuid& collectionID);
+    // Launch-time repair of ids, pins and Saved membership; skipped while the history could not
+    // be read, since every member would look dangling.
     void reconcileReservoirMembership();
+    // One-shot, once the history was read: files every pinned item under the Saved group (flag
+    // "didMigratePinnedToSaved_v1").
+    void migratePinnedToSavedIfNeeded(platform::UserDefaults& defaults);
     void deleteGroup(const std::shared_ptr<ClipboardCollection>& group, bool keepItems);
+    // Replaces the list with the stored history; when the store cannot be read, the list stays
+    // as it is and isHistoryLoaded() turns false.
     void loadItems();
+    bool isHistoryLoaded() const { return historyLoaded_; }
     void ingestBufferedCaptures(const std::vector<ItemPtr>& captures);
     void recordUse(const std::vector<ItemPtr>& items);
     ItemPtr item(const QUuid& id) const;
@@ -178,6 +186,7 @@ private:
     mutable bool slotsDirty_ = true;
     qint64 slotBase_ = 0;
     bool isPrivacyMode_ = false;
+    bool historyLoaded_ = false;
     qint64 changeCount_ = 0;
     QTimer* timer_ = nullptr;
     std::function<void()> pendingCleanupSweep_;

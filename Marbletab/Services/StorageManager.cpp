@@ -54,7 +54,7 @@ ModelContext& StorageManager::context() const
     return injectedContext_ ? *injectedContext_ : ModelContainerProvider::shared().mainContext();
 }
 
-std::vector<std::shared_ptr<ClipboardItem>> StorageManager::loadItems()
+std::optional<std::vector<std::shared_ptr<ClipboardItem>>> StorageManager::loadItems()
 {
     using F = ClipboardItem::Fields;
     std::vector<std::shared_ptr<ClipboardItem>> items;
@@ -62,7 +62,7 @@ std::vector<std::shared_ptr<ClipboardItem>> StorageManager::loadItems()
         items = context().fetch(FetchDescriptor<ClipboardItem>{.sortBy = {{F::timestamp, SortOrder::reverse}}});
     } catch (const std::exception& error) {
         qCWarning(lcStorageManager, "loadItems fetch failed: %s", qUtf8Printable(describe(error)));
-        return {};
+        return std::nullopt;
     }
     std::stable_partition(items.begin(), items.end(), [](const auto& item) { return item->isPinned(); });
     return items;

@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PersistenceSaveRecovery;
@@ -24,8 +25,9 @@ public:
     platform::ModelContext& context() const;
     PersistenceSaveRecovery& recovery() const { return *recovery_; }
 
-    // Every item, pinned ones first, each part newest first; empty when the fetch fails.
-    std::vector<std::shared_ptr<ClipboardItem>> loadItems();
+    // Every item, pinned ones first, each part newest first; none when the history could not be
+    // read (logged), which is not an empty history.
+    std::optional<std::vector<std::shared_ptr<ClipboardItem>>> loadItems();
     // Every unpinned item in store order; empty when the fetch fails.
     std::vector<std::shared_ptr<ClipboardItem>> unpinnedItems();
     // Removes the items and tries to save; returns their ids in the given order.
