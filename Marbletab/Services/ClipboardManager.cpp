@@ -336,13 +336,20 @@ void ClipboardManager::migratePinnedToSavedIfNeeded(platform::UserDefaults& defa
         qCWarning(lcClipboardManager) << "pin→Saved migration postponed: the history could not be read";
         return;
     }
-    d_.snippets->ensureSavedGroup();
+    if (!d_.snippets->ensureSavedGroup()) {
+        qCWarning(lcClipboardManager) << "pin→Saved migration postponed: the Saved group could not be created";
+        return;
+    }
     qint64 count = 0;
     for (const auto& entry : items_) {
         if (!entry->isPinned())
             continue;
         d_.snippets->addItemToCollection(entry->id(), ClipboardCollection::savedGroupID());
         ++count;
+    }
+    if (!d_.snippets->flush()) {
+        qCWarning(lcClipboardManager) << "pin→Saved migration postponed: the Saved group could not be saved";
+        return;
     }
     qCInfo(lcClipboardManager, "pin→Saved migration: backfilled %lld pinned item(s) into Saved",
            static_cast<long long>(count));

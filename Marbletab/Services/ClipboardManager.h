@@ -140,8 +140,9 @@ public:
     // Launch-time repair of ids, pins and Saved membership; skipped while the history could not
     // be read, since every member would look dangling.
     void reconcileReservoirMembership();
-    // One-shot, once the history was read: files every pinned item under the Saved group (flag
-    // "didMigratePinnedToSaved_v1").
+    // One-shot, once the history was read: files every pinned item under the Saved group. Done
+    // (flag "didMigratePinnedToSaved_v1") only when the group and its members were saved;
+    // otherwise the next launch tries again.
     void migratePinnedToSavedIfNeeded(platform::UserDefaults& defaults);
     void deleteGroup(const std::shared_ptr<ClipboardCollection>& group, bool keepItems);
     // Replaces the list with the stored history; when the store cannot be read, the list stays

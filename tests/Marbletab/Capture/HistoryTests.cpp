@@ -267,6 +267,31 @@ TEST(History, AnUnreadableHistoryIsNotTakenForAnEmptyOne)
         << "the migration waits for a launch that can read the history";
 }
 
+TEST(History, PinnedToSavedMigrationIsDoneOnlyOnceItsSavesWentThrough)
+{
+    CaptureFixture f;
+    const auto groups = f.snippets->collections(); // the Saved group the fixture made
+    for (const auto& group : groups)
+        f.snippets->deleteCollection(group);
+    auto pinned = f.addStored(QStringLiteral("pinned"));
+    pinned->setIsPinned(true);
+    f.container->mainContext().save();
+    auto& m = f.make();
+    const QString flag = QStringLiteral("didMigratePinnedToSaved_v1");
+
+    // Creating the Saved group fails: nothing is claimed, the flag stays unset.
+    f.container->setFailNextWrites(1000);
+    m.migratePinnedToSavedIfNeeded(*f.settings);
+    EXPECT_FALSE(f.settings->contains(flag));
+    EXPECT_TRUE(savedMembers(f, ClipboardCollection::savedGroupID()).isEmpty());
+
+    // The next attempt (the next launch) succeeds and files the item.
+    f.container->setFailNextWrites(0);
+    m.migratePinnedToSavedIfNeeded(*f.settings);
+    EXPECT_TRUE(f.settings->boolValue(flag));
+    EXPECT_EQ(savedMembers(f, ClipboardCollection::savedGroupID()), QList<QUuid>{pinned->id()});
+}
+
 TEST(MissingFiles, CandidatesAndTheScan)
 {
     QTemporaryDir dir;
