@@ -516,8 +516,7 @@ StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelC
             throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot make the store file %1 private: %2").arg(QFile::decodeName(file), QString::fromLocal8Bit(strerror(errno))));
     }
 
-    const int rc = sqlite3_open_v2(nativePath.constData(), &d->db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
+    const int rc = sqlite3_open_v2(nativePath.constData(), &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot open the store %1: %2").arg(path, QString::fromUtf8(d->db ? sqlite3_errmsg(d->db) : sqlite3_errstr(rc))), rc);
     sqlite3_extended_result_codes(d->db, 1);

@@ -210,6 +210,14 @@ TEST_F(StoreTest, SymbolicLinksAtTheStoreFilesAreRefusedAndTheirTargetsLeftAlone
         EXPECT_FALSE(QFile::exists(foreign + QStringLiteral("-wal")));
         EXPECT_FALSE(QFile::exists(nowhere));
     }
+
+    // A link further up the path (a home or data folder kept on another disk) is fine.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("real"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("real")), dir.filePath(QStringLiteral("linked"))));
+    platform::ModelContainer throughLinkedFolder(schema(), dir.filePath(QStringLiteral("linked/s.store")));
+    throughLinkedFolder.mainContext().insert(record(QStringLiteral("kept")));
+    throughLinkedFolder.mainContext().save();
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("real/s.store"))).isFile());
 }
 
 namespace {
