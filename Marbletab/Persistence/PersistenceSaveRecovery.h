@@ -50,6 +50,11 @@ public:
     bool isFailing(const platform::ModelContext& context) const { return failures_.count(&context) != 0; }
     size_t failingContextCount() const { return failures_.size(); }
 
+    // True while a save-failure alert is on screen. Callers running their own save-failure alert
+    // loop set it around that loop, so that two such alerts never stack.
+    bool isPresenting() const { return presenting_; }
+    void setPresenting(bool presenting) { presenting_ = presenting; }
+
     // Queues the save-failure alert for `context` (at most one per context, one on screen).
     void scheduleAlert(platform::ModelContext& context);
 
@@ -66,7 +71,6 @@ public:
     size_t pendingInsertionCount(const platform::ModelContext& context) const;
     std::optional<std::pair<QUuid, qint64>> episode(const platform::ModelContext& context) const;
     bool isScheduled(const platform::ModelContext& context) const { return scheduled_.count(&context) != 0; }
-    bool isPresenting() const { return presenting_; }
 
     // The live save-failure alert.
     static bool presentWarningAlert(std::function<void()>& close);

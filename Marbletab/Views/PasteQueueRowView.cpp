@@ -2,14 +2,13 @@
 
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Services/PasteQueueManager.h"
+#include "Marbletab/Views/ClipboardItemRow.h"
 #include "Marbletab/Views/ThemedContainer.h"
 #include "Platform/IconTheme.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -156,21 +155,10 @@ void PasteQueueRowView::resolveMeta()
 std::optional<QString> PasteQueueRowView::imagePixelSize(const std::optional<QByteArray>& data,
                                                          const std::optional<QUrl>& url)
 {
-    QSize size;
-    if (url && url->isLocalFile()) {
-        QImageReader reader(url->toLocalFile());
-        size = reader.size();
-    }
-    if (!size.isValid() && data) {
-        QBuffer buffer;
-        buffer.setData(*data);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        size = reader.size();
-    }
-    if (!size.isValid())
-        return std::nullopt;
-    return QString::number(size.width()) + QChar(0x00D7) + QString::number(size.height());
+    std::optional<QString> path;
+    if (url && url->isLocalFile())
+        path = url->toLocalFile();
+    return ClipboardItemRow::imagePixelSize(data, path);
 }
 
 void PasteQueueRowView::mousePressEvent(QMouseEvent* event)
