@@ -7,7 +7,6 @@
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Services/DemoMode/DemoCaptureAppearance.h"
 #include "Marbletab/Services/HistorySearchIndex.h"
-#include "Marbletab/Services/SnippetManager.h"
 #include "Marbletab/Services/UpdaterController.h"
 #include "Marbletab/Utilities/AppearanceManager.h"
 #include "Marbletab/Utilities/SettingsMigrations.h"
@@ -197,21 +196,7 @@ void AppDelegate::startCapture()
 
 void AppDelegate::migratePinnedToSavedIfNeeded()
 {
-    auto& defaults = platform::UserDefaults::standard();
-    const QString flag = QStringLiteral("didMigratePinnedToSaved_v1");
-    if (defaults.storedBool(flag).value_or(false))
-        return;
-    auto& snippets = SnippetManager::shared();
-    snippets.ensureSavedGroup();
-    qint64 count = 0;
-    for (const auto& item : ClipboardManager::shared().items()) {
-        if (!item->isPinned())
-            continue;
-        snippets.addItemToCollection(item->id(), ClipboardCollection::savedGroupID());
-        ++count;
-    }
-    qCInfo(lcAppDelegate, "pin→Saved migration: backfilled %lld pinned item(s) into Saved", static_cast<long long>(count));
-    defaults.set(flag, true);
+    ClipboardManager::shared().migratePinnedToSavedIfNeeded(platform::UserDefaults::standard());
 }
 
 void AppDelegate::migrateHistoryCleanupIfNeeded()

@@ -23,8 +23,10 @@ class PersistenceSaveRecovery final {
 public:
     using SaveAction = std::function<void(platform::ModelContext&)>;
     using ContextAction = std::function<void(platform::ModelContext&)>;
-    // Shows the save-failure alert; true for "Retry", false for "Keep Working".
-    using AlertPresenter = std::function<bool()>;
+    // Shows the save-failure alert; true for "Retry", false for "Keep Working". While the alert is
+    // up, `close` holds what closes it: the save path calls it once the context's changes were
+    // saved some other way, and the answer is then ignored.
+    using AlertPresenter = std::function<bool(std::function<void()>& close)>;
 
     // `save` defaults to the context's own save; `reportFailure` defaults to scheduling the
     // save-failure alert of this instance.
@@ -71,7 +73,7 @@ public:
     bool isScheduled(const platform::ModelContext& context) const { return scheduled_.count(&context) != 0; }
 
     // The live save-failure alert.
-    static bool presentWarningAlert();
+    static bool presentWarningAlert(std::function<void()>& close);
 
 private:
     struct FailedInsertion {
@@ -96,5 +98,8 @@ private:
     std::unordered_set<const platform::ModelContext*> scheduled_;
     std::unordered_set<const platform::ModelContext*> watched_;
     bool presenting_ = false;
+    // The context whose alert is on screen, and what closes that alert.
+    const platform::ModelContext* alertContext_ = nullptr;
+    std::function<void()> closeAlert_;
     std::unique_ptr<QObject> guard_;  // queued alerts die with the instance
 };

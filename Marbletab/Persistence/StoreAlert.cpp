@@ -1,5 +1,6 @@
 #include "Marbletab/Persistence/StoreAlert.h"
 
+#include <QPointer>
 #include <QPushButton>
 
 std::unique_ptr<QMessageBox> makeStoreAlert(QMessageBox::Icon icon, const QString& text, const QString& informativeText,
@@ -19,7 +20,8 @@ std::unique_ptr<QMessageBox> makeStoreAlert(QMessageBox::Icon icon, const QStrin
 }
 
 bool runStoreAlert(QMessageBox::Icon icon, const QString& text, const QString& informativeText,
-                   const QString& firstButton, const QString& secondButton, bool escapeIsSecond)
+                   const QString& firstButton, const QString& secondButton, bool escapeIsSecond,
+                   std::function<void()>* close)
 {
     const std::unique_ptr<QMessageBox> box =
         makeStoreAlert(icon, text, informativeText, firstButton, secondButton, escapeIsSecond);
@@ -27,6 +29,15 @@ bool runStoreAlert(QMessageBox::Icon icon, const QString& text, const QString& i
     // The window manager may refuse the focus; the box is modal either way.
     box->raise();
     box->activateWindow();
+    if (close) {
+        QPointer<QMessageBox> guard(box.get());
+        *close = [guard] {
+            if (guard)
+                guard->done(QMessageBox::Cancel);
+        };
+    }
     box->exec();
+    if (close)
+        *close = nullptr;
     return box->clickedButton() == box->defaultButton();
 }

@@ -137,15 +137,26 @@ public:
     int undoLastDelete();
     static void restampForRestore(const std::vector<ItemPtr>& items, const QDateTime& date);
     void removeFromGroup(const ItemPtr& item, const QUuid& collectionID);
+    // Launch-time repair of ids, pins and Saved membership; skipped while the history could not
+    // be read, since every member would look dangling.
     void reconcileReservoirMembership();
+    // One-shot, once the history was read: files every pinned item under the Saved group. Done
+    // (flag "didMigratePinnedToSaved_v1") only when the group and its members were saved;
+    // otherwise the next launch tries again.
+    void migratePinnedToSavedIfNeeded(platform::UserDefaults& defaults);
     void deleteGroup(const std::shared_ptr<ClipboardCollection>& group, bool keepItems);
+    // Replaces the list with the stored history; when the store cannot be read, the list stays
+    // as it is and isHistoryLoaded() turns false.
     void loadItems();
     // Loads the history without keeping the caller waiting for a long one: the newest slice now,
     // the rest a slice per turn of the event loop, appended below. Captures made meanwhile go on
     // top as usual; a full loadItems() ends it. historyLoaded() tells when the list is whole.
     void loadItemsInSlices();
-    bool isHistoryLoaded() const { return pendingRows_.empty(); }
-    // Runs `work` once the history is whole: now, or on historyLoaded().
+    // True once the list holds the whole stored history; false while loading and after a read
+    // that failed.
+    bool isHistoryLoaded() const { return historyLoaded_; }
+    // Runs `work` once the history is whole: now, or on historyLoaded() (never for a history
+    // that could not be read).
     void whenHistoryLoaded(std::function<void()> work);
     void ingestBufferedCaptures(const std::vector<ItemPtr>& captures);
     void recordUse(const std::vector<ItemPtr>& items);
@@ -192,6 +203,7 @@ private:
     mutable bool slotsDirty_ = true;
     qint64 slotBase_ = 0;
     bool isPrivacyMode_ = false;
+    bool historyLoaded_ = false;
     qint64 changeCount_ = 0;
     QTimer* timer_ = nullptr;
     std::function<void()> pendingCleanupSweep_;

@@ -55,7 +55,7 @@ ModelContext& StorageManager::context() const
     return injectedContext_ ? *injectedContext_ : ModelContainerProvider::shared().mainContext();
 }
 
-std::vector<std::shared_ptr<ClipboardItem>> StorageManager::loadItems()
+std::optional<std::vector<std::shared_ptr<ClipboardItem>>> StorageManager::loadItems()
 {
     using F = ClipboardItem::Fields;
     std::vector<std::shared_ptr<ClipboardItem>> items;
@@ -63,13 +63,13 @@ std::vector<std::shared_ptr<ClipboardItem>> StorageManager::loadItems()
         items = context().fetch(FetchDescriptor<ClipboardItem>{.sortBy = {{F::timestamp, SortOrder::reverse}}});
     } catch (const std::exception& error) {
         qCWarning(lcStorageManager, "loadItems fetch failed: %s", qUtf8Printable(describe(error)));
-        return {};
+        return std::nullopt;
     }
     std::stable_partition(items.begin(), items.end(), [](const auto& item) { return item->isPinned(); });
     return items;
 }
 
-std::vector<qint64> StorageManager::historyRowOrder()
+std::optional<std::vector<qint64>> StorageManager::historyRowOrder()
 {
     using F = ClipboardItem::Fields;
     // Pinned rows first, each part newest first: the order of loadItems()'s stable split. Both
@@ -82,17 +82,17 @@ std::vector<qint64> StorageManager::historyRowOrder()
         return rows;
     } catch (const std::exception& error) {
         qCWarning(lcStorageManager, "loadItems fetch failed: %s", qUtf8Printable(describe(error)));
-        return {};
+        return std::nullopt;
     }
 }
 
-std::vector<std::shared_ptr<ClipboardItem>> StorageManager::itemsOfRows(const std::vector<qint64>& rows)
+std::optional<std::vector<std::shared_ptr<ClipboardItem>>> StorageManager::itemsOfRows(const std::vector<qint64>& rows)
 {
     try {
         return context().fetchRows<ClipboardItem>(rows);
     } catch (const std::exception& error) {
         qCWarning(lcStorageManager, "loadItems fetch failed: %s", qUtf8Printable(describe(error)));
-        return {};
+        return std::nullopt;
     }
 }
 

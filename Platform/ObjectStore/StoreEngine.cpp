@@ -337,13 +337,31 @@ void checkSortKeys(const EntityType& entity, const FetchRequest& request)
     }
 }
 
+// Each of the store's files that exists must be a plain file of this user: through a symbolic
+// link SQLite (and the chmod below) would work on another program's file. False when it does not
+// exist.
+bool checkOwnFile(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return false;
+        throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot inspect the store file %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    }
+    if (S_ISLNK(info.st_mode))
+        throw StoreError(StoreError::Kind::open, QStringLiteral("The store path %1 is a symbolic link").arg(path));
+    if (!S_ISREG(info.st_mode))
+        throw StoreError(StoreError::Kind::open, QStringLiteral("The store path %1 is not a regular file").arg(path));
+    if (info.st_uid != ::geteuid())
+        throw StoreError(StoreError::Kind::open, QStringLiteral("The store file %1 belongs to another user").arg(path));
+    return true;
+}
+
 // The store file must be a SQLite database before anything else opens it: SQLite would happily
 // turn a foreign file into WAL mode or write journals beside it.
 void checkExistingFile(const QString& path)
 {
     const QFileInfo info(path);
-    if (!info.isFile())
-        throw StoreError(StoreError::Kind::open, QStringLiteral("The store path %1 is not a regular file").arg(path));
     if (info.size() == 0)
         return;  // an empty file is an empty database to SQLite
     QFile file(path);
@@ -623,14 +641,16 @@ StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelC
     d->path = path;
     d->schema = &schema;
     const QByteArray nativePath = QFile::encodeName(path);
-    if (QFileInfo::exists(path)) {
+    // Everything is checked before anything is changed.
+    for (const char* suffix : {"-wal", "-shm"})
+        checkOwnFile(path + QLatin1String(suffix));
+    if (checkOwnFile(path)) {
         checkExistingFile(path);
     } else {
-        const int fd = ::open(nativePath.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
+        const int fd = ::open(nativePath.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
             throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot create the store file %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
-        if (fd >= 0)
-            ::close(fd);
+        ::close(fd);
     }
     // SQLite gives the -wal and -shm files the mode of the main file.
     for (const char* suffix : {"", "-wal", "-shm"}) {

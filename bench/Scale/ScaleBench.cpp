@@ -109,7 +109,7 @@ struct SearchFixture {
         container = ModelContainerProvider::openStore(corpus(HistoryCorpus::Kind::standard, 100'000), QString());
         storage = std::make_unique<StorageManager>(&container->mainContext(), &recovery);
         index = std::make_unique<HistorySearchIndex>(*container);
-        items = storage->loadItems();
+        items = storage->loadItems().value();
         index->candidates(QStringLiteral("warm"));
     }
 };

@@ -64,6 +64,17 @@ CaptureFixture::CaptureFixture()
 
 CaptureFixture::~CaptureFixture()
 {
+    close();
+}
+
+void CaptureFixture::restart()
+{
+    close();
+    open();
+}
+
+void CaptureFixture::close()
+{
     manager.reset();
     snippets.reset();
     storage.reset();
@@ -71,13 +82,8 @@ CaptureFixture::~CaptureFixture()
     container.reset();
 }
 
-void CaptureFixture::restart()
+void CaptureFixture::open()
 {
-    manager.reset();
-    snippets.reset();
-    storage.reset();
-    recovery.reset();
-    container.reset();
     container = std::make_unique<platform::ModelContainer>(ModelContainerProvider::schema(),
                                                            dir.filePath(QStringLiteral("marbletab.store")));
     container->mainContext().setAutosaveEnabled(false);

@@ -105,6 +105,9 @@ struct CaptureFixture {
     ClipboardManager& make();
     // Reopens the store and everything on it, as a restart does.
     void restart();
+    // The two halves of a restart, for tests that change the store file in between.
+    void close();
+    void open();
     // Runs a poll and lets the queued insertion happen.
     void poll();
     std::vector<std::shared_ptr<ClipboardItem>> stored();
