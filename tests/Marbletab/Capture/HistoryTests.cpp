@@ -358,7 +358,7 @@ TEST(HistoryLoading, ALongHistoryLoadsInSlicesWhileCaptureGoesOn)
         context.insert(item);
     }
     context.save();
-    const auto expected = f.storage->loadItems();
+    const auto expected = f.storage->loadItems().value();
 
     ClipboardManager& m = f.make();
     EXPECT_FALSE(m.isHistoryLoaded());
