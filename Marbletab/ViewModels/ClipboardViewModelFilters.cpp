@@ -91,6 +91,31 @@ ItemList itemsAt(const ItemList& items, const Rows& rows)
     return picked;
 }
 
+// Whether an item is still in the store (or demo mode shows items that never were).
+bool isLive(const Entry& entry, bool onlyStored)
+{
+    return !onlyStored || (entry.item->modelContext() && !entry.item->isDeleted());
+}
+
+// Puts the live items of `rows` into `target`, overwriting it element by element: the item is
+// checked and counted while its memory is at hand, and a list that mostly keeps its items (a
+// capture adds one in front) is rewritten without releasing and taking each item apart.
+void fillLive(ItemList& target, const ItemList& items, const std::vector<Entry>& entries, const Rows& rows,
+              bool onlyStored)
+{
+    size_t count = 0;
+    for (const quint32 row : rows) {
+        if (!isLive(entries[row], onlyStored))
+            continue;
+        if (count < target.size())
+            target[count] = items[row];
+        else
+            target.push_back(items[row]);
+        ++count;
+    }
+    target.resize(count);
+}
+
 // The content types a filter lets through, as a table by type.
 std::array<bool, allContentTypes.size()> admittedTypes(OverlayFilter filter)
 {
@@ -162,13 +187,6 @@ struct SectionInputs {
     const ClipboardViewModel::SearchCandidates& candidates;
 };
 
-// Whether an item is still in the store (or demo mode shows items that never were). Asked last,
-// of the rows that passed every other test.
-bool isLive(const Entry& entry, bool onlyStored)
-{
-    return !onlyStored || (entry.item->modelContext() && !entry.item->isDeleted());
-}
-
 // The sections of the live items of `items` (described by `facts`) for a query.
 std::vector<SearchSection> buildSections(const ItemList& items, HistoryFacts& facts, bool onlyStored,
                                          const SectionInputs& in)
@@ -212,14 +230,18 @@ std::vector<SearchSection> buildSections(const ItemList& items, HistoryFacts& fa
             }
             if (textTest && !(*textTest)(entry))
                 continue;
-            if (isLive(entry, onlyStored))
-                pool.push_back(row);
+            pool.push_back(row);
         }
     }
 
+    // Whether an item is still stored is asked while its section is filled; a section left
+    // without items is dropped.
     std::vector<SearchSection> sections;
     const auto addSection = [&](QString id, QString title, QString icon, const Rows& rows) {
-        sections.push_back({std::move(id), std::move(title), std::move(icon), itemsAt(items, rows)});
+        SearchSection section{std::move(id), std::move(title), std::move(icon), {}};
+        fillLive(section.items, items, entries, rows, onlyStored);
+        if (!section.items.empty())
+            sections.push_back(std::move(section));
     };
 
     // 2. History: the unsaved matches.
@@ -355,7 +377,7 @@ void ClipboardViewModel::refilter()
             const Calendar calendar = d_.dateDetector->calendar();
             const int slot = facts_.prepareList(*selectedSmartList_, frontmostAppContext_, now, calendar);
             for (quint32 row = 0; row < count; ++row)
-                if (admitted[size_t(entries[row].type)] && isLive(entries[row], onlyStored)
+                if (admitted[size_t(entries[row].type)]
                     && facts_.isMember(row, slot, *selectedSmartList_, frontmostAppContext_, now, calendar))
                     kept.push_back(row);
             kept = historyOrder(std::move(kept), entries, sortMode_);
@@ -363,18 +385,17 @@ void ClipboardViewModel::refilter()
             const QList<QUuid> ids = selectedCollection_->itemIDs();
             const QSet<QUuid> members(ids.begin(), ids.end());
             for (quint32 row = 0; row < count; ++row)
-                if (admitted[size_t(entries[row].type)] && members.contains(entries[row].id)
-                    && isLive(entries[row], onlyStored))
+                if (admitted[size_t(entries[row].type)] && members.contains(entries[row].id))
                     kept.push_back(row);
             kept = reservoirOrder(kept, entries, now);
         } else {
             for (quint32 row = 0; row < count; ++row)
-                if (!entries[row].pinned && admitted[size_t(entries[row].type)] && isLive(entries[row], onlyStored))
+                if (!entries[row].pinned && admitted[size_t(entries[row].type)])
                     kept.push_back(row);
             kept = historyOrder(std::move(kept), entries, sortMode_);
         }
         Q_EMIT objectWillChange();
-        filteredItems_ = itemsAt(items_, kept);
+        fillLive(filteredItems_, items_, entries, kept, onlyStored);
         Q_EMIT filteredItemsChanged();
         return;
     }
@@ -394,14 +415,17 @@ void ClipboardViewModel::refilter()
     didWidenSearch_ = true;
     Q_EMIT objectWillChange();
     searchSections_ = std::move(sections);
-    size_t total = 0;
-    for (const auto& section : searchSections_)
-        total += section.items.size();
-    ItemList rows;
-    rows.reserve(total);
-    for (const auto& section : searchSections_)
-        rows.insert(rows.end(), section.items.begin(), section.items.end());
     Q_EMIT objectWillChange();
-    filteredItems_ = std::move(rows);
+    size_t listed = 0;
+    for (const auto& section : searchSections_) {
+        for (const auto& item : section.items) {
+            if (listed < filteredItems_.size())
+                filteredItems_[listed] = item;
+            else
+                filteredItems_.push_back(item);
+            ++listed;
+        }
+    }
+    filteredItems_.resize(listed);
     Q_EMIT filteredItemsChanged();
 }
