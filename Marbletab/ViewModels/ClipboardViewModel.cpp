@@ -74,11 +74,14 @@ ClipboardViewModel::ClipboardViewModel(Dependencies dependencies, QObject* paren
         scheduleDelivery(smartListsDelivery);
     });
 
-    // An item changed in place (a use, a tag, a save) is read again for the pipeline.
+    // An item changed in place (a use, a tag, a save) is read again for the pipeline, and the
+    // derived lists are made afresh.
     connect(&d_.storageManager->context(), &platform::ModelContext::modelChanged, this,
             [this](platform::PersistentModel* model, int fieldIndex) {
-                if (&model->entityType() == &ClipboardItem::entity())
-                    facts_.refresh(static_cast<const ClipboardItem&>(*model), fieldIndex);
+                if (&model->entityType() != &ClipboardItem::entity())
+                    return;
+                facts_.refresh(static_cast<const ClipboardItem&>(*model), fieldIndex);
+                invalidateCaches();
             });
 
     // Each source first hands over its current value, on the next turns, in this order.

@@ -182,6 +182,14 @@ TEST(SingleWriters, PutOnlyPlainText)
     EXPECT_FALSE(f.feedback[0].isFailure);
     EXPECT_EQ(f.feedback[1].message, QStringLiteral("Nothing copied — choose an item or transform with usable text"));
     EXPECT_TRUE(f.feedback[1].isFailure);
+
+    // A clipboard that refuses the write is no copy.
+    f.capture.pasteboard.refuseWrites = true;
+    EXPECT_FALSE(vm.writePlainText(f.three));
+    EXPECT_FALSE(vm.writeFormatted(f.one, upper));
+    EXPECT_EQ(f.three->lastUsedAt(), std::nullopt) << "no use recorded";
+    vm.copyTextWithFeedback(QStringLiteral("transformed"), QStringLiteral("Plain text"));
+    EXPECT_TRUE(f.feedback.back().isFailure);
 }
 
 TEST(SingleWriters, KindsAndRefusals)

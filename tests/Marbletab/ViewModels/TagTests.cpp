@@ -23,6 +23,9 @@ TEST(Tags, ListsCountTheLiveItemsAndKeepTheFirstWrittenForm)
     f.capture.manager->deleteItems({vm.items().back()});
     vm.applyFilters();
     EXPECT_EQ(vm.tagsByFrequency(), (QStringList{"beta", "alpha", "Work", "Zeta"}));
+    // A tag written into an item elsewhere counts at once.
+    vm.items().front()->setTags({QStringLiteral("fresh")});
+    EXPECT_EQ(vm.allTags(), (QStringList{"alpha", "beta", "fresh", "Zeta"}));
 }
 
 TEST(Tags, NormalizedTags)
