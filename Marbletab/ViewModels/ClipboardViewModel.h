@@ -57,9 +57,11 @@ public:
     using SmartListPtr = std::shared_ptr<SmartList>;
     using SmartListList = std::vector<SmartListPtr>;
 
-    // The ids of the items whose content may contain `needle`, ignoring case; nullopt when the
-    // answer would not narrow the search. Only the content is narrowed (the other texts of an item
-    // are short and always tested), and the exact containment test still decides every match.
+    // The ids of the items whose saved searchable texts (content, type label, tags, source
+    // application, notes) contain `needle` under the search's case-insensitive containment,
+    // exactly; nullopt when no such answer is available, and every item is tested by the rule.
+    // The answer speaks for the saved state only: an item with unsaved changes (or never stored)
+    // is always tested by the rule. The date phrase of a query is tested apart.
     using SearchCandidates = std::function<std::optional<QSet<QUuid>>(const QString& needle)>;
 
     struct Dependencies {
@@ -71,7 +73,7 @@ public:
         std::function<QDateTime()> now;
         // Date phrases of the search field, with the calendar their day windows are taken in.
         std::shared_ptr<const DatePhraseDetector> dateDetector;
-        // Narrows the text search to candidates; live: no narrowing (a plain scan).
+        // Answers the text search from an index; live: no answer (a plain scan).
         SearchCandidates searchCandidates;
         // Demo mode shows items that were never stored; live: off (demo mode is not built yet).
         std::function<bool()> isDemoActive;

@@ -126,8 +126,9 @@ std::array<bool, allContentTypes.size()> admittedTypes(OverlayFilter filter)
 }
 
 // The free-text test of a query, prepared once per pass. The same answer as itemMatchesQuery():
-// the type label, the source application, tags and notes first, the content last and only for
-// candidates when a narrowing is given; then the date range.
+// the type label, the source application and tags first (from tables of the distinct names), then
+// the index's answer for a saved item when there is one, else notes and the content; then the date
+// range.
 class TextTest {
 public:
     TextTest(const QString& text, const DatePhraseDetector& detector,
@@ -153,16 +154,22 @@ public:
         for (const qint32 tag : facts_.tagsOf(entry))
             if (tagHolds_[size_t(tag)])
                 return true;
-        const ClipboardItem& item = *entry.item;
-        if (entry.hasNotes && holds(item.notes().value_or(QString())))
-            return true;
-        if ((!candidates_ || candidates_->contains(entry.id)) && holds(item.content()))
+        if (holdsOtherTexts(entry))
             return true;
         return range_ && range_->first <= entry.timestamp && entry.timestamp < range_->second;
     }
 
 private:
     bool holds(const QString& text) const { return containsIgnoringCase(text, text_); }
+
+    // Notes and content: the item itself is read only when no answer for its saved state exists.
+    bool holdsOtherTexts(const Entry& entry) const
+    {
+        const ClipboardItem& item = *entry.item;
+        if (candidates_ && !item.hasUnsavedChanges())
+            return candidates_->contains(entry.id);
+        return (entry.hasNotes && holds(item.notes().value_or(QString()))) || holds(item.content());
+    }
 
     const QString& text_;
     const HistoryFacts& facts_;

@@ -50,6 +50,9 @@ public:
     const FieldValue& storedValue(int index) const;
     void setStoredValue(int index, FieldValue value);
 
+    // Never saved, waiting to be inserted, or changed since the last save.
+    bool hasUnsavedChanges() const { return rowID_ == 0 || pendingInsert_ || changedMask_ != 0; }
+
 protected:
     // A new model: every field takes its declared default.
     explicit PersistentModel(const EntityType& type);

@@ -172,9 +172,10 @@ void searchKeystroke(benchmark::State& state)
     }
 }
 
-// The same keystroke with an ideal candidate index: the exact ids whose content holds the text,
-// computed outside the timing. Shows what the pipeline costs once an index narrows the scan.
-void searchKeystrokeWithIdealIndex(benchmark::State& state)
+// The same keystroke answered by an index: the exact ids whose texts hold the query, computed
+// outside the timing, as the history's search index answers for saved items. What remains is the
+// pipeline around the text test.
+void searchKeystrokeWithIndex(benchmark::State& state)
 {
     ViewModelFixture& f = fixture();
     const QStringList& queries = queriesOfLength(int(state.range(0)));
@@ -184,7 +185,7 @@ void searchKeystrokeWithIdealIndex(benchmark::State& state)
             continue;
         QSet<QUuid>& ids = exact[query];
         for (const auto& item : f.viewModel->items())
-            if (item->content().contains(query, Qt::CaseInsensitive))
+            if (ClipboardViewModel::itemMatchesQuery(*item, query, std::nullopt))
                 ids.insert(item->id());
     }
     f.searchCandidates = [&](const QString& needle) -> std::optional<QSet<QUuid>> { return exact.value(needle); };
@@ -228,5 +229,5 @@ void configure(benchmark::internal::Benchmark* benchmark)
 } // namespace
 
 BENCHMARK(searchKeystroke)->Arg(1)->Arg(2)->Arg(3)->Arg(8)->Apply(configure);
-BENCHMARK(searchKeystrokeWithIdealIndex)->Arg(1)->Arg(2)->Arg(3)->Arg(8)->Apply(configure);
+BENCHMARK(searchKeystrokeWithIndex)->Arg(1)->Arg(2)->Arg(3)->Arg(8)->Apply(configure);
 BENCHMARK(refilterAfterCapture)->Apply(configure);

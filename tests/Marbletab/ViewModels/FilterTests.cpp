@@ -219,32 +219,43 @@ TEST(FilterPipeline, SearchListsEveryPlaceWithTheCurrentSurfaceFirst)
     Q_UNUSED(picture);
 }
 
-TEST(FilterPipeline, CandidateNarrowingKeepsTheExactRule)
+TEST(FilterPipeline, AnIndexAnswersForSavedItemsAndTheRuleForUnsavedChanges)
 {
     ViewModelFixture f;
-    auto candidate = f.add(QStringLiteral("quarterly Report"), ContentType::text, 1);
-    auto wrongCandidate = f.add(QStringLiteral("nothing here"), ContentType::text, 2);
-    f.add(QStringLiteral("report draft"), ContentType::text, 3); // holds the text, not offered
+    auto answered = f.add(QStringLiteral("quarterly Report"), ContentType::text, 1);
+    f.add(QStringLiteral("report draft"), ContentType::text, 2); // holds the text, the index says no
+    auto edited = f.add(QStringLiteral("old words"), ContentType::text, 3);
+    auto emptied = f.add(QStringLiteral("report to edit"), ContentType::text, 4);
     f.add(QStringLiteral("a picture"), ContentType::image, 60 * 24 * 40);
     auto& vm = f.make();
     QStringList needles;
     f.searchCandidates = [&](const QString& needle) -> std::optional<QSet<QUuid>> {
         needles.append(needle);
-        return QSet<QUuid>{candidate->id(), wrongCandidate->id()};
+        // As of the last save, for "report" only: labels and dates are found without it.
+        return needle == QLatin1String("report") ? QSet<QUuid>{answered->id(), emptied->id()} : QSet<QUuid>{};
     };
 
     vm.search(QStringLiteral("  report  "));
-    EXPECT_EQ(contents(vm.filteredItems()), QStringList{"quarterly Report"});
-    vm.search(QStringLiteral("image"));
-    EXPECT_EQ(contents(vm.filteredItems()), QStringList{"a picture"}) << "type labels need no candidate";
-    vm.search(QStringLiteral("today"));
-    EXPECT_EQ(contents(vm.filteredItems()), (QStringList{"quarterly Report", "nothing here", "report draft"}))
-        << "date phrases need no candidate";
-    EXPECT_EQ(needles, (QStringList{"report", "image", "today"}));
+    EXPECT_EQ(contents(vm.filteredItems()), (QStringList{"quarterly Report", "report to edit"}))
+        << "saved items: the answer decides";
+    // Changed since the last save: the index knows the old texts, the rule decides.
+    edited->setContent(QStringLiteral("new report"));
+    emptied->setContent(QStringLiteral("nothing left"));
+    vm.applyFilters();
+    EXPECT_EQ(contents(vm.filteredItems()), (QStringList{"quarterly Report", "new report"}));
 
-    f.searchCandidates = {};
+    vm.search(QStringLiteral("image"));
+    EXPECT_EQ(contents(vm.filteredItems()), QStringList{"a picture"}) << "type labels hold without the answer";
+    vm.search(QStringLiteral("today"));
+    EXPECT_EQ(contents(vm.filteredItems()),
+              (QStringList{"quarterly Report", "report draft", "new report", "nothing left"}))
+        << "date phrases hold without the answer";
+    EXPECT_EQ(needles, (QStringList{"report", "report", "image", "today"}));
+
+    // No answer: every item is tested by the rule.
+    f.searchCandidates = [](const QString&) -> std::optional<QSet<QUuid>> { return std::nullopt; };
     vm.search(QStringLiteral("report"));
-    EXPECT_EQ(contents(vm.filteredItems()), (QStringList{"quarterly Report", "report draft"}));
+    EXPECT_EQ(contents(vm.filteredItems()), (QStringList{"quarterly Report", "report draft", "new report"}));
 }
 
 TEST(FilterPipeline, ADeletedSurfaceFallsBackToHistoryOnTheNextDelivery)
