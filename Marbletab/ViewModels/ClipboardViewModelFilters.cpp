@@ -6,6 +6,7 @@
 // hold items.
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
 
+#include "Marbletab/Services/StorageManager.h"
 #include "Marbletab/Utilities/TextUtilities.h"
 #include "Platform/ObjectStore/FieldValue.h"
 
@@ -131,9 +132,11 @@ std::array<bool, allContentTypes.size()> admittedTypes(OverlayFilter filter)
 // range.
 class TextTest {
 public:
+    // `everyItemSaved`: no item tested has unsaved changes, so none needs asking (a pointer chase
+    // per item, most of a keystroke's cost over a large history).
     TextTest(const QString& text, const DatePhraseDetector& detector,
-             const ClipboardViewModel::SearchCandidates& candidates, const HistoryFacts& facts)
-        : text_(text), facts_(facts)
+             const ClipboardViewModel::SearchCandidates& candidates, bool everyItemSaved, const HistoryFacts& facts)
+        : text_(text), facts_(facts), everyItemSaved_(everyItemSaved)
     {
         for (const ContentType type : allContentTypes)
             labelHolds_[size_t(type)] = containsIgnoringCase(label(type), text);
@@ -166,7 +169,7 @@ private:
     bool holdsOtherTexts(const Entry& entry) const
     {
         const ClipboardItem& item = *entry.item;
-        if (candidates_ && !item.hasUnsavedChanges())
+        if (candidates_ && (everyItemSaved_ || !item.hasUnsavedChanges()))
             return candidates_->contains(entry.id);
         return (entry.hasNotes && holds(item.notes().value_or(QString()))) || holds(item.content());
     }
@@ -178,6 +181,7 @@ private:
     std::vector<bool> tagHolds_;
     std::optional<std::pair<qint64, qint64>> range_;
     std::optional<QSet<QUuid>> candidates_;
+    bool everyItemSaved_;
 };
 
 struct SectionInputs {
@@ -192,6 +196,7 @@ struct SectionInputs {
     const QDateTime& now;
     const DatePhraseDetector& dateDetector;
     const ClipboardViewModel::SearchCandidates& candidates;
+    bool everyItemSaved;
 };
 
 // The sections of the live items of `items` (described by `facts`) for a query.
@@ -205,7 +210,7 @@ std::vector<SearchSection> buildSections(const ItemList& items, HistoryFacts& fa
     {
         std::optional<TextTest> textTest;
         if (!in.parsed.text.isEmpty())
-            textTest.emplace(in.parsed.text, in.dateDetector, in.candidates, facts);
+            textTest.emplace(in.parsed.text, in.dateDetector, in.candidates, in.everyItemSaved, facts);
         // Which query tags each tag in use stands for, by the rule of itemMatchesAllTags(), as bits;
         // a query of more tags than bits asks the items themselves.
         const QStringList& queryTags = in.parsed.tags;
@@ -350,7 +355,7 @@ std::vector<SearchSection> ClipboardViewModel::crossRoomSections(
     facts.sync(items);
     return buildSections(items, facts, false,
                          {collections, smartLists, parsed, activeFilter, frontmostApp, sortMode, activeCollectionID,
-                          activeSmartListID, now, dateDetector, candidates});
+                          activeSmartListID, now, dateDetector, candidates, false});
 }
 
 void ClipboardViewModel::applyFilters()
@@ -407,6 +412,8 @@ void ClipboardViewModel::refilter()
         return;
     }
 
+    // Only stored items are listed: with no change pending in the store, every one is saved.
+    const bool everyItemSaved = onlyStored && !d_.storageManager->context().hasChanges();
     const std::optional<QUuid> collectionID =
         selectedCollection_ ? std::optional<QUuid>(selectedCollection_->id()) : std::nullopt;
     const std::optional<QUuid> smartListID =
@@ -414,7 +421,7 @@ void ClipboardViewModel::refilter()
     std::vector<SearchSection> sections =
         buildSections(items_, facts_, onlyStored,
                       {collections_, smartLists_, parsed, activeFilter_, frontmostAppContext_, sortMode_, collectionID,
-                       smartListID, now, *d_.dateDetector, d_.searchCandidates});
+                       smartListID, now, *d_.dateDetector, d_.searchCandidates, everyItemSaved});
 
     Q_EMIT objectWillChange();
     isSearchActive_ = true;
