@@ -9,6 +9,8 @@ namespace T = platform::PasteboardType;
 
 bool FakePasteboard::write(const platform::PasteboardContent& content)
 {
+    if (refuseWrites)
+        return false;
     formats.clear();
     order.clear();
     const auto put = [&](const QString& type, const QByteArray& bytes) {

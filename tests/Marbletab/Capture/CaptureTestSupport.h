@@ -22,6 +22,7 @@ public:
     QStringList order;
     QHash<QString, QByteArray> formats;
     QStringList reads; // formats asked for, in order
+    bool refuseWrites = false; // as when another client keeps the clipboard
 
     void copy(std::initializer_list<std::pair<QString, QByteArray>> entries)
     {
