@@ -15,10 +15,7 @@ EventMonitor::EventMonitor(QList<int> buttons, std::function<void()> handler)
 
 EventMonitor::~EventMonitor()
 {
-    if (monitor_) {
-        QObject::disconnect(monitor_);
-        platform::DesktopEventMonitor::shared().watchButtons(false);
-    }
+    QObject::disconnect(monitor_);
 }
 
 void EventMonitor::start()
@@ -26,7 +23,6 @@ void EventMonitor::start()
     platform::DesktopEventMonitor& desktop = platform::DesktopEventMonitor::shared();
     if (monitor_ || !desktop.canWatchButtons())
         return;
-    desktop.watchButtons(true);
     monitor_ = QObject::connect(&desktop, &platform::DesktopEventMonitor::buttonPressed, &desktop,
                                 [this](int button) { handlePress(button, isPointerOverOwnWindow()); });
 }

@@ -24,7 +24,11 @@ OverlayEnvironment OverlayEnvironment::live()
     e.pasteQueue = &PasteQueueManager::shared();
     e.screens = &ScreenSpace::current;
     e.mouseLocation = [] { return ScreenSpace::current().fromQt(QPointF(QCursor::pos())); };
-    e.primaryButtonDown = &platform::WindowSystem::isPrimaryButtonDown;
+    e.primaryButtonDown = [] {
+        // The pointer's state misses a press while a window manager moves or resizes a window.
+        platform::DesktopEventMonitor& desktop = platform::DesktopEventMonitor::shared();
+        return desktop.canWatchButtons() ? desktop.isPrimaryButtonDown() : platform::WindowSystem::isPrimaryButtonDown();
+    };
     e.uptime = [] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };

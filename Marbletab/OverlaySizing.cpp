@@ -35,8 +35,9 @@ OverlaySizing::OverlaySizing(const OverlayEnvironment& environment, OverlayDepen
 OverlaySizing::~OverlaySizing()
 {
     cancelPendingJob();
-    if (liveResizePoll_)
-        liveResizePoll_->cancel();
+    for (const std::shared_ptr<WorkItem>& poll : {liveResizePoll_, focusPoll_})
+        if (poll)
+            poll->cancel();
 }
 
 void OverlaySizing::cancelPendingJob()
@@ -332,8 +333,27 @@ void OverlaySizing::windowDidResignKey()
         return;
     QPointer<OverlaySizing> self(this);
     deps_.enqueue([self] {
-        // Focus that moved to another window of ours (settings, a sheet) keeps the overlay open.
-        if (self && self->isPanelVisible() && !QApplication::activeWindow() && !self->deps_.keepOpen())
-            self->closeOverlay_();
+        if (self)
+            self->closeIfFocusLeft();
     });
+}
+
+void OverlaySizing::closeIfFocusLeft()
+{
+    if (!isPanelVisible())
+        return;
+    // A move or resize through the window manager holds the keyboard until the button comes up;
+    // the focus comes back then.
+    if (env_.primaryButtonDown()) {
+        QPointer<OverlaySizing> self(this);
+        focusPoll_ = std::make_shared<WorkItem>([self] {
+            if (self)
+                self->closeIfFocusLeft();
+        });
+        env_.schedule(kDragPollInterval, focusPoll_);
+        return;
+    }
+    // Focus that moved to another window of ours (settings, a sheet) keeps the overlay open.
+    if (!QApplication::activeWindow() && !deps_.keepOpen())
+        closeOverlay_();
 }

@@ -86,7 +86,7 @@ public:
     void windowDidEndLiveResize();
     void persistOverlaySize(OverlayOrientation orientation);
     // The panel lost the keyboard: close it on the next turn when no window of ours has it and
-    // keep-open is off.
+    // keep-open is off (once the primary button is up: a move or resize holds the keyboard).
     void windowDidResignKey();
 
 private:
@@ -99,6 +99,7 @@ private:
     void keepManualPosition(const ScreenSpace& space, const QRectF& earlierFrame);
     void schedule(double delay, std::function<void()> job);
     void pollLiveResize();
+    void closeIfFocusLeft();
 
     const OverlayEnvironment& env_;
     OverlayDependencies& deps_;
@@ -107,4 +108,5 @@ private:
     State state_;
     std::shared_ptr<WorkItem> trailingRefit_;
     std::shared_ptr<WorkItem> liveResizePoll_;
+    std::shared_ptr<WorkItem> focusPoll_;
 };

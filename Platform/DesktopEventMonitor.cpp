@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <set>
 
 TOVAN_LOGGING_CATEGORY(lcDesktopEvents, "DesktopEventMonitor")
 
@@ -49,7 +50,8 @@ struct DesktopEventMonitor::Impl {
     bool hasXFixes = false;
     uint8_t xinputOpcode = 0;
     bool hasXInput2 = false;
-    int buttonWatchers = 0;
+    // The devices that hold the primary button down.
+    std::set<uint16_t> primaryButtonHolders;
     bool compositorRunning = false;
     std::optional<uint32_t> currentDesktop;
     std::unique_ptr<QSocketNotifier> notifier;
@@ -70,14 +72,14 @@ struct DesktopEventMonitor::Impl {
         return reply && reply->owner != XCB_NONE;
     }
 
-    void selectButtons(bool on)
+    void selectRawButtons()
     {
         struct {
             xcb_input_event_mask_t head;
             uint32_t bits;
-        } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, on ? uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS) : 0u};
+        } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+               uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE)};
         xcb_input_xi_select_events(connection, root, 1, &mask.head);
-        xcb_flush(connection);
     }
 };
 
@@ -137,6 +139,7 @@ DesktopEventMonitor::DesktopEventMonitor()
         if (version && version->major_version >= 2) {
             d->hasXInput2 = true;
             d->xinputOpcode = xinput->major_opcode;
+            d->selectRawButtons();
         }
     }
     xcb_flush(c);
@@ -165,14 +168,9 @@ bool DesktopEventMonitor::canWatchButtons() const
     return d->hasXInput2;
 }
 
-void DesktopEventMonitor::watchButtons(bool on)
+bool DesktopEventMonitor::isPrimaryButtonDown() const
 {
-    if (!d->hasXInput2)
-        return;
-    const int before = d->buttonWatchers;
-    d->buttonWatchers = std::max(0, d->buttonWatchers + (on ? 1 : -1));
-    if ((before == 0) != (d->buttonWatchers == 0))
-        d->selectButtons(d->buttonWatchers > 0);
+    return !d->primaryButtonHolders.empty();
 }
 
 bool DesktopEventMonitor::isCompositorRunning() const
@@ -188,10 +186,18 @@ void DesktopEventMonitor::readEvents()
         const uint8_t type = event->response_type & 0x7f;
         if (type == XCB_GE_GENERIC) {
             auto* generic = reinterpret_cast<xcb_ge_generic_event_t*>(event);
+            const bool press = generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS;
             if (d->hasXInput2 && generic->extension == d->xinputOpcode &&
-                generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS && d->buttonWatchers > 0) {
-                const int button = int(reinterpret_cast<xcb_input_raw_button_press_event_t*>(event)->detail);
-                Q_EMIT buttonPressed(button);
+                (press || generic->event_type == XCB_INPUT_RAW_BUTTON_RELEASE)) {
+                const auto* raw = reinterpret_cast<xcb_input_raw_button_press_event_t*>(event);
+                if (raw->detail == 1) {
+                    if (press)
+                        d->primaryButtonHolders.insert(raw->sourceid);
+                    else
+                        d->primaryButtonHolders.erase(raw->sourceid);
+                }
+                if (press)
+                    Q_EMIT buttonPressed(int(raw->detail));
             }
         } else if (type == XCB_PROPERTY_NOTIFY) {
             auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);

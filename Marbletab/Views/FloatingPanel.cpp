@@ -2,6 +2,7 @@
 
 #include "Platform/WindowSystem.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -44,6 +45,8 @@ FloatingPanel::FloatingPanel(qreal cornerRadius, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     // Shown without taking the focus; showing with the keyboard asks for it explicitly.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    keyRetry_.setInterval(kKeyRetryInterval);
+    connect(&keyRetry_, &QTimer::timeout, this, &FloatingPanel::retryKey);
     updateMask();
 }
 
@@ -102,10 +105,31 @@ void FloatingPanel::orderFront(bool makeKey)
     show();
     raise();
     platform::WindowSystem::keepOnAllDesktops(windowHandle());
-    if (makeKey) {
-        activateWindow();
-        platform::WindowSystem::activate(windowHandle());
+    keyRequests_ = 0;
+    if (!makeKey) {
+        keyRetry_.stop();
+        return;
     }
+    activateWindow();
+    platform::WindowSystem::activate(windowHandle());
+    // The window manager can lose the request, for example while the hot key's grab ends just as
+    // it maps the window: asked again until the focus arrives.
+    keyRetry_.start();
+}
+
+void FloatingPanel::retryKey()
+{
+    if (!isVisible() || isActiveWindow() || ++keyRequests_ > kKeyRequestLimit) {
+        keyRetry_.stop();
+        return;
+    }
+    // Shown again soon after it was hidden, the window can get the focus while Qt still counts it
+    // as the focus window from before: Qt then never activates its widget.
+    if (QGuiApplication::focusWindow() == windowHandle()) {
+        QApplication::setActiveWindow(this);
+        return;
+    }
+    platform::WindowSystem::activate(windowHandle());
 }
 
 void FloatingPanel::paintEvent(QPaintEvent*)
@@ -131,8 +155,12 @@ void FloatingPanel::resizeEvent(QResizeEvent* event)
 void FloatingPanel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange)
+    if (event->type() == QEvent::ActivationChange) {
+        // Once it has the focus the retries are over: wherever the user takes it next is theirs.
+        if (isActiveWindow())
+            keyRetry_.stop();
         Q_EMIT keyStatusChanged(isActiveWindow());
+    }
 }
 
 void FloatingPanel::raiseChrome()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QTimer>
 #include <QWidget>
 
 // A floating panel of the app shell (the overlay, the paste-queue panel): frameless, out of the
@@ -65,5 +66,11 @@ private:
     bool glass_ = false;
     bool compositing_ = false;
     bool clipsContent_ = false;
+    // Asks for the focus again until it arrives.
+    static constexpr int kKeyRetryInterval = 50;
+    static constexpr int kKeyRequestLimit = 10;
+    void retryKey();
+    QTimer keyRetry_;
+    int keyRequests_ = 0;
     BorderLayer* border_;
 };

@@ -1,5 +1,6 @@
 #include "Marbletab/Views/OverlayPanel.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QDialog>
 #include <QMouseEvent>
@@ -105,13 +106,34 @@ void OverlayPanel::resizeEvent(QResizeEvent* event)
 
 void OverlayPanel::mousePressEvent(QMouseEvent* event)
 {
-    // Presses the content did not take land on the background, which moves the window.
+    // Presses the content did not take land on the background, which moves the window once the
+    // pointer travels: a plain click stays a click.
     if (event->button() == Qt::LeftButton) {
         event->accept();
-        Q_EMIT moveRequested(event);
+        // Positions, not the event: Qt reuses an event's points for later events.
+        backgroundPress_ = BackgroundPress{event->position(), event->globalPosition(), event->modifiers()};
         return;
     }
     FloatingPanel::mousePressEvent(event);
+}
+
+void OverlayPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    if (backgroundPress_ && (event->buttons() & Qt::LeftButton) &&
+        (event->globalPosition() - backgroundPress_->global).manhattanLength() >= QApplication::startDragDistance()) {
+        QMouseEvent press(QEvent::MouseButtonPress, backgroundPress_->local, backgroundPress_->global, Qt::LeftButton,
+                          Qt::LeftButton, backgroundPress_->modifiers);
+        backgroundPress_.reset();
+        Q_EMIT moveRequested(&press);
+        return;
+    }
+    FloatingPanel::mouseMoveEvent(event);
+}
+
+void OverlayPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    backgroundPress_.reset();
+    FloatingPanel::mouseReleaseEvent(event);
 }
 
 void OverlayPanel::childEvent(QChildEvent* event)

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <optional>
+
 class QDialog;
 class QMouseEvent;
 
@@ -38,14 +40,16 @@ public:
 Q_SIGNALS:
     // The user pressed the primary button on an edge, to resize the panel from there.
     void resizeRequested(Qt::Edges edges);
-    // The user pressed the primary button on the background, to move the panel.
-    void moveRequested(QMouseEvent* event);
+    // The user dragged the background with the primary button: `press` is where it started.
+    void moveRequested(QMouseEvent* press);
     // A sheet of the panel ended.
     void sheetEnded();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void childEvent(QChildEvent* event) override;
 
 private:
@@ -54,4 +58,11 @@ private:
 
     QPointer<QWidget> rootView_;
     QList<EdgeGrip*> grips_;
+    // A press on the background that becomes a move once the pointer travels.
+    struct BackgroundPress {
+        QPointF local;
+        QPointF global;
+        Qt::KeyboardModifiers modifiers;
+    };
+    std::optional<BackgroundPress> backgroundPress_;
 };
