@@ -342,15 +342,17 @@ void OverlaySizing::closeIfFocusLeft()
 {
     if (!isPanelVisible())
         return;
-    // A move or resize through the window manager holds the keyboard until the button comes up;
-    // the focus comes back then.
-    if (env_.primaryButtonDown()) {
+    // A move or resize through the window manager holds the keyboard until the button comes up,
+    // and the focus comes back a moment after that.
+    const bool buttonDown = env_.primaryButtonDown();
+    if (buttonDown || waitingForButton_) {
+        waitingForButton_ = buttonDown;
         QPointer<OverlaySizing> self(this);
         focusPoll_ = std::make_shared<WorkItem>([self] {
             if (self)
                 self->closeIfFocusLeft();
         });
-        env_.schedule(kDragPollInterval, focusPoll_);
+        env_.schedule(buttonDown ? kDragPollInterval : kFocusReturnDelay, focusPoll_);
         return;
     }
     // Focus that moved to another window of ours (settings, a sheet) keeps the overlay open.

@@ -49,6 +49,8 @@ public:
     static constexpr int kCorrectionLimit = 11;
     static constexpr double kTrailingRefitDelay = 0.25;
     static constexpr double kDragPollInterval = 0.05;
+    // After a move or resize through the window manager, the wait for the focus to come back.
+    static constexpr double kFocusReturnDelay = 0.25;
 
     OverlaySizing(const OverlayEnvironment& environment, OverlayDependencies& dependencies,
                   std::function<void()> closeOverlay);
@@ -109,4 +111,5 @@ private:
     std::shared_ptr<WorkItem> trailingRefit_;
     std::shared_ptr<WorkItem> liveResizePoll_;
     std::shared_ptr<WorkItem> focusPoll_;
+    bool waitingForButton_ = false;
 };

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,7 @@ TEST_F(OverlaySizingTest, LosingTheKeyboardToAnotherApplicationClosesUnlessKeepO
     for (const bool keepOpen : {false, true}) {
         h.keepOpen = keepOpen;
         show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isActiveWindow(); }));
         // Focus on another window of ours keeps it open.
         QApplication::setActiveWindow(&settingsWindow);
         QApplication::processEvents();
