@@ -61,6 +61,12 @@ Harness::Harness()
     : settings(std::make_unique<platform::UserDefaults>(dir.filePath(QStringLiteral("defaults.json"))))
 {
     PasteQueueManager::Dependencies d;
+    d.item = [](const QUuid&) { return std::shared_ptr<ClipboardItem>(); };
+    d.recordUse = [](const QList<std::shared_ptr<ClipboardItem>>&) {};
+    d.write = [](const ClipboardItem&) { return true; };
+    d.writeOutgoingText = [](const QString&) {};
+    d.syncChangeCountToPasteboard = [] {};
+    d.mountedVolumes = [] { return QSet<QString>(); };
     d.schedule = [this](double delay, std::function<void()> block) { queue.add(delay, std::move(block)); };
     d.showPanel = [] {};
     d.hidePanel = [] {};
