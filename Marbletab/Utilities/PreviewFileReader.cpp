@@ -67,8 +67,8 @@ PreviewFileReader::Content PreviewFileReader::read(const QString& path, Mode mod
             return describe(path, &info);
         return describe(path, nullptr);
     }
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const bool known = ::fstat(fd, &info) == 0;
+    const bool known = ::fstat(fd, &info) == 0;
+    if (!known || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return describe(path, known ? &info : nullptr);
     }

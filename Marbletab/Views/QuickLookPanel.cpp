@@ -82,6 +82,13 @@ QuickLookPanel::QuickLookPanel(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
+void QuickLookPanel::setPlainWindowTitle(const QString& title)
+{
+    // Qt reads "[*]" in a title as the unsaved-changes mark and drops it; doubled it stays.
+    QString escaped = title;
+    setWindowTitle(escaped.replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
+}
+
 void QuickLookPanel::showPage(Page page)
 {
     page_ = page;
@@ -95,7 +102,7 @@ void QuickLookPanel::showPage(Page page)
 
 void QuickLookPanel::showLoading(const QString& title)
 {
-    setWindowTitle(title);
+    setPlainWindowTitle(title);
     image_ = QImage();
     loading_->clear();
     showPage(Page::loading);
@@ -103,7 +110,7 @@ void QuickLookPanel::showLoading(const QString& title)
 
 void QuickLookPanel::showText(const QString& title, const QString& text, bool monospaced)
 {
-    setWindowTitle(title);
+    setPlainWindowTitle(title);
     text_->setFont(monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font());
     text_->setPlainText(text);
     showPage(Page::text);
@@ -114,7 +121,7 @@ void QuickLookPanel::showContent(const QString& title, const PreviewFileReader::
     using Kind = PreviewFileReader::Content::Kind;
     switch (content.kind) {
     case Kind::image:
-        setWindowTitle(title);
+        setPlainWindowTitle(title);
         image_ = content.image;
         showPage(Page::image);
         fitImage();
@@ -125,7 +132,7 @@ void QuickLookPanel::showContent(const QString& title, const PreviewFileReader::
     case Kind::file:
         break;
     }
-    setWindowTitle(title);
+    setPlainWindowTitle(title);
     image_ = QImage();
     const int iconSize = 128;
     fileIcon_->setPixmap(fileIcon(content).pixmap(QSize(iconSize, iconSize), devicePixelRatioF()));

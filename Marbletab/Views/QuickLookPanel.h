@@ -41,6 +41,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Items' titles are outside text: shown as they are.
+    void setPlainWindowTitle(const QString& title);
     void showPage(Page page);
     void fitImage();
 
