@@ -10,6 +10,7 @@
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QStackedLayout>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,6 +61,7 @@ QuickLookPanel::QuickLookPanel(QWidget* parent)
     imageView_->setMinimumSize(1, 1);
     text_->setReadOnly(true);
     text_->setFrameShape(QFrame::NoFrame);
+    text_->document()->setDocumentMargin(16);
     text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text_->setFocusPolicy(Qt::ClickFocus);
 

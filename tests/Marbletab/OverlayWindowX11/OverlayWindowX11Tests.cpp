@@ -8,6 +8,7 @@
 #include "Marbletab/Utilities/CaretLocator.h"
 #include "Marbletab/Views/OverlayPanel.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/WindowSystem.h"
 #include "Platform/Workspace.h"
 #include "X11TestSupport.h"
 
@@ -139,6 +140,18 @@ protected:
                frontmostPid() == Workspace::ownPid();
     }
 
+    // The overlay's geometry once Qt agrees with the X server on it (the window manager may
+    // report a new window's place a moment after it is shown); empty until then.
+    static QRect settledGeometry()
+    {
+        const std::optional<QRect> real = platform::WindowSystem::frameOfWindow(panel().winId());
+        return real && *real == panel().geometry() ? *real : QRect();
+    }
+    static std::string describe(const QRect& r)
+    {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    }
+
     static void openWithHotKey()
     {
         pressHotKey();
@@ -167,11 +180,12 @@ TEST_F(OverlayWindowX11, TheHotKeyOpensTheOverlayByTheCaretFocusedAndEscapeGives
     const QRectF caretInSpace = space.fromQt(QRectF(caret));
     EXPECT_NEAR(anchor.left(), caretInSpace.left(), 6);
     EXPECT_NEAR(anchor.center().y(), caretInSpace.center().y(), 6);
-    const QRect shown = panel().geometry();
     const OverlayPlacement::Placement expected = OverlayPlacement::resolvedPlacement(
-        anchor, QSizeF(shown.size()), OverlayOrientation::vertical, std::nullopt, OverlaySide::automatic, space);
+        anchor, QSizeF(panel().size()), OverlayOrientation::vertical, std::nullopt, OverlaySide::automatic, space);
     EXPECT_EQ(expected.side, ResolvedSide::below);
-    EXPECT_EQ(space.toQt(QRectF(expected.origin, QSizeF(shown.size()))).toRect(), shown);
+    const QRect wanted = space.toQt(QRectF(expected.origin, QSizeF(panel().size()))).toRect();
+    EXPECT_TRUE(waitUntil([&] { return settledGeometry() == wanted; }, 3000)) << describe(settledGeometry());
+    const QRect shown = panel().geometry();
     EXPECT_NEAR(shown.top() - (caret.bottom() + 1), OverlayPlacement::kAnchorGap, 6) << "just below the caret";
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(shown));
 
@@ -322,9 +336,9 @@ TEST_F(OverlayWindowX11, OnTwoScreensItOpensOnTheScreenOfTheCaret)
     const QRect caret = caretOf(*target);
     ASSERT_TRUE(TwoMonitors::kLeft.contains(caret)) << "the target is not on the left screen";
     openWithHotKey();
+    EXPECT_TRUE(waitUntil([] { return TwoMonitors::kLeft.contains(settledGeometry()); }, 3000))
+        << describe(settledGeometry());
     const QRect shown = panel().geometry();
-    EXPECT_TRUE(TwoMonitors::kLeft.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
-                                                    << shown.height();
     EXPECT_EQ(panel().screen()->geometry(), TwoMonitors::kLeft);
     EXPECT_NEAR(shown.left(), caret.left(), 6);
     EXPECT_NEAR(shown.top() - (caret.bottom() + 1), OverlayPlacement::kAnchorGap, 6);
