@@ -1,0 +1,126 @@
+// Screenshots of the shell's panel chrome in every theme, light and dark: the overlay (glass
+// where the theme has it and a compositor runs, opaque otherwise, tinted while it stays open)
+// and the paste-queue panel, each laid over a desktop picture so that translucency shows.
+#include "Marbletab/Models/ClipboardItem.h"
+#include "Marbletab/Models/Theme.h"
+#include "Marbletab/OverlayWindowController.h"
+#include "Marbletab/Utilities/AppearanceManager.h"
+#include "Marbletab/Utilities/ThemeManager.h"
+#include "Marbletab/Views/KeyableHUDPanel.h"
+#include "Marbletab/Views/OverlayPanel.h"
+#include "OverlayWindowTestSupport.h"
+
+#include <QDir>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace overlaytest;
+
+namespace {
+
+// The panel drawn over a busy desktop, with a margin of desktop around it.
+QImage onDesktop(QWidget& panel)
+{
+    const QPixmap shot = panel.grab();
+    const int margin = 24;
+    QImage image(shot.size() / shot.devicePixelRatio() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, image.width(), image.height());
+    sky.setColorAt(0, QColor(0x2f, 0x6f, 0xb8));
+    sky.setColorAt(0.5, QColor(0xe8, 0x8a, 0x5a));
+    sky.setColorAt(1, QColor(0x3c, 0x6e, 0x47));
+    painter.fillRect(image.rect(), sky);
+    painter.setPen(QPen(QColor(255, 255, 255, 120), 6));
+    for (int x = -image.height(); x < image.width(); x += 40)
+        painter.drawLine(x, image.height(), x + image.height(), 0);
+    painter.drawPixmap(margin, margin, shot);
+    return image;
+}
+
+void save(const QImage& image, const QString& name)
+{
+    QDir().mkpath(QStringLiteral(TOVAN_SCREENSHOT_DIR));
+    const QString path = QStringLiteral(TOVAN_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+    ASSERT_TRUE(image.save(path)) << path.toStdString();
+}
+
+// The overlay and the paste-queue panel as they open in one theme and scheme.
+struct Panels {
+    Panels()
+    {
+        controller.setupOverlayPanel();
+        h.frontmost = app(42, QStringLiteral("Editor"));
+        controller.toggleOverlay();
+        h.pasteQueue->splitAndEnqueue(std::make_shared<ClipboardItem>(QUuid::createUuid(),
+                                                                      QStringLiteral("first line\nsecond line\nthird line"),
+                                                                      ContentType::text),
+                                      QStringLiteral("\n"), true);
+        refresh();
+    }
+    OverlayPanel& overlay() { return *controller.overlayPanel(); }
+    KeyableHUDPanel& queuePanel() { return *controller.pasteQueuePanel().panel(); }
+    void refresh()
+    {
+        h.queue.runDue();
+        controller.refreshChrome();
+        controller.applyOverlayGlass();
+    }
+
+    Harness h;
+    OverlayWindowController controller{h.environment(), h.dependencies()};
+};
+
+class Appearance {
+public:
+    Appearance(const Theme& theme, bool dark)
+    {
+        AppearanceManager::shared().applyMode(dark ? AppearanceMode::dark : AppearanceMode::light);
+        ThemeManager::shared().setSelected(theme);
+    }
+    ~Appearance()
+    {
+        ThemeManager::shared().setSelected(Theme::system());
+        AppearanceManager::shared().applyMode(AppearanceMode::system);
+    }
+};
+
+QString schemeName(bool dark)
+{
+    return dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+}
+
+} // namespace
+
+TEST(OverlayChrome, Screenshots)
+{
+    for (const Theme& theme : Theme::all()) {
+        for (bool dark : {false, true}) {
+            Appearance appearance(theme, dark);
+            Panels panels;
+            const QString suffix = theme.id + schemeName(dark);
+            ASSERT_TRUE(panels.queuePanel().isVisible());
+            EXPECT_EQ(panels.overlay().hasGlass(), theme.isGlass) << suffix.toStdString();
+            save(onDesktop(panels.overlay()), QStringLiteral("overlay-") + suffix);
+            save(onDesktop(panels.queuePanel()), QStringLiteral("paste-queue-panel-") + suffix);
+        }
+    }
+
+    // A glass theme without a compositor: opaque, the corners cut by the mask. Keep-open: the
+    // border in the accent.
+    const Theme& glass = Theme::vapor();
+    ASSERT_TRUE(glass.isGlass);
+    for (bool dark : {false, true}) {
+        Appearance appearance(glass, dark);
+        Panels panels;
+        panels.h.reduceTransparency = true;
+        panels.controller.reduceTransparencyDidChange();
+        EXPECT_FALSE(panels.overlay().hasGlass());
+        save(onDesktop(panels.overlay()), QStringLiteral("overlay-") + glass.id + QStringLiteral("-opaque") + schemeName(dark));
+        panels.h.reduceTransparency = false;
+        panels.controller.reduceTransparencyDidChange();
+        panels.h.keepOpen = true;
+        panels.refresh();
+        save(onDesktop(panels.overlay()), QStringLiteral("overlay-") + glass.id + QStringLiteral("-keep-open") + schemeName(dark));
+    }
+}

@@ -1,0 +1,359 @@
+// The preview window: opening over the overlay and giving it back, stepping with the arrow keys,
+// the titles of the items, the bounded file reader, and screenshots of what it shows.
+#include "Marbletab/MarbletabQLPreviewItem.h"
+#include "Marbletab/Models/ClipboardItem.h"
+#include "Marbletab/OverlayWindowController.h"
+#include "Marbletab/Utilities/AppearanceManager.h"
+#include "Marbletab/Utilities/NotificationCenter.h"
+#include "Marbletab/Utilities/NotificationNames.h"
+#include "Marbletab/Utilities/PreviewFileReader.h"
+#include "Marbletab/Views/OverlayPanel.h"
+#include "Marbletab/Views/QuickLookPanel.h"
+#include "OverlayWindowTestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace overlaytest;
+using ItemPtr = std::shared_ptr<ClipboardItem>;
+using Kind = PreviewFileReader::Content::Kind;
+using Page = QuickLookPanel::Page;
+
+namespace {
+
+ItemPtr textItem(const QString& text, ContentType type = ContentType::text)
+{
+    return std::make_shared<ClipboardItem>(QUuid::createUuid(), text, type);
+}
+
+ItemPtr fileItem(const QString& path, std::optional<QString> displayName = std::nullopt)
+{
+    return std::make_shared<ClipboardItem>(QUuid::createUuid(), path, ContentType::file,
+                                           QDateTime::currentDateTimeUtc(), std::nullopt, 0, false, std::nullopt,
+                                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                           path, displayName);
+}
+
+QImage samplePicture(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, size.height());
+    sky.setColorAt(0, QColor(0x6f, 0xb1, 0xe8));
+    sky.setColorAt(1, QColor(0xf4, 0xd0, 0x8a));
+    painter.fillRect(image.rect(), sky);
+    painter.setBrush(QColor(0x3c, 0x6e, 0x47));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(-0.2 * size.width(), 0.6 * size.height(), 1.4 * size.width(), 0.8 * size.height()));
+    painter.setBrush(QColor(0xff, 0xf3, 0xc4));
+    painter.drawEllipse(QPointF(0.75 * size.width(), 0.25 * size.height()), 0.08 * size.height(), 0.08 * size.height());
+    return image;
+}
+
+ItemPtr imageItem()
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    samplePicture(QSize(640, 400)).save(&buffer, "PNG");
+    return std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("Image"), ContentType::image,
+                                           QDateTime::currentDateTimeUtc(), std::nullopt, 0, false, std::nullopt,
+                                           png);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class QuickLook : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        controller = std::make_unique<OverlayWindowController>(h.environment(), h.dependencies());
+        controller->setupOverlayPanel();
+        overlay = controller->overlayPanel();
+        NotificationCenter::shared().observe(marbletabQuickLookDidChangeIndex, &context, [this](const QVariantMap& info) {
+            announced.push_back(info.value(QStringLiteral("index")).toInt());
+        });
+    }
+    QuickLookController& quickLook() { return controller->quickLook(); }
+    QuickLookPanel* window() { return quickLook().panel(); }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(window()->windowHandle(), key, modifiers);
+    }
+    // Opens the preview and lets its presentation run.
+    void open(int index, const QList<ItemPtr>& items)
+    {
+        quickLook().showQuickLook(index, items);
+        h.queue.runDue();
+        ASSERT_TRUE(window()->isVisible());
+    }
+    void waitForPage(Page page)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window()->page() == page; })) << int(window()->page());
+    }
+
+    Harness h;
+    std::unique_ptr<OverlayWindowController> controller;
+    OverlayPanel* overlay = nullptr;
+    QObject context;
+    std::vector<int> announced;
+};
+
+} // namespace
+
+TEST_F(QuickLook, AnEmptyOrOutOfRangeRequestChangesNothing)
+{
+    h.frontmost = app(42, QStringLiteral("Editor"));
+    controller->toggleOverlay();
+    const QList<ItemPtr> three{textItem("a"), textItem("b"), textItem("c")};
+    const struct {
+        int index;
+        QList<ItemPtr> items;
+    } cases[] = {{3, three}, {-1, three}, {0, {}}};
+    for (const auto& c : cases) {
+        quickLook().showQuickLook(c.index, c.items);
+        h.queue.runDue();
+        EXPECT_TRUE(overlay->isVisible()) << c.index;
+        EXPECT_EQ(overlay->level(), FloatingPanel::kFloatingLevel);
+        EXPECT_TRUE(quickLook().previewSnapshot().isEmpty());
+        EXPECT_FALSE(window()->isVisible());
+    }
+}
+
+TEST_F(QuickLook, HidesTheOverlayStepsWithTheArrowsAndBringsTheOverlayBackFloatingAndKey)
+{
+    h.frontmost = app(42, QStringLiteral("Editor"));
+    controller->toggleOverlay();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isActiveWindow(); }));
+    QList<ItemPtr> five;
+    for (const char* text : {"zero", "one", "two", "three", "four"})
+        five.append(textItem(QString::fromLatin1(text)));
+
+    quickLook().showQuickLook(4, five);
+    EXPECT_FALSE(overlay->isVisible()) << "hidden at once";
+    EXPECT_EQ(overlay->level(), FloatingPanel::kNormalLevel);
+    EXPECT_EQ(controller->pasteTargetApp()->pid, 42) << "the paste session stays";
+    EXPECT_FALSE(window()->isVisible()) << "presented on the next turn";
+    h.queue.runDue();
+    ASSERT_TRUE(window()->isVisible());
+    EXPECT_TRUE(quickLook().hasKeyMonitor());
+    // 70 % of the main screen's visible frame (1440 × 875), centred on it.
+    const QRectF frame = h.screens.frame(*window());
+    EXPECT_NEAR(frame.width(), 1008, 1);
+    EXPECT_NEAR(frame.height(), 612.5, 1);
+    EXPECT_NEAR(frame.center().x(), 720, 1);
+    EXPECT_NEAR(frame.center().y(), 437.5, 1);
+    waitForPage(Page::text);
+    EXPECT_EQ(window()->textView()->toPlainText(), "four");
+
+    // The last item is a hard stop, the key swallowed; then back, with and without Ctrl.
+    press(Qt::Key_Right);
+    press(Qt::Key_Down);
+    EXPECT_EQ(quickLook().currentPreviewIndex(), 4);
+    EXPECT_TRUE(announced.empty());
+    press(Qt::Key_Left);
+    press(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(quickLook().currentPreviewIndex(), 2);
+    EXPECT_EQ(announced, (std::vector<int>{3, 2}));
+    waitForPage(Page::text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window()->textView()->toPlainText() == "two"; }));
+
+    // A second preview while open replaces the snapshot and keeps one monitor: one press, one step.
+    open(0, five.mid(0, 2));
+    announced.clear();
+    press(Qt::Key_Left);
+    EXPECT_EQ(quickLook().currentPreviewIndex(), 0) << "the first item is a hard stop";
+    press(Qt::Key_Right);
+    EXPECT_EQ(announced, std::vector<int>{1});
+
+    // Space reaches the window and closes it: the overlay is back, floating and key.
+    press(Qt::Key_Space);
+    EXPECT_FALSE(window()->isVisible());
+    EXPECT_FALSE(quickLook().hasKeyMonitor());
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->level(), FloatingPanel::kFloatingLevel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isActiveWindow(); }));
+    EXPECT_EQ(controller->pasteTargetApp()->pid, 42);
+    // Escape closes it the same way.
+    open(1, five);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(window()->isVisible());
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->level(), FloatingPanel::kFloatingLevel);
+}
+
+TEST_F(QuickLook, ShowsImagesTextsCodeAndFilesAsTheyAre)
+{
+    QTemporaryDir dir;
+    const QString document = dir.filePath(QStringLiteral("report.pdf"));
+    writeFile(document, QByteArray(2048, 'x'));
+    const QString picture = dir.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(samplePicture(QSize(300, 200)).save(picture));
+    const QString gone = dir.filePath(QStringLiteral("gone.txt"));
+    const QList<ItemPtr> items{imageItem(),
+                               textItem(QStringLiteral("<b>not bold</b> [*]")),
+                               textItem(QStringLiteral("int main() {}"), ContentType::code),
+                               fileItem(document),
+                               fileItem(picture),
+                               fileItem(gone, QStringLiteral("Notes"))};
+    open(0, items);
+    waitForPage(Page::image);
+    EXPECT_EQ(window()->image().size(), QSize(640, 400));
+    EXPECT_TRUE(window()->windowTitle().startsWith(QStringLiteral("Image \u2014 ")));
+
+    press(Qt::Key_Right);
+    waitForPage(Page::text);
+    EXPECT_EQ(window()->textView()->toPlainText(), "<b>not bold</b> [*]") << "shown as plain text";
+    EXPECT_EQ(window()->windowHandle()->title(), "<b>not bold</b> [*]");
+
+    press(Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window()->textView()->toPlainText() == "int main() {}"; }));
+    EXPECT_TRUE(QFontInfo(window()->textView()->font()).fixedPitch()) << "code in a fixed-width font";
+
+    press(Qt::Key_Right);
+    waitForPage(Page::file);
+    EXPECT_EQ(window()->windowTitle(), "report.pdf");
+    EXPECT_EQ(window()->fileNameLabel()->text(), "report.pdf");
+    EXPECT_TRUE(window()->fileDetailLabel()->text().contains(document));
+    EXPECT_TRUE(window()->fileDetailLabel()->text().contains(QLocale().formattedDataSize(2048)));
+    EXPECT_EQ(window()->fileNameLabel()->textFormat(), Qt::PlainText);
+
+    press(Qt::Key_Right);
+    waitForPage(Page::image);
+    EXPECT_EQ(window()->image().size(), QSize(300, 200)) << "an image file shows its picture";
+
+    press(Qt::Key_Right);
+    waitForPage(Page::file);
+    EXPECT_EQ(window()->windowTitle(), "Notes") << "the display name, though the file is gone";
+    EXPECT_TRUE(window()->fileDetailLabel()->text().contains(QStringLiteral("not available")));
+}
+
+TEST(MarbletabQLPreviewItem, TitlesByContentType)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("Budget.xlsx"));
+    writeFile(existing, "x");
+    const ItemPtr image = imageItem();
+    const struct {
+        ItemPtr item;
+        QString title;
+    } cases[] = {
+        {textItem(QStringLiteral("   \n ")), textItem(QString())->typeLabel()},
+        {textItem(QStringLiteral("  padded\n")), QStringLiteral("padded")},
+        {textItem(QString(200, u'a')), QString(80, u'a')},
+        // Grapheme clusters, not code units: 80 flags.
+        {textItem(QString::fromUtf8("\U0001F1EB\U0001F1F7").repeated(90)),
+         QString::fromUtf8("\U0001F1EB\U0001F1F7").repeated(80)},
+        {textItem(QStringLiteral("  https://example.org/a  "), ContentType::url), QStringLiteral("  https://example.org/a  ")},
+        {image, QStringLiteral("Image \u2014 ") + image->formattedDate()},
+        {fileItem(existing), QStringLiteral("Budget.xlsx")},
+        {fileItem(existing, QStringLiteral("Q3 budget")), QStringLiteral("Q3 budget")},
+        {fileItem(QStringLiteral("/Volumes/Backup/notes.txt")), QStringLiteral("/Volumes/Backup/notes.txt")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MarbletabQLPreviewItem(c.item).previewItemTitle(), c.title) << c.item->content().toStdString();
+}
+
+TEST(MarbletabQLPreviewItem, WritesItsPreviewFileOnce)
+{
+    MarbletabQLPreviewItem item(textItem(QStringLiteral("remember me")));
+    const std::optional<QUrl> first = item.previewItemURL();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(QFile::remove(first->toLocalFile()));
+    EXPECT_EQ(item.previewItemURL(), first);
+    EXPECT_FALSE(QFile::exists(first->toLocalFile())) << "not written again";
+}
+
+TEST(PreviewFileReader, ReadsOnlyRegularFilesWithinItsLimits)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("long.txt"));
+    writeFile(text, QByteArray(PreviewFileReader::kTextByteLimit + 10, 'a'));
+    const QString shortText = dir.filePath(QStringLiteral("short.txt"));
+    writeFile(shortText, "caf\xc3\xa9");
+    const QString big = dir.filePath(QStringLiteral("big.png"));
+    ASSERT_TRUE(samplePicture(QSize(2000, 1000)).save(big));
+    const QString broken = dir.filePath(QStringLiteral("broken.png"));
+    writeFile(broken, "\x89PNG\r\n\x1a\nnot really");
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QFile::link(shortText, link));
+
+    using Mode = PreviewFileReader::Mode;
+    const QSize bound(400, 400);
+    const struct {
+        QString path;
+        Mode mode;
+        Kind kind;
+    } cases[] = {
+        {shortText, Mode::text, Kind::text}, {link, Mode::text, Kind::text},   {big, Mode::image, Kind::image},
+        {broken, Mode::image, Kind::file},   {shortText, Mode::image, Kind::file}, {fifo, Mode::text, Kind::file},
+        {dir.path(), Mode::text, Kind::file}, {dir.filePath(QStringLiteral("missing")), Mode::text, Kind::file},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PreviewFileReader::read(c.path, c.mode, bound).kind, c.kind) << c.path.toStdString();
+
+    const PreviewFileReader::Content small = PreviewFileReader::read(shortText, Mode::text, bound);
+    EXPECT_EQ(small.text, QString::fromUtf8("caf\xc3\xa9"));
+    EXPECT_FALSE(small.truncated);
+    const PreviewFileReader::Content cut = PreviewFileReader::read(text, Mode::text, bound);
+    EXPECT_EQ(cut.text.size(), PreviewFileReader::kTextByteLimit);
+    EXPECT_TRUE(cut.truncated);
+    EXPECT_EQ(cut.size, PreviewFileReader::kTextByteLimit + 10);
+    EXPECT_EQ(PreviewFileReader::read(big, Mode::image, bound).image.size(), QSize(400, 200)) << "decoded to the bound";
+
+    const PreviewFileReader::Content pipe = PreviewFileReader::read(fifo, Mode::text, bound);
+    EXPECT_TRUE(pipe.exists);
+    EXPECT_FALSE(pipe.size) << "no size for what is not a regular file";
+    const PreviewFileReader::Content folder = PreviewFileReader::read(dir.path(), Mode::text, bound);
+    EXPECT_TRUE(folder.isFolder);
+    EXPECT_FALSE(PreviewFileReader::read(dir.filePath(QStringLiteral("missing")), Mode::text, bound).exists);
+}
+
+// The preview window for an image, a text, code and a file, light and dark.
+TEST_F(QuickLook, Screenshots)
+{
+    QTemporaryDir dir;
+    const QString document = dir.filePath(QStringLiteral("Quarterly report.pdf"));
+    writeFile(document, QByteArray(184320, 'x'));
+    const QList<ItemPtr> items{
+        imageItem(),
+        textItem(QStringLiteral("Dear team,\n\nthe quarterly figures are in. Revenue grew by 12 % over the last "
+                                "quarter, and the new region is ahead of plan.\n\nBest,\nAnna")),
+        textItem(QStringLiteral("int main(int argc, char** argv)\n{\n    return run(argc, argv);\n}\n"), ContentType::code),
+        fileItem(document)};
+    const Page pages[] = {Page::image, Page::text, Page::text, Page::file};
+    const char* names[] = {"image", "text", "code", "file"};
+    QDir().mkpath(QStringLiteral(TOVAN_SCREENSHOT_DIR));
+    for (bool dark : {false, true}) {
+        AppearanceManager::shared().applyMode(dark ? AppearanceMode::dark : AppearanceMode::light);
+        for (int i = 0; i < items.size(); ++i) {
+            open(i, items);
+            waitForPage(pages[i]);
+            window()->resize(720, 460);
+            QCoreApplication::processEvents();
+            const QString path = QStringLiteral(TOVAN_SCREENSHOT_DIR "/preview-%1-%2.png")
+                                     .arg(QLatin1String(names[i]), dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            EXPECT_TRUE(window()->grab().save(path)) << path.toStdString();
+            window()->close();
+        }
+    }
+    AppearanceManager::shared().applyMode(AppearanceMode::system);
+}
