@@ -29,6 +29,10 @@ qsizetype graphemeCountUpTo(QStringView text, qsizetype limit);
 // The first `count` grapheme clusters; the whole text when it has no more than that.
 QStringView leftGraphemes(QStringView text, qsizetype count);
 
+// The number of bytes of the text encoded as UTF-8, as QString::toUtf8() writes it (a lone
+// surrogate becomes "?"), counted without encoding it.
+qsizetype utf8Length(QStringView text);
+
 // Canonical equivalence: compares the NFC forms.
 QString nfc(const QString& text);
 bool nfcEquals(const QString& a, const QString& b);
