@@ -70,6 +70,8 @@ void EmptyStateView::refreshTitle()
     // The room's title stays on one line, cut at its end; the other titles wrap.
     const bool oneLine = model_.kind == EmptyStateModel::Kind::room;
     title_->setWordWrap(!oneLine);
+    // A one-line title takes the width it is given rather than asking for its whole text.
+    title_->setSizePolicy(oneLine ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
     if (oneLine) {
         const int room = qMax(0, width() - 32);
         title_->setText(title_->fontMetrics().elidedText(model_.title, Qt::ElideRight, room));

@@ -159,8 +159,11 @@ QString SurfaceMenuPill::shownTitle() const
 {
     if (pill_.appIcon)
         return {};
+    const QFontMetrics metrics(SurfacePillStyle::font());
     const int available = qMin(titleWidthLimit(), labelArea().width() - symbolExtent());
-    return QFontMetrics(SurfacePillStyle::font()).elidedText(pill_.title, Qt::ElideRight, qMax(0, available));
+    if (metrics.horizontalAdvance(pill_.title) <= available)
+        return pill_.title;
+    return metrics.elidedText(pill_.title, Qt::ElideRight, qMax(0, available));
 }
 
 void SurfaceMenuPill::paintEvent(QPaintEvent*)
