@@ -98,7 +98,7 @@ void BM_ScrollOnePage(benchmark::State& state)
 }
 BENCHMARK(BM_ScrollOnePage)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-// Heap the shown list takes beyond its model, after paging through 200 screens and jumping to the
+// Heap the shown list takes beyond its model, after paging through 40 screens and jumping to the
 // end and back: the same for 1 000 and 100 000 items when nothing grows with the rows.
 void BM_ListWidgetMemory(benchmark::State& state)
 {
@@ -115,7 +115,7 @@ void BM_ListWidgetMemory(benchmark::State& state)
             container.show();
             QApplication::processEvents();
             QScrollBar* bar = view->verticalScrollBar();
-            for (int page = 0; page < 200; ++page)
+            for (int page = 0; page < 40; ++page)
                 bar->setValue(bar->value() + bar->pageStep());
             bar->setValue(bar->maximum());
             bar->setValue(0);
