@@ -108,7 +108,7 @@ std::optional<QTime> timeOf(const QRegularExpressionMatch& match, bool* present)
 
 } // namespace
 
-DatePhraseDetector::DatePhraseDetector(std::function<QDateTime()> now, Calendar calendar)
+DatePhraseDetector::DatePhraseDetector(std::function<QDateTime()> now, std::optional<Calendar> calendar)
     : now_(now ? std::move(now) : [] { return QDateTime::currentDateTimeUtc(); }), calendar_(std::move(calendar))
 {
 }
@@ -116,8 +116,9 @@ DatePhraseDetector::DatePhraseDetector(std::function<QDateTime()> now, Calendar 
 std::optional<DatePhraseDetector::Match> DatePhraseDetector::firstMatch(QStringView text) const
 {
     const QString subject = text.toString();
-    const QDate today = calendar_.inZone(now_()).date();
-    const auto startOf = [&](QDate date) { return date.startOfDay(calendar_.timeZone); };
+    const Calendar calendar = this->calendar();
+    const QDate today = calendar.inZone(now_()).date();
+    const auto startOf = [&](QDate date) { return date.startOfDay(calendar.timeZone); };
 
     auto matches = phraseExpression().globalMatch(subject);
     while (matches.hasNext()) {
@@ -133,7 +134,7 @@ std::optional<DatePhraseDetector::Match> DatePhraseDetector::firstMatch(QStringV
                 const QDateTime start = startOf(first);
                 return found(start, double(start.secsTo(startOf(first.addMonths(1)))));
             }
-            const int back = (today.dayOfWeek() - int(calendar_.locale.firstDayOfWeek()) + 7) % 7;
+            const int back = (today.dayOfWeek() - int(calendar.locale.firstDayOfWeek()) + 7) % 7;
             QDate first = today.addDays(-back);
             if (period == QLatin1String("last week"))
                 first = first.addDays(-7);
@@ -182,7 +183,7 @@ std::optional<DatePhraseDetector::Match> DatePhraseDetector::firstMatch(QStringV
             continue;
         if (!hasTime)
             return found(startOf(*date));
-        QDateTime moment(*date, *time, calendar_.timeZone);
+        QDateTime moment(*date, *time, calendar.timeZone);
         if (!moment.isValid())
             moment = startOf(*date).addSecs(QTime(0, 0).secsTo(*time));
         return found(moment);

@@ -32,14 +32,14 @@ public:
         qsizetype length = 0;
     };
 
-    explicit DatePhraseDetector(std::function<QDateTime()> now = {}, Calendar calendar = Calendar::current());
+    // No clock: the system clock. No calendar: the system's current one, read on every call.
+    explicit DatePhraseDetector(std::function<QDateTime()> now = {}, std::optional<Calendar> calendar = std::nullopt);
 
     std::optional<Match> firstMatch(QStringView text) const;
 
-    const Calendar& calendar() const { return calendar_; }
-    QDateTime now() const { return now_(); }
+    Calendar calendar() const { return calendar_ ? *calendar_ : Calendar::current(); }
 
 private:
     std::function<QDateTime()> now_;
-    Calendar calendar_;
+    std::optional<Calendar> calendar_;
 };

@@ -1,77 +1,195 @@
+// State, the four mirrors of service state, and the dependencies of the view model.
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
 
-// Placeholder bodies: the public interface is fixed; the behaviour follows.
-
+#include "Marbletab/Services/ClipboardManager.h"
+#include "Marbletab/Services/ExportImportManager.h"
+#include "Marbletab/Services/PasteFeedbackPresenter.h"
+#include "Marbletab/Services/SnippetManager.h"
+#include "Marbletab/Services/StorageManager.h"
+#include "Marbletab/Utilities/MountSnapshot.h"
+#include "Marbletab/Utilities/TempFileWriter.h"
+#include "Marbletab/Utilities/TextSeparator.h"
+#include "Platform/FileViewer.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/UserNotifications.h"
 
 ClipboardViewModel::Dependencies ClipboardViewModel::Dependencies::live()
 {
-    return {};
+    Dependencies d;
+    d.clipboardManager = &ClipboardManager::shared();
+    d.snippetManager = &SnippetManager::shared();
+    d.storageManager = &StorageManager::shared();
+    d.settings = &platform::UserDefaults::standard();
+    d.now = [] { return QDateTime::currentDateTimeUtc(); };
+    d.dateDetector = std::make_shared<DatePhraseDetector>(d.now);
+    d.searchCandidates = [](const QString&) -> std::optional<QSet<QUuid>> { return std::nullopt; };
+    d.isDemoActive = [] { return false; };
+    d.recordSearch = [] {};
+    d.undoShortcut = []() -> std::optional<chordwell::CustomKeyboardShortcut> { return std::nullopt; };
+    d.postNotification = [](const QString& title, const QString& body) {
+        platform::UserNotifications::shared().post(title, body);
+    };
+    d.presentFeedback = [](const QString& message, bool isFailure) {
+        PasteFeedbackPresenter::shared().show(message, isFailure);
+    };
+    d.exportFile = [](ExportFormat format, const ItemList& items, const QString& baseName, bool includeSnippets,
+                      bool includeStats) {
+        const auto result = ExportImportManager::shared().exportAs(format, items, baseName, includeSnippets, includeStats);
+        return ExportResult{result.value, result.error};
+    };
+    d.revealFile = [](const QUrl& file) { platform::FileViewer::reveal(file); };
+    d.mountedVolumes = [] { return MountSnapshot::current(); };
+    d.temporaryFileURL = [](const ClipboardItem& item) { return TempFileWriter::url(item); };
+    d.textSeparator = [] { return TextSeparators::current(); };
+    return d;
 }
 
 ClipboardViewModel::ClipboardViewModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), d_(std::move(dependencies))
 {
+    if (!d_.now)
+        d_.now = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!d_.dateDetector)
+        d_.dateDetector = std::make_shared<DatePhraseDetector>(d_.now);
+    if (!d_.isDemoActive)
+        d_.isDemoActive = [] { return false; };
+    if (!d_.recordSearch)
+        d_.recordSearch = [] {};
+    if (!d_.undoShortcut)
+        d_.undoShortcut = []() -> std::optional<chordwell::CustomKeyboardShortcut> { return std::nullopt; };
+
+    // The view model is the context object of every connection: once it is gone, nothing arrives.
+    connect(d_.clipboardManager, &ClipboardManager::itemsChanged, this, [this] { scheduleDelivery(itemsDelivery); });
+    connect(d_.clipboardManager, &ClipboardManager::privacyModeChanged, this,
+            [this] { scheduleDelivery(privacyDelivery); });
+    connect(d_.snippetManager, &SnippetManager::collectionsChanged, this,
+            [this] { scheduleDelivery(collectionsDelivery); });
+    connect(d_.snippetManager, &SnippetManager::smartListsChanged, this,
+            [this] { scheduleDelivery(smartListsDelivery); });
+    // A group's members or name, or a list's conditions, changed in place.
+    connect(d_.snippetManager, &SnippetManager::changed, this, [this] {
+        scheduleDelivery(collectionsDelivery);
+        scheduleDelivery(smartListsDelivery);
+    });
+
+    // Each source first hands over its current value, on the next turns, in this order.
+    scheduleDelivery(itemsDelivery);
+    scheduleDelivery(privacyDelivery);
+    scheduleDelivery(collectionsDelivery);
+    scheduleDelivery(smartListsDelivery);
 }
 
 ClipboardViewModel::~ClipboardViewModel() = default;
 
-void ClipboardViewModel::setActiveFilter(OverlayFilter filter) { activeFilter_ = filter; }
-void ClipboardViewModel::setShowSnippets(bool shown) { showSnippets_ = shown; }
-void ClipboardViewModel::setEditingItem(ItemPtr item) { editingItem_ = std::move(item); }
-ClipboardViewModel::CollectionPtr ClipboardViewModel::savedGroup() const { return {}; }
-ClipboardViewModel::CollectionList ClipboardViewModel::namedGroups() const { return {}; }
-ClipboardViewModel::SmartListPtr ClipboardViewModel::currentAppList() const { return {}; }
-const ClipboardViewModel::ItemList& ClipboardViewModel::surfaceItems() const { return surfaceItems_; }
-QString ClipboardViewModel::surfaceName() const { return QStringLiteral("History"); }
-ClipboardViewModel::CollectionPtr ClipboardViewModel::lastUsedReservoir() const { return {}; }
-ClipboardViewModel::SmartListPtr ClipboardViewModel::lastOpenedSmartList() const { return {}; }
-ClipboardViewModel::PersistedSurface ClipboardViewModel::persistedSurface() const { return {}; }
-void ClipboardViewModel::loadItems() {}
-void ClipboardViewModel::search(const QString& query) { searchQuery_ = query; }
-void ClipboardViewModel::setFilter(OverlayFilter filter) { activeFilter_ = filter; }
-void ClipboardViewModel::setReservoir(const CollectionPtr&) {}
-void ClipboardViewModel::setSmartList(const SmartListPtr&) {}
-void ClipboardViewModel::captureFrontmostContext(const std::optional<QString>&, const std::optional<QIcon>&) {}
-void ClipboardViewModel::resetSurfaceToHistory() {}
-void ClipboardViewModel::restoreSurface(const CollectionPtr&) {}
-void ClipboardViewModel::restoreSmartList(const SmartListPtr&) {}
-void ClipboardViewModel::setSortMode(SortMode mode) { sortMode_ = mode; }
-void ClipboardViewModel::applyFilters() {}
-const QStringList& ClipboardViewModel::allTags() const { return allTags_; }
-const QStringList& ClipboardViewModel::tagsByFrequency() const { return tagsByFrequency_; }
-void ClipboardViewModel::addTag(const ItemPtr&, const QString&) {}
-void ClipboardViewModel::removeTag(const ItemPtr&, const QString&) {}
-std::optional<QString> ClipboardViewModel::normalizeTag(const QString&) { return {}; }
-QString ClipboardViewModel::toggleTagToken(const QString&, const QString& query) { return query; }
-std::optional<ClipboardViewModel::CompleterContext> ClipboardViewModel::completerContext(const QString&) { return {}; }
-QString ClipboardViewModel::applyCompletion(const QString& query, const QString&) { return query; }
-QStringList ClipboardViewModel::rankedTagCompletions(const QStringList&, const QString&, const QStringList&, int) { return {}; }
-void ClipboardViewModel::deleteItems(const ItemList&) {}
-std::optional<QString> ClipboardViewModel::clearHistory(const QSet<QUuid>&) { return {}; }
-bool ClipboardViewModel::isSaved(const ClipboardItem&) const { return false; }
-int ClipboardViewModel::setSaved(const ItemList&, bool) { return 0; }
-void ClipboardViewModel::addToGroup(const ItemList&, const QUuid&) {}
-void ClipboardViewModel::exportHistory(ExportFormat, bool, bool) {}
-void ClipboardViewModel::showNotification(const QString&) {}
-PastePreparation ClipboardViewModel::commitBatch(const ItemList&, const ItemPtr&, bool, BatchPasteOrder) { return {}; }
-bool ClipboardViewModel::writeFormatted(const ItemPtr&, const FormatPreset&) { return false; }
-bool ClipboardViewModel::writePlainText(const ItemPtr&) { return false; }
-void ClipboardViewModel::copyTextWithFeedback(const QString&, const QString&) {}
-bool ClipboardViewModel::isTextLike(const ClipboardItem&) { return true; }
-QString ClipboardViewModel::refusalMessage(const ClipboardItem&, const QSet<QString>&) { return {}; }
-QString ClipboardViewModel::unwritableItemDetail(const ClipboardItem&, const QSet<QString>&) { return {}; }
-std::optional<QString> ClipboardViewModel::pasteOutcomeMessage(const AutoPasteService::Outcome&, const PastePreparation&) { return {}; }
-void ClipboardViewModel::reportPasteOutcome(const AutoPasteService::Outcome&, const PastePreparation&, bool, const Presenter&) {}
-ClipboardViewModel::ItemList ClipboardViewModel::sortedForHistory(const ItemList& items, SortMode) { return items; }
-ClipboardViewModel::ItemList ClipboardViewModel::sortedForReservoir(const ItemList& items, const QDateTime&) { return items; }
-ClipboardViewModel::ParsedQuery ClipboardViewModel::parseQuery(const QString&) { return {}; }
-bool ClipboardViewModel::itemMatchesQuery(const ClipboardItem&, const QString&, const std::optional<DateRange>&) { return false; }
-bool ClipboardViewModel::itemMatchesAllTags(const QStringList&, const QStringList&) { return false; }
-std::optional<ClipboardViewModel::DateRange> ClipboardViewModel::searchDateRange(const QString&, const DatePhraseDetector&) { return {}; }
-std::vector<SearchSection> ClipboardViewModel::crossRoomSections(const ItemList&, const CollectionList&, const SmartListList&,
-                                                                 const ParsedQuery&, OverlayFilter, const std::optional<QString>&,
-                                                                 SortMode, const std::optional<QUuid>&, const std::optional<QUuid>&,
-                                                                 const QDateTime&, const DatePhraseDetector&, const SearchCandidates&)
+// A burst of changes within one turn becomes one delivery of the latest value.
+void ClipboardViewModel::scheduleDelivery(Delivery delivery)
 {
-    return {};
+    if (pendingDeliveries_ & delivery)
+        return;
+    pendingDeliveries_ |= delivery;
+    QMetaObject::invokeMethod(
+        this,
+        [this, delivery] {
+            pendingDeliveries_ &= static_cast<quint8>(~delivery);
+            deliver(delivery);
+        },
+        Qt::QueuedConnection);
+}
+
+void ClipboardViewModel::deliver(Delivery delivery)
+{
+    switch (delivery) {
+    case itemsDelivery: deliverItems(); break;
+    case privacyDelivery: deliverPrivacyMode(); break;
+    case collectionsDelivery: deliverCollections(); break;
+    case smartListsDelivery: deliverSmartLists(); break;
+    }
+}
+
+void ClipboardViewModel::deliverItems()
+{
+    const auto& source = d_.clipboardManager->items();
+    Q_EMIT objectWillChange();
+    items_.assign(source.begin(), source.end());
+    invalidateCaches();
+    Q_EMIT itemsChanged();
+    refilter();
+}
+
+void ClipboardViewModel::deliverPrivacyMode()
+{
+    Q_EMIT objectWillChange();
+    isPrivacyMode_ = d_.clipboardManager->isPrivacyMode();
+    Q_EMIT privacyModeChanged(isPrivacyMode_);
+}
+
+void ClipboardViewModel::deliverCollections()
+{
+    Q_EMIT objectWillChange();
+    collections_ = d_.snippetManager->collections();
+    // The selected object stays selected while a group with its id exists.
+    if (selectedCollection_) {
+        const QUuid selected = selectedCollection_->id();
+        const bool exists = std::any_of(collections_.begin(), collections_.end(),
+                                        [&](const CollectionPtr& group) { return group->id() == selected; });
+        if (!exists) {
+            Q_EMIT objectWillChange();
+            selectedCollection_.reset();
+            Q_EMIT surfaceChanged();
+        }
+    }
+    invalidateCaches();
+    Q_EMIT collectionsChanged();
+    refilter();
+}
+
+void ClipboardViewModel::deliverSmartLists()
+{
+    Q_EMIT objectWillChange();
+    smartLists_ = d_.snippetManager->smartLists();
+    if (selectedSmartList_) {
+        const QUuid selected = selectedSmartList_->id();
+        const bool exists = std::any_of(smartLists_.begin(), smartLists_.end(),
+                                        [&](const SmartListPtr& list) { return list->id() == selected; });
+        if (!exists) {
+            Q_EMIT objectWillChange();
+            selectedSmartList_.reset();
+            Q_EMIT surfaceChanged();
+        }
+    }
+    invalidateCaches();
+    Q_EMIT smartListsChanged();
+    refilter();
+}
+
+void ClipboardViewModel::invalidateCaches()
+{
+    ++revision_;
+}
+
+void ClipboardViewModel::setActiveFilter(OverlayFilter filter)
+{
+    Q_EMIT objectWillChange();
+    activeFilter_ = filter;
+    Q_EMIT activeFilterChanged();
+}
+
+void ClipboardViewModel::setShowSnippets(bool shown)
+{
+    Q_EMIT objectWillChange();
+    showSnippets_ = shown;
+    Q_EMIT showSnippetsChanged();
+}
+
+void ClipboardViewModel::setEditingItem(ItemPtr item)
+{
+    Q_EMIT objectWillChange();
+    editingItem_ = std::move(item);
+    Q_EMIT editingItemChanged();
+}
+
+void ClipboardViewModel::loadItems()
+{
+    d_.clipboardManager->loadItems();
+    refilter();
 }

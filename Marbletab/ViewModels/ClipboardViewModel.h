@@ -301,7 +301,6 @@ private:
     void assignSelection(const CollectionPtr& collection, const SmartListPtr& list);
     // Bumps the revision the cached tag lists and surface items belong to.
     void invalidateCaches();
-    std::vector<ClipboardItem*> liveItems() const;
     QString undoHint() const;
     // Pins the item and saves when `collectionID` now holds it; whether it does.
     bool pinIfMember(const ItemPtr& item, const QUuid& collectionID);
