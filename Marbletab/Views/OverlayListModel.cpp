@@ -17,31 +17,24 @@ void OverlayListModel::setContent(ItemList displayItems, std::vector<SearchSecti
     sections_ = std::move(sections);
     sectionOffsets_.clear();
     sectionFirstRow_.clear();
-    sectionRows_.clear();
     if (sections_.empty()) {
         displayItems_ = std::move(displayItems);
         displayCount_ = int(displayItems_.size());
         rowCount_ = displayCount_;
     } else {
         displayItems_.clear();
-        size_t rows = sections_.size();
-        for (const SearchSection& section : sections_)
-            rows += section.items.size();
-        sectionRows_.reserve(rows);
         sectionOffsets_.reserve(sections_.size());
         sectionFirstRow_.reserve(sections_.size());
         int offset = 0;
-        for (int s = 0; s < int(sections_.size()); ++s) {
+        int row = 0;
+        for (const SearchSection& section : sections_) {
             sectionOffsets_.push_back(offset);
-            sectionFirstRow_.push_back(int(sectionRows_.size()));
-            sectionRows_.push_back({s, -1});
-            const int count = int(sections_[size_t(s)].items.size());
-            for (int i = 0; i < count; ++i)
-                sectionRows_.push_back({s, i});
-            offset += count;
+            sectionFirstRow_.push_back(row);
+            offset += int(section.items.size());
+            row += 1 + int(section.items.size());
         }
         displayCount_ = offset;
-        rowCount_ = int(sectionRows_.size());
+        rowCount_ = row;
     }
     endResetModel();
 }
@@ -105,9 +98,16 @@ QVariant OverlayListModel::data(const QModelIndex& index, int role) const
     }
 }
 
+std::pair<int, int> OverlayListModel::locate(int row) const
+{
+    const auto it = std::upper_bound(sectionFirstRow_.begin(), sectionFirstRow_.end(), row);
+    const int section = int(it - sectionFirstRow_.begin()) - 1;
+    return {section, row - sectionFirstRow_[size_t(section)] - 1};
+}
+
 bool OverlayListModel::isHeader(int row) const
 {
-    return isSectioned() && row >= 0 && row < rowCount_ && sectionRows_[size_t(row)].position < 0;
+    return isSectioned() && row >= 0 && row < rowCount_ && locate(row).second < 0;
 }
 
 const OverlayListModel::ItemPtr& OverlayListModel::itemAt(int row) const
@@ -116,8 +116,8 @@ const OverlayListModel::ItemPtr& OverlayListModel::itemAt(int row) const
         return kNoItem;
     if (!isSectioned())
         return displayItems_[size_t(row)];
-    const SectionRow& r = sectionRows_[size_t(row)];
-    return r.position < 0 ? kNoItem : sections_[size_t(r.section)].items[size_t(r.position)];
+    const auto [section, position] = locate(row);
+    return position < 0 ? kNoItem : sections_[size_t(section)].items[size_t(position)];
 }
 
 const OverlayListModel::ItemPtr& OverlayListModel::item(const QModelIndex& index)
@@ -132,8 +132,8 @@ int OverlayListModel::globalIndex(int row) const
         return -1;
     if (!isSectioned())
         return row;
-    const SectionRow& r = sectionRows_[size_t(row)];
-    return r.position < 0 ? -1 : sectionOffsets_[size_t(r.section)] + r.position;
+    const auto [section, position] = locate(row);
+    return position < 0 ? -1 : sectionOffsets_[size_t(section)] + position;
 }
 
 OverlayRowID OverlayListModel::rowID(int row) const
@@ -143,12 +143,12 @@ OverlayRowID OverlayListModel::rowID(int row) const
         return {};
     if (!isSectioned())
         return OverlayRowID::flat(item->id());
-    return OverlayRowID::sectioned(sections_[size_t(sectionRows_[size_t(row)].section)].id, item->id());
+    return OverlayRowID::sectioned(sections_[size_t(locate(row).first)].id, item->id());
 }
 
 const SearchSection* OverlayListModel::sectionAt(int row) const
 {
-    return isHeader(row) ? &sections_[size_t(sectionRows_[size_t(row)].section)] : nullptr;
+    return isHeader(row) ? &sections_[size_t(locate(row).first)] : nullptr;
 }
 
 int OverlayListModel::rowForGlobalIndex(int globalIndex) const

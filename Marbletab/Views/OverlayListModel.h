@@ -81,17 +81,14 @@ Q_SIGNALS:
     void rowGeometryChanged();
 
 private:
-    // A row of the sectioned list: its section and its position there (−1 for the header).
-    struct SectionRow {
-        int section;
-        int position;
-    };
+    // The section a row of the sectioned list belongs to, and its position there (−1 for the
+    // header).
+    std::pair<int, int> locate(int row) const;
 
     ItemList displayItems_;
     std::vector<SearchSection> sections_;
     std::vector<int> sectionOffsets_;   // global index of each section's first item
     std::vector<int> sectionFirstRow_;  // model row of each section's header
-    std::vector<SectionRow> sectionRows_;
     int displayCount_ = 0;
     int rowCount_ = 0;
     OverlayRowContext context_;

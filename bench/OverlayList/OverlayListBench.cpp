@@ -67,11 +67,12 @@ BENCHMARK(BM_BuildAfterFilterChange)->Arg(1'000)->Arg(100'000)->Unit(benchmark::
 
 void BM_BuildSearchSections(benchmark::State& state)
 {
+    // The rows of a search over `count` items: 70 % in History, 30 % again in a group.
     const int count = int(state.range(0));
-    const ItemList all = makeItems(count);
-    const ItemList half(all.begin(), all.begin() + count / 2);
+    const ItemList all = makeItems(count * 7 / 10);
+    const ItemList again(all.begin(), all.begin() + count * 3 / 10);
     const std::vector<SearchSection> sections{{"history", "History", "clock", all},
-                                              {"group-A", "Work", "folder", half},
+                                              {"group-A", "Work", "folder", again},
                                               {"list-B", "Receipts", "doc.text", {}}};
     ShownList list;
     for (auto _ : state) {
