@@ -27,7 +27,7 @@ constexpr int kRowsAboveAnchor = 2;
 constexpr int kAnimatedViewports = 2;
 constexpr int kAnimationMilliseconds = 250;
 // Bounds on what the list remembers, whatever the number of rows.
-constexpr int kMeasuredLimit = 4096;
+constexpr int kMeasuredLimit = 1024;
 constexpr int kHeightCacheLimit = 4096;
 
 } // namespace
@@ -258,6 +258,15 @@ int OverlayListView::measure(int row)
     return height;
 }
 
+void OverlayListView::forgetFarRowsIfTooMany()
+{
+    // Rows that scrolled far away go back to the estimate; the ones in view are measured again.
+    if (int(measured_.size()) <= kMeasuredLimit)
+        return;
+    measured_.clear();
+    deltasDirty_ = true;
+}
+
 void OverlayListView::layoutViewport()
 {
     if (!model_ || inLayout_)
@@ -270,8 +279,7 @@ void OverlayListView::layoutViewport()
             measure(row);
     }
     if (n > 0 && stickToBottom_) {
-        if (int(measured_.size()) > kMeasuredLimit)
-            measured_.clear(), deltasDirty_ = true;
+        forgetFarRowsIfTooMany();
         qint64 covered = 0;
         for (int row = n - 1; row >= 0 && covered < viewportHeight + kOverscan; --row)
             covered += measure(row) + kRowSpacing;
@@ -282,8 +290,7 @@ void OverlayListView::layoutViewport()
         const qint64 viewTop = qint64(scrollValue()) - kVerticalMargin;
         const int anchor = rowAtContentY(qMax<qint64>(0, viewTop));
         const qint64 shift = viewTop - rowTop(anchor);
-        if (int(measured_.size()) > kMeasuredLimit)
-            measured_.clear(), deltasDirty_ = true; // what scrolled far away goes back to the estimate
+        forgetFarRowsIfTooMany();
         qint64 y = rowTop(anchor);
         for (int row = anchor; row < n && y < viewTop + viewportHeight + kOverscan; ++row)
             y += measure(row) + kRowSpacing;

@@ -136,6 +136,7 @@ private:
     // Forgets every measurement and takes the estimate from the first item row.
     void rebuildHeights();
     int measure(int row);
+    void forgetFarRowsIfTooMany();
     // Measures the rows in and around the viewport, keeping the first visible row (or the bottom
     // edge) where it was, then updates the scroll range and the metrics.
     void layoutViewport();

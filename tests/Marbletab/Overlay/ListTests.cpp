@@ -117,6 +117,17 @@ TEST_F(ListFixture, HundredThousandRowsScrollToTheEndAndBackWithBoundedState)
     const QRect lastRect = view->visualRect(model.index(99'999));
     EXPECT_LE(lastRect.bottom(), view->viewport()->height()) << "the last row is in view";
 
+    // Page by page past what the list keeps measured: every page goes on where the last ended.
+    bar()->setValue(0);
+    int lastOfPrevious = view->visibleRows().second;
+    for (int page = 0; page < 160; ++page) {
+        bar()->setValue(bar()->value() + bar()->pageStep());
+        const auto [pageFirst, pageLast] = view->visibleRows();
+        ASSERT_GE(lastOfPrevious, pageFirst) << "page " << page << " skipped rows";
+        ASSERT_GT(pageLast, lastOfPrevious) << "page " << page;
+        lastOfPrevious = pageLast;
+    }
+
     bar()->setValue(0);
     processEvents();
     EXPECT_EQ(view->visibleRows().first, 0);
