@@ -17,17 +17,14 @@ constexpr int kMinimumGap = 12;
 
 QColor ink(const QWidget* widget, bool primary)
 {
-    QColor color = widget->palette().color(QPalette::WindowText);
-    if (!primary)
-        color.setAlphaF(0.55);
-    return color;
+    return primary ? primaryTextColor(widget->palette()) : secondaryTextColor(widget->palette());
 }
 
-QLabel* label(const QString& text, TextStyle style, bool primary, QWidget* parent, bool semibold = false)
+QLabel* label(const QString& text, TextStyle style, bool primary, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(textStyleFont(style, semibold));
+    label->setFont(textStyleFont(style));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, ink(parent, primary));
     label->setPalette(palette);

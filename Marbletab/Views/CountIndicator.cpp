@@ -10,13 +10,6 @@
 namespace {
 constexpr int kSymbolFrame = 12;
 constexpr int kSpacing = 5;
-
-QColor secondary(const QWidget* widget)
-{
-    QColor color = widget->palette().color(QPalette::WindowText);
-    color.setAlphaF(0.55);
-    return color;
-}
 } // namespace
 
 CountIndicator::CountIndicator(QWidget* parent)
@@ -44,7 +37,7 @@ void CountIndicator::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QColor ink = secondary(this);
+    const QColor ink = secondaryTextColor(palette());
     const QRect frame(0, (height() - kSymbolFrame) / 2, kSymbolFrame, kSymbolFrame);
     const int side = 10;
     painter.drawPixmap(QRect(frame.center().x() - side / 2 + 1, frame.center().y() - side / 2 + 1, side, side),

@@ -11,12 +11,6 @@
 namespace {
 constexpr int kGlyphSide = 48;
 
-QColor secondaryColor(const QWidget* widget)
-{
-    QColor color = widget->palette().color(QPalette::WindowText);
-    color.setAlphaF(0.55);
-    return color;
-}
 } // namespace
 
 EmptyStateView::EmptyStateView(QWidget* parent)
@@ -84,7 +78,7 @@ void EmptyStateView::refreshTitle()
 
 void EmptyStateView::refreshLook()
 {
-    const QColor secondary = secondaryColor(this);
+    const QColor secondary = secondaryTextColor(palette());
     glyph_->setPixmap(SymbolImage::tinted(model_.glyph, QSize(kGlyphSide, kGlyphSide), secondary, devicePixelRatioF()));
     QPalette text = palette();
     text.setColor(QPalette::WindowText, secondary);

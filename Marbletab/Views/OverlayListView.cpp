@@ -83,7 +83,7 @@ void OverlayListView::setModel(QAbstractItemModel* model)
 
 PanelDensity OverlayListView::density() const
 {
-    return OverlayRowBuilder::density(model_->rowContext().panelDensity);
+    return panelDensityOrFull(model_->rowContext().panelDensity);
 }
 
 OverlayListView::HeightKey OverlayListView::heightKey(int row) const

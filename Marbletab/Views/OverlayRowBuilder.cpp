@@ -8,25 +8,15 @@ OverlayRowInputs OverlayRowBuilder::inputs(const OverlayRowContext& context, qre
     OverlayRowInputs inputs;
     inputs.isSelected = context.multiSelection.isEmpty() ? context.selectedIndex == index
                                                          : context.multiSelection.contains(item.id());
-    inputs.density = density(context.panelDensity);
+    inputs.density = panelDensityOrFull(context.panelDensity);
     inputs.maxImageHeight = inputs.density == PanelDensity::compact ? 90 : 150;
     inputs.imageWidth = imageWidth(listWidth);
     inputs.activeTags = context.activeTags;
     inputs.singleClickToPaste = context.singleClickToPaste;
     inputs.rowNumber = rowNumber(index, displayCount, context.listReversed);
     inputs.showRowNumber = inputs.rowNumber <= 9 && (context.alwaysShowRowNumbers || context.badgesArmed);
-    inputs.badgeStyle = badgeStyle(context.rowNumberBadgeStyle);
+    inputs.badgeStyle = rowNumberBadgeStyleOrChip(context.rowNumberBadgeStyle);
     return inputs;
-}
-
-PanelDensity OverlayRowBuilder::density(const QString& stored)
-{
-    return fromString<PanelDensity>(stored).value_or(PanelDensity::full);
-}
-
-RowNumberBadgeStyle OverlayRowBuilder::badgeStyle(const QString& stored)
-{
-    return stored == QLatin1String("bareDigit") ? RowNumberBadgeStyle::bareDigit : RowNumberBadgeStyle::chip;
 }
 
 int OverlayRowBuilder::rowNumber(int index, int displayCount, bool listReversed)

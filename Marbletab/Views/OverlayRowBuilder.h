@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Marbletab/Models/ClipboardItem.h"
-#include "Marbletab/Views/PanelDensity.h"
-#include "Marbletab/Views/RowNumberBadgeStyle.h"
+#include "Marbletab/Models/PanelDensity.h"
+#include "Marbletab/Models/RowNumberBadgeStyle.h"
 
 #include <QMetaType>
 #include <QSet>
@@ -50,8 +50,6 @@ struct OverlayRowBuilder {
     static OverlayRowInputs inputs(const OverlayRowContext& context, qreal listWidth, int index, int displayCount,
                                    const ClipboardItem& item);
 
-    static PanelDensity density(const QString& stored);
-    static RowNumberBadgeStyle badgeStyle(const QString& stored);
     // The 1-based position in the view model's order, whichever way the list is drawn.
     static int rowNumber(int index, int displayCount, bool listReversed);
     static qreal imageWidth(qreal listWidth);

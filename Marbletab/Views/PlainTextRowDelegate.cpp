@@ -72,7 +72,9 @@ void PlainTextRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         } else {
             painter->setPen(theme.accent.resolved());
         }
-        painter->setFont(textStyleFont(TextStyle::caption, true));
+        QFont digit = textStyleFont(TextStyle::caption);
+        digit.setWeight(QFont::DemiBold);
+        painter->setFont(digit);
         painter->drawText(badge, Qt::AlignCenter, QString::number(inputs.rowNumber));
         text.setLeft(badge.right() + 8);
     }

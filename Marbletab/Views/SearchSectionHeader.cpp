@@ -16,7 +16,9 @@ constexpr int kSpacing = 5;
 
 QFont SearchSectionHeader::font()
 {
-    return textStyleFont(TextStyle::caption, true);
+    QFont font = textStyleFont(TextStyle::caption);
+    font.setWeight(QFont::DemiBold);
+    return font;
 }
 
 int SearchSectionHeader::height()

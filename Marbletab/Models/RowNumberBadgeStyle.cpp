@@ -1,4 +1,4 @@
-#include "Marbletab/Views/RowNumberBadgeStyle.h"
+#include "Marbletab/Models/RowNumberBadgeStyle.h"
 
 QString toString(RowNumberBadgeStyle style)
 {
@@ -13,4 +13,9 @@ template <>
 std::optional<RowNumberBadgeStyle> fromString<RowNumberBadgeStyle>(QStringView text)
 {
     return enumFromString(text, allRowNumberBadgeStyles);
+}
+
+RowNumberBadgeStyle rowNumberBadgeStyleOrChip(QStringView stored)
+{
+    return stored == u"bareDigit" ? RowNumberBadgeStyle::bareDigit : RowNumberBadgeStyle::chip;
 }

@@ -1,4 +1,4 @@
-#include "Marbletab/Views/PanelDensity.h"
+#include "Marbletab/Models/PanelDensity.h"
 
 QString toString(PanelDensity density)
 {
@@ -14,4 +14,9 @@ template <>
 std::optional<PanelDensity> fromString<PanelDensity>(QStringView text)
 {
     return enumFromString(text, allPanelDensities);
+}
+
+PanelDensity panelDensityOrFull(QStringView stored)
+{
+    return fromString<PanelDensity>(stored).value_or(PanelDensity::full);
 }
