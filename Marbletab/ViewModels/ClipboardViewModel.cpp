@@ -13,6 +13,8 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/UserNotifications.h"
 
+#include <algorithm>
+
 ClipboardViewModel::Dependencies ClipboardViewModel::Dependencies::live()
 {
     Dependencies d;
@@ -72,6 +74,13 @@ ClipboardViewModel::ClipboardViewModel(Dependencies dependencies, QObject* paren
         scheduleDelivery(smartListsDelivery);
     });
 
+    // An item changed in place (a use, a tag, a save) is read again for the pipeline.
+    connect(&d_.storageManager->context(), &platform::ModelContext::modelChanged, this,
+            [this](platform::PersistentModel* model, int fieldIndex) {
+                if (&model->entityType() == &ClipboardItem::entity())
+                    facts_.refresh(static_cast<const ClipboardItem&>(*model), fieldIndex);
+            });
+
     // Each source first hands over its current value, on the next turns, in this order.
     scheduleDelivery(itemsDelivery);
     scheduleDelivery(privacyDelivery);
@@ -109,8 +118,20 @@ void ClipboardViewModel::deliver(Delivery delivery)
 void ClipboardViewModel::deliverItems()
 {
     const auto& source = d_.clipboardManager->items();
+    // A capture puts items in front of an unchanged list: only those are new here.
+    const size_t count = source.size();
+    const size_t added = count >= items_.size() ? count - items_.size() : 0;
+    const bool prepended = count >= items_.size()
+                           && std::equal(items_.begin(), items_.end(), source.begin() + qsizetype(added),
+                                         [](const ItemPtr& mine, const ItemPtr& theirs) { return mine == theirs; });
     Q_EMIT objectWillChange();
-    items_.assign(source.begin(), source.end());
+    if (prepended) {
+        items_.insert(items_.begin(), source.begin(), source.begin() + qsizetype(added));
+        facts_.sync(items_, added);
+    } else {
+        items_.assign(source.begin(), source.end());
+        facts_.sync(items_);
+    }
     invalidateCaches();
     Q_EMIT itemsChanged();
     refilter();
@@ -147,6 +168,7 @@ void ClipboardViewModel::deliverSmartLists()
 {
     Q_EMIT objectWillChange();
     smartLists_ = d_.snippetManager->smartLists();
+    facts_.retainLists(smartLists_);
     if (selectedSmartList_) {
         const QUuid selected = selectedSmartList_->id();
         const bool exists = std::any_of(smartLists_.begin(), smartLists_.end(),

@@ -8,6 +8,7 @@
 #include "Marbletab/Services/AutoPasteService.h"
 #include "Marbletab/Services/ExportFormat.h"
 #include "Marbletab/Utilities/DatePhraseDetector.h"
+#include "Marbletab/ViewModels/HistoryFacts.h"
 #include "Marbletab/ViewModels/OverlayFilter.h"
 #include "Marbletab/ViewModels/PastePreparation.h"
 #include "Marbletab/ViewModels/SearchSection.h"
@@ -56,9 +57,9 @@ public:
     using SmartListPtr = std::shared_ptr<SmartList>;
     using SmartListList = std::vector<SmartListPtr>;
 
-    // The ids of the items whose searchable text (content, tags, source application, notes) may
-    // contain `needle`, ignoring case; nullopt when the answer would not narrow the search. The
-    // exact containment test still decides every match.
+    // The ids of the items whose content may contain `needle`, ignoring case; nullopt when the
+    // answer would not narrow the search. Only the content is narrowed (the other texts of an item
+    // are short and always tested), and the exact containment test still decides every match.
     using SearchCandidates = std::function<std::optional<QSet<QUuid>>(const QString& needle)>;
 
     struct Dependencies {
@@ -309,6 +310,8 @@ private:
     quint8 pendingDeliveries_ = 0;
 
     ItemList items_;
+    // What the pipeline reads of each item of `items_`, in the same order.
+    HistoryFacts facts_;
     ItemList filteredItems_;
     std::vector<SearchSection> searchSections_;
     bool isSearchActive_ = false;

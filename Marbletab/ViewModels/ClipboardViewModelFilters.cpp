@@ -1,16 +1,18 @@
 // The orders, the filter pipeline and the sections of an everywhere search.
 //
-// The pipeline runs on every keystroke over the whole history, so it works on pointers into the
-// mirrored list and reads each sort key once per sort; only the published lists hold items.
+// The pipeline runs on every keystroke over the whole history. It works on positions in the
+// mirrored list and reads what it needs of each item from HistoryFacts, one packed entry per item;
+// an item's texts are read only for the text test, its content last. Only the published lists
+// hold items.
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
 
+#include "Marbletab/Utilities/TextUtilities.h"
 #include "Platform/ObjectStore/FieldValue.h"
 
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <numeric>
 
 namespace {
@@ -18,142 +20,156 @@ namespace {
 using ItemPtr = ClipboardViewModel::ItemPtr;
 using ItemList = ClipboardViewModel::ItemList;
 using DateRange = ClipboardViewModel::DateRange;
-// Rows of one pass: pointers into a list that outlives the pass.
-using Rows = std::vector<const ItemPtr*>;
-
-constexpr qint64 neverUsed = std::numeric_limits<qint64>::min();
-
-struct UseKey {
-    qint64 timestamp;
-    qint64 lastUsed; // neverUsed when absent
-};
-
-UseKey useKey(const ClipboardItem& item)
-{
-    const auto lastUsed = item.lastUsedAt();
-    return {item.timestamp().toMSecsSinceEpoch(), lastUsed ? lastUsed->toMSecsSinceEpoch() : neverUsed};
-}
+using Entry = HistoryFacts::Entry;
+// Rows of one pass: positions in the item list and in its facts.
+using Rows = std::vector<quint32>;
 
 // Later use first, used before never used, then later copy first.
-bool usedBefore(const UseKey& a, const UseKey& b)
+bool usedBefore(const Entry& a, const Entry& b)
 {
     if (a.lastUsed != b.lastUsed)
         return a.lastUsed > b.lastUsed;
     return a.timestamp > b.timestamp;
 }
 
-// A stable sort by keys read once per row; rows already in order come back as they are.
-template <class Key, class Before>
-Rows stableSorted(Rows rows, const std::vector<Key>& keys, Before before)
+// A stable sort; a list already in order comes back untouched.
+template <class T, class Before>
+std::vector<T> stableSorted(std::vector<T> values, Before before)
 {
-    bool ordered = true;
-    for (size_t i = 1; i < keys.size() && ordered; ++i)
-        ordered = !before(keys[i], keys[i - 1]);
-    if (ordered)
-        return rows;
-    std::vector<quint32> order(rows.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return before(keys[a], keys[b]); });
+    for (size_t i = 1; i < values.size(); ++i) {
+        if (before(values[i], values[i - 1])) {
+            std::stable_sort(values.begin(), values.end(), before);
+            break;
+        }
+    }
+    return values;
+}
+
+Rows historyOrder(Rows rows, const std::vector<Entry>& facts, SortMode mode)
+{
+    if (mode == SortMode::mru)
+        return stableSorted(std::move(rows), [&](quint32 a, quint32 b) { return usedBefore(facts[a], facts[b]); });
+    return stableSorted(std::move(rows), [&](quint32 a, quint32 b) { return facts[a].timestamp > facts[b].timestamp; });
+}
+
+Rows reservoirOrder(const Rows& rows, const std::vector<Entry>& facts, const QDateTime& asOf)
+{
+    // Each score once per sort.
+    const qint64 asOfMSecs = asOf.toMSecsSinceEpoch();
+    std::vector<std::pair<double, quint32>> scored;
+    scored.reserve(rows.size());
+    for (const quint32 row : rows) {
+        const Entry& entry = facts[row];
+        const auto lastUsed = entry.lastUsed == HistoryFacts::neverUsed ? std::nullopt : std::optional(entry.lastUsed);
+        scored.emplace_back(ClipboardItem::mostUsedScore(entry.useCount, lastUsed, asOfMSecs), row);
+    }
+    scored = stableSorted(std::move(scored), [&](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first > b.first;
+        return usedBefore(facts[a.second], facts[b.second]);
+    });
     Rows sorted;
-    sorted.reserve(rows.size());
-    for (const quint32 index : order)
-        sorted.push_back(rows[index]);
+    sorted.reserve(scored.size());
+    for (const auto& [score, row] : scored)
+        sorted.push_back(row);
     return sorted;
 }
 
-Rows historyOrder(Rows rows, SortMode mode)
+Rows allRows(size_t count)
 {
-    std::vector<UseKey> keys;
-    keys.reserve(rows.size());
-    if (mode == SortMode::mru) {
-        for (const ItemPtr* row : rows)
-            keys.push_back(useKey(**row));
-        return stableSorted(std::move(rows), keys, usedBefore);
-    }
-    for (const ItemPtr* row : rows)
-        keys.push_back({(*row)->timestamp().toMSecsSinceEpoch(), neverUsed});
-    return stableSorted(std::move(rows), keys, [](const UseKey& a, const UseKey& b) { return a.timestamp > b.timestamp; });
-}
-
-Rows reservoirOrder(Rows rows, const QDateTime& asOf)
-{
-    struct ScoreKey {
-        double score;
-        UseKey use;
-    };
-    std::vector<ScoreKey> keys;
-    keys.reserve(rows.size());
-    for (const ItemPtr* row : rows)
-        keys.push_back({(*row)->mostUsedScore(asOf), useKey(**row)});
-    return stableSorted(std::move(rows), keys, [](const ScoreKey& a, const ScoreKey& b) {
-        if (a.score != b.score)
-            return a.score > b.score;
-        return usedBefore(a.use, b.use);
-    });
-}
-
-Rows rowsOf(const ItemList& items)
-{
-    Rows rows;
-    rows.reserve(items.size());
-    for (const auto& item : items)
-        rows.push_back(&item);
+    Rows rows(count);
+    std::iota(rows.begin(), rows.end(), 0u);
     return rows;
 }
 
-ItemList itemsOf(const Rows& rows)
+ItemList itemsAt(const ItemList& items, const Rows& rows)
 {
-    ItemList items;
-    items.reserve(rows.size());
-    for (const ItemPtr* row : rows)
-        items.push_back(*row);
-    return items;
+    ItemList picked;
+    picked.reserve(rows.size());
+    for (const quint32 row : rows)
+        picked.push_back(items[row]);
+    return picked;
 }
 
-const QSet<ContentType>* bucketFor(OverlayFilter filter)
+// Whether an item is still in the store (or demo mode shows items that never were).
+bool isLive(const Entry& entry, bool onlyStored)
 {
-    const auto& buckets = OverlayFilters::buckets();
-    const auto bucket = buckets.constFind(filter);
-    return bucket == buckets.constEnd() ? nullptr : &*bucket;
+    return !onlyStored || (entry.item->modelContext() && !entry.item->isDeleted());
 }
 
-// The free-text test of a query, prepared once per pass: which type labels hold the text, the
-// date range, and the candidates that may hold it in their own texts.
+// Puts the live items of `rows` into `target`, overwriting it element by element: the item is
+// checked and counted while its memory is at hand, and a list that mostly keeps its items (a
+// capture adds one in front) is rewritten without releasing and taking each item apart.
+void fillLive(ItemList& target, const ItemList& items, const std::vector<Entry>& entries, const Rows& rows,
+              bool onlyStored)
+{
+    size_t count = 0;
+    for (const quint32 row : rows) {
+        if (!isLive(entries[row], onlyStored))
+            continue;
+        if (count < target.size())
+            target[count] = items[row];
+        else
+            target.push_back(items[row]);
+        ++count;
+    }
+    target.resize(count);
+}
+
+// The content types a filter lets through, as a table by type.
+std::array<bool, allContentTypes.size()> admittedTypes(OverlayFilter filter)
+{
+    std::array<bool, allContentTypes.size()> admitted{};
+    for (const ContentType type : allContentTypes)
+        admitted[size_t(type)] = OverlayFilters::admits(filter, type);
+    return admitted;
+}
+
+// The free-text test of a query, prepared once per pass. The same answer as itemMatchesQuery():
+// the type label, the source application, tags and notes first, the content last and only for
+// candidates when a narrowing is given; then the date range.
 class TextTest {
 public:
-    TextTest(const QString& text, const DatePhraseDetector& detector, const ClipboardViewModel::SearchCandidates& candidates)
-        : text_(text), range_(ClipboardViewModel::searchDateRange(text, detector))
+    TextTest(const QString& text, const DatePhraseDetector& detector,
+             const ClipboardViewModel::SearchCandidates& candidates, const HistoryFacts& facts)
+        : text_(text), facts_(facts)
     {
         for (const ContentType type : allContentTypes)
-            labelHolds_[static_cast<size_t>(type)] = label(type).contains(text, Qt::CaseInsensitive);
+            labelHolds_[size_t(type)] = containsIgnoringCase(label(type), text);
+        for (const QString& app : facts.apps())
+            appHolds_.push_back(containsIgnoringCase(app, text));
+        for (const QString& tag : facts.tags())
+            tagHolds_.push_back(containsIgnoringCase(tag, text));
+        if (const auto range = ClipboardViewModel::searchDateRange(text, detector))
+            range_ = std::make_pair(range->start.toMSecsSinceEpoch(), range->end.toMSecsSinceEpoch());
         if (candidates)
             candidates_ = candidates(text);
     }
 
-    // The same answer as itemMatchesQuery(), with the cheap fields first and an item's own texts
-    // read only when it is a candidate.
-    bool operator()(const ClipboardItem& item) const
+    bool operator()(const Entry& entry) const
     {
-        if (labelHolds_[static_cast<size_t>(item.contentType())])
+        if (labelHolds_[size_t(entry.type)] || (entry.app >= 0 && appHolds_[size_t(entry.app)]))
             return true;
-        if (!candidates_ || candidates_->contains(item.id())) {
-            const QStringList tags = item.tags();
-            for (const QString& tag : tags)
-                if (holds(tag))
-                    return true;
-            if (holds(item.sourceApp()) || holds(item.notes()) || holds(item.content()))
+        for (const qint32 tag : facts_.tagsOf(entry))
+            if (tagHolds_[size_t(tag)])
                 return true;
-        }
-        return range_ && range_->contains(item.timestamp());
+        const ClipboardItem& item = *entry.item;
+        if (entry.hasNotes && holds(item.notes().value_or(QString())))
+            return true;
+        if ((!candidates_ || candidates_->contains(entry.id)) && holds(item.content()))
+            return true;
+        return range_ && range_->first <= entry.timestamp && entry.timestamp < range_->second;
     }
 
 private:
-    bool holds(const QString& text) const { return text.contains(text_, Qt::CaseInsensitive); }
-    bool holds(const std::optional<QString>& text) const { return text && holds(*text); }
+    bool holds(const QString& text) const { return containsIgnoringCase(text, text_); }
 
     const QString& text_;
-    std::optional<DateRange> range_;
+    const HistoryFacts& facts_;
     std::array<bool, allContentTypes.size()> labelHolds_{};
+    std::vector<bool> appHolds_;
+    std::vector<bool> tagHolds_;
+    std::optional<std::pair<qint64, qint64>> range_;
     std::optional<QSet<QUuid>> candidates_;
 };
 
@@ -171,41 +187,72 @@ struct SectionInputs {
     const ClipboardViewModel::SearchCandidates& candidates;
 };
 
-std::vector<SearchSection> buildSections(const Rows& items, const SectionInputs& in)
+// The sections of the live items of `items` (described by `facts`) for a query.
+std::vector<SearchSection> buildSections(const ItemList& items, HistoryFacts& facts, bool onlyStored,
+                                         const SectionInputs& in)
 {
-    // 1. The pool: the items that match the query and pass the type filter, in list order.
+    const std::vector<Entry>& entries = facts.entries();
+
+    // 1. The pool: the items that pass the type filter and match the query, in list order.
     Rows pool;
     {
         std::optional<TextTest> textTest;
         if (!in.parsed.text.isEmpty())
-            textTest.emplace(in.parsed.text, in.dateDetector, in.candidates);
-        const QSet<ContentType>* bucket = bucketFor(in.activeFilter);
-        for (const ItemPtr* row : items) {
-            const ClipboardItem& item = **row;
-            if (bucket && !bucket->contains(item.contentType()))
+            textTest.emplace(in.parsed.text, in.dateDetector, in.candidates, facts);
+        // Which query tags each tag in use stands for, by the rule of itemMatchesAllTags(), as bits;
+        // a query of more tags than bits asks the items themselves.
+        const QStringList& queryTags = in.parsed.tags;
+        const bool tagsByBits = queryTags.size() <= 64;
+        const quint64 allQueryTags = queryTags.size() == 64 ? ~quint64(0) : (quint64(1) << queryTags.size()) - 1;
+        std::vector<quint64> queryTagsOf;
+        if (tagsByBits) {
+            for (const QString& tag : facts.tags()) {
+                quint64 bits = 0;
+                for (qsizetype q = 0; q < queryTags.size(); ++q)
+                    if (ClipboardViewModel::itemMatchesAllTags({tag}, {queryTags[q]}))
+                        bits |= quint64(1) << q;
+                queryTagsOf.push_back(bits);
+            }
+        }
+        const auto admitted = admittedTypes(in.activeFilter);
+        for (quint32 row = 0; row < quint32(entries.size()); ++row) {
+            const Entry& entry = entries[row];
+            if (!admitted[size_t(entry.type)])
                 continue;
-            if (!in.parsed.tags.isEmpty() && !ClipboardViewModel::itemMatchesAllTags(item.tags(), in.parsed.tags))
-                continue;
-            if (textTest && !(*textTest)(item))
+            if (!queryTags.isEmpty()) {
+                quint64 carried = 0;
+                if (tagsByBits)
+                    for (const qint32 tag : facts.tagsOf(entry))
+                        carried |= queryTagsOf[size_t(tag)];
+                if (tagsByBits ? carried != allQueryTags
+                               : !ClipboardViewModel::itemMatchesAllTags(entry.item->tags(), queryTags))
+                    continue;
+            }
+            if (textTest && !(*textTest)(entry))
                 continue;
             pool.push_back(row);
         }
     }
 
+    // Whether an item is still stored is asked while its section is filled; a section left
+    // without items is dropped.
     std::vector<SearchSection> sections;
     const auto addSection = [&](QString id, QString title, QString icon, const Rows& rows) {
-        sections.push_back({std::move(id), std::move(title), std::move(icon), itemsOf(rows)});
+        SearchSection section{std::move(id), std::move(title), std::move(icon), {}};
+        fillLive(section.items, items, entries, rows, onlyStored);
+        if (!section.items.empty())
+            sections.push_back(std::move(section));
     };
 
     // 2. History: the unsaved matches.
     {
         Rows history;
-        for (const ItemPtr* row : pool)
-            if (!(*row)->isPinned())
+        for (const quint32 row : pool)
+            if (!entries[row].pinned)
                 history.push_back(row);
         if (!history.empty())
             addSection(QStringLiteral("history"), QStringLiteral("History"), QStringLiteral("clock"),
-                       historyOrder(std::move(history), in.sortMode));
+                       historyOrder(std::move(history), entries, in.sortMode));
     }
 
     // 3. Groups, in their order: one lookup per pool item in a map of every group's members.
@@ -220,8 +267,8 @@ std::vector<SearchSection> buildSections(const Rows& items, const SectionInputs&
         }
         std::vector<Rows> members(in.collections.size());
         if (!groupsOf.isEmpty()) {
-            for (const ItemPtr* row : pool) {
-                const auto found = groupsOf.constFind((*row)->id());
+            for (const quint32 row : pool) {
+                const auto found = groupsOf.constFind(entries[row].id);
                 if (found != groupsOf.constEnd())
                     for (const int g : *found)
                         members[size_t(g)].push_back(row);
@@ -234,26 +281,27 @@ std::vector<SearchSection> buildSections(const Rows& items, const SectionInputs&
             const bool isSaved = group.id() == ClipboardCollection::savedGroupID();
             addSection(QStringLiteral("group-") + platform::uuidText(group.id()),
                        isSaved ? QStringLiteral("Saved") : QStringLiteral("Saved \u25B8 ") + group.name(), group.icon(),
-                       reservoirOrder(std::move(members[g]), in.now));
+                       reservoirOrder(members[g], entries, in.now));
         }
     }
 
     // 4. Smart lists, in their order; the one following the frontmost application only as the
-    //    current surface.
+    //    current surface. Newest copy first, whatever the sort mode.
     const Calendar calendar = in.dateDetector.calendar();
     for (const auto& list : in.smartLists) {
         if (list->followsFrontmostApp() && list->id() != in.activeSmartListID)
             continue;
+        const int slot = facts.prepareList(*list, in.frontmostApp, in.now, calendar);
         Rows members;
-        for (const ItemPtr* row : pool)
-            if (list->matches(**row, in.frontmostApp, in.now, calendar))
+        for (const quint32 row : pool)
+            if (facts.isMember(row, slot, *list, in.frontmostApp, in.now, calendar))
                 members.push_back(row);
         if (members.empty())
             continue;
         addSection(QStringLiteral("list-") + platform::uuidText(list->id()),
                    list->followsFrontmostApp() ? QStringLiteral("Current App")
                                                : QStringLiteral("Smart List \u25B8 ") + list->name(),
-                   list->icon(), historyOrder(std::move(members), SortMode::recency));
+                   list->icon(), historyOrder(std::move(members), entries, SortMode::recency));
     }
 
     // 5. The current surface's section first.
@@ -273,12 +321,16 @@ std::vector<SearchSection> buildSections(const Rows& items, const SectionInputs&
 
 ClipboardViewModel::ItemList ClipboardViewModel::sortedForHistory(const ItemList& items, SortMode mode)
 {
-    return itemsOf(historyOrder(rowsOf(items), mode));
+    HistoryFacts facts;
+    facts.sync(items);
+    return itemsAt(items, historyOrder(allRows(items.size()), facts.entries(), mode));
 }
 
 ClipboardViewModel::ItemList ClipboardViewModel::sortedForReservoir(const ItemList& items, const QDateTime& asOf)
 {
-    return itemsOf(reservoirOrder(rowsOf(items), asOf));
+    HistoryFacts facts;
+    facts.sync(items);
+    return itemsAt(items, reservoirOrder(allRows(items.size()), facts.entries(), asOf));
 }
 
 std::vector<SearchSection> ClipboardViewModel::crossRoomSections(
@@ -287,8 +339,11 @@ std::vector<SearchSection> ClipboardViewModel::crossRoomSections(
     SortMode sortMode, const std::optional<QUuid>& activeCollectionID, const std::optional<QUuid>& activeSmartListID,
     const QDateTime& now, const DatePhraseDetector& dateDetector, const SearchCandidates& candidates)
 {
-    return buildSections(rowsOf(items), {collections, smartLists, parsed, activeFilter, frontmostApp, sortMode,
-                                         activeCollectionID, activeSmartListID, now, dateDetector, candidates});
+    HistoryFacts facts;
+    facts.sync(items);
+    return buildSections(items, facts, false,
+                         {collections, smartLists, parsed, activeFilter, frontmostApp, sortMode, activeCollectionID,
+                          activeSmartListID, now, dateDetector, candidates});
 }
 
 void ClipboardViewModel::applyFilters()
@@ -300,12 +355,10 @@ void ClipboardViewModel::applyFilters()
 
 void ClipboardViewModel::refilter()
 {
-    const bool demo = d_.isDemoActive();
-    Rows live;
-    live.reserve(items_.size());
-    for (const auto& item : items_)
-        if (demo || (item->modelContext() && !item->isDeleted()))
-            live.push_back(&item);
+    const std::vector<Entry>& entries = facts_.entries();
+    // In demo mode items that were never stored are listed too.
+    const bool onlyStored = !d_.isDemoActive();
+    const quint32 count = quint32(entries.size());
 
     const ParsedQuery parsed = parseQuery(searchQuery_);
     const QDateTime now = d_.now();
@@ -318,31 +371,31 @@ void ClipboardViewModel::refilter()
         Q_EMIT objectWillChange();
         searchSections_.clear();
 
+        const auto admitted = admittedTypes(activeFilter_);
         Rows kept;
-        const QSet<ContentType>* bucket = bucketFor(activeFilter_);
-        const auto passesType = [&](const ClipboardItem& item) {
-            return !bucket || bucket->contains(item.contentType());
-        };
         if (selectedSmartList_) {
             const Calendar calendar = d_.dateDetector->calendar();
-            for (const ItemPtr* row : live)
-                if (passesType(**row) && selectedSmartList_->matches(**row, frontmostAppContext_, now, calendar))
+            const int slot = facts_.prepareList(*selectedSmartList_, frontmostAppContext_, now, calendar);
+            for (quint32 row = 0; row < count; ++row)
+                if (admitted[size_t(entries[row].type)]
+                    && facts_.isMember(row, slot, *selectedSmartList_, frontmostAppContext_, now, calendar))
                     kept.push_back(row);
+            kept = historyOrder(std::move(kept), entries, sortMode_);
         } else if (selectedCollection_) {
             const QList<QUuid> ids = selectedCollection_->itemIDs();
             const QSet<QUuid> members(ids.begin(), ids.end());
-            for (const ItemPtr* row : live)
-                if (members.contains((*row)->id()) && passesType(**row))
+            for (quint32 row = 0; row < count; ++row)
+                if (admitted[size_t(entries[row].type)] && members.contains(entries[row].id))
                     kept.push_back(row);
+            kept = reservoirOrder(kept, entries, now);
         } else {
-            for (const ItemPtr* row : live)
-                if (!(*row)->isPinned() && passesType(**row))
+            for (quint32 row = 0; row < count; ++row)
+                if (!entries[row].pinned && admitted[size_t(entries[row].type)])
                     kept.push_back(row);
+            kept = historyOrder(std::move(kept), entries, sortMode_);
         }
-        kept = selectedCollection_ && !selectedSmartList_ ? reservoirOrder(std::move(kept), now)
-                                                           : historyOrder(std::move(kept), sortMode_);
         Q_EMIT objectWillChange();
-        filteredItems_ = itemsOf(kept);
+        fillLive(filteredItems_, items_, entries, kept, onlyStored);
         Q_EMIT filteredItemsChanged();
         return;
     }
@@ -352,8 +405,9 @@ void ClipboardViewModel::refilter()
     const std::optional<QUuid> smartListID =
         selectedSmartList_ ? std::optional<QUuid>(selectedSmartList_->id()) : std::nullopt;
     std::vector<SearchSection> sections =
-        buildSections(live, {collections_, smartLists_, parsed, activeFilter_, frontmostAppContext_, sortMode_,
-                             collectionID, smartListID, now, *d_.dateDetector, d_.searchCandidates});
+        buildSections(items_, facts_, onlyStored,
+                      {collections_, smartLists_, parsed, activeFilter_, frontmostAppContext_, sortMode_, collectionID,
+                       smartListID, now, *d_.dateDetector, d_.searchCandidates});
 
     Q_EMIT objectWillChange();
     isSearchActive_ = true;
@@ -361,14 +415,17 @@ void ClipboardViewModel::refilter()
     didWidenSearch_ = true;
     Q_EMIT objectWillChange();
     searchSections_ = std::move(sections);
-    size_t total = 0;
-    for (const auto& section : searchSections_)
-        total += section.items.size();
-    ItemList rows;
-    rows.reserve(total);
-    for (const auto& section : searchSections_)
-        rows.insert(rows.end(), section.items.begin(), section.items.end());
     Q_EMIT objectWillChange();
-    filteredItems_ = std::move(rows);
+    size_t listed = 0;
+    for (const auto& section : searchSections_) {
+        for (const auto& item : section.items) {
+            if (listed < filteredItems_.size())
+                filteredItems_[listed] = item;
+            else
+                filteredItems_.push_back(item);
+            ++listed;
+        }
+    }
+    filteredItems_.resize(listed);
     Q_EMIT filteredItemsChanged();
 }

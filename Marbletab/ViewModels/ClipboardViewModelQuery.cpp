@@ -8,7 +8,7 @@ namespace {
 // The free text is never empty here: an empty needle is contained in nothing.
 bool holds(const QString& haystack, const QString& needle)
 {
-    return haystack.contains(needle, Qt::CaseInsensitive);
+    return containsIgnoringCase(haystack, needle);
 }
 
 } // namespace

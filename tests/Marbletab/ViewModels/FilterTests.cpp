@@ -275,3 +275,34 @@ TEST(FilterPipeline, ADeletedSurfaceFallsBackToHistoryOnTheNextDelivery)
     ViewModelFixture::settle();
     EXPECT_EQ(vm.selectedSmartList(), nullptr);
 }
+
+TEST(FilterPipeline, ChangesInPlaceAndTheDayReachTheNextPass)
+{
+    ViewModelFixture f;
+    auto draft = f.add(QStringLiteral("draft"), ContentType::text, 2);
+    auto other = f.add(QStringLiteral("other"), ContentType::text, 1);
+    auto& vm = f.make();
+    auto reports = f.addSmartList(QStringLiteral("Reports"),
+                                  {{CriterionField::content, CriterionOp::contains, QStringLiteral("report")}});
+    auto today = f.addSmartList(QStringLiteral("Today"), {{CriterionField::date, CriterionOp::within, QStringLiteral("today")}});
+
+    vm.restoreSmartList(reports);
+    EXPECT_TRUE(vm.filteredItems().empty());
+    draft->setContent(QStringLiteral("report draft"));
+    vm.applyFilters();
+    EXPECT_EQ(contents(vm.filteredItems()), QStringList{"report draft"});
+
+    vm.restoreSmartList(today);
+    EXPECT_EQ(contents(vm.filteredItems()), (QStringList{"other", "report draft"}));
+    f.capture.now = f.capture.now.addDays(1);
+    vm.applyFilters();
+    EXPECT_TRUE(vm.filteredItems().empty()) << "yesterday's items left the list";
+
+    vm.resetSurfaceToHistory();
+    other->setIsPinned(true);
+    f.capture.container->mainContext().save();
+    vm.search(QStringLiteral("other"));
+    EXPECT_EQ(vm.searchSections().size(), 0u) << "pinned, in no group: listed nowhere";
+    vm.search(QString());
+    EXPECT_EQ(contents(vm.filteredItems()), QStringList{"report draft"});
+}
