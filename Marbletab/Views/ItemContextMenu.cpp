@@ -3,9 +3,10 @@
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Services/SnippetManager.h"
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
+#include "Marbletab/Views/SymbolImage.h"
 #include "Marbletab/Views/ThemedContainer.h"
-#include "Platform/IconTheme.h"
 
+#include <QStyle>
 #include <QStyleOptionMenuItem>
 
 namespace {
@@ -80,8 +81,12 @@ void ItemContextMenu::addEntries(QMenu* menu, const std::vector<Entry>& entries)
             if (!entry.shortcutText.isEmpty())
                 text += QLatin1Char('\t') + entry.shortcutText;
             QAction* action = menu->addAction(text);
-            if (!entry.symbol.isEmpty())
-                action->setIcon(platform::IconTheme::icon(entry.symbol));
+            if (!entry.symbol.isEmpty()) {
+                // Symbols are drawn in the menu's text colour, so they read in light and dark.
+                const int side = menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu);
+                action->setIcon(SymbolImage::tintedIcon(entry.symbol, QSize(side, side),
+                                                        menu->palette().color(QPalette::WindowText)));
+            }
             if (!entry.toolTip.isEmpty())
                 action->setToolTip(entry.toolTip.toHtmlEscaped());
             if (entry.destructive)

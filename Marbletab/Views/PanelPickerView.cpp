@@ -1,6 +1,8 @@
 #include "Marbletab/Views/PanelPickerView.h"
 
-#include "Platform/IconTheme.h"
+#include "Marbletab/Views/SymbolImage.h"
+
+#include <QEvent>
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -14,6 +16,8 @@ constexpr int kSymbolGap = 6;
 
 PanelPickerRowButton::PanelPickerRowButton(const QString& title, const QString& symbol, QWidget* parent)
     : QAbstractButton(parent)
+    , symbol_(symbol)
+    , symbolLabel_(new QLabel(this))
     , title_(new QLabel(title, this))
 {
     setText(title);
@@ -22,16 +26,28 @@ PanelPickerRowButton::PanelPickerRowButton(const QString& title, const QString& 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kRowPadding);
     layout->setSpacing(kSymbolGap);
-    auto* icon = new QLabel(this);
     const int side = fontMetrics().height();
-    icon->setPixmap(platform::IconTheme::icon(symbol).pixmap(QSize(side, side), devicePixelRatioF()));
-    icon->setFixedSize(side, side);
+    symbolLabel_->setFixedSize(side, side);
+    refreshSymbol();
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
-    for (QLabel* label : {icon, title_})
+    for (QLabel* label : {symbolLabel_, title_})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layout->addWidget(icon, 0, Qt::AlignTop);
+    layout->addWidget(symbolLabel_, 0, Qt::AlignTop);
     layout->addWidget(title_, 1);
+}
+
+void PanelPickerRowButton::refreshSymbol()
+{
+    symbolLabel_->setPixmap(SymbolImage::tinted(symbol_, symbolLabel_->size(), palette().color(QPalette::WindowText),
+                                                devicePixelRatioF()));
+}
+
+void PanelPickerRowButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        refreshSymbol();
+    QAbstractButton::changeEvent(event);
 }
 
 QSize PanelPickerRowButton::sizeHint() const

@@ -9,7 +9,7 @@ class QLabel;
 
 // One row of a picker: the symbol, then the title (wrapping, never cut) across the full width,
 // padded 8 at the sides and 5 above and below; the whole rectangle is the button. No bezel, no
-// hover highlight, no font or colour of its own.
+// hover highlight, no font or colour of its own: the symbol takes the text colour of its palette.
 class PanelPickerRowButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -24,8 +24,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {}
+    void changeEvent(QEvent* event) override;
 
 private:
+    void refreshSymbol();
+
+    QString symbol_;
+    QLabel* symbolLabel_;
     QLabel* title_;
 };
 

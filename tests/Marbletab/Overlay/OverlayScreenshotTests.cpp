@@ -11,6 +11,7 @@
 #include "Marbletab/Views/OverlayListView.h"
 #include "Marbletab/Views/PanelFloatingLayer.h"
 #include "Marbletab/Views/SurfaceSwitchView.h"
+#include "Marbletab/Views/SymbolImage.h"
 #include "Marbletab/Views/ThemedContainer.h"
 #include "OverlayTestSupport.h"
 #include "Platform/IconTheme.h"
@@ -300,14 +301,16 @@ TEST_F(ScreenshotFixture, Footer)
     allThemes("footer",
               [] {
                   auto* footer = new FooterView;
+                  // A stand-in for the action bar, which another view supplies.
                   auto* actions = new QWidget;
+                  const QColor ink = ThemeManager::shared().selected().textSecondary.resolved();
                   auto* row = new QHBoxLayout(actions);
                   row->setContentsMargins(0, 0, 0, 0);
                   row->setSpacing(12);
                   for (const char* symbol : {"arrow.up.arrow.down", "text.badge.star", "gear", "ellipsis.circle"}) {
                       auto* button = new QToolButton(actions);
                       button->setAutoRaise(true);
-                      button->setIcon(platform::IconTheme::icon(QString::fromLatin1(symbol)));
+                      button->setIcon(SymbolImage::tintedIcon(QString::fromLatin1(symbol), QSize(16, 16), ink));
                       row->addWidget(button);
                   }
                   footer->setActionBar(actions);
