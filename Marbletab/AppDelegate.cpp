@@ -1,6 +1,7 @@
 #include "Marbletab/AppDelegate.h"
 
 #include "Marbletab/AppTestEnvironment.h"
+#include "Marbletab/OverlayWindowController.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/StartupPersistenceRecovery.h"
@@ -79,7 +80,9 @@ AppDelegate::Dependencies AppDelegate::Dependencies::live()
         }
     };
     d.showWelcomeWindow = [](const QString&) {};
-    d.makeOverlay = [](AppDelegate&) { return std::make_unique<OverlayController>(); };
+    d.makeOverlay = [](AppDelegate&) -> std::unique_ptr<OverlayController> {
+        return std::make_unique<OverlayWindowController>(OverlayEnvironment::live(), OverlayDependencies::live());
+    };
 
     d.settings = &UserDefaults::standard();
     d.hotKeyRegistrar = [] { return std::make_shared<GlobalHotKeyMonitor>(); };

@@ -1,5 +1,16 @@
 #pragma once
 
+#include "Marbletab/Services/AutoPasteService.h"
+
+#include <QList>
+
+#include <functional>
+#include <memory>
+
+class ClipboardItem;
+class QMouseEvent;
+class QWidget;
+
 // The overlay window as the application shell sees it. The shell builds it during the launch,
 // toggles it from the status item, the global hot key and the debug summon hook, and closes it
 // before showing the welcome window; how the window shows, places, sizes and pastes is its own
@@ -22,4 +33,23 @@ public:
     virtual void toggleOverlay();
     // Hides the overlay and ends its paste session.
     virtual void closeOverlay() {}
+
+    // --- What the overlay's content asks of its window -----------------------------------------
+    // A committed selection is on the clipboard: hides the overlay and, with `shouldPaste`,
+    // pastes into the application it opened over. The completion runs once, on the main thread.
+    virtual void performOverlayPaste(bool /*shouldPaste*/, std::function<void(AutoPasteService::Outcome)> completion)
+    {
+        completion(AutoPasteService::Outcome::cancelled());
+    }
+    // Previews the items, starting at `index`.
+    virtual void showQuickLook(int, const QList<std::shared_ptr<ClipboardItem>>&) {}
+    // Shows the paste-queue panel, and gives it the keyboard.
+    virtual void showPasteQueueHUD() {}
+    virtual void engagePasteQueueKeyboard() {}
+    // A left press on the content's drag strip: the user moves the overlay.
+    virtual void beginOverlayDrag(QWidget*, const QMouseEvent&) {}
+    // A card inside the overlay opens or closes: its height stops or resumes following the content.
+    virtual void setOverlayModalPresented(bool, bool) {}
+    // A history sheet was dismissed: fit the height again once it has gone.
+    virtual void refitAfterHistorySheet() {}
 };

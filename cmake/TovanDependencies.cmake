@@ -9,6 +9,8 @@ pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon xkbcommon-x11)
 pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0)
 pkg_check_modules(CMARK_GFM REQUIRED IMPORTED_TARGET libcmark-gfm)
 pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
+# The desktop monitors' own connection: raw clicks, desktop switches, the compositor's selection.
+pkg_check_modules(XCB_DESKTOP REQUIRED IMPORTED_TARGET xcb xcb-xinput xcb-xfixes)
 
 # libphonenumber ships neither a CMake package nor a pkg-config file on Debian 12.
 find_path(PHONENUMBER_INCLUDE_DIR phonenumbers/phonenumberutil.h REQUIRED)

@@ -14,6 +14,8 @@ packages=(
   breeze-icon-theme
   # relaunch waits with /bin/kill
   procps
+  # the overlay window: XInput 2 raw clicks, desktop and compositor changes; xrandr splits the test screen
+  libxcb-xinput-dev libxcb-xfixes0-dev x11-xserver-utils
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xclip xdotool openbox dbus dbus-x11 at-spi2-core

@@ -3,7 +3,8 @@
 //   "text:<text>"     after every change of the field's text
 //   "return"          when Return is pressed in the field
 //   "caret:x,y,w,h"   the caret rectangle in screen coordinates, after every caret move
-// Options: --class NAME sets the window class; --title TEXT the window title.
+// Options: --class NAME sets the window class; --title TEXT the window title; --at X,Y where the
+// window opens (200,200 by default).
 #include <QApplication>
 #include <QLineEdit>
 #include <QPixmap>
@@ -27,12 +28,15 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QString title = QStringLiteral("Tovan test target");
+    QPoint at(200, 200);
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--class"))
             QCoreApplication::setApplicationName(args[i + 1]);
         else if (args[i] == QLatin1String("--title"))
             title = args[i + 1];
+        else if (args[i] == QLatin1String("--at"))
+            at = QPoint(args[i + 1].section(u',', 0, 0).toInt(), args[i + 1].section(u',', 1, 1).toInt());
     }
     QPixmap icon(32, 32);
     icon.fill(Qt::red);
@@ -45,7 +49,7 @@ int main(int argc, char** argv)
     field->setAccessibleName(QStringLiteral("target field"));
     layout->addWidget(field);
     window.resize(400, 80);
-    window.move(200, 200);
+    window.move(at);
     QObject::connect(field, &QLineEdit::textChanged, [](const QString& text) { say(QStringLiteral("text:") + text); });
     QObject::connect(field, &QLineEdit::returnPressed, [] { say(QStringLiteral("return")); });
     QObject::connect(field, &QLineEdit::cursorPositionChanged, [field] {

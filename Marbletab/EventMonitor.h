@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QMetaObject>
+
+#include <functional>
+
+// A monitor of mouse-button presses in other applications (XInput 2 raw presses on the
+// desktop); presses on our own windows never reach the handler. start() leaves the monitor
+// empty when the platform cannot watch (no X, no XInput 2).
+class EventMonitor {
+public:
+    // X button numbers: 1 left, 3 right.
+    EventMonitor(QList<int> buttons, std::function<void()> handler);
+    ~EventMonitor();
+    EventMonitor(const EventMonitor&) = delete;
+    EventMonitor& operator=(const EventMonitor&) = delete;
+
+    void start();
+    bool isInstalled() const { return bool(monitor_); }
+
+    // A press of `button`, from the platform or a test; `onOwnWindow` tells whether it hit a
+    // window of ours.
+    void handlePress(int button, bool onOwnWindow);
+    // Whether the pointer is over a window of this application now.
+    static bool isPointerOverOwnWindow();
+
+private:
+    QList<int> buttons_;
+    std::function<void()> handler_;
+    QMetaObject::Connection monitor_;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+namespace platform {
+
+// What happens on the desktop outside our windows, watched on a private X connection (so that
+// nothing here mixes with Qt's event queue) and delivered on the main thread:
+// - mouse-button presses and releases anywhere, as XInput 2 raw events on the root window: they
+//   arrive whichever client the click goes to, also while another client (a window manager
+//   moving a window) grabs the pointer;
+// - switches of the current desktop (`_NET_CURRENT_DESKTOP` on the root window);
+// - a compositing manager starting or stopping (the owner of the `_NET_WM_CM_S<screen>`
+//   selection, watched with XFixes).
+// Without an X display everything stays quiet and isCompositorRunning() is false.
+class DesktopEventMonitor : public QObject {
+    Q_OBJECT
+public:
+    static DesktopEventMonitor& shared();
+    ~DesktopEventMonitor() override;
+
+    bool isAvailable() const;
+    // False without XInput 2 (then buttonPressed never fires).
+    bool canWatchButtons() const;
+    // Whether the primary button is held on any pointing device, from the raw events seen so
+    // far. Unlike the pointer's state this holds also while a window manager moves or resizes a
+    // window: the server then reports no button down.
+    bool isPrimaryButtonDown() const;
+
+    // True while a compositing manager owns the screen's compositor selection.
+    bool isCompositorRunning() const;
+
+Q_SIGNALS:
+    // X button number: 1 left, 2 middle, 3 right, 4-7 wheel.
+    void buttonPressed(int button);
+    void currentDesktopChanged();
+    void compositorChanged(bool running);
+
+private:
+    DesktopEventMonitor();
+    void readEvents();
+
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace platform

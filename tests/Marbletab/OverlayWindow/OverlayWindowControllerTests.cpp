@@ -1,0 +1,330 @@
+#include "Marbletab/EventMonitor.h"
+#include "Marbletab/OverlayWindowController.h"
+#include "Marbletab/Utilities/NotificationCenter.h"
+#include "Marbletab/Utilities/NotificationNames.h"
+#include "Marbletab/Utilities/ThemeManager.h"
+#include "Marbletab/Views/KeyableHUDPanel.h"
+#include "Marbletab/Views/OverlayPanel.h"
+#include "OverlayWindowTestSupport.h"
+
+#include <QApplication>
+#include <QDialog>
+
+#include <gtest/gtest.h>
+
+using namespace overlaytest;
+using Outcome = AutoPasteService::Outcome;
+
+namespace {
+
+class OverlayWindow : public ::testing::Test {
+protected:
+    void SetUp() override { build(); }
+    void TearDown() override { ThemeManager::shared().setSelected(Theme::system()); }
+
+    void build()
+    {
+        controller.reset();
+        controller = std::make_unique<OverlayWindowController>(h.environment(), h.dependencies());
+        controller->setupOverlayPanel();
+        panel = controller->overlayPanel();
+    }
+    QRectF frame() const { return h.screens.frame(*panel); }
+    void show()
+    {
+        if (!panel->isVisible())
+            controller->toggleOverlay();
+        ASSERT_TRUE(panel->isVisible());
+    }
+
+    Harness h;
+    std::unique_ptr<OverlayWindowController> controller;
+    OverlayPanel* panel = nullptr;
+};
+
+struct DidShowRecorder {
+    DidShowRecorder()
+    {
+        NotificationCenter::shared().observe(marbletabOverlayDidShow, &context,
+                                             [this](const QVariantMap& info) { posts.append(info); });
+    }
+    QObject context;
+    QList<QVariantMap> posts;
+};
+
+} // namespace
+
+TEST_F(OverlayWindow, IsBuiltHiddenWithTheStoredSizeAndItsWindowSettings)
+{
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(frame(), QRectF(0, 0, 400, 600));
+    EXPECT_EQ(panel->objectName(), "com.marbletab.overlay");
+    EXPECT_EQ(panel->level(), FloatingPanel::kFloatingLevel);
+    EXPECT_EQ(panel->minimumSize(), QSize(320, 120));
+    EXPECT_TRUE(panel->windowFlags() & Qt::Tool);
+    EXPECT_TRUE(panel->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(panel->windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_TRUE(controller->rootView());
+
+    // Stored sizes below the floors are raised to them.
+    h.settings->set(QStringLiteral("overlayWidth.vertical"), 200.0);
+    h.settings->set(QStringLiteral("overlayHeight.vertical"), 50.0);
+    build();
+    EXPECT_EQ(frame().size(), QSizeF(320, 120));
+}
+
+TEST_F(OverlayWindow, ShowOpensASessionOverTheFrontmostAppPlacesByTheCaretAndAnnouncesIt)
+{
+    DidShowRecorder didShow;
+    h.frontmost = app(42, QStringLiteral("Editor"));
+    controller->toggleOverlay();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(frame(), QRectF(500, 92, 400, 600));
+    EXPECT_EQ(controller->pasteTargetApp()->pid, 42);
+    EXPECT_EQ(controller->sizing().state().lastAnchorRect, h.anchor);
+    EXPECT_EQ(h.chromeRefreshes, 1);
+    ASSERT_EQ(didShow.posts.size(), 1);
+    EXPECT_EQ(didShow.posts[0].value(NotificationKey::reversed), QVariant(false));
+    EXPECT_EQ(didShow.posts[0].value(NotificationKey::frontmostApp), QVariant(QStringLiteral("Editor")));
+    EXPECT_TRUE(didShow.posts[0].value(NotificationKey::frontmostIcon).isNull());
+
+    // The toggle closes it and ends the session: its requests go stale.
+    const auto request = controller->overlayPasteSession().beginRequest();
+    controller->toggleOverlay();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(controller->overlayPasteSession().isCurrent(*request));
+    EXPECT_FALSE(controller->pasteTargetApp().has_value());
+
+    // Opened over this program itself: no target; placed above when there is no room below.
+    h.frontmost = app(1, QStringLiteral("Tovan"));
+    h.anchor = QRectF(500, 300, 0, 18);
+    controller->toggleOverlay();
+    EXPECT_FALSE(controller->pasteTargetApp().has_value());
+    EXPECT_EQ(frame().topLeft(), QPointF(500, 275));
+    ASSERT_EQ(didShow.posts.size(), 2);
+    EXPECT_EQ(didShow.posts[1].value(NotificationKey::reversed), QVariant(true));
+    EXPECT_TRUE(didShow.posts[1].value(NotificationKey::frontmostApp).isNull());
+}
+
+TEST_F(OverlayWindow, ShowBoundsTheHeightByTheScreenUnderTheAnchor)
+{
+    const struct {
+        int visibleHeight;
+        double minimumContent;
+        double panelHeight;
+        int minH;
+        int maxH;
+        double shownHeight;
+    } cases[] = {
+        {500, 600, 600, 484, 484, 484},
+        {800, 120, 900, 120, 784, 784},
+        {875, 200, 600, 200, 859, 600},
+    };
+    for (const auto& c : cases) {
+        h.screens = ScreenSpace({{QRect(0, 0, 1440, c.visibleHeight + 25), QRect(0, 25, 1440, c.visibleHeight)}}, 0, 0);
+        h.settings->set(QStringLiteral("overlayHeight.vertical"), c.panelHeight);
+        build();
+        controller->sizing().state().lastMinimumContentHeight = c.minimumContent;
+        h.anchor = QRectF(500, c.visibleHeight - 20, 0, 18);
+        controller->toggleOverlay();
+        EXPECT_EQ(panel->minimumHeight(), c.minH) << c.visibleHeight;
+        EXPECT_EQ(panel->maximumHeight(), c.maxH) << c.visibleHeight;
+        EXPECT_EQ(frame().height(), c.shownHeight) << c.visibleHeight;
+        controller->closeOverlay();
+    }
+}
+
+TEST_F(OverlayWindow, ASheetPinsTheOverlayOpen)
+{
+    show();
+    const auto request = controller->overlayPasteSession().beginRequest();
+    QDialog sheet(panel);
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.show();
+    controller->closeOverlay();
+    controller->toggleOverlay();
+    controller->activeSpaceDidChange();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(controller->overlayPasteSession().isCurrent(*request));
+    sheet.close();
+    controller->closeOverlay();
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(OverlayWindow, EveryShowReanchorsAndFloatsAgain)
+{
+    show();
+    controller->sizing().state().hasManualOverlayPosition = true;
+    h.screens.setFrame(*panel, QRectF(10, 10, 400, 600));
+    controller->closeOverlay();
+    // A preview lowers the overlay; the next show never leaves it there.
+    panel->setLevel(FloatingPanel::kNormalLevel);
+    controller->toggleOverlay();
+    EXPECT_FALSE(controller->sizing().state().hasManualOverlayPosition);
+    EXPECT_EQ(frame().topLeft(), QPointF(500, 92));
+    EXPECT_EQ(panel->level(), FloatingPanel::kFloatingLevel);
+}
+
+TEST_F(OverlayWindow, DesktopSwitchesAndOutsideClicksCloseUnlessKeepOpenIsOn)
+{
+    EventMonitor monitor({1, 3}, [this] { controller->handleOutsideClick(); });
+    for (const bool keepOpen : {false, true}) {
+        h.keepOpen = keepOpen;
+        show();
+        controller->activeSpaceDidChange();
+        EXPECT_EQ(panel->isVisible(), keepOpen);
+        show();
+        monitor.handlePress(2, false); // the middle button is not watched
+        monitor.handlePress(1, true);  // a click on a window of ours
+        EXPECT_TRUE(panel->isVisible());
+        monitor.handlePress(3, false);
+        EXPECT_EQ(panel->isVisible(), keepOpen);
+    }
+}
+
+TEST_F(OverlayWindow, CopyOnlyCommitsAnswerAtOnce)
+{
+    for (const bool keepOpen : {false, true}) {
+        h.keepOpen = keepOpen;
+        show();
+        std::optional<Outcome> outcome;
+        controller->performOverlayPaste(false, [&](Outcome o) { outcome = o; });
+        EXPECT_EQ(outcome, Outcome::copied());
+        EXPECT_EQ(panel->isVisible(), keepOpen);
+        EXPECT_TRUE(h.pasteTargets.empty());
+    }
+    // Without an open session nothing is hidden or pasted.
+    controller->closeOverlay();
+    std::optional<Outcome> outcome;
+    controller->performOverlayPaste(true, [&](Outcome o) { outcome = o; });
+    EXPECT_EQ(outcome, Outcome::cancelled());
+    h.queue.runDue();
+    EXPECT_TRUE(h.pasteTargets.empty());
+}
+
+TEST_F(OverlayWindow, APasteHidesTheOverlayAndPastesIntoTheTargetOnTheNextTurnWhileCurrent)
+{
+    h.frontmost = app(42, QStringLiteral("Editor"));
+    show();
+    std::vector<Outcome> outcomes;
+    const auto record = [&](Outcome o) { outcomes.push_back(o); };
+    controller->performOverlayPaste(true, record);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(h.pasteTargets.empty()) << "not before the next turn";
+    h.queue.runDue();
+    ASSERT_EQ(h.pasteTargets.size(), 1u);
+    EXPECT_EQ(h.pasteTargets[0]->pid, 42);
+    h.pasteCompletions[0](Outcome::posted());
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0], Outcome::posted());
+
+    // Two commits in a row: only the newer one pastes.
+    outcomes.clear();
+    controller->performOverlayPaste(true, record);
+    controller->performOverlayPaste(true, record);
+    h.queue.runDue();
+    EXPECT_EQ(h.pasteTargets.size(), 2u);
+    EXPECT_EQ(outcomes, std::vector<Outcome>{Outcome::cancelled()});
+
+    // Closed, or shown again, before the deferred step: cancelled, nothing pasted.
+    for (const bool reopen : {false, true}) {
+        show();
+        outcomes.clear();
+        controller->performOverlayPaste(true, record);
+        controller->closeOverlay();
+        if (reopen)
+            controller->toggleOverlay();
+        h.queue.runDue();
+        EXPECT_EQ(h.pasteTargets.size(), 2u);
+        EXPECT_EQ(outcomes, std::vector<Outcome>{Outcome::cancelled()});
+    }
+
+    // An outcome that arrives after the request went stale is reported as cancelled.
+    outcomes.clear();
+    controller->performOverlayPaste(true, record);
+    h.queue.runDue();
+    controller->closeOverlay();
+    h.pasteCompletions.back()(Outcome::posted());
+    EXPECT_EQ(outcomes, std::vector<Outcome>{Outcome::cancelled()});
+}
+
+TEST_F(OverlayWindow, WithKeepOpenTheOverlayComesBackAQuarterSecondAfterAPaste)
+{
+    h.keepOpen = true;
+    DidShowRecorder didShow;
+    show();
+    const QRectF shownAt = frame();
+    controller->performOverlayPaste(true, [](Outcome) {});
+    EXPECT_FALSE(panel->isVisible());
+    h.queue.runDue();
+    EXPECT_DOUBLE_EQ(h.queue.lastDelay(), 0.25);
+    h.queue.advance(0.24);
+    EXPECT_FALSE(panel->isVisible());
+    h.queue.advance(0.01);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(frame(), shownAt);
+    EXPECT_EQ(didShow.posts.size(), 1) << "no new did-show";
+
+    // Closed meanwhile: it stays closed.
+    controller->performOverlayPaste(true, [](Outcome) {});
+    h.queue.runDue();
+    controller->closeOverlay();
+    h.queue.advance(0.3);
+    EXPECT_FALSE(panel->isVisible());
+
+    // Already hidden when the commit arrives: no re-show is scheduled.
+    show();
+    controller->performOverlayPaste(false, [](Outcome) {});
+    panel->orderOut();
+    controller->performOverlayPaste(true, [](Outcome) {});
+    h.queue.runDue();
+    EXPECT_EQ(h.queue.pending(), 0u);
+}
+
+TEST_F(OverlayWindow, ContentFitNotificationsNeedANumericHeight)
+{
+    NotificationCenter::shared().post(marbletabFitContentHeight, {{NotificationKey::height, QStringLiteral("300")},
+                                                                  {NotificationKey::minimumHeight, 200.0}});
+    EXPECT_EQ(controller->sizing().state().lastContentFitHeight, 0);
+    EXPECT_EQ(controller->sizing().state().lastMinimumContentHeight, 120);
+    NotificationCenter::shared().post(marbletabFitContentHeight,
+                                      {{NotificationKey::height, 300.0}, {NotificationKey::minimumHeight, 200.0}});
+    EXPECT_EQ(controller->sizing().state().lastContentFitHeight, 300);
+    EXPECT_EQ(controller->sizing().state().lastMinimumContentHeight, 200);
+    EXPECT_EQ(frame().height(), 300);
+    NotificationCenter::shared().post(marbletabFitContentHeight, {{NotificationKey::height, 250.0}});
+    EXPECT_EQ(controller->sizing().state().lastMinimumContentHeight, 200);
+    EXPECT_EQ(frame().height(), 250);
+}
+
+TEST_F(OverlayWindow, ChromeFollowsKeepOpenTheThemeAndTheCompositor)
+{
+    const Theme& vapor = Theme::vapor();
+    controller->showPasteQueueHUD();
+    KeyableHUDPanel* queuePanel = controller->pasteQueuePanel().panel();
+    ASSERT_TRUE(queuePanel);
+
+    h.keepOpen = true;
+    NotificationCenter::shared().post(marbletabKeepOpenChanged);
+    QColor tint = ThemeManager::shared().selected().accent.resolved();
+    tint.setAlphaF(0.3f);
+    EXPECT_EQ(panel->borderColor(), tint);
+    EXPECT_EQ(queuePanel->borderColor(), ThemeManager::shared().selected().hairline.resolved());
+
+    // A glass theme brings the glass on the next turn; without a compositor it goes away.
+    EXPECT_FALSE(panel->hasGlass());
+    ThemeManager::shared().setSelected(vapor);
+    EXPECT_FALSE(panel->hasGlass());
+    h.queue.runDue();
+    EXPECT_TRUE(panel->hasGlass());
+    EXPECT_EQ(queuePanel->borderColor(), vapor.hairline.resolved());
+    h.reduceTransparency = true;
+    controller->reduceTransparencyDidChange();
+    EXPECT_FALSE(panel->hasGlass());
+    h.reduceTransparency = false;
+    controller->reduceTransparencyDidChange();
+    EXPECT_TRUE(panel->hasGlass());
+    ThemeManager::shared().setSelected(Theme::slate());
+    h.queue.runDue();
+    EXPECT_FALSE(panel->hasGlass());
+}
