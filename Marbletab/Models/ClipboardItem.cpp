@@ -219,12 +219,15 @@ QString ClipboardItem::formattedDate() const
 
 double ClipboardItem::mostUsedScore(const QDateTime& asOf) const
 {
-    const qint64 uses = useCount();
-    if (uses <= 0)
-        return 0;
     const auto lastUse = lastUsedAt();
-    if (!lastUse)
+    return mostUsedScore(useCount(), lastUse ? std::optional<qint64>(lastUse->toMSecsSinceEpoch()) : std::nullopt,
+                         asOf.toMSecsSinceEpoch());
+}
+
+double ClipboardItem::mostUsedScore(qint64 useCount, std::optional<qint64> lastUsedMSecs, qint64 asOfMSecs)
+{
+    if (useCount <= 0 || !lastUsedMSecs)
         return 0;
-    const double age = std::max(0.0, double(lastUse->msecsTo(asOf)) / 1000.0);
-    return double(uses) * std::exp2(-age / 86400.0 / 30.0);
+    const double age = std::max(0.0, double(asOfMSecs - *lastUsedMSecs) / 1000.0);
+    return double(useCount) * std::exp2(-age / 86400.0 / 30.0);
 }

@@ -76,6 +76,8 @@ public:
 
     // The use count halved for every 30 days since the last use; 0 when never used.
     double mostUsedScore(const QDateTime& asOf) const;
+    // The same score from the values, in milliseconds since 1970.
+    static double mostUsedScore(qint64 useCount, std::optional<qint64> lastUsedMSecs, qint64 asOfMSecs);
 
     // Classifies captured text: url, email, color, phone, code or text.
     static ContentType detectContentType(const QString& text);

@@ -148,7 +148,8 @@ public:
     // Puts one item on the clipboard; false when it was refused. Callers resync afterwards.
     bool write(const ClipboardItem& item);
     void writeMergedText(const std::vector<ItemPtr>& items, const QString& separator);
-    void writeOutgoingText(const QString& text);
+    // Puts a plain string on the clipboard and resyncs; false when the clipboard refused it.
+    bool writeOutgoingText(const QString& text);
     void writeFileURLs(const QList<QUrl>& urls);
     static platform::PasteboardContent richPasteboardItem(const QString& content,
                                                           const std::optional<QByteArray>& rtfData,

@@ -2,6 +2,7 @@
 
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Views/PasteQueueRowView.h"
+#include "Marbletab/Views/SymbolImage.h"
 #include "Marbletab/Views/ThemedContainer.h"
 #include "Platform/IconTheme.h"
 
@@ -25,19 +26,6 @@ QFont captionFont(int pixelSize, bool bold = false)
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
-}
-
-QIcon tintedIcon(const QString& symbol, const QColor& color)
-{
-    const QIcon icon = platform::IconTheme::icon(symbol);
-    QPixmap pixmap = icon.pixmap(QSize(18, 18), 2.0);
-    if (pixmap.isNull())
-        return icon;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), color);
-    painter.end();
-    return QIcon(pixmap);
 }
 
 // The chip look of the two toggles: an 18×15 symbol padded 5 (28×25), white on the accent
@@ -72,7 +60,7 @@ protected:
         chip.addRoundedRect(QRectF(rect()), 5, 5);
         painter.fillPath(chip, fill);
         const QColor ink = isOn_ ? QColor(Qt::white) : theme.textPrimary.resolved();
-        const QIcon icon = tintedIcon(symbol_, ink);
+        const QIcon icon = SymbolImage::tintedIcon(symbol_, QSize(18, 18), ink);
         icon.paint(&painter, QRect(5, 5, 18, 15));
     }
     void mousePressEvent(QMouseEvent* event) override
