@@ -133,9 +133,10 @@ DesktopEventMonitor::DesktopEventMonitor()
     }
     d->compositorRunning = d->readCompositorOwner();
 
+    // Announcing 2.2 (2.1 would do) gets raw events also while another client grabs the pointer.
     if (const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(c, &xcb_input_id); xinput && xinput->present) {
         Freed<xcb_input_xi_query_version_reply_t> version{
-            xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 0), nullptr)};
+            xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr)};
         if (version && version->major_version >= 2) {
             d->hasXInput2 = true;
             d->xinputOpcode = xinput->major_opcode;

@@ -219,6 +219,32 @@ TEST_F(OverlayWindowX11, AClickOutsideClosesTheOverlayButAClickOrADragOnItDoesNo
     EXPECT_TRUE(waitUntil([&] { return frontmostPid() == target->pid(); }, 5000));
 }
 
+TEST_F(OverlayWindowX11, ItsBottomEdgeResizesItThroughTheWindowManagerAndTheSizeIsKept)
+{
+    auto target = focusedTarget();
+    openWithHotKey();
+    const QRect before = panel().geometry();
+    const QPoint edge(before.center().x(), before.bottom() - 1);
+    ASSERT_EQ(panel().gripEdges(panel().mapFromGlobal(edge)), Qt::BottomEdge);
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(edge.x()),
+                     QString::number(edge.y()), QStringLiteral("mousedown"), QStringLiteral("1"),
+                     QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove_relative"),
+                     QStringLiteral("0"), QStringLiteral("30"), QStringLiteral("sleep"), QStringLiteral("0.3"),
+                     QStringLiteral("mousemove_relative"), QStringLiteral("0"), QStringLiteral("30"),
+                     QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mouseup"), QStringLiteral("1")}));
+    // The end of the resize is the button coming up, seen by the poll.
+    EXPECT_TRUE(waitUntil([] { return !overlay().sizing().state().isLiveResizing; }, 5000));
+    const QRect after = panel().geometry();
+    EXPECT_GT(after.height(), before.height() + 20);
+    EXPECT_EQ(after.top(), before.top());
+    platform::UserDefaults& settings = platform::UserDefaults::standard();
+    EXPECT_EQ(settings.doubleValue(QStringLiteral("overlayHeight.vertical")), after.height());
+    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(overlayIsUp());
+    settings.set(QStringLiteral("overlayHeight.vertical"), 300.0);
+    settings.set(QStringLiteral("overlayWidth.vertical"), 400.0);
+}
+
 TEST_F(OverlayWindowX11, ADesktopSwitchClosesTheOverlayUnlessKeepOpenIsOn)
 {
     auto target = focusedTarget();
