@@ -142,14 +142,11 @@ void ClipboardItemDelegate::rememberDrawn(const QUuid& id, const QModelIndex& in
 
 qreal ClipboardItemDelegate::rowWidth(const QStyleOptionViewItem& option) const
 {
-    // A list that insets its rows gives each the width it is drawn at.
-    if (option.rect.width() > 0)
-        return option.rect.width();
     if (environment_.listWidth > 0)
         return environment_.listWidth;
     if (view_)
         return view_->viewport()->width();
-    return 0;
+    return option.rect.width();
 }
 
 ClipboardItemRow ClipboardItemDelegate::row(const QModelIndex& index, const QStyleOptionViewItem& option,
@@ -164,7 +161,7 @@ ClipboardItemRow ClipboardItemDelegate::row(const QModelIndex& index, const QSty
     row.isSelected = selected.isValid() ? selected.toBool() : bool(option.state & QStyle::State_Selected);
     row.density = environment_.density;
     row.maxImageHeight = ClipboardItemRow::maxImageHeightFor(environment_.density);
-    row.imageWidth = ClipboardItemRow::imageWidthFor(environment_.listWidth > 0 ? environment_.listWidth : rowWidth(option));
+    row.imageWidth = ClipboardItemRow::imageWidthFor(rowWidth(option));
     row.activeTags = environment_.activeTags;
     row.singleClickToPaste = environment_.singleClickToPaste;
     const QVariant number = index.data(RowNumberRole);

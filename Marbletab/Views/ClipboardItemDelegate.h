@@ -44,7 +44,7 @@ public:
     // What the overlay passes to every row alike.
     struct Environment {
         PanelDensity density = PanelDensity::full;
-        qreal listWidth = 0;             // images are sized by it; 0: the row's width
+        qreal listWidth = 0;             // 0: the attached view's viewport width
         QSet<QString> activeTags;        // lower-cased
         bool singleClickToPaste = false;
         RowNumberBadgeStyle badgeStyle = RowNumberBadgeStyle::chip;
