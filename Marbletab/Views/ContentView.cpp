@@ -359,6 +359,14 @@ void ContentView::observe()
         connect(card, &SplitIntoQueuePopover::dismissed, this, [dismiss] { dismiss(); });
         return card;
     });
+    connect(floating_, &PanelFloatingLayer::groupChosen, this, [this](const std::shared_ptr<ClipboardCollection>& group) {
+        viewModel_->setReservoir(group);
+        modal_->commitGroupsPicker();
+    });
+    connect(floating_, &PanelFloatingLayer::smartListChosen, this, [this](const std::shared_ptr<SmartList>& list) {
+        viewModel_->setSmartList(list);
+        modal_->commitListsPicker();
+    });
     connect(modal_, &PanelModalController::closed, this, [this](bool armed) {
         badgesArmed_ = armed;
         refreshRowContext();
@@ -525,6 +533,8 @@ void ContentView::refreshChrome()
     const Theme& theme = ThemedContainer::theme(this);
     surfaces_->setVisible(settings_.isChromeVisible(OverlaySettings::Chrome::tabs));
     surfaces_->setModel(SurfaceSwitcherModel::make(SurfaceSwitcherModel::Inputs::from(*viewModel_, settings_.defaults())));
+    floating_->setPickerModels(PanelPickerModel::groups(viewModel_->savedGroup(), viewModel_->namedGroups()),
+                               PanelPickerModel::lists(viewModel_->smartLists(), viewModel_->frontmostAppContext()));
     const bool search = searchIsVisible();
     searchRow_->setVisible(search);
     searchButton_->setVisible(!search);

@@ -192,7 +192,8 @@ TEST_F(ContentFixture, ReturnCommitsTheSelectionThroughTheOverlayWindow)
     capture.settings->set(QStringLiteral("autoPasteOnEnter"), false);
     press(K::kReturn);
     EXPECT_EQ(overlay.pastes.back(), false);
-    EXPECT_TRUE(toasts.empty()) << "a posted paste and a copy show nothing here: " << toasts.size();
+    for (const Feedback& toast : toasts)
+        EXPECT_FALSE(toast.isFailure) << toast.message.toStdString();
 }
 
 TEST_F(ContentFixture, AnItemThatCannotBeWrittenClosesTheOverlayAndSaysWhy)

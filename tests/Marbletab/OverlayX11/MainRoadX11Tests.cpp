@@ -7,6 +7,7 @@
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/Paths.h"
+#include "Platform/UserDefaults.h"
 #include "X11TestSupport.h"
 
 #include <QDBusConnection>
@@ -92,6 +93,9 @@ protected:
         for (const char* suffix : {"", "-wal", "-shm"})
             QFile::remove(ModelContainerProvider::storeURL() + QLatin1String(suffix));
         QFile::remove(platform::Paths::settingsFile());
+        // The target is a one-line field: merged texts are joined on one line.
+        platform::UserDefaults(platform::Paths::settingsFile())
+            .set(QStringLiteral("mergedTextSeparator"), QStringLiteral("commaSpace"));
         setAccessibilityEnabled(true);
 
         tovan_ = std::make_unique<Tovan>();
@@ -161,10 +165,8 @@ TEST_F(MainRoad, TwoSelectedRowsArePastedTogether)
     // The newest row is selected; Shift+Down adds the next one.
     ASSERT_TRUE(key(QStringLiteral("shift+Down")));
     ASSERT_TRUE(key(QStringLiteral("Return")));
-    const QString pasted = waitForTargetText(QStringLiteral("gamma"));
-    EXPECT_TRUE(pasted.contains(QStringLiteral("beta second copy"))) << pasted.toStdString() << log();
-    EXPECT_TRUE(pasted.contains(QStringLiteral("gamma third copy"))) << pasted.toStdString();
-    EXPECT_FALSE(pasted.contains(QStringLiteral("alpha"))) << pasted.toStdString();
+    // One paste, the older copy first.
+    EXPECT_EQ(waitForTargetText(QStringLiteral("gamma")), "beta second copy, gamma third copy") << log();
 }
 
 TEST_F(MainRoad, EscapeClosesTheOverlayAndPastesNothing)
