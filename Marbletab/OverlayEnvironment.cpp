@@ -3,7 +3,7 @@
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Utilities/CaretLocator.h"
 #include "Marbletab/Utilities/ThemeManager.h"
-#include "Marbletab/Views/OverlayPlaceholderView.h"
+#include "Marbletab/Views/ContentView.h"
 #include "Platform/DesktopEventMonitor.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/WindowSystem.h"
@@ -54,6 +54,8 @@ OverlayEnvironment OverlayEnvironment::live()
         return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
     };
     e.activate = [](const platform::RunningApp& app) { platform::Workspace::shared().activate(app.pid); };
-    e.makeRootView = [](OverlayController& overlay) { return new OverlayPlaceholderView(overlay); };
+    e.makeRootView = [](OverlayController& overlay) {
+        return new ContentView(overlay, nullptr, platform::UserDefaults::standard());
+    };
     return e;
 }

@@ -47,8 +47,7 @@ struct OverlayEnvironment {
     // Gives an application the keyboard again.
     std::function<void(const platform::RunningApp&)> activate;
 
-    // The overlay's content (its root view), made once with the overlay it belongs to. Until
-    // the overlay view exists a placeholder stands in.
+    // The overlay's content (its root view), made once with the overlay it belongs to.
     std::function<QWidget*(OverlayController& overlay)> makeRootView;
 
     static OverlayEnvironment live();

@@ -2,6 +2,7 @@
 
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
 #include "Marbletab/Views/OverlayFilterSymbol.h"
+#include "Marbletab/Views/OverlaySettings.h"
 
 FooterCounters::FooterCounters(const QDateTime& now, const Calendar& calendar)
 {
@@ -69,11 +70,7 @@ QString FooterCounters::countAccessibilityLabel(bool groupSelected, int surfaceC
 
 bool FooterCounters::isFooterVisible(qint64 chromeOverride, bool showOverlayToolbar)
 {
-    if (chromeOverride == 2)
-        return true;
-    if (chromeOverride == 1)
-        return false;
-    return showOverlayToolbar;
+    return OverlaySettings::isChromeVisible(chromeOverride, showOverlayToolbar);
 }
 
 FooterModel FooterModel::make(const ClipboardViewModel& viewModel, const FooterCounters& counters)

@@ -1,0 +1,180 @@
+// What a user does every day, end to end: copy three texts in another application, focus a text
+// field there, press the global hot key, find an item in the overlay and paste it with Return;
+// paste two rows at once; close with Escape and paste nothing. The real tovan binary and a
+// separate target process, on the private X server with a window manager and the accessibility
+// bus; keys come from XTest.
+#include "Marbletab/Models/ClipboardItem.h"
+#include "Marbletab/Persistence/ModelContainerProvider.h"
+#include "Platform/ObjectStore/ModelContext.h"
+#include "Platform/Paths.h"
+#include "Platform/UserDefaults.h"
+#include "X11TestSupport.h"
+
+#include <QDBusConnection>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace x11test;
+
+namespace {
+
+// A slow, shared machine: generous limits, never fixed sleeps.
+constexpr int kLaunchMs = 60000;
+constexpr int kShortMs = 15000;
+
+bool run(const QStringList& command, QByteArray* output = nullptr)
+{
+    QProcess process;
+    process.start(command.first(), command.mid(1));
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, kShortMs)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    if (output)
+        *output = process.readAllStandardOutput().trimmed();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool key(const QString& keys)
+{
+    return run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"), keys});
+}
+
+qint64 activeWindowPid()
+{
+    QByteArray pid;
+    return run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")}, &pid)
+               ? pid.toLongLong()
+               : 0;
+}
+
+int historyCount()
+{
+    platform::ModelContainer container(ModelContainerProvider::schema(), ModelContainerProvider::storeURL());
+    return container.mainContext().fetchCount<ClipboardItem>();
+}
+
+// One run of the tovan binary with its log.
+class Tovan {
+public:
+    Tovan()
+    {
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&process_, &QProcess::readyRead, [this] { log_ += process_.readAll(); });
+        process_.start(QStringLiteral(TOVAN_BINARY), {});
+        EXPECT_TRUE(process_.waitForStarted());
+    }
+    ~Tovan()
+    {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    qint64 pid() const { return process_.processId(); }
+    QString log() const { return QString::fromUtf8(log_); }
+    int count(const QString& text) const { return int(log().count(text)); }
+    bool waitForCount(const QString& text, int count, int ms = kShortMs)
+    {
+        return waitUntil([&] { return this->count(text) >= count; }, ms);
+    }
+
+private:
+    QProcess process_;
+    QByteArray log_;
+};
+
+class MainRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is missing";
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(ModelContainerProvider::storeURL() + QLatin1String(suffix));
+        QFile::remove(platform::Paths::settingsFile());
+        // The target is a one-line field: merged texts are joined on one line.
+        platform::UserDefaults(platform::Paths::settingsFile())
+            .set(QStringLiteral("mergedTextSeparator"), QStringLiteral("commaSpace"));
+        setAccessibilityEnabled(true);
+
+        tovan_ = std::make_unique<Tovan>();
+        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
+        // Three copies in another application, each captured before the next.
+        int copied = 0;
+        for (const char* text : {"alpha first copy", "beta second copy", "gamma third copy"}) {
+            xclip_ = xclipOffer(QByteArray(text), QStringLiteral("UTF8_STRING"));
+            ++copied;
+            ASSERT_TRUE(waitUntil([&] { return historyCount() == copied; }, kShortMs)) << "not captured: " << text;
+        }
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        target_ = startTarget(QStringLiteral("MainRoadTarget"), environment);
+        ASSERT_FALSE(target_->waitForLine(QStringLiteral("ready")).isEmpty()) << "the target never got the focus";
+        ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); }, kShortMs));
+    }
+
+    void TearDown() override
+    {
+        target_.reset();
+        tovan_.reset();
+        xclip_.reset();
+        setAccessibilityEnabled(false);
+    }
+
+    std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
+
+    // The hot key; returns once the overlay is shown with `rows` rows and has the keyboard.
+    void open(int rows)
+    {
+        const int shown = tovan_->count(QStringLiteral("overlay shown:"));
+        ASSERT_TRUE(key(QStringLiteral("super+shift+v")));
+        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("overlay shown:"), shown + 1)) << log();
+        EXPECT_TRUE(tovan_->log().contains(QStringLiteral("overlay shown: rows=%1").arg(rows))) << log();
+        ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == tovan_->pid(); }, kShortMs)) << "no keyboard";
+    }
+
+    // The target's text once it has changed to contain `text`.
+    QString waitForTargetText(const QString& text)
+    {
+        waitUntil([&] { return target_->lastLine(QStringLiteral("text:")).contains(text); }, kShortMs);
+        return target_->lastLine(QStringLiteral("text:")).mid(5);
+    }
+
+    std::unique_ptr<Tovan> tovan_;
+    std::unique_ptr<Helper> xclip_;
+    std::unique_ptr<Helper> target_;
+};
+
+} // namespace
+
+TEST_F(MainRoad, ASearchNarrowsToOneItemAndReturnPastesItIntoTheTarget)
+{
+    open(3);
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                     QStringLiteral("beta")}));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    EXPECT_EQ(waitForTargetText(QStringLiteral("beta")), "beta second copy") << log();
+    EXPECT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); }, kShortMs)) << "the target has the keyboard";
+}
+
+TEST_F(MainRoad, TwoSelectedRowsArePastedTogether)
+{
+    open(3);
+    // The newest row is selected; Shift+Down adds the next one.
+    ASSERT_TRUE(key(QStringLiteral("shift+Down")));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    // One paste, the older copy first.
+    EXPECT_EQ(waitForTargetText(QStringLiteral("gamma")), "beta second copy, gamma third copy") << log();
+}
+
+TEST_F(MainRoad, EscapeClosesTheOverlayAndPastesNothing)
+{
+    open(3);
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); }, kShortMs)) << log();
+    // Nothing may arrive: a paste would follow the close within a fraction of a second.
+    EXPECT_FALSE(waitUntil([&] { return !target_->lastLine(QStringLiteral("text:")).isEmpty(); }, 1500))
+        << target_->lastLine(QStringLiteral("text:")).toStdString();
+}
