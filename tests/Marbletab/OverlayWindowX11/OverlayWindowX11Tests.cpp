@@ -60,10 +60,11 @@ AppDelegate& shell()
         platform::UserDefaults::standard().set(QStringLiteral("overlayHeight.vertical"), 300.0);
         AppDelegate::Dependencies d = AppDelegate::Dependencies::live();
         for (std::function<void()>* step :
-             {&d.cleanupTempFiles, &d.openStore, &d.loadHistory, &d.migratePinnedToSaved, &d.reconcileGroupMembership,
+             {&d.cleanupTempFiles, &d.openStore, &d.migratePinnedToSaved, &d.reconcileGroupMembership, &d.buildSearchIndex,
               &d.startMonitoring, &d.startVolumeMonitor, &d.migrateHistoryCleanup, &d.startCleanupTriggers,
               &d.startUpdater})
             *step = [] {};
+        d.whenHistoryLoaded = [](std::function<void()> work) { work(); };
         d.isStoreOpening = [] { return false; };
         d.hasHistory = [] { return std::optional<bool>(true); };
         auto* launched = new AppDelegate(std::move(d));

@@ -113,6 +113,9 @@ protected:
         target_ = startTarget(QStringLiteral("MainRoadTarget"), environment);
         ASSERT_FALSE(target_->waitForLine(QStringLiteral("ready")).isEmpty()) << "the target never got the focus";
         ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); }, kShortMs));
+        // The target's field reports no caret bounds, so the overlay opens by the pointer; a pointer
+        // in the upper half, wherever an earlier test left it, opens it below with the newest row on top.
+        ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("200")}));
     }
 
     void TearDown() override
