@@ -1,12 +1,11 @@
 #include "Marbletab/Services/PasteFeedbackPresenter.h"
 
+#include "Marbletab/Utilities/SymbolImage.h"
 #include "Marbletab/Utilities/SystemColor.h"
-#include "Platform/IconTheme.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QFontMetricsF>
-#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -14,21 +13,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-
-namespace {
-
-QPixmap tinted(const QIcon& icon, const QColor& color, int size, qreal ratio)
-{
-    QPixmap pixmap = icon.pixmap(QSize(size, size), ratio);
-    if (pixmap.isNull())
-        return pixmap;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), color);
-    return pixmap;
-}
-
-} // namespace
 
 PasteFeedbackPresenter::Environment PasteFeedbackPresenter::Environment::live()
 {
@@ -122,7 +106,7 @@ void PasteFeedbackPresenter::show(const QString& message, bool isFailure)
     // The desktop's accent colour is the palette's highlight.
     const QColor tint = isFailure ? systemColor(SystemColor::orange).resolved()
                                   : QApplication::palette().color(QPalette::Highlight);
-    iconView_->setPixmap(tinted(platform::IconTheme::icon(symbol), tint, 18, panel_->devicePixelRatioF()));
+    iconView_->setPixmap(SymbolImage::tinted(symbol, QSize(18, 18), tint, panel_->devicePixelRatioF()));
     iconView_->setAccessibleName(QString());
 
     const QUuid presentation = QUuid::createUuid();

@@ -1,6 +1,6 @@
 #include "Marbletab/Views/ActionBarView.h"
 
-#include "Marbletab/Views/SymbolImage.h"
+#include "Marbletab/Utilities/SymbolImage.h"
 #include "Marbletab/Views/TextStyle.h"
 #include "Marbletab/Views/ThemedContainer.h"
 

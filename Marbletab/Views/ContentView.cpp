@@ -30,7 +30,7 @@
 #include "Marbletab/Views/PanelToastPill.h"
 #include "Marbletab/Views/SurfaceSwitchView.h"
 #include "Marbletab/Views/SurfaceSwitcherModel.h"
-#include "Marbletab/Views/SymbolImage.h"
+#include "Marbletab/Utilities/SymbolImage.h"
 #include "Marbletab/Views/TextStyle.h"
 #include "Marbletab/Views/ThemedContainer.h"
 #include "Platform/Logging.h"

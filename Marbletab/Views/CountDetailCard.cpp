@@ -1,7 +1,7 @@
 #include "Marbletab/Views/CountDetailCard.h"
 
 #include "Marbletab/Views/OverlayFilterSymbol.h"
-#include "Marbletab/Views/SymbolImage.h"
+#include "Marbletab/Utilities/SymbolImage.h"
 #include "Marbletab/Views/TextStyle.h"
 
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "Marbletab/Views/EmptyStateView.h"
 
-#include "Marbletab/Views/SymbolImage.h"
+#include "Marbletab/Utilities/SymbolImage.h"
 #include "Marbletab/Views/TextStyle.h"
 
 #include <QEvent>

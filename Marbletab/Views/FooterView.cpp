@@ -1,7 +1,7 @@
 #include "Marbletab/Views/FooterView.h"
 
 #include "Marbletab/Views/CountIndicator.h"
-#include "Marbletab/Views/SymbolImage.h"
+#include "Marbletab/Utilities/SymbolImage.h"
 #include "Marbletab/Views/TextStyle.h"
 #include "Marbletab/Views/ThemedContainer.h"
 

@@ -3,7 +3,7 @@
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Services/SnippetManager.h"
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
-#include "Marbletab/Views/SymbolImage.h"
+#include "Marbletab/Utilities/SymbolImage.h"
 #include "Marbletab/Views/ThemedContainer.h"
 
 #include <QStyle>

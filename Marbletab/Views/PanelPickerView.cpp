@@ -1,6 +1,6 @@
 #include "Marbletab/Views/PanelPickerView.h"
 
-#include "Marbletab/Views/SymbolImage.h"
+#include "Marbletab/Utilities/SymbolImage.h"
 
 #include <QEvent>
 

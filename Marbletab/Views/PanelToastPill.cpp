@@ -1,6 +1,6 @@
 #include "Marbletab/Views/PanelToastPill.h"
 
-#include "Marbletab/Views/SymbolImage.h"
+#include "Marbletab/Utilities/SymbolImage.h"
 #include "Marbletab/Views/ThemedContainer.h"
 
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Views/PasteQueueRowView.h"
-#include "Marbletab/Views/SymbolImage.h"
+#include "Marbletab/Utilities/SymbolImage.h"
 #include "Marbletab/Views/ThemedContainer.h"
 #include "Platform/IconTheme.h"
 

@@ -2,7 +2,7 @@
 
 #include "Marbletab/Views/SelectableButtonAccessible.h"
 #include "Marbletab/Views/SurfacePillStyle.h"
-#include "Marbletab/Views/SymbolImage.h"
+#include "Marbletab/Utilities/SymbolImage.h"
 #include "Marbletab/Views/TextStyle.h"
 #include "Marbletab/Views/ThemedContainer.h"
 

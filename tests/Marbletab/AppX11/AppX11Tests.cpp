@@ -6,6 +6,7 @@
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
+#include "support/TovanProcess.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 
 // Xlib last: its macros clash with the headers above.
 #include <X11/Xlib.h>
@@ -40,41 +40,7 @@ bool waitFor(const std::function<bool()>& condition, int ms)
     return condition();
 }
 
-// One run of the tovan binary with its log.
-class Tovan {
-public:
-    Tovan()
-    {
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&process_, &QProcess::readyRead, [this] { log_ += process_.readAll(); });
-        process_.start(QStringLiteral(TOVAN_BINARY), {});
-        EXPECT_TRUE(process_.waitForStarted());
-    }
-    ~Tovan()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-
-    QString log() const { return QString::fromUtf8(log_); }
-    bool waitForLog(const QString& text, int ms = kShortMs)
-    {
-        return waitFor([&] { return log().contains(text); }, ms);
-    }
-    bool waitForExit(int ms = kShortMs)
-    {
-        return waitFor([&] { return process_.state() == QProcess::NotRunning; }, ms);
-    }
-    void terminate() { ::kill(pid_t(process_.processId()), SIGTERM); }
-    int exitCode() const { return process_.exitCode(); }
-    QProcess::ExitStatus exitStatus() const { return process_.exitStatus(); }
-
-private:
-    QProcess process_;
-    QByteArray log_;
-};
+using Tovan = TovanProcess;
 
 // XTest from a client of its own.
 void pressSuperShiftV()

@@ -11,7 +11,7 @@
 #include "Marbletab/Views/OverlayListView.h"
 #include "Marbletab/Views/PanelFloatingLayer.h"
 #include "Marbletab/Views/SurfaceSwitchView.h"
-#include "Marbletab/Views/SymbolImage.h"
+#include "Marbletab/Utilities/SymbolImage.h"
 #include "Marbletab/Views/ThemedContainer.h"
 #include "OverlayTestSupport.h"
 #include "Platform/IconTheme.h"

@@ -9,6 +9,7 @@
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 #include "X11TestSupport.h"
+#include "support/TovanProcess.h"
 
 #include <QDBusConnection>
 #include <QFile>
@@ -57,33 +58,7 @@ int historyCount()
     return container.mainContext().fetchCount<ClipboardItem>();
 }
 
-// One run of the tovan binary with its log.
-class Tovan {
-public:
-    Tovan()
-    {
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&process_, &QProcess::readyRead, [this] { log_ += process_.readAll(); });
-        process_.start(QStringLiteral(TOVAN_BINARY), {});
-        EXPECT_TRUE(process_.waitForStarted());
-    }
-    ~Tovan()
-    {
-        process_.kill();
-        process_.waitForFinished();
-    }
-    qint64 pid() const { return process_.processId(); }
-    QString log() const { return QString::fromUtf8(log_); }
-    int count(const QString& text) const { return int(log().count(text)); }
-    bool waitForCount(const QString& text, int count, int ms = kShortMs)
-    {
-        return waitUntil([&] { return this->count(text) >= count; }, ms);
-    }
-
-private:
-    QProcess process_;
-    QByteArray log_;
-};
+using Tovan = TovanProcess;
 
 class MainRoad : public ::testing::Test {
 protected:

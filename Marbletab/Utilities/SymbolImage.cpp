@@ -1,4 +1,4 @@
-#include "Marbletab/Views/SymbolImage.h"
+#include "Marbletab/Utilities/SymbolImage.h"
 
 #include "Platform/IconTheme.h"
 

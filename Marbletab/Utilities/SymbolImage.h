@@ -6,7 +6,7 @@
 #include <QSize>
 #include <QString>
 
-// Symbol images drawn in one colour, the way views tint their symbols with a theme colour.
+// Symbol images drawn in one colour, the way panels and views tint their symbols with a theme colour.
 namespace SymbolImage {
 
 // The symbol at `size` (logical pixels) for a device pixel ratio, every opaque pixel painted in
