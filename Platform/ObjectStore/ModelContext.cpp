@@ -304,15 +304,18 @@ void ModelContext::save()
         model->unloadedMask_ = 0;
         model->engine_.reset();
     }
+    const std::shared_ptr<StoreEngine> engine = container_->engine().shared_from_this();
     for (PersistentModel* model : changed) {
         model->changedMask_ = 0;
         model->committed_.clear();
+        model->releaseExternalFields(engine);
     }
     for (size_t i = 0; i < d->inserted.size(); ++i) {
         const auto& model = d->inserted[i];
         model->rowID_ = rows[i];
         model->temporaryID_ = 0;
         model->pendingInsert_ = false;
+        model->releaseExternalFields(engine);
         d->registry[model->type_][model->rowID_] = model;
     }
     d->deleted.clear();

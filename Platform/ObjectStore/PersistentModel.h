@@ -46,7 +46,8 @@ public:
     ObserverID addObserver(Observer observer);
     void removeObserver(ObserverID id);
 
-    // Untyped access by field index. Reading an external byte field loads it on first access.
+    // Untyped access by field index. Reading an external byte field loads it on first access
+    // (after each save that wrote it, again).
     const FieldValue& storedValue(int index) const;
     void setStoredValue(int index, FieldValue value);
 
@@ -79,6 +80,9 @@ private:
 
     void notify(int index);
     void loadExternalFields() const;
+    // After a successful save: the external byte fields are in the store now, so they leave
+    // memory; the next read of one loads it again.
+    void releaseExternalFields(const std::shared_ptr<StoreEngine>& engine);
     // The value slot of field `index`, decoded from the packed row first if needed (external bytes
     // are not loaded). `decode` false: the caller overwrites the slot.
     FieldValue& slot(int index, bool decode = true) const;

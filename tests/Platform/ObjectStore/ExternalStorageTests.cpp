@@ -75,3 +75,39 @@ TEST_F(StoreTest, UnreadBytesSurviveOtherChangesRollbackAndReplacement)
     EXPECT_EQ(rows[2]->image(), std::nullopt);
     EXPECT_EQ(container->mainContext().fetchCount<SampleRecord>({.predicate = F::image.isNull()}), 1);
 }
+
+TEST_F(StoreTest, SavedBytesLeaveMemoryAndAreReadBackOnAccess)
+{
+    auto container = open({.failNextWrites = 1});
+    auto& context = container->mainContext();
+    const QByteArray bytes = imageBytes(7);
+    auto model = record(QStringLiteral("kept"));
+    model->setImage(bytes);
+    context.insert(model);
+
+    // A failed save keeps them: they are not in the store yet.
+    EXPECT_THROW(context.save(), platform::StoreError);
+    EXPECT_FALSE(bytes.isDetached()) << "the model still holds the bytes";
+
+    // Once saved, the model lets go of them (the copy here is the only one left) and reads them
+    // back when asked, once per save.
+    context.save();
+    EXPECT_TRUE(bytes.isDetached());
+    EXPECT_EQ(context.fetchCount<SampleRecord>({.predicate = F::image.isNotNull()}), 1);
+    EXPECT_EQ(container->externalReadCount(), 0u);
+    EXPECT_EQ(model->image(), bytes);
+    EXPECT_EQ(model->image(), bytes);
+    EXPECT_EQ(container->externalReadCount(), 1u);
+
+    model->setTitle(QStringLiteral("kept, renamed"));
+    context.save();
+    EXPECT_EQ(model->image(), bytes);
+    EXPECT_EQ(container->externalReadCount(), 2u);
+
+    // Absent bytes stay absent without a read.
+    auto none = record(QStringLiteral("none"));
+    context.insert(none);
+    context.save();
+    EXPECT_EQ(none->image(), std::nullopt);
+    EXPECT_EQ(container->externalReadCount(), 2u);
+}
