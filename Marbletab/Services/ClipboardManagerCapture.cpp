@@ -35,6 +35,16 @@ const QStringList& bankingPatterns()
     return patterns;
 }
 
+// A private key in PEM form ("-----BEGIN RSA PRIVATE KEY-----", OpenSSH's "-----BEGIN OPENSSH
+// PRIVATE KEY-----", PGP's "… PRIVATE KEY BLOCK-----"): it carries no keyword, but is a secret.
+bool holdsPrivateKey(const QString& text)
+{
+    if (!text.contains(QLatin1String("-----BEGIN ")))
+        return false;
+    static const QRegularExpression begin = makeRegex(QStringLiteral("-----BEGIN (?:[A-Z0-9]+ )*PRIVATE KEY(?: BLOCK)?-----"));
+    return regexFinds(begin, text);
+}
+
 void say(const char* message)
 {
     platform::printLine(QStringLiteral("ClipboardManager: ") + QLatin1String(message));
@@ -96,6 +106,8 @@ bool ClipboardManager::shouldBlockContent(const QString& text) const
         for (const QString& keyword : passwordKeywords())
             if (lowered.contains(keyword))
                 return true;
+        if (holdsPrivateKey(text))
+            return true;
     }
     if (blockBanking) {
         for (const QString& pattern : bankingPatterns()) {

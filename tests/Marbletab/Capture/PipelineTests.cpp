@@ -126,12 +126,20 @@ TEST_F(Pipeline, SensitiveContentFollowsSettings)
         {"4111 1111-1111 1111", true}, {"4111  1111 1111 1111", false}, {"41111111111111111", false},
         {"123-45-6789", true},       {"123 45 6789", false},      {"hello", false},
         {"\u0661\u0662\u0663-\u0664\u0665-\u0666\u0667\u0668\u0669", true}, // any decimal digit
+        // Private keys carry no keyword; public keys and certificates are no secret.
+        {"-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n-----END OPENSSH PRIVATE KEY-----", true},
+        {"key:\n-----BEGIN RSA PRIVATE KEY-----\nMIIEow", true},
+        {"-----BEGIN ENCRYPTED PRIVATE KEY-----", true},
+        {"-----BEGIN PGP PRIVATE KEY BLOCK-----", true},
+        {"-----BEGIN PUBLIC KEY-----\nMFkwEwYHKoZIzj0CAQYI", false},
+        {"-----BEGIN CERTIFICATE-----", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(m.shouldBlockContent(QString::fromUtf8(c.text)), c.blockedByDefault) << c.text;
 
     f.settings->set(QStringLiteral("blockPasswords"), false);
     EXPECT_FALSE(m.shouldBlockContent(QStringLiteral("password")));
+    EXPECT_FALSE(m.shouldBlockContent(QStringLiteral("-----BEGIN EC PRIVATE KEY-----")));
     EXPECT_TRUE(m.shouldBlockContent(QStringLiteral("4111111111111111")));
     f.settings->set(QStringLiteral("blockBankingInfo"), QStringLiteral("no")); // not a Boolean: default on
     EXPECT_TRUE(m.shouldBlockContent(QStringLiteral("123-45-6789")));
