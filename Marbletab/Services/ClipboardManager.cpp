@@ -183,6 +183,7 @@ void ClipboardManager::pollTick()
         return;
     changeCount_ = current;
     captureClipboard();
+    d_.pasteboard->releaseReadContents();
 }
 
 void ClipboardManager::syncChangeCountToPasteboard()

@@ -7,9 +7,7 @@
 #include "Platform/Logging.h"
 #include "Platform/UserDefaults.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QRegularExpression>
 
 namespace T = platform::PasteboardType;
@@ -169,12 +167,15 @@ void ClipboardManager::captureClipboard()
         say("Skipped concealed/transient pasteboard content");
         return;
     }
-    const std::optional<QString> frontmost = d_.frontmostAppName ? d_.frontmostAppName() : std::nullopt;
+    // The application that made the copy; the frontmost one when the clipboard cannot tell.
+    std::optional<QString> application = pasteboard.sourceApplicationName();
+    if (!application && d_.frontmostAppName)
+        application = d_.frontmostAppName();
     const bool screenshotLike = types.contains(screenshotMarker);
     const std::optional<QByteArray> pdf = pasteboard.data(T::pdf);
     const std::optional<QString> source
-        = screenshotLike && (!pdf || pdf->isEmpty()) ? std::optional<QString>(screenshotSource) : frontmost;
-    if (frontmost && isExcludedApp(*frontmost)) {
+        = screenshotLike && (!pdf || pdf->isEmpty()) ? std::optional<QString>(screenshotSource) : application;
+    if (application && isExcludedApp(*application)) {
         say("Skipped capture from excluded app");
         return;
     }
@@ -230,30 +231,13 @@ void ClipboardManager::captureClipboard()
         }
     }
 
-    // Image.
-    std::optional<QByteArray> data = pasteboard.data(T::png);
-    if (!data)
-        data = pasteboard.data(T::tiff);
-    if (!data || data->isEmpty())
+    // Image: decoded, and converted to PNG unless it is one, where the pasteboard read it.
+    const std::optional<platform::PasteboardImage> image = pasteboard.image();
+    if (!image)
         return;
-    QString encoding = QStringLiteral("PNG");
-    QByteArray stored;
-    QSize size;
-    if (auto png = ImageStorage::pngData(*data)) {
-        stored = std::move(*png);
-        QBuffer buffer(&stored);
-        size = QImageReader(&buffer).size();
-    } else {
-        // Undecodable bytes are dropped; decodable ones that would not re-encode are kept as read.
-        QBuffer buffer(&*data);
-        QImageReader reader(&buffer);
-        const QImage image = reader.read();
-        if (image.isNull())
-            return;
-        size = image.size();
-        stored = *data;
-        encoding = QStringLiteral("TIFF-fallback");
-    }
+    const QString encoding = image->isPNG ? QStringLiteral("PNG") : QStringLiteral("TIFF-fallback");
+    const QByteArray& stored = image->bytes;
+    const QSize size = image->size;
     const auto vector = vectorPayload(pdf, richDataCap);
     auto item = std::make_shared<ClipboardItem>(
         QUuid::createUuid(), QStringLiteral("[Image %1x%2]").arg(size.width()).arg(size.height()), ContentType::image,

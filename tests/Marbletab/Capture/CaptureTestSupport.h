@@ -22,6 +22,7 @@ public:
     QStringList order;
     QHash<QString, QByteArray> formats;
     QStringList reads; // formats asked for, in order
+    std::optional<QString> source; // the application the clipboard names as the copy's maker
 
     void copy(std::initializer_list<std::pair<QString, QByteArray>> entries)
     {
@@ -49,6 +50,7 @@ public:
         const auto bytes = data(platform::PasteboardType::string);
         return bytes ? std::optional<QString>(QString::fromUtf8(*bytes)) : std::nullopt;
     }
+    std::optional<QString> sourceApplicationName() override { return source; }
     void clearContents() override { copy({}); }
     bool write(const platform::PasteboardContent& content) override;
 };

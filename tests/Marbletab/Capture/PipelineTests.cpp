@@ -2,6 +2,8 @@
 
 #include "Marbletab/Models/ClipboardRule.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 namespace T = platform::PasteboardType;
@@ -113,6 +115,18 @@ TEST_F(Pipeline, RefusalsPrintTheirLineAndStoreNothing)
     f.pasteboard.copyText(QStringLiteral("fine"));
     f.poll();
     EXPECT_EQ(m.items().size(), 1u);
+
+    // The application that made the copy decides, not the one in front when the poll comes.
+    f.pasteboard.source = QStringLiteral("Vault");
+    f.pasteboard.copyText(QStringLiteral("copied in the vault"));
+    f.poll();
+    EXPECT_EQ(last(), QStringLiteral("ClipboardManager: Skipped capture from excluded app"));
+    f.frontmost = QStringLiteral("Vault");
+    f.pasteboard.source = QStringLiteral("Notes");
+    f.pasteboard.copyText(QStringLiteral("copied in notes"));
+    f.poll();
+    ASSERT_EQ(m.items().size(), 2u);
+    EXPECT_EQ(m.items()[0]->sourceApp(), QStringLiteral("Notes"));
 }
 
 TEST_F(Pipeline, SensitiveContentFollowsSettings)
@@ -212,6 +226,18 @@ TEST_F(Pipeline, FilesBecomeOneItemEach)
     f.pasteboard.copy({{T::uriList, "https://example.org/x\r\n"}, {T::string, "https://example.org/x"}});
     f.poll();
     EXPECT_EQ(m.items()[0]->contentType(), ContentType::url);
+
+    // File managers that offer no URI list: GNOME's copied-files list, and the older text form.
+    const QString c = dir.filePath(QStringLiteral("c.txt"));
+    const QString d = dir.filePath(QStringLiteral("d.txt"));
+    f.pasteboard.copy({{T::gnomeCopiedFiles, "copy\n" + QUrl::fromLocalFile(c).toEncoded()}, {T::string, "c.txt"}});
+    f.poll();
+    EXPECT_EQ(m.items()[0]->fileURL(), c);
+    f.pasteboard.copyText(QStringLiteral("x-special/nautilus-clipboard\ncut\n") + QUrl::fromLocalFile(d).toString()
+                          + QStringLiteral("\n"));
+    f.poll();
+    EXPECT_EQ(m.items()[0]->fileURL(), d);
+    EXPECT_EQ(m.items()[0]->contentType(), ContentType::file);
 }
 
 TEST_F(Pipeline, ImagesScreenshotsAndBadBytes)
@@ -223,6 +249,7 @@ TEST_F(Pipeline, ImagesScreenshotsAndBadBytes)
     ASSERT_EQ(m.items().size(), 1u);
     auto image = m.items()[0];
     EXPECT_EQ(image->content(), QStringLiteral("[Image 12x7]"));
+    EXPECT_EQ(image->imageData(), samplePng(12, 7)) << "a PNG is kept as it came";
     EXPECT_EQ(image->contentType(), ContentType::image);
     EXPECT_EQ(image->vectorUTI(), QStringLiteral("com.adobe.pdf"));
     EXPECT_EQ(last(), QStringLiteral("ClipboardManager: Captured image inline (%1 bytes, encoding=PNG, +vector 2000000B)")
@@ -253,12 +280,22 @@ TEST_F(Pipeline, ImagesScreenshotsAndBadBytes)
     EXPECT_EQ(m.items().size(), 3u);
     EXPECT_EQ(f.lines.size(), linesBefore);
 
-    // TIFF is the fallback input; it is stored as PNG.
+    // TIFF is the fallback input, then the other formats Qt decodes; each is stored as PNG.
     f.pasteboard.copy({{T::tiff, platform::Pasteboard::tiffData(QImage::fromData(samplePng(5, 6)))}});
     f.poll();
     ASSERT_EQ(m.items().size(), 4u);
     EXPECT_EQ(m.items()[0]->content(), QStringLiteral("[Image 5x6]"));
     EXPECT_TRUE(m.items()[0]->imageData()->startsWith("\x89PNG"));
+    for (const char* format : {"jpeg", "bmp", "webp"}) { // Qt writes no GIF
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(QImage::fromData(samplePng(9, 4)).save(&buffer, format)) << format;
+        f.pasteboard.copy({{QStringLiteral("image/") + QLatin1String(format), bytes}});
+        f.poll();
+        EXPECT_EQ(m.items()[0]->content(), QStringLiteral("[Image 9x4]")) << format;
+        EXPECT_EQ(QImage::fromData(*m.items()[0]->imageData(), "PNG").size(), QSize(9, 4)) << format;
+    }
 }
 
 TEST_F(Pipeline, DemoModeHoldsCapturesBack)

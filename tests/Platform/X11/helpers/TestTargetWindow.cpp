@@ -3,8 +3,11 @@
 //   "text:<text>"     after every change of the field's text
 //   "return"          when Return is pressed in the field
 //   "caret:x,y,w,h"   the caret rectangle in screen coordinates, after every caret move
-// Options: --class NAME sets the window class; --title TEXT the window title.
+//   "copied"          once it has copied the --copy text
+// Options: --class NAME sets the window class; --title TEXT the window title; --copy TEXT copies
+// TEXT to the clipboard as soon as the window has the focus.
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTimer>
@@ -27,12 +30,15 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QString title = QStringLiteral("Tovan test target");
+    QString copy;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--class"))
             QCoreApplication::setApplicationName(args[i + 1]);
         else if (args[i] == QLatin1String("--title"))
             title = args[i + 1];
+        else if (args[i] == QLatin1String("--copy"))
+            copy = args[i + 1];
     }
     QPixmap icon(32, 32);
     icon.fill(Qt::red);
@@ -63,6 +69,10 @@ int main(int argc, char** argv)
         if (field->hasFocus() && window.isActiveWindow()) {
             poll->stop();
             say(QStringLiteral("ready %1").arg(::getpid()));
+            if (!copy.isEmpty()) {
+                QApplication::clipboard()->setText(copy);
+                say(QStringLiteral("copied"));
+            }
         }
     });
     poll->start(20);
