@@ -2,8 +2,10 @@
 
 #include "Platform/ObjectStore/Schema.h"
 
+#include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,6 +44,17 @@ public:
     qint64 pageCount() const;
     // How many external byte values were read from the side tables since opening.
     quint64 externalReadCount() const;
+
+    // Large bytes for an external field of entity M, written ahead of the save that will hold
+    // them, off the calling thread: that save then only links them, so it costs the saving
+    // thread next to nothing. `done` runs on the writer's thread once they are written (or
+    // writing failed, and the save will write them itself). See StoreEngine::prewriteExternal.
+    template <class M>
+    void prewriteExternal(const QByteArray& bytes, std::function<void()> done)
+    {
+        prewriteExternal(M::entity(), bytes, std::move(done));
+    }
+    void prewriteExternal(const EntityType& entity, const QByteArray& bytes, std::function<void()> done);
 
     StoreEngine& engine() const { return *engine_; }
 

@@ -11,11 +11,13 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -343,10 +345,57 @@ struct StoreEngine::Private {
     QString path;
     const Schema* schema = nullptr;
 
+    // Bytes written ahead of the save that will hold them: rows of a side table with no owner
+    // yet (owner 0; row ids start at 1).
+    struct Prewritten {
+        const EntityType* entity;
+        QByteArray bytes; // the very data the save will find in a field
+        qint64 sideRow;
+    };
+    std::mutex prewrittenMutex;
+    std::vector<Prewritten> prewritten;
+    QThreadPool prewriter;        // one thread: writes ahead in order
+    sqlite3* prewriteDb = nullptr; // the prewriter's own connection
+
     ~Private()
     {
+        prewriter.waitForDone();
+        if (prewriteDb)
+            sqlite3_close_v2(prewriteDb);
         if (db)
             sqlite3_close_v2(db);
+    }
+
+    // On the prewriter's thread: one short transaction without waiting for the disk, then the
+    // write-ahead log is flushed outside it, so the save that links the row (which does wait for
+    // the disk) finds little left to flush and the main connection never waits long for the lock.
+    qint64 prewrite(const EntityType& entity, const QByteArray& bytes)
+    {
+        constexpr auto W = StoreError::Kind::write;
+        if (!prewriteDb) {
+            if (sqlite3_open_v2(QFile::encodeName(path).constData(), &prewriteDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+                throw StoreError(W, QStringLiteral("Cannot open a second connection to the store"));
+            sqlite3_busy_timeout(prewriteDb, 5000);
+            exec(prewriteDb, QStringLiteral("PRAGMA synchronous = OFF"), W);
+        }
+        exec(prewriteDb, QStringLiteral("BEGIN IMMEDIATE"), W);
+        try {
+            Statement insert(prewriteDb, QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (0, '', ?)").arg(quoted(sideTableName(entity))), W);
+            bindBytes(insert.get(), 1, bytes);
+            insert.step(W);
+            const qint64 row = sqlite3_last_insert_rowid(prewriteDb);
+            exec(prewriteDb, QStringLiteral("COMMIT"), W);
+            const int fd = ::open(QFile::encodeName(path + QStringLiteral("-wal")).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fdatasync(fd);
+                ::close(fd);
+            }
+            return row;
+        } catch (...) {
+            if (!sqlite3_get_autocommit(prewriteDb))
+                sqlite3_exec(prewriteDb, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
     }
 
     QString selectList(const EntityType& entity) const
@@ -416,6 +465,8 @@ void StoreEngine::Private::createOrUpgrade()
                 const QString side = quoted(sideTableName(*entity));
                 exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"owner\" INTEGER NOT NULL, \"field\" TEXT NOT NULL, \"data\" BLOB NOT NULL)").arg(side), StoreError::Kind::open);
                 exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (\"owner\", \"field\")").arg(quoted(sideTableName(*entity) + QStringLiteral("_owner")), side), StoreError::Kind::open);
+                // Bytes written ahead for a save that never came.
+                exec(db, QStringLiteral("DELETE FROM %1 WHERE \"owner\" = 0").arg(side), StoreError::Kind::open);
             }
             for (const FieldDescriptor& field : entity->fields()) {
                 if (!field.options.indexed)
@@ -479,6 +530,7 @@ StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelC
 {
     d->path = path;
     d->schema = &schema;
+    d->prewriter.setMaxThreadCount(1);
     const QByteArray nativePath = QFile::encodeName(path);
     if (QFileInfo::exists(path)) {
         checkExistingFile(path);
@@ -564,6 +616,12 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
     constexpr auto W = StoreError::Kind::write;
     exec(d->db, QStringLiteral("BEGIN IMMEDIATE"), W);
     std::vector<qint64> rowIDs;
+    // Rows written ahead that this save links (or removes, once nothing else holds their bytes).
+    // The prewriter adds to the list only after its own transaction, so holding the list for the
+    // whole save cannot deadlock.
+    std::lock_guard prewrittenLock(d->prewrittenMutex);
+    auto& prewritten = d->prewritten;
+    std::vector<qint64> claimed;
     try {
         QHash<QString, std::shared_ptr<Statement>> statements;
         const auto statement = [&](const QString& sql) -> Statement& {
@@ -583,6 +641,20 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
                 remove.step(W);
             }
             if (const QByteArray* bytes = externalBytes(value)) {
+                const auto ahead = std::find_if(prewritten.begin(), prewritten.end(), [&](const Private::Prewritten& p) {
+                    return p.entity == &entity && p.bytes.constData() == bytes->constData() && p.bytes.size() == bytes->size()
+                        && std::find(claimed.begin(), claimed.end(), p.sideRow) == claimed.end();
+                });
+                if (ahead != prewritten.end()) {
+                    Statement& link = statement(QStringLiteral("UPDATE %1 SET \"owner\" = ?, \"field\" = ? WHERE rowid = ? AND \"owner\" = 0").arg(side));
+                    sqlite3_bind_int64(link.get(), 1, row);
+                    bindText(link.get(), 2, entity.field(field).name);
+                    sqlite3_bind_int64(link.get(), 3, ahead->sideRow);
+                    link.step(W);
+                    claimed.push_back(ahead->sideRow);
+                    if (sqlite3_changes(d->db) == 1)
+                        return;
+                }
                 Statement& insert = statement(QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(side));
                 sqlite3_bind_int64(insert.get(), 1, row);
                 bindText(insert.get(), 2, entity.field(field).name);
@@ -654,6 +726,16 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
                     writeExternal(entity, row, i, model->slot(i), false);
         }
 
+        // Written ahead, but no save will come for them: only the list still holds the bytes.
+        for (const Private::Prewritten& p : prewritten) {
+            if (!p.bytes.isDetached() || std::find(claimed.begin(), claimed.end(), p.sideRow) != claimed.end())
+                continue;
+            Statement& drop = statement(QStringLiteral("DELETE FROM %1 WHERE rowid = ? AND \"owner\" = 0").arg(quoted(sideTableName(*p.entity))));
+            sqlite3_bind_int64(drop.get(), 1, p.sideRow);
+            drop.step(W);
+            claimed.push_back(p.sideRow);
+        }
+
         if (inject)
             throw StoreError(StoreError::Kind::injected, QStringLiteral("Injected write failure"));
         statements.clear();
@@ -663,7 +745,25 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
             sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+    std::erase_if(prewritten, [&](const Private::Prewritten& p) {
+        return std::find(claimed.begin(), claimed.end(), p.sideRow) != claimed.end();
+    });
     return rowIDs;
+}
+
+void StoreEngine::prewriteExternal(const EntityType& entity, const QByteArray& bytes, std::function<void()> done)
+{
+    // The engine waits for this task before it goes.
+    d->prewriter.start([this, &entity, bytes, done = std::move(done)] {
+        try {
+            const qint64 row = d->prewrite(entity, bytes);
+            std::lock_guard lock(d->prewrittenMutex);
+            d->prewritten.push_back({&entity, bytes, row});
+        } catch (const StoreError& error) {
+            qCWarning(lcObjectStore) << "Could not write bytes ahead of their save:" << error.message();
+        }
+        done();
+    });
 }
 
 std::optional<QByteArray> StoreEngine::loadExternal(const EntityType& entity, qint64 rowID, int field)

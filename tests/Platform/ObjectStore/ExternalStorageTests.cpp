@@ -1,5 +1,11 @@
 #include "tests/Platform/ObjectStore/StoreTestSupport.h"
 
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <atomic>
+
 using platform::FetchDescriptor;
 using F = SampleRecord::Fields;
 
@@ -110,4 +116,55 @@ TEST_F(StoreTest, SavedBytesLeaveMemoryAndAreReadBackOnAccess)
     context.save();
     EXPECT_EQ(none->image(), std::nullopt);
     EXPECT_EQ(container->externalReadCount(), 2u);
+}
+
+TEST_F(StoreTest, BytesWrittenAheadAreLinkedBySaveAndRemovedWhenNoSaveComes)
+{
+    // Rows of the side table: all of them, and those written ahead that no save has linked.
+    const auto sideRows = [this](bool unlinkedOnly) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path()).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* count = nullptr;
+        const QByteArray sql = QByteArray("SELECT count(*) FROM \"SampleRecord$external\"")
+            + (unlinkedOnly ? " WHERE owner = 0" : "");
+        sqlite3_prepare_v2(db, sql.constData(), -1, &count, nullptr);
+        sqlite3_step(count);
+        const int rows = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        sqlite3_close(db);
+        return rows;
+    };
+    const auto writeAhead = [](platform::ModelContainer& container, const QByteArray& bytes) {
+        std::atomic<bool> done = false;
+        container.prewriteExternal<SampleRecord>(bytes, [&] { done = true; });
+        while (!done)
+            QThread::msleep(1);
+    };
+
+    const QByteArray image = imageBytes(3);
+    {
+        auto container = open();
+        auto& context = container->mainContext();
+        writeAhead(*container, image);
+        QByteArray abandoned = imageBytes(5);
+        writeAhead(*container, abandoned);
+        EXPECT_EQ(sideRows(true), 2);
+
+        // The save links the row written ahead; the one nothing holds any more goes with it.
+        auto model = record(QStringLiteral("ahead"));
+        model->setImage(image);
+        context.insert(model);
+        abandoned = QByteArray();
+        context.save();
+        EXPECT_EQ(sideRows(false), 1);
+        EXPECT_EQ(sideRows(true), 0);
+
+        // One written ahead when the app stops before its save.
+        writeAhead(*container, imageBytes(9));
+    }
+    auto reopened = open();
+    EXPECT_EQ(sideRows(false), 1);
+    const auto saved = reopened->mainContext().fetch<SampleRecord>({});
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.front()->image(), image);
 }
