@@ -33,6 +33,8 @@ void setQtTime(quint32 time)
         reinterpret_cast<SetAppTime>(function)(QGuiApplication::primaryScreen(), time);
 }
 
+X11Pasteboard* live = nullptr;
+
 } // namespace
 
 X11Pasteboard* X11Pasteboard::create()
@@ -50,6 +52,10 @@ X11Pasteboard* X11Pasteboard::create()
         delete pasteboard;
         return nullptr;
     }
+    // The reader hands snapshots to the main thread's event loop: it stops before the
+    // application object goes.
+    live = pasteboard;
+    qAddPostRoutine([] { live->reader_.reset(); });
     return pasteboard;
 }
 

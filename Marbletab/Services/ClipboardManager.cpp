@@ -11,6 +11,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/Workspace.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 
@@ -199,14 +200,40 @@ void ClipboardManager::addItem(const ItemPtr& item)
         d_.bufferCapture(item);
         return;
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this, item] {
-            insertAtFront(item);
-            d_.storage->context().insert(item);
-            flushHistory();
-        },
-        Qt::QueuedConnection);
+    // Captures go in in the order they were made. A large image is first written into the store
+    // off the main thread, so that its save only links it; captures after it wait for it.
+    const auto image = item->imageData();
+    const bool large = image && image->size() >= largeImageBytes;
+    pendingInserts_.push_back({item, !large});
+    if (!large) {
+        QMetaObject::invokeMethod(this, [this] { insertReadyCaptures(); }, Qt::QueuedConnection);
+        return;
+    }
+    d_.storage->context().container().prewriteExternal<ClipboardItem>(
+        *image, [this, alive = std::weak_ptr<int>(lifetime_), item] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [this, alive, item] {
+                    if (alive.expired())
+                        return;
+                    for (auto& pending : pendingInserts_)
+                        if (pending.item == item)
+                            pending.ready = true;
+                    insertReadyCaptures();
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void ClipboardManager::insertReadyCaptures()
+{
+    while (!pendingInserts_.empty() && pendingInserts_.front().ready) {
+        const ItemPtr item = pendingInserts_.front().item;
+        pendingInserts_.pop_front();
+        insertAtFront(item);
+        d_.storage->context().insert(item);
+        flushHistory();
+    }
 }
 
 int ClipboardManager::removeItems(const QList<QUuid>& ids)

@@ -3,6 +3,8 @@
 #include "Marbletab/Models/ClipboardRule.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -296,6 +298,38 @@ TEST_F(Pipeline, ImagesScreenshotsAndBadBytes)
         EXPECT_EQ(m.items()[0]->content(), QStringLiteral("[Image 9x4]")) << format;
         EXPECT_EQ(QImage::fromData(*m.items()[0]->imageData(), "PNG").size(), QSize(9, 4)) << format;
     }
+}
+
+TEST_F(Pipeline, LargeImagesAreWrittenAheadAndLaterCapturesKeepTheirOrder)
+{
+    // A photo-like image whose PNG is well over the size that is written ahead.
+    QImage noise(900, 700, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, (seed = seed * 1664525u + 1013904223u) >> 8);
+    QByteArray large;
+    QBuffer buffer(&large);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "PNG");
+    ASSERT_GE(large.size(), ClipboardManager::largeImageBytes);
+
+    f.pasteboard.copy({{T::png, large}});
+    f.poll();
+    f.pasteboard.copyText(QStringLiteral("copied after the image"));
+    f.poll();
+    QElapsedTimer waited;
+    waited.start();
+    while (m.items().size() < 2 && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(m.items().size(), 2u);
+    EXPECT_EQ(m.items()[0]->content(), QStringLiteral("copied after the image"));
+    EXPECT_EQ(m.items()[1]->content(), QStringLiteral("[Image 900x700]"));
+    const auto stored = f.stored();
+    ASSERT_EQ(stored.size(), 2u);
+    const auto image = std::find_if(stored.begin(), stored.end(), [](const auto& item) { return item->imageData().has_value(); });
+    ASSERT_NE(image, stored.end());
+    EXPECT_EQ((*image)->imageData(), large);
 }
 
 TEST_F(Pipeline, DemoModeHoldsCapturesBack)
