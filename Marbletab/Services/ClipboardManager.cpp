@@ -201,7 +201,7 @@ void ClipboardManager::addItem(const ItemPtr& item)
         return;
     }
     // Captures go in in the order they were made. A large image is first written into the store
-    // off the main thread, so that its save only links it; captures after it wait for it.
+    // off the main thread, so that its save writes only the item's row; captures after it wait.
     const auto image = item->imageData();
     const bool large = image && image->size() >= largeImageBytes;
     pendingInserts_.push_back({item, !large});
@@ -209,8 +209,8 @@ void ClipboardManager::addItem(const ItemPtr& item)
         QMetaObject::invokeMethod(this, [this] { insertReadyCaptures(); }, Qt::QueuedConnection);
         return;
     }
-    d_.storage->context().container().prewriteExternal<ClipboardItem>(
-        *image, [this, alive = std::weak_ptr<int>(lifetime_), item] {
+    d_.storage->context().container().prewriteExternal(
+        ClipboardItem::Fields::imageData, *image, [this, alive = std::weak_ptr<int>(lifetime_), item] {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [this, alive, item] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/ObjectStore/Field.h"
 #include "Platform/ObjectStore/Schema.h"
 
 #include <QByteArray>
@@ -45,16 +46,16 @@ public:
     // How many external byte values were read from the side tables since opening.
     quint64 externalReadCount() const;
 
-    // Large bytes for an external field of entity M, written ahead of the save that will hold
-    // them, off the calling thread: that save then only links them, so it costs the saving
-    // thread next to nothing. `done` runs on the writer's thread once they are written (or
+    // Large bytes for an external byte field, written ahead of the save of the new model that
+    // will hold them, off the calling thread: that save then writes no bytes, so it costs the
+    // saving thread next to nothing. `done` runs on the writer's thread once they are written (or
     // writing failed, and the save will write them itself). See StoreEngine::prewriteExternal.
-    template <class M>
-    void prewriteExternal(const QByteArray& bytes, std::function<void()> done)
+    template <class M, class V>
+    void prewriteExternal(const Field<M, V>& field, const QByteArray& bytes, std::function<void()> done)
     {
-        prewriteExternal(M::entity(), bytes, std::move(done));
+        prewriteExternal(M::entity(), field.index, bytes, std::move(done));
     }
-    void prewriteExternal(const EntityType& entity, const QByteArray& bytes, std::function<void()> done);
+    void prewriteExternal(const EntityType& entity, int field, const QByteArray& bytes, std::function<void()> done);
 
     StoreEngine& engine() const { return *engine_; }
 

@@ -345,16 +345,18 @@ struct StoreEngine::Private {
     QString path;
     const Schema* schema = nullptr;
 
-    // Bytes written ahead of the save that will hold them: rows of a side table with no owner
-    // yet (owner 0; row ids start at 1).
+    // Bytes written ahead of the save that will hold them: a side-table row already in place for
+    // the row id reserved for the model that will hold them (no row has that id yet).
     struct Prewritten {
         const EntityType* entity;
-        QByteArray bytes; // the very data the save will find in a field
+        int field;
+        QByteArray bytes; // the very data the save will find in that field
+        qint64 ownerRow;  // the reserved row id
         qint64 sideRow;
     };
     std::mutex prewrittenMutex;
     std::vector<Prewritten> prewritten;
-    QThreadPool prewriter;        // one thread: writes ahead in order
+    QThreadPool prewriter;         // one thread: writes ahead in order
     sqlite3* prewriteDb = nullptr; // the prewriter's own connection
 
     ~Private()
@@ -366,31 +368,54 @@ struct StoreEngine::Private {
             sqlite3_close_v2(db);
     }
 
-    // On the prewriter's thread: one short transaction without waiting for the disk, then the
-    // write-ahead log is flushed outside it, so the save that links the row (which does wait for
-    // the disk) finds little left to flush and the main connection never waits long for the lock.
-    qint64 prewrite(const EntityType& entity, const QByteArray& bytes)
+    // On the prewriter's thread: reserves the next row id of the entity's table (SQLite hands
+    // out ids above the one it keeps in sqlite_sequence) and writes the bytes under it, in one
+    // short transaction that does not wait for the disk; then, outside the transaction and
+    // without holding the write lock, copies the log into the store file at full durability. The
+    // save that then inserts the model under that id writes no large row and finds nothing large
+    // left to flush or copy, and the main connection never waits long for the lock.
+    Prewritten prewrite(const EntityType& entity, int field, const QByteArray& bytes)
     {
         constexpr auto W = StoreError::Kind::write;
         if (!prewriteDb) {
             if (sqlite3_open_v2(QFile::encodeName(path).constData(), &prewriteDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
                 throw StoreError(W, QStringLiteral("Cannot open a second connection to the store"));
             sqlite3_busy_timeout(prewriteDb, 5000);
-            exec(prewriteDb, QStringLiteral("PRAGMA synchronous = OFF"), W);
+            exec(prewriteDb, QStringLiteral("PRAGMA wal_autocheckpoint = 0"), W);
         }
+        exec(prewriteDb, QStringLiteral("PRAGMA synchronous = OFF"), W);
+        const QString table = quoted(entity.name());
         exec(prewriteDb, QStringLiteral("BEGIN IMMEDIATE"), W);
         try {
-            Statement insert(prewriteDb, QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (0, '', ?)").arg(quoted(sideTableName(entity))), W);
-            bindBytes(insert.get(), 1, bytes);
-            insert.step(W);
-            const qint64 row = sqlite3_last_insert_rowid(prewriteDb);
+            qint64 ownerRow = 0;
+            qint64 sideRow = 0;
+            {
+                const QString highest = QStringLiteral("(SELECT coalesce(max(\"_pk\"), 0) FROM %1)").arg(table);
+                Statement bump(prewriteDb, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, %1) + 1 WHERE name = ?").arg(highest), W);
+                bindText(bump.get(), 1, entity.name());
+                bump.step(W);
+                if (sqlite3_changes(prewriteDb) == 0) {
+                    Statement first(prewriteDb, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, %1 + 1)").arg(highest), W);
+                    bindText(first.get(), 1, entity.name());
+                    first.step(W);
+                }
+                Statement reserved(prewriteDb, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), W);
+                bindText(reserved.get(), 1, entity.name());
+                reserved.step(W);
+                ownerRow = sqlite3_column_int64(reserved.get(), 0);
+
+                Statement insert(prewriteDb, QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(quoted(sideTableName(entity))), W);
+                sqlite3_bind_int64(insert.get(), 1, ownerRow);
+                bindText(insert.get(), 2, entity.field(field).name);
+                bindBytes(insert.get(), 3, bytes);
+                insert.step(W);
+                sideRow = sqlite3_last_insert_rowid(prewriteDb);
+            } // statements finished: nothing of this connection reads on while it checkpoints
             exec(prewriteDb, QStringLiteral("COMMIT"), W);
-            const int fd = ::open(QFile::encodeName(path + QStringLiteral("-wal")).constData(), O_RDONLY | O_CLOEXEC);
-            if (fd >= 0) {
-                ::fdatasync(fd);
-                ::close(fd);
-            }
-            return row;
+            // Flushes the log, copies it into the store file and flushes that.
+            exec(prewriteDb, QStringLiteral("PRAGMA synchronous = FULL"), W);
+            sqlite3_wal_checkpoint_v2(prewriteDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            return {&entity, field, bytes, ownerRow, sideRow};
         } catch (...) {
             if (!sqlite3_get_autocommit(prewriteDb))
                 sqlite3_exec(prewriteDb, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -466,7 +491,7 @@ void StoreEngine::Private::createOrUpgrade()
                 exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"owner\" INTEGER NOT NULL, \"field\" TEXT NOT NULL, \"data\" BLOB NOT NULL)").arg(side), StoreError::Kind::open);
                 exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (\"owner\", \"field\")").arg(quoted(sideTableName(*entity) + QStringLiteral("_owner")), side), StoreError::Kind::open);
                 // Bytes written ahead for a save that never came.
-                exec(db, QStringLiteral("DELETE FROM %1 WHERE \"owner\" = 0").arg(side), StoreError::Kind::open);
+                exec(db, QStringLiteral("DELETE FROM %1 WHERE \"owner\" NOT IN (SELECT \"_pk\" FROM %2)").arg(side, quoted(entity->name())), StoreError::Kind::open);
             }
             for (const FieldDescriptor& field : entity->fields()) {
                 if (!field.options.indexed)
@@ -616,12 +641,12 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
     constexpr auto W = StoreError::Kind::write;
     exec(d->db, QStringLiteral("BEGIN IMMEDIATE"), W);
     std::vector<qint64> rowIDs;
-    // Rows written ahead that this save links (or removes, once nothing else holds their bytes).
+    // Bytes written ahead that this save takes over (or removes, once nothing else holds them).
     // The prewriter adds to the list only after its own transaction, so holding the list for the
     // whole save cannot deadlock.
     std::lock_guard prewrittenLock(d->prewrittenMutex);
     auto& prewritten = d->prewritten;
-    std::vector<qint64> claimed;
+    std::vector<qint64> claimed; // their side rows
     try {
         QHash<QString, std::shared_ptr<Statement>> statements;
         const auto statement = [&](const QString& sql) -> Statement& {
@@ -641,20 +666,6 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
                 remove.step(W);
             }
             if (const QByteArray* bytes = externalBytes(value)) {
-                const auto ahead = std::find_if(prewritten.begin(), prewritten.end(), [&](const Private::Prewritten& p) {
-                    return p.entity == &entity && p.bytes.constData() == bytes->constData() && p.bytes.size() == bytes->size()
-                        && std::find(claimed.begin(), claimed.end(), p.sideRow) == claimed.end();
-                });
-                if (ahead != prewritten.end()) {
-                    Statement& link = statement(QStringLiteral("UPDATE %1 SET \"owner\" = ?, \"field\" = ? WHERE rowid = ? AND \"owner\" = 0").arg(side));
-                    sqlite3_bind_int64(link.get(), 1, row);
-                    bindText(link.get(), 2, entity.field(field).name);
-                    sqlite3_bind_int64(link.get(), 3, ahead->sideRow);
-                    link.step(W);
-                    claimed.push_back(ahead->sideRow);
-                    if (sqlite3_changes(d->db) == 1)
-                        return;
-                }
                 Statement& insert = statement(QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(side));
                 sqlite3_bind_int64(insert.get(), 1, row);
                 bindText(insert.get(), 2, entity.field(field).name);
@@ -704,25 +715,37 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
 
         for (PersistentModel* model : inserted) {
             const EntityType& entity = *model->type_;
-            QString columns;
-            QString marks;
+            // Bytes of this model written ahead: the model takes the row id reserved for them.
+            const auto ahead = std::find_if(prewritten.begin(), prewritten.end(), [&](const Private::Prewritten& p) {
+                const QByteArray* bytes = p.entity == &entity ? externalBytes(model->storedValue(p.field)) : nullptr;
+                return bytes && bytes->constData() == p.bytes.constData() && bytes->size() == p.bytes.size()
+                    && std::find(claimed.begin(), claimed.end(), p.sideRow) == claimed.end();
+            });
+            const bool reserved = ahead != prewritten.end();
+            QString columns = reserved ? QStringLiteral("\"_pk\"") : QString();
+            QString marks = reserved ? QStringLiteral("?") : QString();
             for (int i = 0; i < entity.fieldCount(); ++i) {
-                columns += (i ? QStringLiteral(", ") : QString()) + quoted(entity.field(i).name);
-                marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
+                columns += (i || reserved ? QStringLiteral(", ") : QString()) + quoted(entity.field(i).name);
+                marks += i || reserved ? QStringLiteral(", ?") : QStringLiteral("?");
             }
             Statement& insert = statement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(entity.name()), columns, marks));
+            const int first = reserved ? 2 : 1;
+            if (reserved)
+                sqlite3_bind_int64(insert.get(), 1, ahead->ownerRow);
             for (int i = 0; i < entity.fieldCount(); ++i) {
                 const FieldValue& value = model->storedValue(i);
                 if (entity.field(i).options.externalStorage)
-                    bindExternalMarker(insert.get(), i + 1, value);
+                    bindExternalMarker(insert.get(), i + first, value);
                 else
-                    bindValue(insert.get(), i + 1, value);
+                    bindValue(insert.get(), i + first, value);
             }
             insert.step(W);
             const qint64 row = sqlite3_last_insert_rowid(d->db);
             rowIDs.push_back(row);
+            if (reserved)
+                claimed.push_back(ahead->sideRow);
             for (int i = 0; i < entity.fieldCount(); ++i)
-                if (entity.field(i).options.externalStorage)
+                if (entity.field(i).options.externalStorage && !(reserved && i == ahead->field))
                     writeExternal(entity, row, i, model->slot(i), false);
         }
 
@@ -730,7 +753,7 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
         for (const Private::Prewritten& p : prewritten) {
             if (!p.bytes.isDetached() || std::find(claimed.begin(), claimed.end(), p.sideRow) != claimed.end())
                 continue;
-            Statement& drop = statement(QStringLiteral("DELETE FROM %1 WHERE rowid = ? AND \"owner\" = 0").arg(quoted(sideTableName(*p.entity))));
+            Statement& drop = statement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(sideTableName(*p.entity))));
             sqlite3_bind_int64(drop.get(), 1, p.sideRow);
             drop.step(W);
             claimed.push_back(p.sideRow);
@@ -751,14 +774,14 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
     return rowIDs;
 }
 
-void StoreEngine::prewriteExternal(const EntityType& entity, const QByteArray& bytes, std::function<void()> done)
+void StoreEngine::prewriteExternal(const EntityType& entity, int field, const QByteArray& bytes, std::function<void()> done)
 {
     // The engine waits for this task before it goes.
-    d->prewriter.start([this, &entity, bytes, done = std::move(done)] {
+    d->prewriter.start([this, &entity, field, bytes, done = std::move(done)] {
         try {
-            const qint64 row = d->prewrite(entity, bytes);
+            Private::Prewritten written = d->prewrite(entity, field, bytes);
             std::lock_guard lock(d->prewrittenMutex);
-            d->prewritten.push_back({&entity, bytes, row});
+            d->prewritten.push_back(std::move(written));
         } catch (const StoreError& error) {
             qCWarning(lcObjectStore) << "Could not write bytes ahead of their save:" << error.message();
         }

@@ -39,13 +39,13 @@ public:
     std::vector<qint64> write(const std::vector<PersistentModel*>& deleted, const std::vector<PersistentModel*>& changed,
                               const std::vector<PersistentModel*>& inserted);
 
-    // Writes `bytes` for an external field of `entity` ahead of the save that will hold them, on
-    // a connection and thread of their own, then calls `done` on that thread (also when writing
-    // failed: the save then writes them itself). A save that finds these very bytes (the same
-    // QByteArray data) in an external field of `entity` links the written row instead of writing
-    // them again. Rows no save will claim go at the next save once nothing else holds their
-    // bytes, and at the next opening.
-    void prewriteExternal(const EntityType& entity, const QByteArray& bytes, std::function<void()> done);
+    // Writes `bytes` for external field `field` of `entity` ahead of the save that will hold
+    // them, on a connection and thread of their own, under a row id it reserves; then calls
+    // `done` on that thread (also when writing failed: the save then writes them itself). A save
+    // that inserts a model holding these very bytes (the same QByteArray data) in that field
+    // gives it the reserved row id and writes no bytes again. Bytes no save takes are removed by
+    // a later save once nothing else holds them, and at the next opening.
+    void prewriteExternal(const EntityType& entity, int field, const QByteArray& bytes, std::function<void()> done);
 
     // Reads one external byte field of a saved row (absent when the row or its bytes are gone).
     std::optional<QByteArray> loadExternal(const EntityType& entity, qint64 rowID, int field);

@@ -120,13 +120,13 @@ TEST_F(StoreTest, SavedBytesLeaveMemoryAndAreReadBackOnAccess)
 
 TEST_F(StoreTest, BytesWrittenAheadAreLinkedBySaveAndRemovedWhenNoSaveComes)
 {
-    // Rows of the side table: all of them, and those written ahead that no save has linked.
+    // Rows of the side table: all of them, and those whose model row does not exist (yet).
     const auto sideRows = [this](bool unlinkedOnly) {
         sqlite3* db = nullptr;
         sqlite3_open_v2(QFile::encodeName(path()).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* count = nullptr;
         const QByteArray sql = QByteArray("SELECT count(*) FROM \"SampleRecord$external\"")
-            + (unlinkedOnly ? " WHERE owner = 0" : "");
+            + (unlinkedOnly ? " WHERE owner NOT IN (SELECT _pk FROM SampleRecord)" : "");
         sqlite3_prepare_v2(db, sql.constData(), -1, &count, nullptr);
         sqlite3_step(count);
         const int rows = sqlite3_column_int(count, 0);
@@ -136,7 +136,7 @@ TEST_F(StoreTest, BytesWrittenAheadAreLinkedBySaveAndRemovedWhenNoSaveComes)
     };
     const auto writeAhead = [](platform::ModelContainer& container, const QByteArray& bytes) {
         std::atomic<bool> done = false;
-        container.prewriteExternal<SampleRecord>(bytes, [&] { done = true; });
+        container.prewriteExternal(SampleRecord::Fields::image, bytes, [&] { done = true; });
         while (!done)
             QThread::msleep(1);
     };
@@ -150,7 +150,7 @@ TEST_F(StoreTest, BytesWrittenAheadAreLinkedBySaveAndRemovedWhenNoSaveComes)
         writeAhead(*container, abandoned);
         EXPECT_EQ(sideRows(true), 2);
 
-        // The save links the row written ahead; the one nothing holds any more goes with it.
+        // The save takes over the row written ahead; the one nothing holds any more goes with it.
         auto model = record(QStringLiteral("ahead"));
         model->setImage(image);
         context.insert(model);
