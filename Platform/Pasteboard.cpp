@@ -8,6 +8,8 @@
 #include <QImageWriter>
 #include <QMimeData>
 
+#include <malloc.h>
+
 namespace platform {
 
 QString PasteboardType::mimeTypeForIdentifier(const QString& identifier)
@@ -252,6 +254,11 @@ private:
 Pasteboard& Pasteboard::general()
 {
     static Pasteboard* instance = [] () -> Pasteboard* {
+        // Copies bring large, short-lived buffers (an image of tens of megabytes, read, decoded,
+        // stored, let go). With glibc's adaptive threshold such buffers come from its heaps after
+        // the first one and stay there once freed; a fixed threshold gives each its own mapping,
+        // which goes back to the system when freed.
+        mallopt(M_MMAP_THRESHOLD, 512 * 1024);
         if (Pasteboard* x11 = X11Pasteboard::create())
             return x11;
         return new InProcessPasteboard;
