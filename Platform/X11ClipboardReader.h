@@ -26,7 +26,9 @@ class X11ClipboardReader {
 public:
     struct Limits {
         int responseTimeoutMs = 5000;
-        int stateBudgetMs = 20000;
+        // Generous: a newer copy ends the read at once, so a long read holds up nothing else,
+        // and a large copy from a working owner on a busy machine is still kept.
+        int stateBudgetMs = 60000;
         qint64 maxBytes = qint64(512) * 1024 * 1024;
         qint64 richDataCap = 2'000'000; // PDF, RTF and HTML: capture keeps none larger
         qint64 fileListCap = 16 * 1024 * 1024;
