@@ -258,7 +258,9 @@ struct X11ClipboardReader::Private {
     }
 
     // Asks the owner for `target` and reads the answer, incremental transfers included.
-    Result convert(const State& state, xcb_atom_t target, qint64 maxBytes, bool truncate, Property& out)
+    // `meanwhile` runs while the owner prepares its answer.
+    Result convert(const State& state, xcb_atom_t target, qint64 maxBytes, bool truncate, Property& out,
+                   const std::function<void()>& meanwhile = {})
     {
         // A fresh requestor window per request keeps a late answer to an abandoned request
         // away from the next one.
@@ -278,6 +280,8 @@ struct X11ClipboardReader::Private {
         const xcb_atom_t property = atom(QByteArrayLiteral("TOVAN_CLIPBOARD"));
         xcb_convert_selection(c, window, atom(QByteArrayLiteral("CLIPBOARD")), target, property, state.owner.noticed);
         xcb_flush(c);
+        if (meanwhile)
+            meanwhile();
 
         const auto answered = waitFor(state, [&](const xcb_generic_event_t& event) {
             return (event.response_type & 0x7f) == XCB_SELECTION_NOTIFY
@@ -457,7 +461,10 @@ struct X11ClipboardReader::Private {
     {
         Property targets;
         const xcb_atom_t targetsAtom = atom(QByteArrayLiteral("TARGETS"));
-        const Result result = convert(state, targetsAtom, qint64(limits.maxTargets) * 4, true, targets);
+        // The owner may quit right after copying: its target list is asked for first, and its
+        // application looked up while it answers.
+        const Result result = convert(state, targetsAtom, qint64(limits.maxTargets) * 4, true, targets,
+                                      [&] { snapshot.ownerClass = ownerClass(state.owner.window); });
         if (result == Result::timedOut) {
             qCWarning(lcClipboardReader) << "clipboard owner did not answer within" << limits.responseTimeoutMs << "ms";
             return false;
@@ -531,7 +538,6 @@ struct X11ClipboardReader::Private {
         State state{owner, generation, QDeadlineTimer(limits.stateBudgetMs), {}};
         auto snapshot = std::make_shared<ClipboardSnapshot>();
         snapshot->ownerSince = owner.since;
-        snapshot->ownerClass = ownerClass(owner.window);
         try {
             if (!collect(state, *snapshot))
                 return;
