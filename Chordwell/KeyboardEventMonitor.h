@@ -2,6 +2,7 @@
 
 #include "Chordwell/KeyEventFilter.h"
 #include "Chordwell/ShortcutEngine.h"
+#include "Chordwell/USANSIKeyboard.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -38,8 +39,13 @@ public:
     {
         if (monitor_)
             return;
-        monitor_ = std::make_unique<KeyEventFilter>([this](QObject*, QEvent* event) {
+        monitor_ = std::make_unique<KeyEventFilter>([this](QObject* receiver, QEvent* event) {
             if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+                return false;
+            // The filter sees a key event once per delivery: to its window, then to the focus
+            // widget and to each parent that ignores it. The window's delivery comes first and
+            // stands for the event; swallowing it there keeps it from every widget.
+            if (!receiver->isWindowType())
                 return false;
             const auto value = KeyEventValue::fromQKeyEvent(*static_cast<QKeyEvent*>(event));
             if (!value)
@@ -50,10 +56,11 @@ public:
 
     void stop() { monitor_.reset(); }
 
-    // Routes one event; true passes it on, false swallows it.
+    // Routes one event; true passes it on, false swallows it. A modifier key alone is no key
+    // event of a shortcut (only a change of the held modifiers) and passes untouched.
     bool handle(const KeyEventValue& event, bool textViewFocused)
     {
-        if (engine_.isRecording || textViewFocused)
+        if (USANSIKeyboard::isModifierKey(event.keyCode) || engine_.isRecording || textViewFocused)
             return true;
         if (event.type == KeyEventValue::Type::keyUp) {
             if (onKeyUp_)

@@ -82,4 +82,11 @@ std::optional<QString> USANSIKeyboard::specialKeyGlyph(qint64 keyCode)
     return std::nullopt;
 }
 
+bool USANSIKeyboard::isModifierKey(qint64 keyCode)
+{
+    // Right Command 54, Command 55, Shift 56, Caps Lock 57, Option 58, Control 59, right Shift 60,
+    // right Option 61, right Control 62, Function 63.
+    return keyCode >= 54 && keyCode <= 63;
+}
+
 } // namespace chordwell

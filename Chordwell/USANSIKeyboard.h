@@ -21,6 +21,9 @@ public:
     // The ASCII letter a–z the event types (lower-cased), if that is all it types.
     static std::optional<QChar> producedLetter(const KeyEventValue& event);
     static std::optional<QString> specialKeyGlyph(qint64 keyCode);
+    // The modifier keys themselves (Command, Shift, Caps Lock, Option, Control, Function, left
+    // and right), which type nothing and never make a shortcut on their own.
+    static bool isModifierKey(qint64 keyCode);
 };
 
 } // namespace chordwell

@@ -86,6 +86,9 @@ struct HotKeyCenter::Impl : QAbstractNativeEventFilter {
     xcb_window_t root = XCB_NONE;
     std::map<quint64, Grab> grabs;
     std::set<xcb_keycode_t> keysDown;
+    // When each key was last released. The server reports a held key as release and press
+    // pairs sharing one timestamp: a press at its key's release time is a repeat.
+    std::map<xcb_keycode_t, xcb_timestamp_t> releasedAt;
     quint64 nextToken = 1;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
@@ -101,14 +104,18 @@ struct HotKeyCenter::Impl : QAbstractNativeEventFilter {
             return false;
         if (type == XCB_KEY_RELEASE) {
             keysDown.erase(key->detail);
+            releasedAt[key->detail] = key->time;
             return false;
         }
         const uint16_t state = key->state & kShortcutMasks;
         for (auto& [token, grab] : grabs) {
             if (grab.keycode != key->detail || grab.mask != state)
                 continue;
-            // A held key repeats as further presses without releases; a hot key fires once.
-            if (!keysDown.insert(key->detail).second)
+            // A held key repeats, as presses with or without releases between them; a hot key
+            // fires once per real press.
+            const auto released = releasedAt.find(key->detail);
+            const bool repeated = released != releasedAt.end() && released->second == key->time;
+            if (!keysDown.insert(key->detail).second || repeated)
                 return true;
             // Copy: the callback may ungrab and so destroy the entry.
             const std::function<void()> onPress = grab.onPress;

@@ -15,7 +15,15 @@ namespace platform {
 namespace {
 
 const QString fallbackTheme = QStringLiteral("breeze");
+const QString darkFallbackTheme = QStringLiteral("breeze-dark");
 const QString systemIconFolder = QStringLiteral("/usr/share/icons");
+
+// Whether the theme name is ours to choose: none was set by the desktop, or it is Breeze.
+bool& ownsThemeName()
+{
+    static bool owns = false;
+    return owns;
+}
 
 // Drawn when not even the generic icon can be found (no icon theme installed).
 QIcon drawnGenericIcon()
@@ -51,12 +59,24 @@ void IconTheme::install()
         if (!paths.contains(systemIconFolder))
             QIcon::setThemeSearchPaths(paths << systemIconFolder);
         QIcon::setFallbackThemeName(fallbackTheme);
+        const QString desktopTheme = QIcon::themeName();
+        ownsThemeName() = desktopTheme.isEmpty() || desktopTheme == fallbackTheme || desktopTheme == darkFallbackTheme;
         // Without a desktop theme (bare X11, offscreen) Qt consults no theme at all.
-        if (QIcon::themeName().isEmpty())
+        if (desktopTheme.isEmpty())
             QIcon::setThemeName(fallbackTheme);
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void IconTheme::setDarkAppearance(bool dark)
+{
+    install();
+    const QString& wanted = dark ? darkFallbackTheme : fallbackTheme;
+    if (QIcon::fallbackThemeName() != wanted)
+        QIcon::setFallbackThemeName(wanted);
+    if (ownsThemeName() && QIcon::themeName() != wanted)
+        QIcon::setThemeName(wanted);
 }
 
 const QHash<QString, QString>& IconTheme::table()
@@ -83,7 +103,7 @@ const QHash<QString, QString>& IconTheme::table()
         {QStringLiteral("link.circle.fill"), QStringLiteral("insert-link")},
         {QStringLiteral("envelope"), QStringLiteral("mail-message")},
         {QStringLiteral("phone"), QStringLiteral("call-start")},
-        {QStringLiteral("paintpalette"), QStringLiteral("color-management")},
+        {QStringLiteral("paintpalette"), QStringLiteral("color-picker")},
         {QStringLiteral("photo"), QStringLiteral("image-x-generic")},
         {QStringLiteral("folder"), QStringLiteral("folder")},
         {QStringLiteral("externaldrive.fill"), QStringLiteral("drive-harddisk")},
@@ -107,13 +127,13 @@ const QHash<QString, QString>& IconTheme::table()
         {QStringLiteral("trash"), QStringLiteral("edit-delete")},
         {QStringLiteral("xmark"), QStringLiteral("window-close")},
         {QStringLiteral("xmark.circle.fill"), QStringLiteral("edit-clear")},
-        {QStringLiteral("checkmark"), QStringLiteral("checkmark")},
+        {QStringLiteral("checkmark"), QStringLiteral("dialog-ok")},
         {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find")},
         {QStringLiteral("slider.horizontal.3"), QStringLiteral("configure")},
         {QStringLiteral("gear"), QStringLiteral("preferences-other")},
         {QStringLiteral("arrow.uturn.backward"), QStringLiteral("edit-undo")},
         {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("view-refresh")},
-        {QStringLiteral("arrow.up.right.square"), QStringLiteral("document-open-remote")},
+        {QStringLiteral("arrow.up.right.square"), QStringLiteral("document-export")},
         {QStringLiteral("arrow.up.doc"), QStringLiteral("document-send")},
         {QStringLiteral("arrow.up.arrow.down"), QStringLiteral("view-sort")},
         {QStringLiteral("tray.and.arrow.down"), QStringLiteral("document-import")},

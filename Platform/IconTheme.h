@@ -17,6 +17,10 @@ public:
     // Makes Breeze the fallback theme and /usr/share/icons a search path; runs once, and
     // icon() calls it itself.
     static void install();
+    // Icons for a dark or a light appearance: Breeze Dark or Breeze as the fallback theme, and as
+    // the theme itself unless the desktop chose another one than Breeze. Icons made earlier
+    // follow on their next paint.
+    static void setDarkAppearance(bool dark);
 
     static const QHash<QString, QString>& table();
     // The freedesktop name for a symbol name; empty when the table has none.

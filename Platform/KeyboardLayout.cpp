@@ -5,6 +5,8 @@
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 
+#include <utility>
+
 #include <xcb/xcb.h>
 // xcb's XKB header names a field "explicit"; it is not meant for C++ compilers.
 #define explicit dont_use_cxx_explicit
@@ -97,17 +99,27 @@ private:
     uint8_t xkbFirstEvent_;
 };
 
+LayoutChangeFilter*& layoutChangeFilter()
+{
+    static LayoutChangeFilter* filter = nullptr;
+    return filter;
+}
+
 void watchLayoutChanges(xcb_connection_t* connection)
 {
-    static bool installed = false;
-    if (installed || !qApp)
+    if (layoutChangeFilter() || !qApp)
         return;
     const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(connection, &xcb_xkb_id);
     if (!xkb || !xkb->present)
         return;
-    installed = true;
-    // Lives as long as the process: the application keeps dispatching to it until exit.
-    qApp->installNativeEventFilter(new LayoutChangeFilter(xkb->first_event));
+    layoutChangeFilter() = new LayoutChangeFilter(xkb->first_event);
+    qApp->installNativeEventFilter(layoutChangeFilter());
+    // Lives as long as the application: its destructor takes the filter out again, and the
+    // cached layout read over the application's connection goes with it.
+    qAddPostRoutine([] {
+        delete std::exchange(layoutChangeFilter(), nullptr);
+        liveLayout().reset();
+    });
 }
 
 } // namespace

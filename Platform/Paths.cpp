@@ -18,6 +18,24 @@ QString joined(const QString& base, const QString& name)
 {
     return QDir(base).filePath(name);
 }
+
+// Creates the missing folders of `path`, outermost first, each 0700 (as the XDG base directory
+// rules ask of the folders they name).
+bool makePrivatePath(const QString& path)
+{
+    QStringList missing;
+    for (QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(path)); !QFileInfo::exists(folder);
+         folder = QFileInfo(folder).path()) {
+        missing.prepend(folder);
+        if (folder == QFileInfo(folder).path())
+            return false; // not even the root exists
+    }
+    for (const QString& folder : missing) {
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 bool Paths::isOwnedRealDirectory(const QString& path)
@@ -32,7 +50,9 @@ bool Paths::ensurePrivateDirectory(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        if (!QDir().mkpath(QFileInfo(path).path()) || ::mkdir(native.constData(), 0700) != 0)
+        if (errno != ENOENT || !makePrivatePath(QFileInfo(path).path()))
+            return false;
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
             return false;
     }
     if (!isOwnedRealDirectory(path))

@@ -13,6 +13,8 @@ packages=(
   libx11-dev libxtst-dev libxkbcommon-dev libxkbcommon-x11-dev libatspi2.0-dev
   libxcb1-dev libxcb-xfixes0-dev libxcb-res0-dev qt6-base-private-dev
   breeze-icon-theme
+  # relaunch waits with /bin/kill
+  procps
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xclip xdotool openbox dbus dbus-x11 at-spi2-core

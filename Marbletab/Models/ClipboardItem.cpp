@@ -75,11 +75,16 @@ QString ClipboardItem::previewText() const
     }
     default: {
         constexpr qsizetype kLimit = 150;
+        // The head a long content keeps in memory nearly always holds 150 characters.
+        const QString stored = storedTextHead(Fields::content.index);
+        const qsizetype length = contentLength();
+        const QStringView head = leftGraphemes(stored, kLimit);
+        if (head.size() == length)
+            return stored;
+        if (head.size() < stored.size())
+            return head.toString() + QStringLiteral("...");
         const QString text = content();
-        const QStringView head = leftGraphemes(text, kLimit);
-        if (head.size() == text.size())
-            return text;
-        return head.toString() + QStringLiteral("...");
+        return leftGraphemes(text, kLimit).toString() + QStringLiteral("...");
     }
     }
 }
@@ -219,12 +224,15 @@ QString ClipboardItem::formattedDate() const
 
 double ClipboardItem::mostUsedScore(const QDateTime& asOf) const
 {
-    const qint64 uses = useCount();
-    if (uses <= 0)
-        return 0;
     const auto lastUse = lastUsedAt();
-    if (!lastUse)
+    return mostUsedScore(useCount(), lastUse ? std::optional<qint64>(lastUse->toMSecsSinceEpoch()) : std::nullopt,
+                         asOf.toMSecsSinceEpoch());
+}
+
+double ClipboardItem::mostUsedScore(qint64 useCount, std::optional<qint64> lastUsedMSecs, qint64 asOfMSecs)
+{
+    if (useCount <= 0 || !lastUsedMSecs)
         return 0;
-    const double age = std::max(0.0, double(lastUse->msecsTo(asOf)) / 1000.0);
-    return double(uses) * std::exp2(-age / 86400.0 / 30.0);
+    const double age = std::max(0.0, double(asOfMSecs - *lastUsedMSecs) / 1000.0);
+    return double(useCount) * std::exp2(-age / 86400.0 / 30.0);
 }

@@ -16,7 +16,7 @@
 #define CLIPBOARD_ITEM_FIELDS(FIELD)                                                                  \
     FIELD(recoveryToken, setRecoveryToken, std::optional<QUuid>, std::nullopt)                       \
     FIELD(id, setId, QUuid, QUuid::createUuid(), platform::FieldOption::indexed)                     \
-    FIELD(content, setContent, QString, QString())                                                   \
+    FIELD(content, setContent, QString, QString(), platform::FieldOption::textOnDemand)             \
     FIELD(contentTypeRaw, setContentTypeRaw, QString, QStringLiteral("text"))                        \
     FIELD(timestamp, setTimestamp, QDateTime, QDateTime::currentDateTimeUtc(),                       \
           platform::FieldOption::indexed)                                                            \
@@ -66,6 +66,11 @@ public:
 
     // "[Image]", a file's name, or the content cut to 150 characters plus "...".
     QString previewText() const;
+    // The content's length in UTF-16 units; a long content is not read for it.
+    qsizetype contentLength() const { return storedTextLength(Fields::content.index); }
+    // False while a long content stays in the store: content() then reads it (through a small
+    // cache), so callers that only need a part of it should ask for that part.
+    bool isContentResident() const { return isValueResident(Fields::content.index); }
     // The capture time relative to now, abbreviated ("3 hr. ago").
     QString formattedDate() const;
     static QString formatRelative(const QDateTime& date, const QDateTime& now, const QLocale& locale);
@@ -76,6 +81,8 @@ public:
 
     // The use count halved for every 30 days since the last use; 0 when never used.
     double mostUsedScore(const QDateTime& asOf) const;
+    // The same score from the values, in milliseconds since 1970.
+    static double mostUsedScore(qint64 useCount, std::optional<qint64> lastUsedMSecs, qint64 asOfMSecs);
 
     // Classifies captured text: url, email, color, phone, code or text.
     static ContentType detectContentType(const QString& text);

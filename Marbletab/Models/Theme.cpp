@@ -20,7 +20,7 @@ Theme buildSystem()
     Theme theme;
     theme.id = QStringLiteral("system");
     theme.name = QStringLiteral("System");
-    theme.tagline = QStringLiteral("Native macOS colors and your system accent.");
+    theme.tagline = QStringLiteral("Native desktop colors and your system accent.");
     theme.isGlass = false;
     theme.surface = ThemeColor::paletteRole(QPalette::Window);
     theme.control = ThemeColor::paletteRole(QPalette::Base);

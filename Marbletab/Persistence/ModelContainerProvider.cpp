@@ -10,12 +10,15 @@
 #include "Marbletab/Persistence/PersistenceRecoveryJournal.h"
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/StartupPersistenceRecovery.h"
+#include "Marbletab/Services/HistorySearchIndex.h"
 #include "Platform/Logging.h"
 #include "Platform/ObjectStore/ModelContext.h"
+#include "Platform/ObjectStore/StoreError.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QThread>
 #include <QCoreApplication>
 
@@ -40,7 +43,14 @@ std::unique_ptr<ModelContainer> ModelContainerProvider::openStore(const QString&
     const Schema storeSchema = schema();
     std::unique_ptr<ModelContainer> container = StartupPersistenceRecovery::open(
         [&] {
+            // Ours alone, or not used at all: a folder that fails the check brings the alert,
+            // before anything in it is opened, changed or migrated.
+            const QString folder = QFileInfo(path).absolutePath();
+            if (!Paths::ensurePrivateDirectory(folder))
+                throw StoreError(StoreError::Kind::open,
+                                 QStringLiteral("The store folder %1 is not a private folder of this user").arg(folder));
             auto candidate = std::make_unique<ModelContainer>(storeSchema, path, options);
+            HistorySearchIndex::addTo(*candidate);
             PersistenceSaveRecovery::finishInterruptedRecovery(candidate->mainContext(),
                                                                PersistenceRetryIdentifiable::allTypes());
             return candidate;

@@ -24,7 +24,7 @@ public:
     static platform::Schema schema();
 
     // The container builder behind shared(), on any path: the opening loop (with the failure
-    // alert), autosave off, the "opened store" log line and the legacy migration from
+    // alert), the history's search index, autosave off, the "opened store" log line and the legacy migration from
     // `legacyJSONPath` (skipped when empty).
     static std::unique_ptr<platform::ModelContainer> openStore(const QString& path, const QString& legacyJSONPath,
                                                                platform::ModelContainerOptions options = {});

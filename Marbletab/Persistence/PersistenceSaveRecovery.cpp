@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <map>
+#include <utility>
 
 TOVAN_LOGGING_CATEGORY(lcPersistenceRecovery, "PersistenceRecovery")
 
@@ -120,9 +121,7 @@ void PersistenceSaveRecovery::saveOrThrow(ModelContext& context)
         qCWarning(lcPersistenceRecovery) << "Could not save pending changes; retaining context for retry";
         throw;
     }
-    episodes_.erase(&context);
-    failedInsertions_.erase(&context);
-    failures_.erase(&context);
+    forget(&context);
 }
 
 void PersistenceSaveRecovery::watch(ModelContext& context)
@@ -142,6 +141,9 @@ void PersistenceSaveRecovery::forget(const ModelContext* context)
     episodes_.erase(context);
     failedInsertions_.erase(context);
     failures_.erase(context);
+    // Saved (or gone): an alert still asking about it has nothing left to ask.
+    if (context == alertContext_ && closeAlert_)
+        std::exchange(closeAlert_, nullptr)();
 }
 
 size_t PersistenceSaveRecovery::pendingInsertionCount(const ModelContext& context) const
@@ -175,8 +177,11 @@ void PersistenceSaveRecovery::runAlert(ModelContext* context)
         return;
     }
     presenting_ = true;
+    alertContext_ = context;
     while (isFailing(*context)) {
-        if (!presentAlert())
+        const bool retry = presentAlert(closeAlert_);
+        closeAlert_ = nullptr;
+        if (!retry || !isFailing(*context))
             break;
         try {
             saveOrThrow(*context);
@@ -185,18 +190,19 @@ void PersistenceSaveRecovery::runAlert(ModelContext* context)
             // Logged and recorded by the save path; the loop shows the alert again.
         }
     }
+    alertContext_ = nullptr;
     presenting_ = false;
     scheduled_.erase(context);
 }
 
-bool PersistenceSaveRecovery::presentWarningAlert()
+bool PersistenceSaveRecovery::presentWarningAlert(std::function<void()>& close)
 {
     return runStoreAlert(
         QMessageBox::Warning, QStringLiteral("Tovan couldn’t save your changes"),
         QStringLiteral("Your changes are still in memory, but aren’t saved to disk. Free up disk space or restore "
                        "access to your storage, then retry. Keep Tovan open to retain this work. Tovan also retries "
                        "when you make changes or quit."),
-        QStringLiteral("Retry"), QStringLiteral("Keep Working"), false);
+        QStringLiteral("Retry"), QStringLiteral("Keep Working"), false, &close);
 }
 
 void PersistenceSaveRecovery::finishInterruptedRecovery(ModelContext& context, const std::vector<RetryType>& types,

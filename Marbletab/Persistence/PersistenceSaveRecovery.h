@@ -23,8 +23,10 @@ class PersistenceSaveRecovery final {
 public:
     using SaveAction = std::function<void(platform::ModelContext&)>;
     using ContextAction = std::function<void(platform::ModelContext&)>;
-    // Shows the save-failure alert; true for "Retry", false for "Keep Working".
-    using AlertPresenter = std::function<bool()>;
+    // Shows the save-failure alert; true for "Retry", false for "Keep Working". While the alert is
+    // up, `close` holds what closes it: the save path calls it once the context's changes were
+    // saved some other way, and the answer is then ignored.
+    using AlertPresenter = std::function<bool(std::function<void()>& close)>;
 
     // `save` defaults to the context's own save; `reportFailure` defaults to scheduling the
     // save-failure alert of this instance.
@@ -48,6 +50,11 @@ public:
     bool isFailing(const platform::ModelContext& context) const { return failures_.count(&context) != 0; }
     size_t failingContextCount() const { return failures_.size(); }
 
+    // True while a save-failure alert is on screen. Callers running their own save-failure alert
+    // loop set it around that loop, so that two such alerts never stack.
+    bool isPresenting() const { return presenting_; }
+    void setPresenting(bool presenting) { presenting_ = presenting; }
+
     // Queues the save-failure alert for `context` (at most one per context, one on screen).
     void scheduleAlert(platform::ModelContext& context);
 
@@ -64,10 +71,9 @@ public:
     size_t pendingInsertionCount(const platform::ModelContext& context) const;
     std::optional<std::pair<QUuid, qint64>> episode(const platform::ModelContext& context) const;
     bool isScheduled(const platform::ModelContext& context) const { return scheduled_.count(&context) != 0; }
-    bool isPresenting() const { return presenting_; }
 
     // The live save-failure alert.
-    static bool presentWarningAlert();
+    static bool presentWarningAlert(std::function<void()>& close);
 
 private:
     struct FailedInsertion {
@@ -92,5 +98,8 @@ private:
     std::unordered_set<const platform::ModelContext*> scheduled_;
     std::unordered_set<const platform::ModelContext*> watched_;
     bool presenting_ = false;
+    // The context whose alert is on screen, and what closes that alert.
+    const platform::ModelContext* alertContext_ = nullptr;
+    std::function<void()> closeAlert_;
     std::unique_ptr<QObject> guard_;  // queued alerts die with the instance
 };

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QPointer>
 
+TOVAN_LOGGING_CATEGORY(lcClipboardManager, "ClipboardManager")
+
 namespace {
 constexpr int pollingIntervalMs = 500;
 }
@@ -81,7 +83,7 @@ ClipboardManager::ClipboardManager(Dependencies dependencies, QObject* parent)
         d_.now = [] { return QDateTime::currentDateTimeUtc(); };
     if (!d_.isTestRun)
         d_.isTestRun = [] { return platform::isTestRun(); };
-    loadItems();
+    loadItemsInSlices();
 }
 
 ClipboardManager::~ClipboardManager()
@@ -320,6 +322,10 @@ void ClipboardManager::removeFromGroup(const ItemPtr& item, const QUuid& collect
 
 void ClipboardManager::reconcileReservoirMembership()
 {
+    if (!historyLoaded_) {
+        qCWarning(lcClipboardManager) << "Group reconciliation skipped: the history could not be read";
+        return;
+    }
     QSet<QUuid> valid;
     valid.reserve(static_cast<qsizetype>(items_.size()));
     for (const auto& entry : items_)
@@ -349,6 +355,35 @@ void ClipboardManager::reconcileReservoirMembership()
         Q_EMIT objectWillChange();
 }
 
+void ClipboardManager::migratePinnedToSavedIfNeeded(platform::UserDefaults& defaults)
+{
+    const QString flag = QStringLiteral("didMigratePinnedToSaved_v1");
+    if (defaults.storedBool(flag).value_or(false))
+        return;
+    if (!historyLoaded_) {
+        qCWarning(lcClipboardManager) << "pin→Saved migration postponed: the history could not be read";
+        return;
+    }
+    if (!d_.snippets->ensureSavedGroup()) {
+        qCWarning(lcClipboardManager) << "pin→Saved migration postponed: the Saved group could not be created";
+        return;
+    }
+    qint64 count = 0;
+    for (const auto& entry : items_) {
+        if (!entry->isPinned())
+            continue;
+        d_.snippets->addItemToCollection(entry->id(), ClipboardCollection::savedGroupID());
+        ++count;
+    }
+    if (!d_.snippets->flush()) {
+        qCWarning(lcClipboardManager) << "pin→Saved migration postponed: the Saved group could not be saved";
+        return;
+    }
+    qCInfo(lcClipboardManager, "pin→Saved migration: backfilled %lld pinned item(s) into Saved",
+           static_cast<long long>(count));
+    defaults.set(flag, true);
+}
+
 void ClipboardManager::deleteGroup(const std::shared_ptr<ClipboardCollection>& group, bool keepItems)
 {
     const QList<QUuid> ids = group->itemIDs();
@@ -376,8 +411,90 @@ void ClipboardManager::loadItems()
 {
     if (d_.isDemoActive())
         return;
+    const bool wasLoading = !isHistoryLoaded();
+    pendingRows_.clear();
     auto loaded = d_.storage->loadItems();
-    replaceItems(ItemList(std::make_move_iterator(loaded.begin()), std::make_move_iterator(loaded.end())));
+    historyLoaded_ = loaded.has_value();
+    if (!loaded)
+        return; // an unread history is not an empty one
+    replaceItems(ItemList(std::make_move_iterator(loaded->begin()), std::make_move_iterator(loaded->end())));
+    if (wasLoading)
+        Q_EMIT historyLoaded();
+}
+
+namespace {
+// The first slice is what a launch waits for; later slices are sized for a short turn each.
+constexpr size_t firstSliceRows = 2000;
+constexpr size_t sliceRows = 10000;
+}
+
+void ClipboardManager::loadItemsInSlices()
+{
+    if (d_.isDemoActive())
+        return;
+    std::optional<std::vector<qint64>> rows = d_.storage->historyRowOrder();
+    if (!rows) {
+        historyLoaded_ = false;
+        return; // an unread history is not an empty one
+    }
+    if (rows->size() <= firstSliceRows) {
+        loadItems();
+        return;
+    }
+    historyLoaded_ = false;
+    pendingRows_ = std::move(*rows);
+    nextPendingRow_ = 0;
+    replaceItems({});
+    loadNextSlice();
+}
+
+void ClipboardManager::loadNextSlice()
+{
+    if (pendingRows_.empty())
+        return;
+    if (d_.isDemoActive()) {
+        // Demo mode shows its own list; leaving it reloads the history whole.
+        pendingRows_.clear();
+        return;
+    }
+    const size_t count = std::min(nextPendingRow_ == 0 ? firstSliceRows : sliceRows, pendingRows_.size() - nextPendingRow_);
+    const auto first = pendingRows_.begin() + qsizetype(nextPendingRow_);
+    const std::vector<qint64> slice(first, first + qsizetype(count));
+    nextPendingRow_ += count;
+    auto loaded = d_.storage->itemsOfRows(slice);
+    if (!loaded) {
+        // The list stays partial and is not taken for the whole history.
+        qCWarning(lcClipboardManager) << "Loading the history stopped: a slice could not be read";
+        pendingRows_.clear();
+        return;
+    }
+    Q_EMIT objectWillChange();
+    for (auto& entry : *loaded)
+        items_.push_back(std::move(entry));
+    slotsDirty_ = true;
+    const bool done = nextPendingRow_ >= pendingRows_.size();
+    if (done) {
+        pendingRows_.clear();
+        historyLoaded_ = true;
+    }
+    Q_EMIT itemsChanged();
+    if (done)
+        Q_EMIT historyLoaded();
+    else
+        QMetaObject::invokeMethod(this, &ClipboardManager::loadNextSlice, Qt::QueuedConnection);
+}
+
+void ClipboardManager::whenHistoryLoaded(std::function<void()> work)
+{
+    if (isHistoryLoaded()) {
+        work();
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &ClipboardManager::historyLoaded, this, [connection, work = std::move(work)] {
+        QObject::disconnect(*connection);
+        work();
+    });
 }
 
 void ClipboardManager::ingestBufferedCaptures(const std::vector<ItemPtr>& captures)

@@ -69,7 +69,7 @@ public:
     };
 
     static ClipboardManager& shared();
-    // Loads the history from the store; starts nothing.
+    // Starts loading the history (see loadItemsInSlices()); starts nothing else.
     explicit ClipboardManager(Dependencies dependencies, QObject* parent = nullptr);
     ~ClipboardManager() override;
 
@@ -139,9 +139,27 @@ public:
     int undoLastDelete();
     static void restampForRestore(const std::vector<ItemPtr>& items, const QDateTime& date);
     void removeFromGroup(const ItemPtr& item, const QUuid& collectionID);
+    // Launch-time repair of ids, pins and Saved membership; skipped while the history could not
+    // be read, since every member would look dangling.
     void reconcileReservoirMembership();
+    // One-shot, once the history was read: files every pinned item under the Saved group. Done
+    // (flag "didMigratePinnedToSaved_v1") only when the group and its members were saved;
+    // otherwise the next launch tries again.
+    void migratePinnedToSavedIfNeeded(platform::UserDefaults& defaults);
     void deleteGroup(const std::shared_ptr<ClipboardCollection>& group, bool keepItems);
+    // Replaces the list with the stored history; when the store cannot be read, the list stays
+    // as it is and isHistoryLoaded() turns false.
     void loadItems();
+    // Loads the history without keeping the caller waiting for a long one: the newest slice now,
+    // the rest a slice per turn of the event loop, appended below. Captures made meanwhile go on
+    // top as usual; a full loadItems() ends it. historyLoaded() tells when the list is whole.
+    void loadItemsInSlices();
+    // True once the list holds the whole stored history; false while loading and after a read
+    // that failed.
+    bool isHistoryLoaded() const { return historyLoaded_; }
+    // Runs `work` once the history is whole: now, or on historyLoaded() (never for a history
+    // that could not be read).
+    void whenHistoryLoaded(std::function<void()> work);
     void ingestBufferedCaptures(const std::vector<ItemPtr>& captures);
     void recordUse(const std::vector<ItemPtr>& items);
     ItemPtr item(const QUuid& id) const;
@@ -150,7 +168,8 @@ public:
     // Puts one item on the clipboard; false when it was refused. Callers resync afterwards.
     bool write(const ClipboardItem& item);
     void writeMergedText(const std::vector<ItemPtr>& items, const QString& separator);
-    void writeOutgoingText(const QString& text);
+    // Puts a plain string on the clipboard and resyncs; false when the clipboard refused it.
+    bool writeOutgoingText(const QString& text);
     void writeFileURLs(const QList<QUrl>& urls);
     static platform::PasteboardContent richPasteboardItem(const QString& content,
                                                           const std::optional<QByteArray>& rtfData,
@@ -161,6 +180,8 @@ Q_SIGNALS:
     void objectWillChange();
     void itemsChanged();
     void privacyModeChanged(bool on);
+    // The history list is whole (after loadItemsInSlices()).
+    void historyLoaded();
 
 private:
     void addItem(const ItemPtr& item);
@@ -168,8 +189,13 @@ private:
     void insertAtFront(const ItemPtr& item);
     void removeById(const QSet<QUuid>& ids);
     void replaceItems(ItemList items);
+    void loadNextSlice();
     void flushHistory();
     ItemPtr detachedCopy(const ClipboardItem& item) const;
+    // The duplicate test of a capture against the newest item; a long content is read only when
+    // the remembered digest of its normalised form matches.
+    bool isSameAsNewest(const QString& text) const;
+    QByteArray contentDigest(const ItemPtr& item, const QString* knownContent = nullptr) const;
     std::optional<qint64> indexOf(const QUuid& id) const;
 
     Dependencies d_;
@@ -181,6 +207,7 @@ private:
     mutable bool slotsDirty_ = true;
     qint64 slotBase_ = 0;
     bool isPrivacyMode_ = false;
+    bool historyLoaded_ = false;
     qint64 changeCount_ = 0;
     QTimer* timer_ = nullptr;
     std::function<void()> pendingCleanupSweep_;
@@ -194,4 +221,13 @@ private:
     std::deque<PendingInsert> pendingInserts_;
     // Expires with the manager: work finishing on another thread checks it first.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    struct ContentDigest {
+        std::weak_ptr<ClipboardItem> item;
+        quint32 revision = 0;
+        QByteArray digest;
+    };
+    mutable ContentDigest newestDigest_;
+    // Rows still to load by loadItemsInSlices(), in list order.
+    std::vector<qint64> pendingRows_;
+    size_t nextPendingRow_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "Platform/Logging.h"
 #include "Platform/UserDefaults.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -49,6 +50,41 @@ void say(const char* message)
 }
 
 // Canonically equivalent texts count as equal.
+// Whether the lower-cased text holds a password keyword. Lower-cased a slice at a time, so that a
+// large copy costs no second copy of itself; slices overlap by a keyword's length less one, and
+// each source character lower-cases to at least one, so no keyword is missed at a seam.
+bool containsPasswordKeyword(QStringView text)
+{
+    constexpr qsizetype slice = 64 * 1024;
+    qsizetype overlap = 0;
+    for (const QString& keyword : passwordKeywords())
+        overlap = std::max(overlap, keyword.size() - 1);
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = std::min(text.size(), start + slice);
+        if (end < text.size() && text[end - 1].isHighSurrogate())
+            ++end;
+        const QString lowered = text.sliced(start, end - start).toString().toLower();
+        for (const QString& keyword : passwordKeywords())
+            if (lowered.contains(keyword))
+                return true;
+        if (end == text.size())
+            break;
+        start = end - overlap;
+        if (text[start].isLowSurrogate())
+            --start;
+    }
+    return false;
+}
+
+// Equal for canonically equivalent texts (as sameText), different otherwise.
+QByteArray normalizedDigest(const QString& text)
+{
+    const QString normalized = text.normalized(QString::NormalizationForm_C);
+    return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(normalized.utf16()),
+                                                   normalized.size() * qsizetype(sizeof(char16_t))),
+                                    QCryptographicHash::Sha256);
+}
+
 bool sameText(const QString& a, const QString& b)
 {
     if (a == b)
@@ -99,14 +135,8 @@ bool ClipboardManager::shouldBlockContent(const QString& text) const
 {
     const bool blockPasswords = d_.settings->storedBool(QStringLiteral("blockPasswords")).value_or(true);
     const bool blockBanking = d_.settings->storedBool(QStringLiteral("blockBankingInfo")).value_or(true);
-    if (blockPasswords) {
-        const QString lowered = text.toLower();
-        for (const QString& keyword : passwordKeywords())
-            if (lowered.contains(keyword))
-                return true;
-        if (holdsPrivateKey(text))
-            return true;
-    }
+    if (blockPasswords && (containsPasswordKeyword(text) || holdsPrivateKey(text)))
+        return true;
     if (blockBanking) {
         for (const QString& pattern : bankingPatterns()) {
             const QRegularExpression regex = makeRegex(pattern);
@@ -115,6 +145,23 @@ bool ClipboardManager::shouldBlockContent(const QString& text) const
         }
     }
     return false;
+}
+
+QByteArray ClipboardManager::contentDigest(const ItemPtr& item, const QString* knownContent) const
+{
+    if (newestDigest_.item.lock() == item && newestDigest_.revision == item->revision())
+        return newestDigest_.digest;
+    QByteArray digest = normalizedDigest(knownContent ? *knownContent : item->content());
+    newestDigest_ = {item, item->revision(), digest};
+    return digest;
+}
+
+bool ClipboardManager::isSameAsNewest(const QString& text) const
+{
+    const ItemPtr& newest = items_.front();
+    if (newest->isContentResident())
+        return sameText(newest->content(), text);
+    return contentDigest(newest) == normalizedDigest(text);
 }
 
 // --- Pipeline ----------------------------------------------------------------------------------
@@ -206,7 +253,7 @@ void ClipboardManager::captureClipboard()
                 say("Content empty after rules, skipping");
                 return;
             }
-            if (!items_.empty() && sameText(items_.front()->content(), *processed)) {
+            if (!items_.empty() && isSameAsNewest(*processed)) {
                 say("Duplicate content, skipping");
                 return;
             }
@@ -225,6 +272,8 @@ void ClipboardManager::captureClipboard()
             item->setRtfData(rtf);
             item->setHtmlData(html);
             item->setSourceApp(source);
+            if (processed->size() > platform::onDemandTextLimit)
+                contentDigest(item, &*processed);  // remembered before the text leaves memory
             addItem(item);
             d_.recordClipboard(*item);
             return;

@@ -114,12 +114,13 @@ void ClipboardManager::writeMergedText(const std::vector<ItemPtr>& items, const 
     syncChangeCountToPasteboard();
 }
 
-void ClipboardManager::writeOutgoingText(const QString& text)
+bool ClipboardManager::writeOutgoingText(const QString& text)
 {
     platform::PasteboardContent content;
     content.text = text;
-    d_.pasteboard->write(content);
+    const bool written = d_.pasteboard->write(content);
     syncChangeCountToPasteboard();
+    return written;
 }
 
 void ClipboardManager::writeFileURLs(const QList<QUrl>& urls)

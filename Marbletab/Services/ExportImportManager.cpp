@@ -10,9 +10,15 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -287,9 +293,21 @@ QByteArray ExportImportManager::htmlText(const Items& items, const QDateTime& no
 
 ExportImportManager::Result<ClipboardExport> ExportImportManager::importClipboardHistory(const QString& path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without waiting (a FIFO would wait for a writer) and checked on the open descriptor,
+    // so the file read is the file checked: a device or a pipe could be read forever.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return {std::nullopt, QStringLiteral("Could not read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return {std::nullopt, QStringLiteral("Could not read %1: it is not a regular file.").arg(path)};
+    }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         return {std::nullopt, QStringLiteral("Could not read %1: %2").arg(path, file.errorString())};
+    }
     if (file.size() > maxImportBytes_) {
         return {std::nullopt, QStringLiteral("The file is too large to import (%1 bytes; at most %2 bytes).")
                                   .arg(file.size())

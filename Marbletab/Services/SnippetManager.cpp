@@ -361,7 +361,7 @@ void SnippetManager::setupDefaultSmartLists()
     refreshSmartLists();
 }
 
-void SnippetManager::ensureSavedGroup()
+bool SnippetManager::ensureSavedGroup()
 {
     std::vector<std::shared_ptr<ClipboardCollection>> found;
     try {
@@ -370,15 +370,17 @@ void SnippetManager::ensureSavedGroup()
     } catch (const std::exception&) {
         qCWarning(lcSnippetManager) << "could not look up the Saved group; not created";
         refreshCollections();
-        return;
+        return false;
     }
+    bool saved = true;
     if (found.empty()) {
         context().insert(std::make_shared<ClipboardCollection>(
             ClipboardCollection::savedGroupID(), QStringLiteral("Saved"), QStringLiteral("bookmark.fill"),
             QStringLiteral("orange"), QList<QUuid>{}, QDateTime::currentDateTimeUtc(), true));
-        flush();
+        saved = flush();
     }
     refreshCollections();
+    return saved;
 }
 
 // --- capture rules and group membership --------------------------------------------------------

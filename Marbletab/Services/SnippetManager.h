@@ -84,8 +84,9 @@ public:
 
     // Built-in content.
     void setupDefaultSmartLists();
-    // Creates the system group "Saved" when no group has its fixed id.
-    void ensureSavedGroup();
+    // Creates the system group "Saved" when no group has its fixed id. False when it could not be
+    // looked up, or was created but not saved (it then waits in the context for the next save).
+    bool ensureSavedGroup();
 
     // Capture rules and group membership.
     // The text after every enabled rule in order, or nothing when a rule blocks it.

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <unordered_set>
 
 TOVAN_LOGGING_CATEGORY(lcStorageManager, "StorageManager")
 
@@ -54,7 +55,7 @@ ModelContext& StorageManager::context() const
     return injectedContext_ ? *injectedContext_ : ModelContainerProvider::shared().mainContext();
 }
 
-std::vector<std::shared_ptr<ClipboardItem>> StorageManager::loadItems()
+std::optional<std::vector<std::shared_ptr<ClipboardItem>>> StorageManager::loadItems()
 {
     using F = ClipboardItem::Fields;
     std::vector<std::shared_ptr<ClipboardItem>> items;
@@ -62,10 +63,37 @@ std::vector<std::shared_ptr<ClipboardItem>> StorageManager::loadItems()
         items = context().fetch(FetchDescriptor<ClipboardItem>{.sortBy = {{F::timestamp, SortOrder::reverse}}});
     } catch (const std::exception& error) {
         qCWarning(lcStorageManager, "loadItems fetch failed: %s", qUtf8Printable(describe(error)));
-        return {};
+        return std::nullopt;
     }
     std::stable_partition(items.begin(), items.end(), [](const auto& item) { return item->isPinned(); });
     return items;
+}
+
+std::optional<std::vector<qint64>> StorageManager::historyRowOrder()
+{
+    using F = ClipboardItem::Fields;
+    // Pinned rows first, each part newest first: the order of loadItems()'s stable split. Both
+    // queries read only an index.
+    try {
+        std::vector<qint64> rows = context().fetchRowIDs(FetchDescriptor<ClipboardItem>{.sortBy = {{F::timestamp, SortOrder::reverse}}});
+        const std::vector<qint64> pinned = context().fetchRowIDs(FetchDescriptor<ClipboardItem>{.predicate = F::isPinned == true});
+        const std::unordered_set<qint64> isPinned(pinned.begin(), pinned.end());
+        std::stable_partition(rows.begin(), rows.end(), [&](qint64 row) { return isPinned.contains(row); });
+        return rows;
+    } catch (const std::exception& error) {
+        qCWarning(lcStorageManager, "loadItems fetch failed: %s", qUtf8Printable(describe(error)));
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<std::shared_ptr<ClipboardItem>>> StorageManager::itemsOfRows(const std::vector<qint64>& rows)
+{
+    try {
+        return context().fetchRows<ClipboardItem>(rows);
+    } catch (const std::exception& error) {
+        qCWarning(lcStorageManager, "loadItems fetch failed: %s", qUtf8Printable(describe(error)));
+        return std::nullopt;
+    }
 }
 
 std::vector<std::shared_ptr<ClipboardItem>> StorageManager::unpinnedItems()

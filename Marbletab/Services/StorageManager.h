@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PersistenceSaveRecovery;
@@ -24,8 +25,15 @@ public:
     platform::ModelContext& context() const;
     PersistenceSaveRecovery& recovery() const { return *recovery_; }
 
-    // Every item, pinned ones first, each part newest first; empty when the fetch fails.
-    std::vector<std::shared_ptr<ClipboardItem>> loadItems();
+    // Every item, pinned ones first, each part newest first; none when the history could not be
+    // read (logged), which is not an empty history.
+    std::optional<std::vector<std::shared_ptr<ClipboardItem>>> loadItems();
+    // The rows of every item in the order of loadItems(), so that a long history can be loaded a
+    // slice at a time with itemsOfRows(); none when the history could not be read.
+    std::optional<std::vector<qint64>> historyRowOrder();
+    // The items of these rows, in the given order; rows removed since are left out; none when the
+    // fetch fails.
+    std::optional<std::vector<std::shared_ptr<ClipboardItem>>> itemsOfRows(const std::vector<qint64>& rows);
     // Every unpinned item in store order; empty when the fetch fails.
     std::vector<std::shared_ptr<ClipboardItem>> unpinnedItems();
     // Removes the items and tries to save; returns their ids in the given order.

@@ -1,6 +1,7 @@
 #include "Marbletab/Utilities/AppearanceManager.h"
 
 #include "Platform/AppearancePortal.h"
+#include "Platform/IconTheme.h"
 #include "Platform/Logging.h"
 #include "Platform/UserDefaults.h"
 
@@ -153,6 +154,7 @@ void AppearanceManager::update()
         }
     }
     forced_ = forced;
+    platform::IconTheme::setDarkAppearance(dark);
     if (changed) {
         qCInfo(lcAppearance) << "Appearance" << (dark ? "dark" : "light")
                              << (forced ? "(own palette)" : "(platform palette)");

@@ -10,54 +10,75 @@
 
 namespace {
 
-// Removable roots: the prefix and how many path components after it name the volume.
-struct RemovableRoot {
+// A removable area, and how many path components after its prefix name a volume there:
+// "/media/<user>/<name>" and "/media/<name>" both occur.
+struct RemovableArea {
     QStringView prefix;
-    int components;
+    int minComponents;
+    int maxComponents;
 };
-constexpr std::array<RemovableRoot, 4> kRemovableRoots{{
-    {u"/Volumes/", 1},
-    {u"/media/", 2},
-    {u"/run/media/", 2},
-    {u"/mnt/", 1},
+constexpr std::array<RemovableArea, 4> kRemovableAreas{{
+    {u"/Volumes/", 1, 1},
+    {u"/run/media/", 2, 2},
+    {u"/media/", 1, 2},
+    {u"/mnt/", 1, 1},
 }};
 
-std::optional<QString> removableRoot(const QString& path)
+struct RemovableRoot {
+    QString shortest; // the root with the area's fewest components
+    QString root;     // the root with as many components as the path has, up to the most
+};
+
+// The removable volume a path names by its own text, whatever is mounted.
+std::optional<RemovableRoot> removableRoot(const QString& path)
 {
-    for (const RemovableRoot& root : kRemovableRoots) {
-        if (!path.startsWith(root.prefix))
+    for (const RemovableArea& area : kRemovableAreas) {
+        if (!path.startsWith(area.prefix))
             continue;
-        qsizetype end = root.prefix.size();
-        bool valid = true;
-        for (int i = 0; i < root.components; ++i) {
-            const qsizetype start = end;
+        RemovableRoot found;
+        qsizetype end = area.prefix.size() - 1; // the slash before the first component
+        for (int i = 0; i < area.maxComponents && end < path.size(); ++i) {
+            const qsizetype start = end + 1;
             qsizetype slash = path.indexOf(u'/', start);
             if (slash < 0)
                 slash = path.size();
-            if (slash == start) {
-                valid = false;
-                break;
-            }
+            if (slash == start)
+                break; // an empty component ends the name
             end = slash;
-            if (i + 1 < root.components) {
-                if (end >= path.size()) {
-                    valid = false;
-                    break;
-                }
-                ++end; // past the slash between components
-            }
+            found.root = path.left(end);
+            if (i + 1 == area.minComponents)
+                found.shortest = found.root;
         }
-        if (valid)
-            return path.left(end);
+        if (found.shortest.isEmpty())
+            return std::nullopt;
+        return found;
     }
     return std::nullopt;
+}
+
+bool isAtOrBelow(const QString& path, const QString& folder)
+{
+    return path == folder || (path.size() > folder.size() && path.startsWith(folder) && path[folder.size()] == u'/');
+}
+
+std::optional<QString> innermostMount(const QString& path, const QSet<QString>& knownMounts)
+{
+    std::optional<QString> best;
+    for (const QString& mount : knownMounts) {
+        if (mount != u"/" && isAtOrBelow(path, mount) && (!best || mount.size() > best->size()))
+            best = mount;
+    }
+    return best;
 }
 
 } // namespace
 
 FileReference::Resolved FileReference::resolve(const std::optional<QString>& path,
-                                               const QSet<QString>& mountedVolumes)
+                                               const QSet<QString>& mountedVolumes, const ExistenceTest& exists)
 {
+    const auto isThere = [&exists](const QString& location) {
+        return exists ? exists(location) : QFileInfo::exists(location);
+    };
     if (!path || path->isEmpty())
         return Resolved::missing();
     QUrl url;
@@ -77,27 +98,23 @@ FileReference::Resolved FileReference::resolve(const std::optional<QString>& pat
         // "/Volumes/<name>" is decided from the text alone. The Linux roots ("/media", "/mnt", …)
         // may be plain folders on the boot volume, so a file that is there is used; only a
         // missing one is put down to the volume being away.
-        if (root->startsWith(u"/Volumes/") || !QFileInfo::exists(localPath))
+        if (root->startsWith(u"/Volumes/") || !isThere(localPath))
             return Resolved::volumeOffline();
         return Resolved::ok(url);
     }
-    return QFileInfo::exists(localPath) ? Resolved::ok(url) : Resolved::missing();
+    return isThere(localPath) ? Resolved::ok(url) : Resolved::missing();
 }
 
 std::optional<QString> FileReference::volumeRoot(const QString& path, const QSet<QString>& knownMounts)
 {
-    std::optional<QString> best;
-    for (const QString& mount : knownMounts) {
-        if (mount == u"/")
-            continue;
-        const bool inside = path == mount
-            || (path.size() > mount.size() && path.startsWith(mount) && path[mount.size()] == u'/');
-        if (inside && (!best || mount.size() > best->size()))
-            best = mount;
+    const std::optional<QString> mount = innermostMount(path, knownMounts);
+    if (const std::optional<RemovableRoot> removable = removableRoot(path)) {
+        // The path names its removable volume itself. Mounts above that ("/run", "/media" as a
+        // tmpfs) say nothing about the volume; only a mount at or below its shortest root does.
+        if (!mount || !isAtOrBelow(*mount, removable->shortest))
+            return removable->root;
     }
-    if (best)
-        return best;
-    return removableRoot(path);
+    return mount;
 }
 
 QSet<QString> FileReference::nonLocalVolumeRoots()

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 // Whether the location of a file item is usable. Stateless; callable from any thread.
@@ -23,15 +24,20 @@ public:
         }
     };
 
+    // Whether anything is at a path (links followed). None: the file system's answer.
+    using ExistenceTest = std::function<bool(const QString& path)>;
+
     // `path` is a plain path (relative ones count from the current directory) or "file://" URL
     // text; `mountedVolumes` the mounted volume paths (absolute, no trailing slash, "/" for the
     // boot volume). A location under an unmounted "/Volumes/<name>" is classified from its text
     // alone; anything else costs one existence test.
-    static Resolved resolve(const std::optional<QString>& path, const QSet<QString>& mountedVolumes);
+    static Resolved resolve(const std::optional<QString>& path, const QSet<QString>& mountedVolumes,
+                            const ExistenceTest& exists = {});
 
-    // The innermost known mount (other than "/") holding the path; failing that, the removable
-    // root named by the path ("/Volumes/<name>", "/media/<user>/<name>", "/run/media/<user>/<name>",
-    // "/mnt/<name>"); otherwise none.
+    // The removable root the path names ("/Volumes/<name>", "/run/media/<user>/<name>",
+    // "/media/<user>/<name>" or "/media/<name>", "/mnt/<name>"), whatever mounts lie above it,
+    // unless a known mount at or below it holds the path; otherwise the innermost known mount
+    // (other than "/") holding the path; otherwise none.
     static std::optional<QString> volumeRoot(const QString& path, const QSet<QString>& knownMounts);
 
     // Mount points of network and remote FUSE file systems, read from /proc/self/mountinfo.

@@ -1,6 +1,7 @@
 #include "Marbletab/Utilities/TextUtilities.h"
 
 #include <QTextBoundaryFinder>
+#include <QVarLengthArray>
 
 #include <array>
 
@@ -22,7 +23,45 @@ qsizetype asciiGraphemeCount(QStringView text)
     return count;
 }
 
+// One UTF-16 unit case-folded, with the ASCII letters done inline.
+inline char16_t foldedUnit(char16_t unit)
+{
+    if (unit < 0x80)
+        return unsigned(unit - u'A') < 26u ? char16_t(unit + 32) : unit;
+    return char16_t(QChar::toCaseFolded(char32_t(unit)));
+}
+
 } // namespace
+
+bool containsIgnoringCase(QStringView haystack, QStringView needle)
+{
+    const qsizetype length = needle.size();
+    if (length == 0)
+        return true;
+    if (length > haystack.size())
+        return false;
+    // A pair folds as one code point. Without pairs in the needle, a window holding a surrogate
+    // never matches: folding leaves surrogate units surrogates and other units not.
+    QVarLengthArray<char16_t, 64> folded(length);
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t unit = needle[i].unicode();
+        if (QChar::isSurrogate(unit))
+            return haystack.contains(needle, Qt::CaseInsensitive);
+        folded[i] = foldedUnit(unit);
+    }
+    const char16_t* units = haystack.utf16();
+    const qsizetype last = haystack.size() - length;
+    for (qsizetype start = 0; start <= last; ++start) {
+        if (foldedUnit(units[start]) != folded[0])
+            continue;
+        qsizetype i = 1;
+        while (i < length && foldedUnit(units[start + i]) == folded[i])
+            ++i;
+        if (i == length)
+            return true;
+    }
+    return false;
+}
 
 QStringView trimmedWhitespace(QStringView text)
 {

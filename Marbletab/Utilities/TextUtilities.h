@@ -29,6 +29,11 @@ qsizetype graphemeCountUpTo(QStringView text, qsizetype limit);
 // The first `count` grapheme clusters; the whole text when it has no more than that.
 QStringView leftGraphemes(QStringView text, qsizetype count);
 
+// Whether `haystack` holds `needle` ignoring case: exactly QStringView::contains(needle,
+// Qt::CaseInsensitive) (Unicode simple case folding, unit by unit), several times faster on the
+// common texts. A needle with surrogate pairs goes to Qt's own search.
+bool containsIgnoringCase(QStringView haystack, QStringView needle);
+
 // Canonical equivalence: compares the NFC forms.
 QString nfc(const QString& text);
 bool nfcEquals(const QString& a, const QString& b);

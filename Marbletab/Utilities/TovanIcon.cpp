@@ -1,6 +1,7 @@
 #include "Marbletab/Utilities/TovanIcon.h"
 
-#include "Marbletab/Utilities/AppearanceManager.h"
+#include "Marbletab/Utilities/TovanMark.h"
+#include "Platform/SystemTray.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -46,16 +47,57 @@ QImage TovanIcon::templateImage(qreal size, qreal devicePixelRatio, const QColor
     return image;
 }
 
-QIcon TovanIcon::statusIcon(const QColor& color)
+namespace {
+
+// The tray's motif on an 18-unit grid, every edge on a whole unit or a half unit for 1-unit lines:
+// the app icon's chevron over its box, with one content line as in the template.
+void strokeTrayMotif(QPainter& painter, const QColor& color, qreal widen)
+{
+    QPainterPath chevron;
+    chevron.moveTo(4.5, 7.5);
+    chevron.lineTo(9, 3);
+    chevron.lineTo(13.5, 7.5);
+    painter.strokePath(chevron, QPen(color, 2 + widen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+
+    QPainterPath box;
+    box.addRoundedRect(QRectF(3.5, 10.5, 11, 6), 1.5, 1.5);
+    painter.strokePath(box, QPen(color, 1 + widen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+
+    painter.fillRect(QRectF(6, 13, 6, 1).adjusted(-widen / 2, -widen / 2, widen / 2, widen / 2), color);
+}
+
+} // namespace
+
+QImage TovanIcon::statusImage(qreal size, qreal devicePixelRatio, const std::optional<QColor>& panelForeground)
+{
+    const int pixels = int(std::ceil(size * devicePixelRatio));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 18, size / 18);
+    if (panelForeground) {
+        strokeTrayMotif(painter, *panelForeground, 0);
+    } else {
+        QColor outline = TovanMark::ink();
+        outline.setAlphaF(0.9f);
+        strokeTrayMotif(painter, outline, 2);
+        strokeTrayMotif(painter, TovanMark::paper(), 0);
+    }
+    return image;
+}
+
+QIcon TovanIcon::statusIcon(const std::optional<QColor>& panelForeground)
 {
     QIcon icon;
     for (qreal ratio : {1.0, 2.0, 3.0})
-        icon.addPixmap(QPixmap::fromImage(templateImage(18, ratio, color)));
-    icon.setIsMask(true);
+        icon.addPixmap(QPixmap::fromImage(statusImage(18, ratio, panelForeground)));
+    icon.setIsMask(panelForeground.has_value());
     return icon;
 }
 
 QIcon TovanIcon::statusIcon()
 {
-    return statusIcon(AppearanceManager::isDarkTheme() ? QColor(0xF2F2F2) : QColor(0x1B1D22));
+    return statusIcon(platform::SystemTray::iconForeground());
 }

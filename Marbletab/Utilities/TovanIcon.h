@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QImage>
 
+#include <optional>
+
 class QPainter;
 
 // The monochrome 18-point status icon: the mark's motif adjusted for the small size.
@@ -20,8 +22,13 @@ public:
     static QImage templateImage(qreal size, qreal devicePixelRatio = 1.0,
                                 const QColor& color = Qt::black);
 
-    // The tray icon at 1x, 2x and 3x. Tray hosts rarely recolour icons, so it is drawn light on
-    // a dark scheme and dark on a light one; the mask flag is set as a hint.
-    static QIcon statusIcon(const QColor& color);
+    // The tray's motif, size × size points: drawn in the panel's icon colour when the tray tells
+    // it, else light with a dark outline, which reads on light and dark panels alike. Tray
+    // hosts rarely recolour icons, and the application's own scheme says nothing about the
+    // panel's. The motif fills the square and lies on whole pixels at 1x, 2x and 3x.
+    static QImage statusImage(qreal size, qreal devicePixelRatio, const std::optional<QColor>& panelForeground);
+    // The tray icon at 1x, 2x and 3x (18 points). In one colour it carries the mask flag as a hint.
+    static QIcon statusIcon(const std::optional<QColor>& panelForeground);
+    // For the panel of the desktop's tray (platform::SystemTray).
     static QIcon statusIcon();
 };

@@ -190,7 +190,8 @@ PasteQueueHUD::PasteQueueHUD(PasteQueueManager& queue, QWidget* parent)
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     divider->setFixedHeight(1);
-    listBlockLayout->addWidget(divider);
+    divider_ = divider;
+    listBlockLayout->addWidget(divider_);
     scrollArea_ = new QScrollArea(listBlock_);
     scrollArea_->setFrameShape(QFrame::NoFrame);
     scrollArea_->setWidgetResizable(true);
@@ -198,12 +199,13 @@ PasteQueueHUD::PasteQueueHUD(PasteQueueManager& queue, QWidget* parent)
     scrollArea_->setMaximumHeight(kListMaxHeight);
     scrollArea_->viewport()->setAutoFillBackground(false);
     listContent_ = new QWidget;
-    listContent_->setAutoFillBackground(false);
     listLayout_ = new QVBoxLayout(listContent_);
     listLayout_->setSpacing(2);
     listLayout_->setContentsMargins(0, 6, 0, 6);
     listLayout_->addStretch(1);
     scrollArea_->setWidget(listContent_);
+    // After setWidget(), which turns it on: the list shows the card's own fill, not the palette's.
+    listContent_->setAutoFillBackground(false);
     listBlockLayout->addWidget(scrollArea_);
     card->addWidget(listBlock_);
 
@@ -217,19 +219,36 @@ PasteQueueHUD::PasteQueueHUD(PasteQueueManager& queue, QWidget* parent)
     connect(sendButton_, &QToolButton::clicked, this, [this] { queue_.setSendAfterEach(!queue_.sendAfterEach()); });
     connect(stopButton_, &QToolButton::clicked, this, [this] { queue_.stop(); });
     connect(&queue_, &PasteQueueManager::changed, this, &PasteQueueHUD::refresh);
+    applyTheme();
     refresh();
+}
+
+bool PasteQueueHUD::event(QEvent* event)
+{
+    if (event->type() == ThemedContainer::themeChangeEvent())
+        applyTheme();
+    return QWidget::event(event);
+}
+
+void PasteQueueHUD::applyTheme()
+{
+    const Theme& theme = ThemedContainer::theme(this);
+    const auto paint = [](QWidget* widget, const QColor& color) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::WindowText, color);
+        widget->setPalette(palette);
+    };
+    paint(subtitleLabel_, theme.textSecondary.resolved());
+    paint(bannerLabel_, theme.warning.resolved());
+    paint(divider_, theme.hairline.resolved());
 }
 
 void PasteQueueHUD::refresh()
 {
-    const Theme& theme = ThemedContainer::theme(this);
     const int count = static_cast<int>(queue_.entries().size());
     const int shown = std::min(queue_.cursor() + 1, count);
     titleLabel_->setText(tr("Paste Queue %1/%2").arg(shown).arg(count));
     subtitleLabel_->setText(queue_.nextPreview().value_or(tr("Done")));
-    QPalette secondary = subtitleLabel_->palette();
-    secondary.setColor(QPalette::WindowText, theme.textSecondary.resolved());
-    subtitleLabel_->setPalette(secondary);
 
     const bool expanded = queue_.isExpanded();
     expandButton_->setIcon(platform::IconTheme::icon(expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down")));
@@ -244,12 +263,8 @@ void PasteQueueHUD::refresh()
 
     const std::optional<AutoPasteService::Refusal> refusal = queue_.lastRefusal();
     bannerLabel_->setVisible(refusal.has_value());
-    if (refusal) {
+    if (refusal)
         bannerLabel_->setText(bannerText(*refusal));
-        QPalette warning = bannerLabel_->palette();
-        warning.setColor(QPalette::WindowText, theme.warning.resolved());
-        bannerLabel_->setPalette(warning);
-    }
 
     const int width = expanded ? kExpandedWidth : kCollapsedWidth;
     header_->setFixedWidth(width);

@@ -48,6 +48,7 @@ public:
     QLabel* bannerLabel() const { return bannerLabel_; }
     QWidget* header() const { return header_; }
     QWidget* listBlock() const { return listBlock_; }
+    QWidget* divider() const { return divider_; }
     QList<PasteQueueRowView*> rows() const { return rows_; }
 
     static constexpr int kCollapsedWidth = 320;
@@ -60,11 +61,14 @@ Q_SIGNALS:
     void marbletabApplyPasteQueueSize();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
+    // The colours of the theme in effect, on the labels and the divider.
+    void applyTheme();
     void rebuildRows();
     // The list is as tall as its rows, up to kListMaxHeight.
     void fitList();
@@ -87,6 +91,7 @@ private:
     QToolButton* sendButton_;
     QToolButton* stopButton_;
     QWidget* listBlock_;
+    QWidget* divider_;
     QScrollArea* scrollArea_;
     QWidget* listContent_;
     QVBoxLayout* listLayout_;

@@ -2,13 +2,13 @@
 
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Services/PasteQueueManager.h"
+#include "Marbletab/Views/ClipboardItemRow.h"
+#include "Marbletab/Views/ThemedContainer.h"
 #include "Platform/IconTheme.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -55,13 +55,6 @@ PasteQueueRowView::PasteQueueRowView(PasteQueueManager& queue, QueueEntry entry,
     metaLabel_ = new QLabel(this);
     metaLabel_->setFont(caption2());
     metaLabel_->setTextFormat(Qt::PlainText);
-    metaLabel_->setForegroundRole(QPalette::PlaceholderText);
-    QPalette secondary = metaLabel_->palette();
-    QColor grey = secondary.color(QPalette::WindowText);
-    grey.setAlphaF(0.6);
-    secondary.setColor(QPalette::WindowText, grey);
-    metaLabel_->setPalette(secondary);
-    metaLabel_->setForegroundRole(QPalette::WindowText);
     metaLabel_->hide();
     for (QLabel* label : {previewLabel_, metaLabel_})
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // one line, cut at the edge
@@ -79,7 +72,22 @@ PasteQueueRowView::PasteQueueRowView(PasteQueueManager& queue, QueueEntry entry,
     row->addWidget(removeButton_);
     connect(removeButton_, &QToolButton::clicked, this, [this] { queue_.remove(entry_.id); });
 
+    applyTheme();
     setEntry(entry_, position_);
+}
+
+bool PasteQueueRowView::event(QEvent* event)
+{
+    if (event->type() == ThemedContainer::themeChangeEvent())
+        applyTheme();
+    return QWidget::event(event);
+}
+
+void PasteQueueRowView::applyTheme()
+{
+    QPalette secondary = metaLabel_->palette();
+    secondary.setColor(QPalette::WindowText, ThemedContainer::theme(this).textSecondary.resolved());
+    metaLabel_->setPalette(secondary);
 }
 
 void PasteQueueRowView::setEntry(QueueEntry entry, int position)
@@ -147,21 +155,10 @@ void PasteQueueRowView::resolveMeta()
 std::optional<QString> PasteQueueRowView::imagePixelSize(const std::optional<QByteArray>& data,
                                                          const std::optional<QUrl>& url)
 {
-    QSize size;
-    if (url && url->isLocalFile()) {
-        QImageReader reader(url->toLocalFile());
-        size = reader.size();
-    }
-    if (!size.isValid() && data) {
-        QBuffer buffer;
-        buffer.setData(*data);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        size = reader.size();
-    }
-    if (!size.isValid())
-        return std::nullopt;
-    return QString::number(size.width()) + QChar(0x00D7) + QString::number(size.height());
+    std::optional<QString> path;
+    if (url && url->isLocalFile())
+        path = url->toLocalFile();
+    return ClipboardItemRow::imagePixelSize(data, path);
 }
 
 void PasteQueueRowView::mousePressEvent(QMouseEvent* event)

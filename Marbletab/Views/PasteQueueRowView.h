@@ -30,6 +30,7 @@ public:
     std::optional<QString> meta() const { return meta_; }
     QToolButton* removeButton() const { return removeButton_; }
     QLabel* positionLabel() const { return positionLabel_; }
+    QLabel* metaLabel() const { return metaLabel_; }
 
     // Gives the row another entry and position; a new id resolves the meta line again.
     void setEntry(QueueEntry entry, int position);
@@ -40,9 +41,12 @@ Q_SIGNALS:
     void metaResolved();
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // The meta line in the theme's secondary colour.
+    void applyTheme();
     void resolveMeta();
     void setMeta(std::optional<QString> meta);
 

@@ -2,6 +2,8 @@
 
 #include "Marbletab/Utilities/ThemeManager.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QVBoxLayout>
 
 ThemedContainer::ThemedContainer(ThemeManager& manager, QWidget* content, QWidget* parent)
@@ -16,6 +18,12 @@ ThemedContainer::ThemedContainer(ThemeManager& manager, QWidget* content, QWidge
         layout->addWidget(content_);
     connect(&manager_, &ThemeManager::themeChanged, this, &ThemedContainer::refresh);
     refresh();
+}
+
+QEvent::Type ThemedContainer::themeChangeEvent()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
 }
 
 const Theme& ThemedContainer::theme(const QWidget* widget)
@@ -37,6 +45,13 @@ void ThemedContainer::refresh()
     tinted.setColor(QPalette::Link, accent);
     setPalette(tinted);
     update();
-    for (QWidget* child : findChildren<QWidget*>())
+    const QList<QWidget*> children = findChildren<QWidget*>();
+    const QList<QPointer<QWidget>> guarded(children.begin(), children.end());
+    for (const QPointer<QWidget>& child : guarded) {
+        if (!child)
+            continue; // removed by a view that rebuilt itself
+        QEvent changed(themeChangeEvent());
+        QCoreApplication::sendEvent(child, &changed);
         child->update();
+    }
 }

@@ -6,13 +6,20 @@
 
 class ThemeManager;
 
+#include <QEvent>
+
 // Wraps the root widget of a window or panel: the only place where the selected theme enters
-// the widget tree. It tints its content with the theme's accent and repaints everything below
-// it when the theme or the light/dark scheme changes.
+// the widget tree. It tints its content with the theme's accent and, when the theme or the
+// light/dark scheme changes (and once when it takes its content), sends themeChangeEvent() to
+// every widget below it and repaints them. A view that keeps colours of its own (a label's
+// palette, a tinted icon) sets them again on that event.
 class ThemedContainer : public QWidget {
     Q_OBJECT
 public:
     ThemedContainer(ThemeManager& manager, QWidget* content, QWidget* parent = nullptr);
+
+    // The event type a themed view receives when it should re-read its colours.
+    static QEvent::Type themeChangeEvent();
 
     const Theme& theme() const { return theme_; }
     QWidget* content() const { return content_; }

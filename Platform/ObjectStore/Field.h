@@ -14,7 +14,14 @@ namespace platform {
 enum class FieldOption {
     indexed,          // a non-unique index on the column
     externalStorage,  // bytes kept in a side table, read on first access (byte fields only)
+    textOnDemand,     // text longer than onDemandTextLimit kept in the side table; loaded models hold
+                      // its head and length and read the whole text when asked (text fields only)
 };
+
+// Text fields with FieldOption::textOnDemand keep texts of up to this many UTF-16 units in their
+// row; a longer text's row holds its first onDemandTextHead units.
+inline constexpr qsizetype onDemandTextLimit = 2048;
+inline constexpr qsizetype onDemandTextHead = 512;
 
 struct FieldOptions {
     FieldOptions() = default;
@@ -23,10 +30,12 @@ struct FieldOptions {
         for (FieldOption option : options) {
             indexed = indexed || option == FieldOption::indexed;
             externalStorage = externalStorage || option == FieldOption::externalStorage;
+            textOnDemand = textOnDemand || option == FieldOption::textOnDemand;
         }
     }
     bool indexed = false;
     bool externalStorage = false;
+    bool textOnDemand = false;
 };
 
 // Run-time description of one field: its column name, type, default and options.

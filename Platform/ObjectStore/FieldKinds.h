@@ -22,3 +22,16 @@ inline constexpr int kStringList = fieldKindOf<QStringList>();
 inline constexpr int kUuidList = fieldKindOf<QList<QUuid>>();
 
 } // namespace platform::fieldkinds
+
+namespace platform {
+
+// The text a QString or std::optional<QString> value holds; nullptr for other values and absent text.
+inline const QString* textOf(const FieldValue& value)
+{
+    if (const auto* text = std::get_if<QString>(&value))
+        return text;
+    const auto* optional = std::get_if<std::optional<QString>>(&value);
+    return optional && *optional ? &**optional : nullptr;
+}
+
+} // namespace platform

@@ -29,4 +29,14 @@ void ModelContainer::prewriteExternal(const EntityType& entity, int field, const
     engine_->prewriteExternal(entity, field, bytes, std::move(done));
 }
 
+SubstringIndex& ModelContainer::addSubstringIndex(SubstringIndex::Definition definition)
+{
+    return engine_->addSubstringIndex(std::make_unique<SubstringIndex>(*engine_, std::move(definition)));
+}
+
+SubstringIndex* ModelContainer::substringIndex(const EntityType& entity) const
+{
+    return engine_->substringIndex(entity);
+}
+
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "Platform/ObjectStore/Field.h"
 #include "Platform/ObjectStore/Schema.h"
+#include "Platform/ObjectStore/SubstringIndex.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,6 +15,7 @@ namespace platform {
 
 class ModelContext;
 class StoreEngine;
+
 
 struct ModelContainerOptions {
     // Test hook: the next N saves fail (inside their transaction, which is rolled back) with
@@ -56,6 +58,12 @@ public:
         prewriteExternal(M::entity(), field.index, bytes, std::move(done));
     }
     void prewriteExternal(const EntityType& entity, int field, const QByteArray& bytes, std::function<void()> done);
+
+    // Adds a substring index on one entity of the schema (creating its tables when new); saves
+    // keep it up to date from then on.
+    SubstringIndex& addSubstringIndex(SubstringIndex::Definition definition);
+    // The substring index added for `entity`, if any.
+    SubstringIndex* substringIndex(const EntityType& entity) const;
 
     StoreEngine& engine() const { return *engine_; }
 

@@ -197,22 +197,7 @@ std::vector<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const En
     std::vector<std::shared_ptr<PersistentModel>> result;
     if (request.fetchLimit)
         result.reserve(size_t(std::max(0, *request.fetchLimit)));
-    const auto materialize = [&](qint64 row, const StoreEngine::RowLoader& load) {
-        auto& slot = map[row];
-        if (auto existing = slot.lock())
-            return existing;
-        quint64 unloaded = 0;
-        std::shared_ptr<PersistentModel> model = entity.make(load(unloaded));
-        model->context_ = this;
-        model->storeID_ = engine.storeID();
-        model->rowID_ = row;
-        if (unloaded) {
-            model->unloadedMask_ = unloaded;
-            model->engine_ = engine.shared_from_this();
-        }
-        slot = model;
-        return model;
-    };
+    const auto materialize = [&](qint64 row, const StoreEngine::RowLoader& load) { return this->materialize(entity, row, load); };
 
     if (!request.includePendingChanges || !d->hasPendingFor(entity)) {
         engine.selectRows(entity, request, true, [&](qint64 row, const StoreEngine::RowLoader& load) { result.push_back(materialize(row, load)); });
@@ -241,7 +226,7 @@ std::vector<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const En
     const bool reverseRows = !request.sortBy.empty() && request.sortBy.front().second;
     std::sort(result.begin(), result.end(), [&](const auto& a, const auto& b) {
         for (const auto& [field, reverse] : request.sortBy) {
-            const int order = compareValues(a->slot(field), b->slot(field));
+            const int order = compareValues(a->value(field), b->value(field));
             if (order != 0)
                 return reverse ? order > 0 : order < 0;
         }
@@ -254,6 +239,47 @@ std::vector<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const En
     result.erase(result.begin(), result.begin() + qsizetype(offset));
     if (request.fetchLimit && size_t(std::max(0, *request.fetchLimit)) < result.size())
         result.resize(size_t(std::max(0, *request.fetchLimit)));
+    return result;
+}
+
+std::shared_ptr<PersistentModel> ModelContext::materialize(const EntityType& entity, qint64 row, const StoreEngine::RowLoader& load)
+{
+    StoreEngine& engine = container_->engine();
+    auto& slot = d->registry[&entity][row];
+    if (auto existing = slot.lock())
+        return existing;
+    quint64 unloaded = 0;
+    std::shared_ptr<PersistentModel> model = entity.make(load(unloaded));
+    model->context_ = this;
+    model->storeID_ = engine.storeID();
+    model->rowID_ = row;
+    model->unloadedMask_ = unloaded;
+    if (unloaded || model->onDemandMask_)
+        model->engine_ = engine.shared_from_this();
+    slot = model;
+    return model;
+}
+
+std::vector<qint64> ModelContext::fetchModelRowIDs(const EntityType& entity, const FetchRequest& request)
+{
+    return container_->engine().selectRowIDs(entity, request, true);
+}
+
+std::vector<std::shared_ptr<PersistentModel>> ModelContext::fetchModelRows(const EntityType& entity, const std::vector<qint64>& rowIDs)
+{
+    std::unordered_map<qint64, std::shared_ptr<PersistentModel>> byRow;
+    byRow.reserve(rowIDs.size());
+    container_->engine().selectRowsByID(entity, rowIDs, [&](qint64 row, const StoreEngine::RowLoader& load) {
+        byRow.emplace(row, materialize(entity, row, load));
+    });
+    std::vector<std::shared_ptr<PersistentModel>> result;
+    result.reserve(byRow.size());
+    for (qint64 row : rowIDs) {
+        auto it = byRow.find(row);
+        if (it != byRow.end() && it->second && !it->second->deleted_)
+            result.push_back(std::move(it->second));
+    }
+    d->sweep(&entity, d->registry[&entity]);
     return result;
 }
 
@@ -302,6 +328,8 @@ void ModelContext::save()
         model->changedMask_ = 0;
         model->committed_.clear();
         model->unloadedMask_ = 0;
+        model->onDemandMask_ = 0;
+        model->onDemandLengths_.clear();
         model->engine_.reset();
     }
     const std::shared_ptr<StoreEngine> engine = container_->engine().shared_from_this();
@@ -309,14 +337,16 @@ void ModelContext::save()
         model->changedMask_ = 0;
         model->committed_.clear();
         model->releaseExternalFields(engine);
+        model->releaseLongTexts(engine);
     }
     for (size_t i = 0; i < d->inserted.size(); ++i) {
         const auto& model = d->inserted[i];
         model->rowID_ = rows[i];
         model->temporaryID_ = 0;
         model->pendingInsert_ = false;
-        model->releaseExternalFields(engine);
         d->registry[model->type_][model->rowID_] = model;
+        model->releaseExternalFields(engine);
+        model->releaseLongTexts(engine);
     }
     d->deleted.clear();
     d->changed.clear();

@@ -60,7 +60,29 @@ public:
         return fetchModelCount(M::entity(), toRequest(descriptor));
     }
 
+    // Row ids of the saved models `descriptor` selects, in its order and window; unsaved changes
+    // are not looked at. With fetchRows() a long list can be loaded a slice at a time.
+    template <class M>
+    std::vector<qint64> fetchRowIDs(const FetchDescriptor<M>& descriptor = {})
+    {
+        return fetchModelRowIDs(M::entity(), toRequest(descriptor));
+    }
+
+    // The models of these saved rows, in the given order; rows deleted since are left out.
+    template <class M>
+    std::vector<std::shared_ptr<M>> fetchRows(const std::vector<qint64>& rowIDs)
+    {
+        std::vector<std::shared_ptr<PersistentModel>> models = fetchModelRows(M::entity(), rowIDs);
+        std::vector<std::shared_ptr<M>> result;
+        result.reserve(models.size());
+        for (auto& model : models)
+            result.push_back(std::static_pointer_cast<M>(std::move(model)));
+        return result;
+    }
+
     std::vector<std::shared_ptr<PersistentModel>> fetchModels(const EntityType& entity, const FetchRequest& request);
+    std::vector<qint64> fetchModelRowIDs(const EntityType& entity, const FetchRequest& request);
+    std::vector<std::shared_ptr<PersistentModel>> fetchModelRows(const EntityType& entity, const std::vector<qint64>& rowIDs);
     int fetchModelCount(const EntityType& entity, const FetchRequest& request);
 
     // Writes every pending insert, change and deletion in one transaction. On failure nothing is
@@ -104,6 +126,8 @@ private:
         return request;
     }
 
+    std::shared_ptr<PersistentModel> materialize(const EntityType& entity, qint64 row,
+                                                 const std::function<BackingData(quint64&)>& load);
     void modelWillChange(PersistentModel& model, int index);
     void modelDidChange(PersistentModel& model, int index);
     void scheduleAutosave();

@@ -60,3 +60,4 @@
 #include "Platform/ObjectStore/Schema.h"
 #include "Platform/ObjectStore/SortDescriptor.h"
 #include "Platform/ObjectStore/StoreError.h"
+#include "Platform/ObjectStore/SubstringIndex.h"

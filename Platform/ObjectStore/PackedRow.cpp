@@ -12,8 +12,11 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 TOVAN_LOGGING_CATEGORY(lcPackedRow, "ObjectStore")
+
+static_assert(std::is_trivially_copyable_v<QUuid> && sizeof(QUuid) == 16);
 
 namespace platform {
 
@@ -39,9 +42,30 @@ bool nullReadsAsZero(int kind)
     return kind == kInt64 || kind == kInt || kind == kBool || kind == kDouble;
 }
 
-qsizetype headerSize(int fieldCount)
+// Payload end offsets take two bytes each when the payload is under 64 KiB, else four. The row's
+// size tells which: a narrow row is always shorter than the shortest wide one.
+constexpr qsizetype narrowLimit = 65536;
+
+qsizetype headerSize(int fieldCount, bool wide)
 {
-    return qsizetype(sizeof(quint64) + sizeof(quint32) * size_t(fieldCount));
+    return qsizetype(sizeof(quint64) + (wide ? sizeof(quint32) : sizeof(quint16)) * size_t(fieldCount));
+}
+
+bool isWide(const QByteArray& row, int fieldCount)
+{
+    return row.size() >= headerSize(fieldCount, true) + narrowLimit;
+}
+
+quint32 payloadEnd(const char* base, int index, bool wide)
+{
+    if (wide) {
+        quint32 end = 0;
+        std::memcpy(&end, base + sizeof(quint64) + sizeof(quint32) * size_t(index), sizeof end);
+        return end;
+    }
+    quint16 end = 0;
+    std::memcpy(&end, base + sizeof(quint64) + sizeof(quint16) * size_t(index), sizeof end);
+    return end;
 }
 
 QJsonArray parseList(const char* text, qsizetype size)
@@ -62,6 +86,7 @@ QByteArray PackedRow::fromStatement(sqlite3_stmt* stmt, int firstColumn, const E
     std::array<const void*, 64> data{};
     std::array<quint32, 64> size{};
     std::array<quint64, 64> number{};
+    std::array<QUuid, 64> uuids{};
     quint64 nulls = 0;
     unloaded = 0;
     qsizetype payload = 0;
@@ -79,6 +104,15 @@ QByteArray PackedRow::fromStatement(sqlite3_stmt* stmt, int firstColumn, const E
         }
         if (null && !nullReadsAsZero(field.kind)) {
             nulls |= bit;
+            continue;
+        }
+        if (field.kind == kUuid || field.kind == kOptUuid) {
+            // Kept as its 16 bytes: read often (identity, lookups), and parsed once here.
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            uuids[size_t(i)] = QUuid::fromString(QLatin1StringView(text, sqlite3_column_bytes(stmt, column)));
+            data[size_t(i)] = &uuids[size_t(i)];
+            size[size_t(i)] = sizeof(QUuid);
+            payload += size[size_t(i)];
             continue;
         }
         switch (storageOf(field.kind)) {
@@ -104,7 +138,8 @@ QByteArray PackedRow::fromStatement(sqlite3_stmt* stmt, int firstColumn, const E
         payload += size[size_t(i)];
     }
 
-    const qsizetype header = headerSize(count);
+    const bool wide = payload >= narrowLimit;
+    const qsizetype header = headerSize(count, wide);
     QByteArray row(header + payload, Qt::Uninitialized);
     char* out = row.data();
     std::memcpy(out, &nulls, sizeof nulls);
@@ -116,7 +151,12 @@ QByteArray PackedRow::fromStatement(sqlite3_stmt* stmt, int firstColumn, const E
             std::memcpy(out + header + end, from, n);
         }
         end += n;
-        std::memcpy(out + sizeof(quint64) + sizeof(quint32) * size_t(i), &end, sizeof end);
+        if (wide) {
+            std::memcpy(out + sizeof(quint64) + sizeof(quint32) * size_t(i), &end, sizeof end);
+        } else {
+            const quint16 narrow = quint16(end);
+            std::memcpy(out + sizeof(quint64) + sizeof(quint16) * size_t(i), &narrow, sizeof narrow);
+        }
     }
     return row;
 }
@@ -128,12 +168,10 @@ FieldValue PackedRow::value(const QByteArray& row, const EntityType& entity, int
     quint64 nulls = 0;
     std::memcpy(&nulls, base, sizeof nulls);
     const bool null = nulls & (quint64(1) << index);
-    quint32 begin = 0;
-    quint32 end = 0;
-    if (index > 0)
-        std::memcpy(&begin, base + sizeof(quint64) + sizeof(quint32) * size_t(index - 1), sizeof begin);
-    std::memcpy(&end, base + sizeof(quint64) + sizeof(quint32) * size_t(index), sizeof end);
-    const char* text = base + headerSize(entity.fieldCount()) + begin;
+    const bool wide = isWide(row, entity.fieldCount());
+    const quint32 begin = index > 0 ? payloadEnd(base, index - 1, wide) : 0;
+    const quint32 end = payloadEnd(base, index, wide);
+    const char* text = base + headerSize(entity.fieldCount(), wide) + begin;
     const qsizetype size = qsizetype(end - begin);
     const auto integer = [&] {
         qint64 v = 0;
@@ -147,7 +185,11 @@ FieldValue PackedRow::value(const QByteArray& row, const EntityType& entity, int
             std::memcpy(&v, text, sizeof v);
         return v;
     };
-    const auto uuid = [&] { return QUuid::fromString(QLatin1StringView(text, size)); };
+    const auto uuid = [&] {
+        QUuid v;
+        std::memcpy(static_cast<void*>(&v), text, sizeof v);
+        return v;
+    };
     const auto string = [&] { return QString::fromUtf8(text, size); };
     const auto date = [&] { return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(real() * 1000.0)), Qt::UTC); };
     // SQLite hands out no pointer for an empty blob.

@@ -14,8 +14,9 @@ class EntityType;
 // per row instead of a value object per field; a field becomes a FieldValue when it is first read.
 // Internal to the object store.
 //
-// Layout: the null mask (quint64), the end offset of each field's payload (quint32 each), then
-// the payloads: text and bytes as SQLite gave them, numbers as 8 bytes. External byte fields are
+// Layout: the null mask (quint64), the end offset of each field's payload (quint16 each, quint32
+// when the payload is 64 KiB or more), then
+// the payloads: text and bytes as SQLite gave them, numbers as 8 bytes, UUIDs as their 16 bytes. External byte fields are
 // kept as absent; their bytes wait in the side table.
 class PackedRow {
 public:

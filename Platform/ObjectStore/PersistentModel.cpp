@@ -1,6 +1,7 @@
 #include "Platform/ObjectStore/PersistentModel.h"
 
 #include "Platform/Logging.h"
+#include "Platform/ObjectStore/FieldKinds.h"
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/ObjectStore/PackedRow.h"
 #include "Platform/ObjectStore/StoreEngine.h"
@@ -22,29 +23,110 @@ PersistentModel::PersistentModel(const EntityType& type) : type_(&type)
         values_.push_back(field.makeDefault());
 }
 
-PersistentModel::PersistentModel(BackingData&& data) : type_(data.type), values_(std::move(data.values))
+PersistentModel::PersistentModel(BackingData&& data)
+    : type_(data.type), values_(std::move(data.values)), onDemandLengths_(std::move(data.onDemandLengths))
 {
-    const int count = type_->fieldCount();
-    if (!data.packed.isEmpty() && count > 0) {
+    if (!data.packed.isEmpty() && type_->fieldCount() > 0) {
         packed_ = std::move(data.packed);
-        packedMask_ = count == 64 ? ~quint64(0) : (quint64(1) << count) - 1;
-        values_.resize(size_t(count));  // placeholders until decoded
+        values_.clear();
     }
+    for (const auto& [index, length] : onDemandLengths_)
+        onDemandMask_ |= quint64(1) << index;
+}
+
+void PersistentModel::unpack() const
+{
+    if (packed_.isEmpty())
+        return;
+    const int count = type_->fieldCount();
+    values_.clear();
+    values_.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        values_.push_back(PackedRow::value(packed_, *type_, i));
+    packed_ = QByteArray();
 }
 
 FieldValue& PersistentModel::slot(int index, bool decode) const
 {
-    if (packedMask_) {
-        const quint64 bit = quint64(1) << index;
-        if (packedMask_ & bit) {
-            if (decode)
-                values_[size_t(index)] = PackedRow::value(packed_, *type_, index);
-            packedMask_ &= ~bit;
-            if (!packedMask_)
-                packed_ = QByteArray();
+    unpack();
+    const quint64 bit = quint64(1) << index;
+    if (onDemandMask_ & bit) {
+        if (decode) {
+            // Kept from now on: the store works on this field (a pending change, a predicate).
+            FieldValue whole = value(index);
+            values_[size_t(index)] = std::move(whole);
         }
+        const_cast<PersistentModel*>(this)->setOnDemand(index, -1);
     }
     return values_[size_t(index)];
+}
+
+qint64 PersistentModel::onDemandLength(int index) const
+{
+    for (const auto& [field, length] : onDemandLengths_)
+        if (field == index)
+            return length;
+    return -1;
+}
+
+// length < 0: the field is resident again.
+void PersistentModel::setOnDemand(int index, qint64 length)
+{
+    const quint64 bit = quint64(1) << index;
+    std::erase_if(onDemandLengths_, [index](const auto& entry) { return entry.first == index; });
+    if (length < 0) {
+        onDemandMask_ &= ~bit;
+    } else {
+        onDemandMask_ |= bit;
+        onDemandLengths_.emplace_back(index, length);
+    }
+    if (!onDemandMask_ && !unloadedMask_)
+        engine_.reset();
+}
+
+void PersistentModel::releaseLongTexts(const std::shared_ptr<StoreEngine>& engine)
+{
+    if (values_.empty())
+        return;  // still packed: nothing long was ever kept
+    for (int i = 0; i < type_->fieldCount(); ++i) {
+        const FieldDescriptor& field = type_->field(i);
+        if (!field.options.textOnDemand || (onDemandMask_ & (quint64(1) << i)))
+            continue;
+        FieldValue& current = values_[size_t(i)];
+        const QString* text = textOf(current);
+        if (!text || text->size() <= onDemandTextLimit)
+            continue;
+        const qint64 length = text->size();
+        QString head = StoreEngine::textHead(*text);
+        if (std::holds_alternative<QString>(current))
+            current = std::move(head);
+        else
+            current = std::optional<QString>(std::move(head));
+        setOnDemand(i, length);
+        engine_ = engine;
+    }
+}
+
+bool PersistentModel::isValueResident(int index) const
+{
+    const quint64 bit = quint64(1) << index;
+    return !((onDemandMask_ | unloadedMask_) & bit);
+}
+
+qsizetype PersistentModel::storedTextLength(int index) const
+{
+    if (const qint64 length = onDemandLength(index); length >= 0)
+        return qsizetype(length);
+    const FieldValue current = packed_.isEmpty() ? values_[size_t(index)] : PackedRow::value(packed_, *type_, index);
+    const QString* text = textOf(current);
+    return text ? text->size() : 0;
+}
+
+QString PersistentModel::storedTextHead(int index) const
+{
+    const FieldValue current = packed_.isEmpty() ? values_[size_t(index)] : PackedRow::value(packed_, *type_, index);
+    const QString* text = textOf(current);
+    return text ? *text : QString();
 }
 
 PersistentModel::~PersistentModel() = default;
@@ -69,6 +151,28 @@ void PersistentModel::removeObserver(ObserverID id)
         std::erase_if(observers_->list, [id](const auto& entry) { return entry.first == id; });
 }
 
+FieldValue PersistentModel::value(int index) const
+{
+    const quint64 bit = quint64(1) << index;
+    if (unloadedMask_ & bit)
+        return storedValue(index);
+    if ((onDemandMask_ & bit) && engine_) {
+        try {
+            if (std::optional<QString> text = engine_->loadText(*type_, rowID_, index)) {
+                if (type_->field(index).kind == fieldKindOf<QString>())
+                    return FieldValue(std::in_place_type<QString>, std::move(*text));
+                return FieldValue(std::in_place_type<std::optional<QString>>, std::move(text));
+            }
+            qCWarning(lcPersistentModel) << "A stored text is missing; its head is read instead";
+        } catch (const StoreError& error) {
+            qCWarning(lcPersistentModel) << "Could not read a stored text:" << error.message();
+        }
+    }
+    if (!packed_.isEmpty())
+        return PackedRow::value(packed_, *type_, index);
+    return values_[size_t(index)];
+}
+
 const FieldValue& PersistentModel::storedValue(int index) const
 {
     const quint64 bit = quint64(1) << index;
@@ -81,7 +185,7 @@ const FieldValue& PersistentModel::storedValue(int index) const
             else
                 value = std::move(bytes);
             unloadedMask_ &= ~bit;
-            if (!unloadedMask_)
+            if (!unloadedMask_ && !onDemandMask_)
                 const_cast<PersistentModel*>(this)->engine_.reset();
         } catch (const StoreError& error) {
             // Left unread, so a later access tries again.
@@ -93,8 +197,9 @@ const FieldValue& PersistentModel::storedValue(int index) const
 
 void PersistentModel::loadExternalFields() const
 {
-    for (int i = 0; unloadedMask_ && i < type_->fieldCount(); ++i)
-        storedValue(i);
+    for (int i = 0; (unloadedMask_ | onDemandMask_) && i < type_->fieldCount(); ++i)
+        if ((unloadedMask_ | onDemandMask_) & (quint64(1) << i))
+            storedValue(i);
 }
 
 void PersistentModel::releaseExternalFields(const std::shared_ptr<StoreEngine>& engine)
@@ -120,21 +225,22 @@ void PersistentModel::releaseExternalFields(const std::shared_ptr<StoreEngine>& 
 
 void PersistentModel::setStoredValue(int index, FieldValue value)
 {
-    if (index < 0 || index >= type_->fieldCount() || value.index() != slot(index).index())
+    if (index < 0 || index >= type_->fieldCount() || int(value.index()) != type_->field(index).kind)
         throw StoreError(StoreError::Kind::misuse, QStringLiteral("Wrong field or value type for %1").arg(type_->name()));
     const quint64 bit = quint64(1) << index;
     const bool unloaded = unloadedMask_ & bit;
-    if (!unloaded && compareValues(slot(index), value) == 0)
+    if (!unloaded && !(onDemandMask_ & bit) && compareValues(slot(index), value) == 0)
         return;
     if (context_ && rowID_ != 0)
         context_->modelWillChange(*this, index);
-    slot(index) = std::move(value);
+    slot(index, false) = std::move(value);
     unloadedMask_ &= ~bit;
     notify(index);
 }
 
 void PersistentModel::notify(int index)
 {
+    ++revision_;
     if (observers_ && !observers_->list.empty()) {
         const auto list = observers_->list;  // an observer may remove itself
         for (const auto& entry : list)

@@ -19,7 +19,9 @@ class StoreEngine;
 struct BackingData {
     const EntityType* type = nullptr;
     std::vector<FieldValue> values;
-    QByteArray packed;  // set by the store instead of `values`: the row's columns, decoded on first read
+    QByteArray packed;  // set by the store instead of `values`: the row's columns, decoded when read
+    // On-demand text fields whose row holds only the head: (field index, whole length in UTF-16 units).
+    std::vector<std::pair<int, qint64>> onDemandLengths;
 };
 
 // Base of every stored model. Models are held by std::shared_ptr; a context holds one object per
@@ -47,9 +49,22 @@ public:
     void removeObserver(ObserverID id);
 
     // Untyped access by field index. Reading an external byte field loads it on first access
-    // (after each save that wrote it, again).
-    const FieldValue& storedValue(int index) const;
+    // (after each save that wrote it, again); a long on-demand text is read through the store's small cache and not kept by the model.
+    FieldValue value(int index) const;
     void setStoredValue(int index, FieldValue value);
+
+    // Whether the field's whole value is in memory (false for a long on-demand text held as its
+    // head, and for external bytes not read yet).
+    bool isValueResident(int index) const;
+    // A text field's length in UTF-16 units, without reading an on-demand text.
+    qsizetype storedTextLength(int index) const;
+    // A text field's value if resident, else the head its row keeps (onDemandTextHead units).
+    QString storedTextHead(int index) const;
+    // Counts the changes of the model's fields (rollback included): a value derived from them
+    // and remembered with the count is current while the count is the same.
+    quint32 revision() const { return revision_; }
+    // Never saved, waiting to be inserted, or changed since the last save.
+    bool hasUnsavedChanges() const { return rowID_ == 0 || pendingInsert_ || changedMask_ != 0; }
 
 protected:
     // A new model: every field takes its declared default.
@@ -60,7 +75,7 @@ protected:
     template <StorableValue V>
     V get(int index) const
     {
-        return std::get<V>(storedValue(index));
+        return std::get<V>(value(index));
     }
     template <StorableValue V>
     void set(int index, V value)
@@ -83,24 +98,36 @@ private:
     // After a successful save: the external byte fields are in the store now, so they leave
     // memory; the next read of one loads it again.
     void releaseExternalFields(const std::shared_ptr<StoreEngine>& engine);
-    // The value slot of field `index`, decoded from the packed row first if needed (external bytes
-    // are not loaded). `decode` false: the caller overwrites the slot.
+    // The whole value of field `index`, kept in memory from now on (external bytes and on-demand
+    // text are loaded). For the store's own work on pending changes.
+    const FieldValue& storedValue(int index) const;
+    // The value slot of field `index`; the row is unpacked into slots first. `decode` false: the
+    // caller overwrites the slot (an on-demand text is not read).
     FieldValue& slot(int index, bool decode = true) const;
+    void unpack() const;
+    qint64 onDemandLength(int index) const;
+    void setOnDemand(int index, qint64 length);
+    // After a save: long on-demand texts leave memory; their rows hold the head.
+    void releaseLongTexts(const std::shared_ptr<StoreEngine>& engine);
 
     const EntityType* type_;
-    mutable std::vector<FieldValue> values_;               // placeholders where packedMask_ is set
+    // A loaded row stays packed (one buffer, fields decoded on each read) until a field is written
+    // or the store needs a slot; then every field gets a slot and the buffer goes.
+    mutable std::vector<FieldValue> values_;
     mutable QByteArray packed_;                             // a loaded row's columns (PackedRow)
-    mutable quint64 packedMask_ = 0;                        // fields not decoded from packed_ yet
+    mutable quint64 onDemandMask_ = 0;                      // long texts held as their head
+    mutable std::vector<std::pair<int, qint64>> onDemandLengths_;
     ModelContext* context_ = nullptr;
     quint64 storeID_ = 0;
     qint64 rowID_ = 0;
     quint64 temporaryID_ = 0;
     bool deleted_ = false;
+    quint32 revision_ = 0;
     bool pendingInsert_ = false;
     quint64 changedMask_ = 0;                               // fields changed since the last save
     std::vector<CommittedValue> committed_;                 // their saved values, for rollback
     mutable quint64 unloadedMask_ = 0;                      // external fields present but not read yet
-    std::shared_ptr<StoreEngine> engine_;                   // set while unloadedMask_ != 0
+    std::shared_ptr<StoreEngine> engine_;                   // set while unloaded or on-demand fields exist
     std::unique_ptr<Observers> observers_;
 };
 

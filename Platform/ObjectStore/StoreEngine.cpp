@@ -5,6 +5,7 @@
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/ObjectStore/PackedRow.h"
 #include "Platform/ObjectStore/StoreError.h"
+#include "Platform/ObjectStore/SubstringIndex.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,8 +17,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,10 +63,26 @@ const char* columnType(const FieldDescriptor& field)
 bool hasExternalFields(const EntityType& entity)
 {
     for (const FieldDescriptor& field : entity.fields())
-        if (field.options.externalStorage)
+        if (field.options.externalStorage || field.options.textOnDemand)
             return true;
     return false;
 }
+
+// The column that holds an on-demand text's whole length when the row keeps only its head.
+QString lengthColumnName(const FieldDescriptor& field)
+{
+    return field.name + QStringLiteral("$length");
+}
+
+std::vector<int> onDemandFields(const EntityType& entity)
+{
+    std::vector<int> fields;
+    for (int i = 0; i < entity.fieldCount(); ++i)
+        if (entity.field(i).options.textOnDemand)
+            fields.push_back(i);
+    return fields;
+}
+
 
 class Statement {
 public:
@@ -79,14 +98,17 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     sqlite3_stmt* get() const { return stmt_; }
-    // SQLITE_ROW → true, SQLITE_DONE → false, anything else throws.
+    // SQLITE_ROW → true, SQLITE_DONE → false, anything else throws. A finished statement lets go
+    // of its values at once: a kept statement would otherwise hold a copy of the last bytes bound.
     bool step(StoreError::Kind kind)
     {
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW)
             return true;
-        if (rc == SQLITE_DONE)
+        if (rc == SQLITE_DONE) {
+            reset();
             return false;
+        }
         throw StoreError(kind, QStringLiteral("Store operation failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))), rc);
     }
     void reset()
@@ -214,6 +236,19 @@ QByteArray columnBytes(sqlite3_stmt* stmt, int column)
     return QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt, column));
 }
 
+// The current row of a statement over selectList(): its fields packed, plus the lengths of the
+// on-demand texts whose row holds only the head.
+BackingData rowData(sqlite3_stmt* stmt, const EntityType& entity, const std::vector<int>& onDemand, quint64& unloaded)
+{
+    BackingData data{&entity, {}, PackedRow::fromStatement(stmt, 1, entity, unloaded), {}};
+    for (size_t i = 0; i < onDemand.size(); ++i) {
+        const int column = 1 + entity.fieldCount() + int(i);
+        if (sqlite3_column_type(stmt, column) != SQLITE_NULL)
+            data.onDemandLengths.emplace_back(onDemand[i], sqlite3_column_int64(stmt, column));
+    }
+    return data;
+}
+
 // Compiles a predicate to SQL. Values are collected for binding; only column names, which come
 // from the model declarations, appear in the text.
 void compilePredicate(const PredicateNode& node, const EntityType& entity, QString& sql, std::vector<const FieldValue*>& params)
@@ -224,6 +259,8 @@ void compilePredicate(const PredicateNode& node, const EntityType& entity, QStri
             throw StoreError(StoreError::Kind::misuse, QStringLiteral("Predicate names no field of %1").arg(entity.name()));
         if (entity.field(node.field).options.externalStorage && node.kind != Kind::isNull)
             throw StoreError(StoreError::Kind::misuse, QStringLiteral("External byte fields can only be tested for absence"));
+        if (entity.field(node.field).options.textOnDemand && node.kind != Kind::isNull)
+            throw StoreError(StoreError::Kind::misuse, QStringLiteral("On-demand text fields can only be tested for absence"));
     }
     switch (node.kind) {
     case Kind::constant:
@@ -296,9 +333,30 @@ void compilePredicate(const PredicateNode& node, const EntityType& entity, QStri
 void checkSortKeys(const EntityType& entity, const FetchRequest& request)
 {
     for (const auto& [field, reverse] : request.sortBy) {
-        if (field < 0 || field >= entity.fieldCount() || entity.field(field).options.externalStorage)
+        if (field < 0 || field >= entity.fieldCount() || entity.field(field).options.externalStorage
+            || entity.field(field).options.textOnDemand)
             throw StoreError(StoreError::Kind::misuse, QStringLiteral("Invalid sort key for %1").arg(entity.name()));
     }
+}
+
+// Each of the store's files that exists must be a plain file of this user: through a symbolic
+// link SQLite (and the chmod below) would work on another program's file. False when it does not
+// exist.
+bool checkOwnFile(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return false;
+        throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot inspect the store file %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    }
+    if (S_ISLNK(info.st_mode))
+        throw StoreError(StoreError::Kind::open, QStringLiteral("The store path %1 is a symbolic link").arg(path));
+    if (!S_ISREG(info.st_mode))
+        throw StoreError(StoreError::Kind::open, QStringLiteral("The store path %1 is not a regular file").arg(path));
+    if (info.st_uid != ::geteuid())
+        throw StoreError(StoreError::Kind::open, QStringLiteral("The store file %1 belongs to another user").arg(path));
+    return true;
 }
 
 // The store file must be a SQLite database before anything else opens it: SQLite would happily
@@ -306,8 +364,6 @@ void checkSortKeys(const EntityType& entity, const FetchRequest& request)
 void checkExistingFile(const QString& path)
 {
     const QFileInfo info(path);
-    if (!info.isFile())
-        throw StoreError(StoreError::Kind::open, QStringLiteral("The store path %1 is not a regular file").arg(path));
     if (info.size() == 0)
         return;  // an empty file is an empty database to SQLite
     QFile file(path);
@@ -340,10 +396,62 @@ void checkExistingFile(const QString& path)
 
 } // namespace
 
+// The last few long texts read, so that a view showing one asks the disk once. Bounded by count
+// and size; a text larger than half the budget is not kept.
+class TextCache {
+public:
+    std::optional<QString> find(const EntityType* entity, qint64 row, int field)
+    {
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].entity == entity && entries_[i].row == row && entries_[i].field == field) {
+                std::rotate(entries_.begin(), entries_.begin() + qsizetype(i), entries_.begin() + qsizetype(i) + 1);
+                return entries_.front().text;
+            }
+        }
+        return std::nullopt;
+    }
+    void insert(const EntityType* entity, qint64 row, int field, const QString& text)
+    {
+        if (text.size() > maxUnits / 2)
+            return;
+        entries_.insert(entries_.begin(), Entry{entity, row, field, text});
+        units_ += text.size();
+        while (entries_.size() > maxEntries || units_ > maxUnits) {
+            units_ -= entries_.back().text.size();
+            entries_.pop_back();
+        }
+    }
+    void forget(const EntityType* entity, qint64 row)
+    {
+        std::erase_if(entries_, [&](const Entry& entry) {
+            const bool match = entry.entity == entity && entry.row == row;
+            if (match)
+                units_ -= entry.text.size();
+            return match;
+        });
+    }
+
+private:
+    static constexpr size_t maxEntries = 32;
+    static constexpr qsizetype maxUnits = 2 * 1024 * 1024;  // 4 MiB of UTF-16
+    struct Entry {
+        const EntityType* entity;
+        qint64 row;
+        int field;
+        QString text;
+    };
+    std::vector<Entry> entries_;
+    qsizetype units_ = 0;
+};
+
 struct StoreEngine::Private {
     sqlite3* db = nullptr;
     QString path;
     const Schema* schema = nullptr;
+    TextCache texts;
+    std::vector<std::unique_ptr<SubstringIndex>> indexes;
+    // Prepared once per connection; a save of one item reuses them.
+    QHash<QString, std::shared_ptr<Statement>> statements;
 
     // Bytes written ahead of the save that will hold them: a side-table row already in place for
     // the row id reserved for the model that will hold them (no row has that id yet).
@@ -362,6 +470,8 @@ struct StoreEngine::Private {
     ~Private()
     {
         prewriter.waitForDone();
+        indexes.clear();
+        statements.clear();
         if (prewriteDb)
             sqlite3_close_v2(prewriteDb);
         if (db)
@@ -423,11 +533,29 @@ struct StoreEngine::Private {
         }
     }
 
+    Statement& cached(const QString& sql, StoreError::Kind kind)
+    {
+        auto& slot = statements[sql];
+        if (!slot) {
+            if (statements.size() > 256) {
+                statements.clear();
+                return cached(sql, kind);
+            }
+            slot = std::make_shared<Statement>(db, sql, kind);
+        } else {
+            slot->reset();
+        }
+        return *slot;
+    }
+
+    // The fields, then the lengths of the on-demand texts whose rows hold only their head.
     QString selectList(const EntityType& entity) const
     {
         QString columns = QStringLiteral("\"_pk\"");
         for (const FieldDescriptor& field : entity.fields())
             columns += QLatin1Char(',') + quoted(field.name);
+        for (int index : onDemandFields(entity))
+            columns += QLatin1Char(',') + quoted(lengthColumnName(entity.field(index)));
         return columns;
     }
 
@@ -463,7 +591,35 @@ struct StoreEngine::Private {
 
     void createOrUpgrade();
     void addColumn(const EntityType& entity, const FieldDescriptor& field);
+    void moveLongTextsAside(const EntityType& entity, int field);
 };
+
+// A field that became on-demand: rows with a long text keep its head, the text moves aside.
+void StoreEngine::Private::moveLongTextsAside(const EntityType& entity, int index)
+{
+    const FieldDescriptor& field = entity.field(index);
+    const QString table = quoted(entity.name());
+    exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER").arg(table, quoted(lengthColumnName(field))), StoreError::Kind::open);
+    Statement select(db, QStringLiteral("SELECT \"_pk\", %1 FROM %2 WHERE length(%1) > %3").arg(quoted(field.name), table).arg(onDemandTextLimit / 2), StoreError::Kind::open);
+    Statement update(db, QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE \"_pk\" = ?").arg(table, quoted(field.name), quoted(lengthColumnName(field))), StoreError::Kind::open);
+    Statement side(db, QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(quoted(sideTableName(entity))), StoreError::Kind::open);
+    while (select.step(StoreError::Kind::open)) {
+        const qint64 row = sqlite3_column_int64(select.get(), 0);
+        const QString text = columnText(select.get(), 1);
+        if (text.size() <= onDemandTextLimit)
+            continue;
+        sqlite3_bind_int64(side.get(), 1, row);
+        bindText(side.get(), 2, field.name);
+        bindBytes(side.get(), 3, text.toUtf8());
+        side.step(StoreError::Kind::open);
+        side.reset();
+        bindText(update.get(), 1, StoreEngine::textHead(text));
+        sqlite3_bind_int64(update.get(), 2, text.size());
+        sqlite3_bind_int64(update.get(), 3, row);
+        update.step(StoreError::Kind::open);
+        update.reset();
+    }
+}
 
 void StoreEngine::Private::createOrUpgrade()
 {
@@ -480,6 +636,8 @@ void StoreEngine::Private::createOrUpgrade()
                 QString sql = QStringLiteral("CREATE TABLE %1 (\"_pk\" INTEGER PRIMARY KEY AUTOINCREMENT").arg(quoted(entity->name()));
                 for (const FieldDescriptor& field : entity->fields())
                     sql += QStringLiteral(", %1 %2").arg(quoted(field.name), QLatin1String(columnType(field)));
+                for (int index : onDemandFields(*entity))
+                    sql += QStringLiteral(", %1 INTEGER").arg(quoted(lengthColumnName(entity->field(index))));
                 exec(db, sql + QLatin1Char(')'), StoreError::Kind::open);
             } else {
                 for (const FieldDescriptor& field : entity->fields())
@@ -493,6 +651,9 @@ void StoreEngine::Private::createOrUpgrade()
                 // Bytes written ahead for a save that never came.
                 exec(db, QStringLiteral("DELETE FROM %1 WHERE \"owner\" NOT IN (SELECT \"_pk\" FROM %2)").arg(side, quoted(entity->name())), StoreError::Kind::open);
             }
+            for (int index : onDemandFields(*entity))
+                if (!existing.isEmpty() && !existing.contains(lengthColumnName(entity->field(index))))
+                    moveLongTextsAside(*entity, index);
             for (const FieldDescriptor& field : entity->fields()) {
                 if (!field.options.indexed)
                     continue;
@@ -557,14 +718,16 @@ StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelC
     d->schema = &schema;
     d->prewriter.setMaxThreadCount(1);
     const QByteArray nativePath = QFile::encodeName(path);
-    if (QFileInfo::exists(path)) {
+    // Everything is checked before anything is changed.
+    for (const char* suffix : {"-wal", "-shm"})
+        checkOwnFile(path + QLatin1String(suffix));
+    if (checkOwnFile(path)) {
         checkExistingFile(path);
     } else {
-        const int fd = ::open(nativePath.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
+        const int fd = ::open(nativePath.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
             throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot create the store file %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
-        if (fd >= 0)
-            ::close(fd);
+        ::close(fd);
     }
     // SQLite gives the -wal and -shm files the mode of the main file.
     for (const char* suffix : {"", "-wal", "-shm"}) {
@@ -584,7 +747,8 @@ StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelC
             if (!mode.step(StoreError::Kind::open) || columnText(mode.get(), 0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
                 throw StoreError(StoreError::Kind::open, QStringLiteral("The store %1 cannot use write-ahead logging").arg(path));
         }
-        exec(d->db, QStringLiteral("PRAGMA synchronous = FULL; PRAGMA foreign_keys = OFF; PRAGMA temp_store = MEMORY; PRAGMA mmap_size = 268435456"), StoreError::Kind::open);
+        exec(d->db, QStringLiteral("PRAGMA synchronous = FULL; PRAGMA foreign_keys = OFF; PRAGMA temp_store = MEMORY; "
+                              "PRAGMA mmap_size = 0; PRAGMA cache_size = -2048"), StoreError::Kind::open);
         d->createOrUpgrade();
         if (options.maxPageCount)
             setMaxPageCount(*options.maxPageCount);
@@ -605,22 +769,44 @@ void StoreEngine::selectRows(const EntityType& entity, const FetchRequest& reque
     Statement statement(d->db, d->query(entity, request, d->selectList(entity), true, applyWindow, params), StoreError::Kind::read);
     Private::bindAll(statement, params);
     sqlite3_stmt* stmt = statement.get();
-    const RowLoader load = [&](quint64& unloaded) {
-        return BackingData{&entity, {}, PackedRow::fromStatement(stmt, 1, entity, unloaded)};
-    };
+    const std::vector<int> onDemand = onDemandFields(entity);
+    const RowLoader load = [&](quint64& unloaded) { return rowData(stmt, entity, onDemand, unloaded); };
     while (statement.step(StoreError::Kind::read))
         visit(sqlite3_column_int64(stmt, 0), load);
 }
 
-std::vector<qint64> StoreEngine::selectRowIDs(const EntityType& entity, const FetchRequest& request)
+std::vector<qint64> StoreEngine::selectRowIDs(const EntityType& entity, const FetchRequest& request, bool ordered)
 {
     std::vector<const FieldValue*> params;
-    Statement statement(d->db, d->query(entity, request, QStringLiteral("\"_pk\""), false, false, params), StoreError::Kind::read);
+    Statement statement(d->db, d->query(entity, request, QStringLiteral("\"_pk\""), ordered, ordered, params), StoreError::Kind::read);
     Private::bindAll(statement, params);
     std::vector<qint64> rows;
     while (statement.step(StoreError::Kind::read))
         rows.push_back(sqlite3_column_int64(statement.get(), 0));
     return rows;
+}
+
+void StoreEngine::selectRowsByID(const EntityType& entity, const std::vector<qint64>& rowIDs,
+                                 const std::function<void(qint64, const RowLoader&)>& visit)
+{
+    constexpr size_t chunk = 4096;
+    const std::vector<int> onDemand = onDemandFields(entity);
+    for (size_t start = 0; start < rowIDs.size(); start += chunk) {
+        const size_t count = std::min(chunk, rowIDs.size() - start);
+        QString sql = QStringLiteral("SELECT ") + d->selectList(entity) + QStringLiteral(" FROM ") + quoted(entity.name())
+            + QStringLiteral(" WHERE \"_pk\" IN (");
+        for (size_t i = 0; i < count; ++i)
+            sql += i ? QStringLiteral(",?") : QStringLiteral("?");
+        sql += QStringLiteral(") ORDER BY \"_pk\"");
+        Statement& statement = d->cached(sql, StoreError::Kind::read);
+        for (size_t i = 0; i < count; ++i)
+            sqlite3_bind_int64(statement.get(), int(i) + 1, rowIDs[start + i]);
+        sqlite3_stmt* stmt = statement.get();
+        const RowLoader load = [&](quint64& unloaded) { return rowData(stmt, entity, onDemand, unloaded); };
+        while (statement.step(StoreError::Kind::read))
+            visit(sqlite3_column_int64(stmt, 0), load);
+        statement.reset();
+    }
 }
 
 qint64 StoreEngine::countRows(const EntityType& entity, const FetchRequest& request)
@@ -639,7 +825,7 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
     if (inject)
         --failNextWrites;
     constexpr auto W = StoreError::Kind::write;
-    exec(d->db, QStringLiteral("BEGIN IMMEDIATE"), W);
+    d->cached(QStringLiteral("BEGIN IMMEDIATE"), W).step(W);
     std::vector<qint64> rowIDs;
     // Bytes written ahead that this save takes over (or removes, once nothing else holds them).
     // The prewriter adds to the list only after its own transaction, so holding the list for the
@@ -648,16 +834,8 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
     auto& prewritten = d->prewritten;
     std::vector<qint64> claimed; // their side rows
     try {
-        QHash<QString, std::shared_ptr<Statement>> statements;
-        const auto statement = [&](const QString& sql) -> Statement& {
-            auto& slot = statements[sql];
-            if (!slot)
-                slot = std::make_shared<Statement>(d->db, sql, W);
-            else
-                slot->reset();
-            return *slot;
-        };
-        const auto writeExternal = [&](const EntityType& entity, qint64 row, int field, const FieldValue& value, bool replace) {
+        const auto statement = [&](const QString& sql) -> Statement& { return d->cached(sql, W); };
+        const auto writeSide = [&](const EntityType& entity, qint64 row, int field, const QByteArray* bytes, bool replace) {
             const QString side = quoted(sideTableName(entity));
             if (replace) {
                 Statement& remove = statement(QStringLiteral("DELETE FROM %1 WHERE \"owner\" = ? AND \"field\" = ?").arg(side));
@@ -665,7 +843,7 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
                 bindText(remove.get(), 2, entity.field(field).name);
                 remove.step(W);
             }
-            if (const QByteArray* bytes = externalBytes(value)) {
+            if (bytes) {
                 Statement& insert = statement(QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(side));
                 sqlite3_bind_int64(insert.get(), 1, row);
                 bindText(insert.get(), 2, entity.field(field).name);
@@ -673,9 +851,31 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
                 insert.step(W);
             }
         };
+        // Binds a field's column (and the length column of an on-demand text, at `lengthIndex`);
+        // returns what goes to the side table.
+        const auto bindField = [&](sqlite3_stmt* stmt, int index, int lengthIndex, const FieldDescriptor& field,
+                                   const FieldValue& value) -> std::optional<QByteArray> {
+            if (field.options.externalStorage) {
+                bindExternalMarker(stmt, index, value);
+                if (const QByteArray* bytes = externalBytes(value))
+                    return *bytes;
+                return std::nullopt;
+            }
+            const QString* text = field.options.textOnDemand ? textOf(value) : nullptr;
+            if (text && text->size() > onDemandTextLimit) {
+                bindText(stmt, index, textHead(*text));
+                sqlite3_bind_int64(stmt, lengthIndex, text->size());
+                return text->toUtf8();
+            }
+            bindValue(stmt, index, value);
+            if (field.options.textOnDemand)
+                sqlite3_bind_null(stmt, lengthIndex);
+            return std::nullopt;
+        };
 
         for (PersistentModel* model : deleted) {
             const EntityType& entity = *model->type_;
+            d->texts.forget(&entity, model->rowID_);
             Statement& remove = statement(QStringLiteral("DELETE FROM %1 WHERE \"_pk\" = ?").arg(quoted(entity.name())));
             sqlite3_bind_int64(remove.get(), 1, model->rowID_);
             remove.step(W);
@@ -698,19 +898,24 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
             }
             if (fields.empty())
                 continue;
-            Statement& update = statement(QStringLiteral("UPDATE %1 SET %2 WHERE \"_pk\" = ?").arg(quoted(entity.name()), assignments.join(QStringLiteral(", "))));
-            for (size_t i = 0; i < fields.size(); ++i) {
-                const FieldValue& value = model->slot(fields[i]);
-                if (entity.field(fields[i]).options.externalStorage)
-                    bindExternalMarker(update.get(), int(i) + 1, value);
-                else
-                    bindValue(update.get(), int(i) + 1, value);
-            }
-            sqlite3_bind_int64(update.get(), int(fields.size()) + 1, model->rowID_);
-            update.step(W);
+            d->texts.forget(&entity, model->rowID_);
             for (int field : fields)
-                if (entity.field(field).options.externalStorage)
-                    writeExternal(entity, model->rowID_, field, model->slot(field), true);
+                if (entity.field(field).options.textOnDemand)
+                    assignments.append(quoted(lengthColumnName(entity.field(field))) + QStringLiteral(" = ?"));
+            Statement& update = statement(QStringLiteral("UPDATE %1 SET %2 WHERE \"_pk\" = ?").arg(quoted(entity.name()), assignments.join(QStringLiteral(", "))));
+            std::vector<std::pair<int, std::optional<QByteArray>>> sideValues;
+            int lengthIndex = int(fields.size()) + 1;
+            for (size_t i = 0; i < fields.size(); ++i) {
+                const FieldDescriptor& field = entity.field(fields[i]);
+                const int lengthSlot = field.options.textOnDemand ? lengthIndex++ : 0;
+                auto side = bindField(update.get(), int(i) + 1, lengthSlot, field, model->slot(fields[i]));
+                if (field.options.externalStorage || field.options.textOnDemand)
+                    sideValues.emplace_back(fields[i], std::move(side));
+            }
+            sqlite3_bind_int64(update.get(), lengthIndex, model->rowID_);
+            update.step(W);
+            for (const auto& [field, bytes] : sideValues)
+                writeSide(entity, model->rowID_, field, bytes ? &*bytes : nullptr, true);
         }
 
         for (PersistentModel* model : inserted) {
@@ -724,29 +929,48 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
             const bool reserved = ahead != prewritten.end();
             QString columns = reserved ? QStringLiteral("\"_pk\"") : QString();
             QString marks = reserved ? QStringLiteral("?") : QString();
+            const std::vector<int> onDemand = onDemandFields(entity);
             for (int i = 0; i < entity.fieldCount(); ++i) {
                 columns += (i || reserved ? QStringLiteral(", ") : QString()) + quoted(entity.field(i).name);
                 marks += i || reserved ? QStringLiteral(", ?") : QStringLiteral("?");
+            }
+            for (int index : onDemand) {
+                columns += QStringLiteral(", ") + quoted(lengthColumnName(entity.field(index)));
+                marks += QStringLiteral(", ?");
             }
             Statement& insert = statement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(entity.name()), columns, marks));
             const int first = reserved ? 2 : 1;
             if (reserved)
                 sqlite3_bind_int64(insert.get(), 1, ahead->ownerRow);
+            std::vector<std::pair<int, QByteArray>> sideValues;
+            int lengthIndex = entity.fieldCount() + first;
             for (int i = 0; i < entity.fieldCount(); ++i) {
-                const FieldValue& value = model->storedValue(i);
-                if (entity.field(i).options.externalStorage)
-                    bindExternalMarker(insert.get(), i + first, value);
-                else
-                    bindValue(insert.get(), i + first, value);
+                const FieldDescriptor& field = entity.field(i);
+                const int lengthSlot = field.options.textOnDemand ? lengthIndex++ : 0;
+                auto side = bindField(insert.get(), i + first, lengthSlot, field, model->storedValue(i));
+                if (side && !(reserved && i == ahead->field))
+                    sideValues.emplace_back(i, std::move(*side));
             }
             insert.step(W);
             const qint64 row = sqlite3_last_insert_rowid(d->db);
             rowIDs.push_back(row);
             if (reserved)
                 claimed.push_back(ahead->sideRow);
-            for (int i = 0; i < entity.fieldCount(); ++i)
-                if (entity.field(i).options.externalStorage && !(reserved && i == ahead->field))
-                    writeExternal(entity, row, i, model->slot(i), false);
+            for (const auto& [field, bytes] : sideValues)
+                writeSide(entity, row, field, &bytes, false);
+        }
+
+        for (const auto& index : d->indexes) {
+            const SubstringIndex::Definition& definition = index->definition();
+            for (PersistentModel* model : deleted)
+                if (model->type_ == definition.entity)
+                    index->removeRow(model->rowID_);
+            for (PersistentModel* model : changed)
+                if (model->type_ == definition.entity && (model->changedMask_ & definition.sourceFields))
+                    index->writeRow(model->rowID_, *model);
+            for (size_t i = 0; i < inserted.size(); ++i)
+                if (inserted[i]->type_ == definition.entity)
+                    index->writeRow(rowIDs[i], *inserted[i]);
         }
 
         // Written ahead, but no save will come for them: only the list still holds the bytes.
@@ -761,16 +985,19 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
 
         if (inject)
             throw StoreError(StoreError::Kind::injected, QStringLiteral("Injected write failure"));
-        statements.clear();
-        exec(d->db, QStringLiteral("COMMIT"), W);
+        d->cached(QStringLiteral("COMMIT"), W).step(W);
     } catch (...) {
         if (!sqlite3_get_autocommit(d->db))
             sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        for (const auto& index : d->indexes)
+            index->didRollBack();
         throw;
     }
     std::erase_if(prewritten, [&](const Private::Prewritten& p) {
         return std::find(claimed.begin(), claimed.end(), p.sideRow) != claimed.end();
     });
+    for (const auto& index : d->indexes)
+        index->didCommit();
     return rowIDs;
 }
 
@@ -789,15 +1016,74 @@ void StoreEngine::prewriteExternal(const EntityType& entity, int field, const QB
     });
 }
 
+std::vector<std::pair<qint64, std::shared_ptr<PersistentModel>>> StoreEngine::detachedRows(const EntityType& entity,
+                                                                                           const std::vector<qint64>& rowIDs)
+{
+    std::vector<std::pair<qint64, std::shared_ptr<PersistentModel>>> models;
+    selectRowsByID(entity, rowIDs, [&](qint64 row, const RowLoader& load) {
+        quint64 unloaded = 0;
+        std::shared_ptr<PersistentModel> model = entity.make(load(unloaded));
+        model->storeID_ = storeID_;
+        model->rowID_ = row;
+        model->unloadedMask_ = unloaded;
+        if (unloaded || model->onDemandMask_)
+            model->engine_ = shared_from_this();
+        models.emplace_back(row, std::move(model));
+    });
+    return models;
+}
+
+SubstringIndex& StoreEngine::addSubstringIndex(std::unique_ptr<SubstringIndex> index)
+{
+    d->indexes.push_back(std::move(index));
+    return *d->indexes.back();
+}
+
+SubstringIndex* StoreEngine::substringIndex(const EntityType& entity) const
+{
+    for (const auto& index : d->indexes)
+        if (index->definition().entity == &entity)
+            return index.get();
+    return nullptr;
+}
+
+sqlite3* StoreEngine::connection() const
+{
+    return d->db;
+}
+
+QString StoreEngine::textHead(const QString& text)
+{
+    qsizetype size = std::min(text.size(), onDemandTextHead);
+    if (size > 0 && size < text.size() && text.at(size - 1).isHighSurrogate())
+        --size;
+    return text.left(size);
+}
+
+std::optional<QString> StoreEngine::loadText(const EntityType& entity, qint64 rowID, int field)
+{
+    if (std::optional<QString> cached = d->texts.find(&entity, rowID, field))
+        return cached;
+    std::optional<QByteArray> bytes = loadExternal(entity, rowID, field);
+    if (!bytes)
+        return std::nullopt;
+    QString text = QString::fromUtf8(*bytes);
+    bytes.reset();
+    d->texts.insert(&entity, rowID, field, text);
+    return text;
+}
+
 std::optional<QByteArray> StoreEngine::loadExternal(const EntityType& entity, qint64 rowID, int field)
 {
-    Statement select(d->db, QStringLiteral("SELECT \"data\" FROM %1 WHERE \"owner\" = ? AND \"field\" = ?").arg(quoted(sideTableName(entity))), StoreError::Kind::read);
+    Statement& select = d->cached(QStringLiteral("SELECT \"data\" FROM %1 WHERE \"owner\" = ? AND \"field\" = ?").arg(quoted(sideTableName(entity))), StoreError::Kind::read);
     sqlite3_bind_int64(select.get(), 1, rowID);
     bindText(select.get(), 2, entity.field(field).name);
     ++externalReads;
     if (!select.step(StoreError::Kind::read))
         return std::nullopt;
-    return columnBytes(select.get(), 0);
+    QByteArray bytes = columnBytes(select.get(), 0);
+    select.reset();  // lets SQLite drop the row's pages
+    return bytes;
 }
 
 void StoreEngine::setMaxPageCount(qint64 pages)

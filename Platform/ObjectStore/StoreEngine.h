@@ -10,9 +10,12 @@
 #include <memory>
 #include <vector>
 
+struct sqlite3;
+
 namespace platform {
 
 struct FetchRequest;
+class SubstringIndex;
 
 // The SQLite side of a container: connection, table layout, statements, reads and the save
 // transaction. Internal to the object store; contexts keep identity and pending changes.
@@ -31,7 +34,11 @@ public:
     using RowLoader = std::function<BackingData(quint64& unloaded)>;
     void selectRows(const EntityType& entity, const FetchRequest& request, bool applyWindow,
                     const std::function<void(qint64 rowID, const RowLoader& load)>& visit);
-    std::vector<qint64> selectRowIDs(const EntityType& entity, const FetchRequest& request);
+    // Row ids of the saved rows matching `request`; in its order (and window) when `ordered`.
+    std::vector<qint64> selectRowIDs(const EntityType& entity, const FetchRequest& request, bool ordered = false);
+    // The saved rows with these ids, visited in row id order; ids without a row are skipped.
+    void selectRowsByID(const EntityType& entity, const std::vector<qint64>& rowIDs,
+                        const std::function<void(qint64 rowID, const RowLoader& load)>& visit);
     qint64 countRows(const EntityType& entity, const FetchRequest& request);
 
     // One transaction: deletions, changed fields, then inserts. Returns the new row ids of
@@ -49,6 +56,21 @@ public:
 
     // Reads one external byte field of a saved row (absent when the row or its bytes are gone).
     std::optional<QByteArray> loadExternal(const EntityType& entity, qint64 rowID, int field);
+    // Reads the whole text of an on-demand field of a saved row, through a small cache.
+    std::optional<QString> loadText(const EntityType& entity, qint64 rowID, int field);
+    // What a row keeps of a long on-demand text: its first onDemandTextHead UTF-16 units, not
+    // splitting a surrogate pair.
+    static QString textHead(const QString& text);
+
+    // Models of saved rows that belong to no context, for reading (rows without a row are left
+    // out); their on-demand texts and external bytes are read from this engine.
+    std::vector<std::pair<qint64, std::shared_ptr<PersistentModel>>> detachedRows(const EntityType& entity,
+                                                                                  const std::vector<qint64>& rowIDs);
+
+    // Substring indexes, kept up to date by write().
+    SubstringIndex& addSubstringIndex(std::unique_ptr<SubstringIndex> index);
+    SubstringIndex* substringIndex(const EntityType& entity) const;
+    sqlite3* connection() const;
 
     int failNextWrites = 0;
     quint64 externalReads = 0;

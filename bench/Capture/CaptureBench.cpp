@@ -3,6 +3,8 @@
 
 #include "CaptureTestSupport.h"
 
+#include "Marbletab/Services/HistorySearchIndex.h"
+
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@ CaptureFixture& fixtureWith(int rows)
     auto& slot = made[rows];
     if (!slot) {
         slot = std::make_unique<CaptureFixture>();
+        HistorySearchIndex::addTo(*slot->container);  // as the app's store has it: each save indexes
         auto& context = slot->container->mainContext();
         for (int i = 0; i < rows; ++i) {
             auto item = std::make_shared<ClipboardItem>(

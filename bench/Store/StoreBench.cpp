@@ -66,7 +66,7 @@ void BM_OpenStoreAndLoadHistory(benchmark::State& state)
         auto container = ModelContainerProvider::openStore(path, {});
         PersistenceSaveRecovery recovery({}, [](ModelContext&) {});
         StorageManager history(&container->mainContext(), &recovery);
-        const auto items = history.loadItems();
+        const auto items = history.loadItems().value();
         loaded = items.size();
         blobReads = container->externalReadCount();
         benchmark::DoNotOptimize(items.data());
@@ -98,7 +98,7 @@ void BM_Export10k(benchmark::State& state)
 {
     static TenThousand data;
     const auto format = allExportFormats[static_cast<size_t>(state.range(0))];
-    const auto items = data.history.loadItems();
+    const auto items = data.history.loadItems().value();
     for (auto _ : state) {
         const auto written = data.manager.exportAs(format, items, QStringLiteral("bench"));
         if (!written.ok())
@@ -111,7 +111,7 @@ BENCHMARK(BM_Export10k)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterat
 void BM_Import10k(benchmark::State& state)
 {
     static TenThousand data;
-    const auto written = data.manager.exportAs(ExportFormat::json, data.history.loadItems(), QStringLiteral("import"));
+    const auto written = data.manager.exportAs(ExportFormat::json, data.history.loadItems().value(), QStringLiteral("import"));
     for (auto _ : state) {
         state.PauseTiming();
         TenThousand target(0);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QWindow>
 
 using namespace chordwell;
 using Local = TovanShortcutAction;
@@ -110,11 +111,19 @@ TEST_F(ShortcutEngineTest, MonitorRoutesKeysUnlessATextFieldHasFocus)
     engine.isRecording = true;
     EXPECT_TRUE(monitor.handle(down(6, command, QStringLiteral("z")), false));
     engine.isRecording = false;
+    // A modifier key alone passes untouched, down and up (Ctrl, Shift, Alt, Super, Caps Lock).
+    for (qint64 modifierKey : {55, 56, 58, 59, 57}) {
+        EXPECT_TRUE(monitor.handle(down(modifierKey, command, std::nullopt), false));
+        KeyEventValue release = down(modifierKey, 0, std::nullopt);
+        release.type = KeyEventValue::Type::keyUp;
+        EXPECT_TRUE(monitor.handle(release, false));
+    }
     EXPECT_EQ(actions.size(), 1u);
     EXPECT_EQ(asked.size(), 3u);
     EXPECT_EQ(keyUps, 1);
 
-    // Through Qt: Ctrl+Z on a plain widget is consumed, in a line edit it is not seen.
+    // Through Qt, as the platform delivers keys (to the window): Ctrl+Z on a plain widget is
+    // consumed, in a line edit it is not seen. Real X key events are tested under Xvfb.
     consume = true;
     QWidget window;
     QLineEdit* field = new QLineEdit(&window);
@@ -122,15 +131,15 @@ TEST_F(ShortcutEngineTest, MonitorRoutesKeysUnlessATextFieldHasFocus)
     monitor.start();
     monitor.start();
     QKeyEvent ctrlZ(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, 52, 0, 0);
-    QApplication::sendEvent(&window, &ctrlZ);
+    QApplication::sendEvent(window.windowHandle(), &ctrlZ);
     EXPECT_EQ(actions.size(), 2u);
     field->setFocus();
     QApplication::setActiveWindow(&window);
     if (QApplication::focusWidget() == field) {
-        QApplication::sendEvent(field, &ctrlZ);
+        QApplication::sendEvent(window.windowHandle(), &ctrlZ);
         EXPECT_EQ(actions.size(), 2u);
     }
     monitor.stop();
-    QApplication::sendEvent(&window, &ctrlZ);
+    QApplication::sendEvent(window.windowHandle(), &ctrlZ);
     EXPECT_EQ(actions.size(), 2u);
 }

@@ -25,6 +25,9 @@ TEST(PathsTest, PrivateFoldersAreCreatedOrTightenedTo0700)
     const QString fresh = dir.filePath(QStringLiteral("a/b/fresh"));
     ASSERT_TRUE(Paths::ensurePrivateDirectory(fresh));
     EXPECT_EQ(modeOf(fresh), 0700u);
+    // So is every folder created on the way.
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("a"))), 0700u);
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("a/b"))), 0700u);
 
     const QString loose = dir.filePath(QStringLiteral("loose"));
     QDir().mkdir(loose);

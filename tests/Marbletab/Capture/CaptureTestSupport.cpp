@@ -9,6 +9,8 @@ namespace T = platform::PasteboardType;
 
 bool FakePasteboard::write(const platform::PasteboardContent& content)
 {
+    if (refuseWrites)
+        return false;
     formats.clear();
     order.clear();
     const auto put = [&](const QString& type, const QByteArray& bytes) {
@@ -64,6 +66,17 @@ CaptureFixture::CaptureFixture()
 
 CaptureFixture::~CaptureFixture()
 {
+    close();
+}
+
+void CaptureFixture::restart()
+{
+    close();
+    open();
+}
+
+void CaptureFixture::close()
+{
     manager.reset();
     snippets.reset();
     storage.reset();
@@ -71,13 +84,8 @@ CaptureFixture::~CaptureFixture()
     container.reset();
 }
 
-void CaptureFixture::restart()
+void CaptureFixture::open()
 {
-    manager.reset();
-    snippets.reset();
-    storage.reset();
-    recovery.reset();
-    container.reset();
     container = std::make_unique<platform::ModelContainer>(ModelContainerProvider::schema(),
                                                            dir.filePath(QStringLiteral("marbletab.store")));
     container->mainContext().setAutosaveEnabled(false);

@@ -23,6 +23,7 @@ public:
     QHash<QString, QByteArray> formats;
     QStringList reads; // formats asked for, in order
     std::optional<QString> source; // the application the clipboard names as the copy's maker
+    bool refuseWrites = false; // as when another client keeps the clipboard
 
     void copy(std::initializer_list<std::pair<QString, QByteArray>> entries)
     {
@@ -107,6 +108,9 @@ struct CaptureFixture {
     ClipboardManager& make();
     // Reopens the store and everything on it, as a restart does.
     void restart();
+    // The two halves of a restart, for tests that change the store file in between.
+    void close();
+    void open();
     // Runs a poll and lets the queued insertion happen.
     void poll();
     std::vector<std::shared_ptr<ClipboardItem>> stored();

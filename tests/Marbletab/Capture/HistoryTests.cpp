@@ -7,10 +7,47 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 namespace {
 
 const QString armed = QStringLiteral("Tovan.migration.historyCleanupArmed");
 const QString retention = QStringLiteral("historyRetentionDays");
+
+// Flips the page-type byte of a table's root page, as a bad sector would: the store still opens,
+// but reading that table fails.
+void damageRootPage(const QString& storePath, const QString& table)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(storePath).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_schema WHERE name = ?",
+                       -1, &statement, nullptr);
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(statement, 1, name.constData(), -1, SQLITE_STATIC);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    const qint64 rootPage = sqlite3_column_int64(statement, 0);
+    const qint64 pageSize = sqlite3_column_int64(statement, 1);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    ASSERT_GT(rootPage, 1);
+
+    QFile file(storePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((rootPage - 1) * pageSize));
+    const char pageType = file.read(1).at(0);
+    ASSERT_TRUE(file.seek((rootPage - 1) * pageSize));
+    file.write(QByteArray(1, char(~pageType)));
+}
+
+QList<QUuid> savedMembers(CaptureFixture& f, const QUuid& groupID)
+{
+    platform::ModelContext fresh(*f.container);
+    for (const auto& group : fresh.fetch(platform::FetchDescriptor<ClipboardCollection>{}))
+        if (group->id() == groupID)
+            return group->itemIDs();
+    return {};
+}
 
 QList<QUuid> ids(const ClipboardManager::ItemList& items)
 {
@@ -203,6 +240,58 @@ TEST(History, GroupUpkeepAndUse)
     EXPECT_EQ(item->lastUsedAt(), f.now);
 }
 
+TEST(History, AnUnreadableHistoryIsNotTakenForAnEmptyOne)
+{
+    CaptureFixture f;
+    auto pinned = f.addStored(QStringLiteral("pinned"));
+    pinned->setIsPinned(true);
+    f.container->mainContext().save();
+    auto group = std::make_shared<ClipboardCollection>(QUuid::createUuid(), QStringLiteral("Work"));
+    f.snippets->addCollection(group);
+    f.snippets->addItemToCollection(pinned->id(), group->id());
+    f.snippets->addItemToCollection(pinned->id(), ClipboardCollection::savedGroupID());
+    f.close();
+    damageRootPage(f.dir.filePath(QStringLiteral("marbletab.store")), ClipboardItem::entity().name());
+    f.open();
+
+    // The launch steps: load, the one-time move of pins into Saved, reconciliation.
+    auto& m = f.make();
+    m.loadItems();
+    EXPECT_FALSE(m.isHistoryLoaded());
+    m.migratePinnedToSavedIfNeeded(*f.settings);
+    m.reconcileReservoirMembership();
+
+    EXPECT_EQ(savedMembers(f, group->id()), QList<QUuid>{pinned->id()});
+    EXPECT_EQ(savedMembers(f, ClipboardCollection::savedGroupID()), QList<QUuid>{pinned->id()});
+    EXPECT_FALSE(f.settings->contains(QStringLiteral("didMigratePinnedToSaved_v1")))
+        << "the migration waits for a launch that can read the history";
+}
+
+TEST(History, PinnedToSavedMigrationIsDoneOnlyOnceItsSavesWentThrough)
+{
+    CaptureFixture f;
+    const auto groups = f.snippets->collections(); // the Saved group the fixture made
+    for (const auto& group : groups)
+        f.snippets->deleteCollection(group);
+    auto pinned = f.addStored(QStringLiteral("pinned"));
+    pinned->setIsPinned(true);
+    f.container->mainContext().save();
+    auto& m = f.make();
+    const QString flag = QStringLiteral("didMigratePinnedToSaved_v1");
+
+    // Creating the Saved group fails: nothing is claimed, the flag stays unset.
+    f.container->setFailNextWrites(1000);
+    m.migratePinnedToSavedIfNeeded(*f.settings);
+    EXPECT_FALSE(f.settings->contains(flag));
+    EXPECT_TRUE(savedMembers(f, ClipboardCollection::savedGroupID()).isEmpty());
+
+    // The next attempt (the next launch) succeeds and files the item.
+    f.container->setFailNextWrites(0);
+    m.migratePinnedToSavedIfNeeded(*f.settings);
+    EXPECT_TRUE(f.settings->boolValue(flag));
+    EXPECT_EQ(savedMembers(f, ClipboardCollection::savedGroupID()), QList<QUuid>{pinned->id()});
+}
+
 TEST(MissingFiles, CandidatesAndTheScan)
 {
     QTemporaryDir dir;
@@ -255,4 +344,41 @@ TEST(MissingFiles, CandidatesAndTheScan)
     }
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, QList<QUuid>{file->id()});
+}
+
+TEST(HistoryLoading, ALongHistoryLoadsInSlicesWhileCaptureGoesOn)
+{
+    CaptureFixture f;
+    auto& context = f.container->mainContext();
+    constexpr int count = 4500;
+    for (int i = 0; i < count; ++i) {
+        auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("entry %1").arg(i), ContentType::text,
+                                                    f.now.addSecs(-i));
+        item->setIsPinned(i % 1000 == 999);
+        context.insert(item);
+    }
+    context.save();
+    const auto expected = f.storage->loadItems().value();
+
+    ClipboardManager& m = f.make();
+    EXPECT_FALSE(m.isHistoryLoaded());
+    EXPECT_LT(m.items().size(), size_t(count));
+    EXPECT_EQ(m.items().front(), expected.front());  // pinned first, newest first
+    int signals = 0;
+    bool ranAfterLoad = false;
+    QObject::connect(&m, &ClipboardManager::historyLoaded, [&] { ++signals; });
+    m.whenHistoryLoaded([&] { ranAfterLoad = m.items().size() >= size_t(count); });
+
+    m.startMonitoring();
+    f.pasteboard.copyText(QStringLiteral("copied while loading"));
+    m.pollTick();
+    for (int turn = 0; turn < 50 && !m.isHistoryLoaded(); ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(m.isHistoryLoaded());
+    EXPECT_EQ(signals, 1);
+    EXPECT_TRUE(ranAfterLoad);
+    ASSERT_EQ(m.items().size(), size_t(count) + 1);
+    EXPECT_EQ(m.items().front()->content(), QStringLiteral("copied while loading"));
+    ClipboardManager::ItemList rest(m.items().begin() + 1, m.items().end());
+    EXPECT_EQ(ids(rest), ids(ClipboardManager::ItemList(expected.begin(), expected.end())));
 }

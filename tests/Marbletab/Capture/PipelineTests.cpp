@@ -201,6 +201,33 @@ TEST_F(Pipeline, TextRulesDuplicatesAndRichFlavours)
     EXPECT_EQ(m.items().size(), 2u);
 }
 
+TEST_F(Pipeline, ALongTextLeavesMemoryOnceSavedAndStillCountsAsADuplicate)
+{
+    // Decomposed accents, so that the canonically equal copy differs in every unit count.
+    QString text;
+    while (text.size() < 100'000)
+        text += QString::fromUtf8("Cafe\xcc\x81 au lait, ");
+    f.pasteboard.copyText(text);
+    f.poll();
+    ASSERT_EQ(m.items().size(), 1u);
+    EXPECT_FALSE(m.items()[0]->isContentResident());
+    EXPECT_EQ(m.items()[0]->contentLength(), text.size());
+    EXPECT_EQ(m.items()[0]->content(), text);
+
+    const QString composed = text.normalized(QString::NormalizationForm_C);
+    for (int restart = 0; restart < 2; ++restart) {
+        f.pasteboard.copyText(composed);
+        f.poll();
+        EXPECT_EQ(last(), QStringLiteral("ClipboardManager: Duplicate content, skipping"));
+        EXPECT_EQ(f.manager->items().size(), 1u);
+        f.restart();  // the newest item now comes from the store
+        f.make().startMonitoring();
+    }
+    f.pasteboard.copyText(composed + u'!');
+    f.poll();
+    EXPECT_EQ(f.manager->items().size(), 2u);
+}
+
 TEST_F(Pipeline, FilesBecomeOneItemEach)
 {
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Services/PasteFeedbackPresenter.h"
 #include "Marbletab/Services/PasteQueueManager.h"
+#include "Marbletab/Utilities/AppearanceManager.h"
 #include "Marbletab/Utilities/ThemeManager.h"
 #include "Marbletab/Views/PasteQueueHUD.h"
 #include "Marbletab/Views/PasteQueueRowView.h"
@@ -294,4 +295,90 @@ TEST_F(HUDFixture, HeaderTapEngagesKeyboardModeOnlyWhenActiveAndVisible)
     EXPECT_EQ(engaged, 1);
     hud->skipButton()->click();
     EXPECT_EQ(engaged, 1) << "a button runs only its own action";
+}
+
+namespace {
+
+QColor textColour(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::WindowText);
+}
+
+// The mean lightness of an icon's visible pixels.
+int iconLightness(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(QSize(16, 16), 1.0).toImage();
+    long sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.alpha() > 128) {
+                sum += colour.lightness();
+                ++count;
+            }
+        }
+    }
+    return count ? int(sum / count) : -1;
+}
+
+} // namespace
+
+// A change of theme or of light and dark reaches every colour of the card, also those its labels
+// keep, and the icons come from Breeze Dark in dark; the card and the toast in every theme.
+TEST_F(HUDFixture, CardAndToastFollowEveryThemeInLightAndDark)
+{
+    fill(2);
+    auto image = add(QString(), ContentType::image);
+    image->setImageData(pngOfSize(64, 48));
+    image->setSourceApp(QStringLiteral("Image Viewer"));
+    queue->enqueue({image});
+    queue->emitNext([] { return AutoPasteService::TargetedPasteOutcome::refused(Refusal::targetChanged); }, {});
+    hud->expandButton()->click();
+    processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hud->rows().isEmpty() && hud->rows().last()->meta(); }, 5000));
+    ASSERT_TRUE(hud->bannerLabel()->isVisible());
+
+    ManualScheduler dismissals;
+    PasteFeedbackPresenter::Environment screen;
+    screen.screens = [] {
+        return QList<PasteFeedbackPresenter::Screen>{{QRectF(0, 0, 1280, 800), QRectF(0, 0, 1280, 770)}};
+    };
+    screen.mouseLocation = [] { return QPointF(600, 400); };
+    PasteFeedbackPresenter toast(dismissals.hook(), screen);
+
+    AppearanceManager& appearance = AppearanceManager::shared();
+    ThemeManager& themes = ThemeManager::shared();
+    for (const Theme& theme : Theme::all()) {
+        for (bool dark : {false, true}) {
+            const QString name = theme.id + (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
+            SCOPED_TRACE(name.toStdString());
+            appearance.applyMode(dark ? AppearanceMode::dark : AppearanceMode::light);
+            themes.setSelected(theme);
+            processEvents();
+            EXPECT_EQ(textColour(hud->subtitleLabel()), theme.textSecondary.resolved(dark));
+            EXPECT_EQ(textColour(hud->bannerLabel()), theme.warning.resolved(dark));
+            EXPECT_EQ(textColour(hud->divider()), theme.hairline.resolved(dark));
+            EXPECT_EQ(textColour(hud->rows().last()->metaLabel()), theme.textSecondary.resolved(dark));
+            const int lightness = iconLightness(hud->expandButton()->icon());
+            if (dark)
+                EXPECT_GT(lightness, 128) << "a dark icon on a dark card";
+            else
+                EXPECT_LT(lightness, 128) << "a light icon on a light card";
+            saveScreenshot(container.get(), QStringLiteral("hud-") + name);
+            // The list body shows the card's fill, as the header's margin does.
+            const QImage card = container->grab().toImage();
+            const QPoint inHeader = hud->header()->mapTo(container.get(), QPoint(4, 4));
+            const QPoint inList = hud->listBlock()->mapTo(container.get(), QPoint(4, 4));
+            EXPECT_EQ(card.pixelColor(inList), card.pixelColor(inHeader));
+
+            toast.show(QStringLiteral("Paste blocked: the window in front changed. Click your target app, then "
+                                      "try again."),
+                       true);
+            EXPECT_EQ(toast.panel()->palette().color(QPalette::Window), appearance.palette(dark).color(QPalette::Window));
+            saveScreenshot(toast.panel(), QStringLiteral("toast-") + name);
+        }
+    }
+    appearance.applyMode(AppearanceMode::system);
+    themes.setSelected(Theme::system());
 }

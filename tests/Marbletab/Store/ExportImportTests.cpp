@@ -254,6 +254,17 @@ TEST(ExportImport, BadFilesFailClearlyAndChangeNothing)
     EXPECT_TRUE(refused.error.contains(QStringLiteral("too large")));
     EXPECT_FALSE(manager.importClipboardHistory(dir.filePath(QStringLiteral("missing.json"))).ok());
 
+    // What is not a regular file is refused before a byte is read: a pipe without a writer, an
+    // endless device and a folder.
+    const QString fifo = dir.filePath(QStringLiteral("pipe.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        const auto notAFile = manager.importClipboardHistory(path);
+        EXPECT_FALSE(notAFile.ok());
+        EXPECT_TRUE(notAFile.error.contains(QStringLiteral("not a regular file")));
+    }
+
     EXPECT_EQ(stores.container->mainContext().fetchCount<ClipboardItem>(), 0);
     EXPECT_FALSE(stores.container->mainContext().hasChanges());
 }

@@ -45,12 +45,13 @@ TEST(HistoryStore, LoadsPinnedFirstNewestFirstAndDeletes)
 {
     Fixture f;
     StorageManager history(&f.context, &f.recovery);
-    EXPECT_TRUE(history.loadItems().empty());
+    ASSERT_TRUE(history.loadItems().has_value());
+    EXPECT_TRUE(history.loadItems()->empty());
     for (const auto& item : {itemAt(QStringLiteral("old pinned"), 1, true), itemAt(QStringLiteral("new"), 5),
                              itemAt(QStringLiteral("mid"), 3), itemAt(QStringLiteral("new pinned"), 4, true)})
         f.context.insert(item);
     EXPECT_TRUE(history.flush());
-    const auto loaded = history.loadItems();
+    const auto loaded = history.loadItems().value();
     EXPECT_EQ(contents(loaded), (QStringList{QStringLiteral("new pinned"), QStringLiteral("old pinned"),
                                              QStringLiteral("new"), QStringLiteral("mid")}));
     QStringList unpinned = contents(history.unpinnedItems());

@@ -7,7 +7,11 @@
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/RecoveryJournalEntry.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -240,7 +244,7 @@ TEST(SaveRecovery, AlertIsShownOnceAtATimeAndLoopsWhileRetryFails)
     PersistenceSaveRecovery recovery;
     std::vector<bool> answers{true, false};  // Retry (fails again), then Keep Working
     int shown = 0;
-    recovery.presentAlert = [&] {
+    recovery.presentAlert = [&](std::function<void()>&) {
         // A report for another context while this alert is up is dropped.
         recovery.reportFailure(second);
         drainEvents();
@@ -265,4 +269,47 @@ TEST(SaveRecovery, AlertIsShownOnceAtATimeAndLoopsWhileRetryFails)
     drainEvents();
     EXPECT_EQ(shown, 2);
     EXPECT_FALSE(recovery.isScheduled(context));
+}
+
+TEST(SaveRecovery, AlertClosesOnceTheChangesWereSavedWhileItWasUp)
+{
+    TempStore store;
+    auto container = store.open({.failNextWrites = 1});
+    ModelContext& context = container->mainContext();
+    PersistenceSaveRecovery recovery;  // the live alert
+    context.insert(makeItem(QStringLiteral("x")));
+    EXPECT_THROW(recovery.saveOrThrow(context), StoreError);
+    recovery.reportFailure(context);
+
+    // While the alert waits, a later change saves everything, as the next capture would.
+    bool savedMeanwhile = false;
+    bool stayedUp = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (!savedMeanwhile) {
+            context.insert(makeItem(QStringLiteral("y")));
+            recovery.saveOrThrow(context);
+            savedMeanwhile = true;
+            return;
+        }
+        // Still asking about work that is already on disk: answer it so the test ends.
+        stayedUp = true;
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == QStringLiteral("Keep Working"))
+                button->click();
+        }
+    });
+    poll.start(10);
+    drainEvents();  // runs the alert; returns once it has closed
+    poll.stop();
+
+    EXPECT_TRUE(savedMeanwhile);
+    EXPECT_FALSE(stayedUp);
+    EXPECT_FALSE(recovery.isPresenting());
+    EXPECT_FALSE(recovery.isScheduled(context));
+    EXPECT_FALSE(recovery.isFailing(context));
+    EXPECT_EQ(savedRows<ClipboardItem>(context).size(), 2u);
 }

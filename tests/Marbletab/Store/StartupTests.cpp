@@ -114,6 +114,32 @@ TEST(StartupOpening, StoreFolderIsPrivateAndTheStoreFilesAreOwnerOnly)
     }
 }
 
+TEST(StartupOpening, StoreFolderThatIsNotOursAloneBringsTheAlertAndIsLeftAlone)
+{
+    QTemporaryDir root;
+    const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0755), 0);
+    const QString folder = root.filePath(QStringLiteral("Marbletab"));
+    ASSERT_TRUE(QFile::link(elsewhere, folder));
+    int alerts = 0;
+    StartupPersistenceRecovery::setPresenter([&] {
+        ++alerts;
+        // The user puts a real folder there, too open but ours: it is tightened and used.
+        QFile::remove(folder);
+        QDir().mkdir(folder);
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        return Decision::retry;
+    });
+    auto container = ModelContainerProvider::openStore(folder + QStringLiteral("/marbletab.store"), {});
+    StartupPersistenceRecovery::setPresenter({});
+    ASSERT_TRUE(container);
+    EXPECT_EQ(alerts, 1);
+    EXPECT_TRUE(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(modeOf(elsewhere), 0755u);
+    EXPECT_EQ(modeOf(folder), 0700u);
+}
+
 // A retry wrote its journal and its rows, then the process died before the clean-up.
 TEST(StartupReconciliation, InterruptedRetryIsReconciledAtTheNextStart)
 {
@@ -253,8 +279,10 @@ TEST(StoreAlerts, CriticalAndWarningBoxesOfferTheirTwoAnswers)
     EXPECT_EQ(StartupPersistenceRecovery::presentCriticalAlert(), Decision::quit);
 
     const QString saving = QStringLiteral("Tovan couldn’t save your changes");
+    std::function<void()> close;
     answerWith(saving, click(QStringLiteral("Keep Working")));
-    EXPECT_FALSE(PersistenceSaveRecovery::presentWarningAlert());
+    EXPECT_FALSE(PersistenceSaveRecovery::presentWarningAlert(close));
     answerWith(saving, click(QStringLiteral("Retry")));
-    EXPECT_TRUE(PersistenceSaveRecovery::presentWarningAlert());
+    EXPECT_TRUE(PersistenceSaveRecovery::presentWarningAlert(close));
+    EXPECT_FALSE(close) << "nothing to close once the box is gone";
 }

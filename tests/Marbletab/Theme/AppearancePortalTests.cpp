@@ -2,6 +2,7 @@
 #include "Marbletab/Utilities/AppearanceManager.h"
 #include "Platform/AppearancePortal.h"
 #include "Platform/UserDefaults.h"
+#include "support/PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,7 @@
 #include <QDBusVariant>
 #include <QApplication>
 #include <QTemporaryDir>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 
 namespace {
 
@@ -59,31 +58,17 @@ class PrivateBus : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
+        if (PrivateSessionBus::daemonPath().isEmpty())
             GTEST_SKIP() << "dbus-daemon is not installed";
-        process.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                               QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(process.waitForStarted(5000));
-        ASSERT_TRUE(process.waitForReadyRead(5000));
-        address = QString::fromUtf8(process.readLine()).trimmed();
-        ASSERT_FALSE(address.isEmpty());
-        QDBusConnection serviceBus = QDBusConnection::connectToBus(address, QStringLiteral("portal-service"));
+        ASSERT_TRUE(bus.start());
+        QDBusConnection serviceBus = bus.connect(QStringLiteral("portal-service"));
         ASSERT_TRUE(serviceBus.isConnected());
         ASSERT_TRUE(serviceBus.registerService(service));
         ASSERT_TRUE(serviceBus.registerObject(path, &portal, QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(QDBusConnection::connectToBus(address, QStringLiteral("portal-client")).isConnected());
+        ASSERT_TRUE(bus.connect(QStringLiteral("portal-client")).isConnected());
     }
 
-    void TearDown() override
-    {
-        QDBusConnection::disconnectFromBus(QStringLiteral("portal-client"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("portal-service"));
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            process.waitForFinished(5000);
-        }
-    }
+    void TearDown() override { bus.stop(); }
 
     // The bus adds a client's match rule asynchronously, so the first signal may go unseen;
     // a real portal only changes the setting much later.
@@ -105,8 +90,7 @@ protected:
         QDBusConnection(QStringLiteral("portal-service")).send(signal);
     }
 
-    QProcess process;
-    QString address;
+    PrivateSessionBus bus;
     FakePortal portal;
 };
 

@@ -112,15 +112,39 @@ TEST(ThemeScreenshots, MarkAppIconAndStatusIcon)
         const QString suffix = ratio == 1 ? QStringLiteral("@1x.png") : QStringLiteral("@2x.png");
         save(TovanMark::appIconImage(128, ratio), "app-icon-128" + suffix);
 
-        // The status icon as a tray shows it, on a light and on a dark panel.
+        // The status icon as a tray shows it, on a light and on a dark panel: in the colour the
+        // tray names, and outlined for a tray that names none.
         for (bool darkPanel : {false, true}) {
-            QImage panel(QSize(40, 26) * ratio, QImage::Format_ARGB32_Premultiplied);
+            QImage panel(QSize(64, 26) * ratio, QImage::Format_ARGB32_Premultiplied);
             panel.setDevicePixelRatio(ratio);
             panel.fill(darkPanel ? QColor(0x2b2b2b) : QColor(0xe8e8e8));
             QPainter p(&panel);
-            p.drawImage(QPointF(11, 4), TovanIcon::templateImage(18, ratio, darkPanel ? Qt::white : Qt::black));
+            p.drawImage(QPointF(8, 4), TovanIcon::statusImage(18, ratio, darkPanel ? Qt::white : Qt::black));
+            p.drawImage(QPointF(38, 4), TovanIcon::statusImage(18, ratio, std::nullopt));
             p.end();
             save(panel, QStringLiteral("status-icon-%1").arg(darkPanel ? "dark-panel" : "light-panel") + suffix);
+        }
+
+        // The 1x pixels, eight times enlarged: light and dark panel, tray colour and outlined.
+        if (ratio == 1.0) {
+            QImage zoom(2 * 2 * 18 * 8 + 5 * 8, 18 * 8 + 16, QImage::Format_ARGB32_Premultiplied);
+            zoom.fill(Qt::white);
+            QPainter p(&zoom);
+            int x = 8;
+            for (bool darkPanel : {false, true}) {
+                for (bool outlined : {false, true}) {
+                    QImage tile(18, 18, QImage::Format_ARGB32_Premultiplied);
+                    tile.fill(darkPanel ? QColor(0x2b2b2b) : QColor(0xe8e8e8));
+                    QPainter t(&tile);
+                    t.drawImage(0, 0, TovanIcon::statusImage(18, 1, outlined ? std::nullopt
+                                                                             : std::optional<QColor>(darkPanel ? Qt::white : Qt::black)));
+                    t.end();
+                    p.drawImage(QRect(x, 8, 18 * 8, 18 * 8), tile);
+                    x += 18 * 8 + 8;
+                }
+            }
+            p.end();
+            save(zoom, QStringLiteral("status-icon-zoom.png"));
         }
 
         // The mark: its three colours and the content lines.

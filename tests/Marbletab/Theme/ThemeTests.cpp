@@ -92,6 +92,7 @@ TEST(BuiltInThemes, ListAndLookup)
     EXPECT_EQ(ids, QStringList({"system", "zodizediz", "slate", "linen", "vapor", "sage"}));
     EXPECT_EQ(Theme::zodizEdiz().name, QStringLiteral("Zodiz Ediz"));
     EXPECT_EQ(Theme::linen().tagline, QStringLiteral("Sepia, cream and clay \u2014 a printer's drawer."));
+    EXPECT_EQ(Theme::system().tagline, QStringLiteral("Native desktop colors and your system accent."));
 
     EXPECT_EQ(Theme::theme(u"zodizediz").name, QStringLiteral("Zodiz Ediz"));
     for (const char16_t* id : {u"Zodiz Ediz", u"Slate", u"", u"SAGE", u"unknown"})

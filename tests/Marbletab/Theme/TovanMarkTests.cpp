@@ -6,12 +6,43 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QColor pixel(const QImage& image, qreal x, qreal y)
 {
     const qreal ratio = image.devicePixelRatio();
     return image.pixelColor(int(x * ratio), int(y * ratio));
+}
+
+double luminance(const QColor& color)
+{
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How many pixels of the icon, laid on the panel colour, stand out from the panel by at least
+// the contrast asked for text (4.5:1).
+int legiblePixels(const QImage& icon, const QColor& panel)
+{
+    QImage composed(icon.size(), QImage::Format_ARGB32);
+    composed.fill(panel);
+    QPainter painter(&composed);
+    painter.drawImage(0, 0, icon);
+    painter.end();
+    int count = 0;
+    for (int y = 0; y < composed.height(); ++y)
+        for (int x = 0; x < composed.width(); ++x)
+            count += contrast(composed.pixelColor(x, y), panel) >= 4.5;
+    return count;
 }
 
 } // namespace
@@ -85,4 +116,45 @@ TEST(TovanIcon, TemplateKeepsItsEighteenPointDesign)
     const QIcon icon = TovanIcon::statusIcon(Qt::white);
     EXPECT_FALSE(icon.isNull());
     EXPECT_TRUE(icon.isMask());
+}
+
+TEST(TovanIcon, StatusIconReadsOnLightAndDarkPanelsWhateverTheAppsScheme)
+{
+    // Nothing tells the panel's colour here: the icon must read on both kinds of panel.
+    const QIcon icon = TovanIcon::statusIcon();
+    const QImage image = icon.pixmap(QSize(18, 18), 1.0).toImage();
+    for (const QColor& panel : {QColor(0xF5F5F5), QColor(0xE8E8E8), QColor(0x2B2B2B), QColor(Qt::black)}) {
+        SCOPED_TRACE(panel.name().toStdString());
+        EXPECT_GE(legiblePixels(image, panel), 30);
+    }
+    // A tray that names its icon colour gets the motif in that colour alone (edges only fade).
+    const QColor trayColour(0x40, 0xC0, 0x80);
+    const QImage inPanelColour = TovanIcon::statusImage(18, 1, trayColour);
+    for (int y = 0; y < 18; ++y) {
+        for (int x = 0; x < 18; ++x) {
+            const QColor c = inPanelColour.pixelColor(x, y);
+            if (c.alpha() < 64)
+                continue;
+            const int tolerance = c.alpha() == 255 ? 0 : 4;
+            ASSERT_LE(std::abs(c.red() - trayColour.red()), tolerance) << x << "," << y;
+            ASSERT_LE(std::abs(c.green() - trayColour.green()), tolerance) << x << "," << y;
+            ASSERT_LE(std::abs(c.blue() - trayColour.blue()), tolerance) << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(TovanIcon::statusIcon(QColor(0x40, 0xC0, 0x80)).isMask());
+}
+
+TEST(TovanIcon, StatusIconSitsOnWholePixelsAtOneX)
+{
+    // The box's top edge and the content line are whole, opaque pixels, not a grey blur.
+    const QImage image = TovanIcon::statusImage(18, 1, QColor(Qt::black));
+    for (int x = 5; x <= 12; ++x)
+        EXPECT_EQ(image.pixelColor(x, 10).alpha(), 255) << "box edge at x " << x;
+    for (int x = 6; x <= 11; ++x)
+        EXPECT_EQ(image.pixelColor(x, 13).alpha(), 255) << "content line at x " << x;
+    int opaque = 0;
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 18; ++x)
+            opaque += image.pixelColor(x, y).alpha() == 255;
+    EXPECT_GE(opaque, 30);
 }

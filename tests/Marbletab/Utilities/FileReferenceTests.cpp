@@ -1,13 +1,27 @@
 #include "Marbletab/Utilities/FileReference.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using Kind = FileReference::Resolved::Kind;
+
+namespace {
+
+// The mounts of a typical desktop: the boot volume and the runtime tmpfs mounts above the
+// removable areas.
+QSet<QString> desktopMounts(std::initializer_list<QString> more = {})
+{
+    QSet<QString> mounts{QStringLiteral("/"), QStringLiteral("/run"), QStringLiteral("/run/user/1000")};
+    for (const QString& mount : more)
+        mounts.insert(mount);
+    return mounts;
+}
+
+} // namespace
 
 TEST(FileReference, ResolveClassifiesLocations)
 {
@@ -48,10 +62,11 @@ TEST(FileReference, ResolveClassifiesLocations)
 
 TEST(FileReference, UnmountedRemovableVolumesAreOfflineWithoutTouchingTheDisk)
 {
-    const QSet<QString> mounts{QStringLiteral("/"), QStringLiteral("/Volumes/Backup")};
+    const QSet<QString> mounts = desktopMounts({QStringLiteral("/Volumes/Backup")});
     EXPECT_EQ(FileReference::resolve(QStringLiteral("/Volumes/Photos/a.png"), mounts).kind, Kind::volumeOffline);
     EXPECT_EQ(FileReference::resolve(QStringLiteral("file:///media/ann/USB%20Stick/a.png"), mounts).kind,
               Kind::volumeOffline);
+    // "/run" is mounted, yet the drive under it is not.
     EXPECT_EQ(FileReference::resolve(QStringLiteral("/run/media/ann/Card/x"), mounts).kind, Kind::volumeOffline);
     // Mounted: the existence test decides.
     EXPECT_EQ(FileReference::resolve(QStringLiteral("/Volumes/Backup/none"), mounts).kind, Kind::missing);
@@ -65,20 +80,25 @@ TEST(FileReference, UnmountedRemovableVolumesAreOfflineWithoutTouchingTheDisk)
 
 TEST(FileReference, PlainFolderUnderALinuxRemovableRootIsUsed)
 {
-    // Needs a writable /mnt (the test machines run as root); the folder is removed again.
-    const QString name = QStringLiteral("tovan-test-%1").arg(QCoreApplication::applicationPid());
-    if (!QDir(QStringLiteral("/mnt")).mkdir(name))
-        GTEST_SKIP() << "/mnt is not writable";
-    const QString path = QStringLiteral("/mnt/") + name;
-    EXPECT_EQ(FileReference::resolve(path, {QStringLiteral("/")}).kind, Kind::ok);
-    EXPECT_EQ(FileReference::resolve(path + QStringLiteral("/gone"), {QStringLiteral("/")}).kind, Kind::volumeOffline);
-    QDir(QStringLiteral("/mnt")).rmdir(name);
+    // A temporary folder stands for the file system's root, so "/mnt/stick" can be a plain folder.
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("mnt/stick")));
+    const auto underRoot = [&root](const QString& path) { return QFileInfo::exists(root.path() + path); };
+    const QSet<QString> mounts = desktopMounts();
+    EXPECT_EQ(FileReference::resolve(QStringLiteral("/mnt/stick"), mounts, underRoot).kind, Kind::ok);
+    EXPECT_EQ(FileReference::resolve(QStringLiteral("/mnt/stick/gone"), mounts, underRoot).kind, Kind::volumeOffline);
+    // Outside the removable areas the same existence test decides between there and deleted.
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("home/ann")));
+    EXPECT_EQ(FileReference::resolve(QStringLiteral("/home/ann"), mounts, underRoot).kind, Kind::ok);
+    EXPECT_EQ(FileReference::resolve(QStringLiteral("/home/ann/gone"), mounts, underRoot).kind, Kind::missing);
 }
 
 TEST(FileReference, VolumeRoots)
 {
-    const QSet<QString> mounts{QStringLiteral("/"), QStringLiteral("/data"), QStringLiteral("/data/inner"),
-                               QStringLiteral("/srv/slash/")};
+    const QSet<QString> mounts = desktopMounts({QStringLiteral("/data"), QStringLiteral("/data/inner"),
+                                                QStringLiteral("/srv/slash/"), QStringLiteral("/media"),
+                                                QStringLiteral("/media/cdrom"), QStringLiteral("/mnt/nas"),
+                                                QStringLiteral("/run/media/ann/Card/inner")});
     const std::pair<QString, std::optional<QString>> cases[] = {
         {"/data/inner/x", "/data/inner"},
         {"/data/innerx/y", "/data"},
@@ -91,11 +111,19 @@ TEST(FileReference, VolumeRoots)
         {"/Volumes/Photos", "/Volumes/Photos"},
         {"/Volumes//x", std::nullopt},
         {"/Volumes/", std::nullopt},
+        // The removable areas name their volume whatever is mounted above ("/run", "/media"); a
+        // mount at or below the volume's name wins.
         {"/media/ann/USB/x", "/media/ann/USB"},
-        {"/media/ann", std::nullopt},
-        {"/media/ann/", std::nullopt},
+        {"/media/ann", "/media/ann"},
+        {"/media/ann/", "/media/ann"},
+        {"/media/cdrom/x", "/media/cdrom"},
         {"/run/media/ann/Card", "/run/media/ann/Card"},
+        {"/run/media/ann/Card/x", "/run/media/ann/Card"},
+        {"/run/media/ann/Card/inner/x", "/run/media/ann/Card/inner"},
+        {"/run/media/ann", "/run"},
+        {"/run/user/1000/doc", "/run/user/1000"},
         {"/mnt/nas/share", "/mnt/nas"},
+        {"/mnt/usb/x", "/mnt/usb"},
         {"/mntx/nas", std::nullopt},
     };
     for (const auto& [path, root] : cases)
@@ -116,6 +144,11 @@ TEST(FileReference, NonLocalRootsFromMountinfo)
     const QSet<QString> expected{QStringLiteral("/mnt/nas share"), QStringLiteral("/home/ann/remote"),
                                  QStringLiteral("/run/user/1000/gvfs"), QStringLiteral("/srv/win")};
     EXPECT_EQ(FileReference::nonLocalVolumeRoots(mountinfo), expected);
-    // The live table parses without failing.
-    (void)FileReference::nonLocalVolumeRoots();
+
+    // The live table is read whole, although the kernel reports its size as 0.
+    QFile live(QStringLiteral("/proc/self/mountinfo"));
+    ASSERT_TRUE(live.open(QIODevice::ReadOnly));
+    const QByteArray liveText = live.readAll();
+    ASSERT_FALSE(liveText.isEmpty());
+    EXPECT_EQ(FileReference::nonLocalVolumeRoots(), FileReference::nonLocalVolumeRoots(liveText));
 }

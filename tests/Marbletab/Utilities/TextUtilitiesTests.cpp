@@ -2,6 +2,7 @@
 #include "Marbletab/Utilities/TextUtilities.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,45 @@ TEST(TextUtilities, NfcEqualityAndCapitalisation)
     EXPECT_EQ(capitalized(u"hELLO  wORLD\tfoo\nbar"), QStringLiteral("Hello  World\tFoo\nBar"));
     EXPECT_EQ(capitalizedWord(u"mIxEd"), QStringLiteral("Mixed"));
     EXPECT_EQ(capitalizedWord(u"𝐚bc"), QStringLiteral("𝐚bc")); // non-BMP first character survives
+}
+
+TEST(TextUtilities, CaseInsensitiveContainmentIsQtsOwn)
+{
+    const QString kelvin = QStringLiteral("\u212A"), longS = QStringLiteral("\u017F"), emoji = QStringLiteral("\U0001F600");
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("Quarterly REPORT"), QStringLiteral("report")},
+        {QStringLiteral("Straße"), QStringLiteral("STRASSE")},
+        {QStringLiteral("ΣΊΣΥΦΟΣ"), QStringLiteral("σίσυφος")},
+        {QStringLiteral("ς"), QStringLiteral("Σ")},
+        {QStringLiteral("Café"), QStringLiteral("cafe")},
+        {kelvin + QStringLiteral("ilo"), QStringLiteral("KILO")},
+        {QStringLiteral("mi") + longS + QStringLiteral("s"), QStringLiteral("MISS")},
+        {QStringLiteral("İstanbul"), QStringLiteral("istanbul")},
+        {emoji + QStringLiteral("Ok"), QStringLiteral("ok")},
+        {QStringLiteral("x") + emoji, emoji},
+        {QStringLiteral("x") + emoji, QStringLiteral("x") + emoji.left(1)},
+        {QStringLiteral("ab"), QStringLiteral("abc")},
+        {QStringLiteral("abc"), QString()},
+    };
+    for (const auto& [haystack, needle] : cases)
+        EXPECT_EQ(containsIgnoringCase(haystack, needle), haystack.contains(needle, Qt::CaseInsensitive))
+            << haystack.toStdString() << " / " << needle.toStdString();
+
+    // Random texts over letters whose folding is unusual, against Qt's search.
+    const QString alphabet = QStringLiteral("aAkKsSßẞσςΣİıiIéÉ ") + kelvin + longS + emoji;
+    QRandomGenerator random(7);
+    const auto text = [&](int maxLength) {
+        QString made;
+        for (int i = int(random.bounded(maxLength + 1)); i > 0; --i)
+            made += alphabet.at(int(random.bounded(alphabet.size())));
+        return made;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const QString haystack = text(12);
+        const QString needle = text(3);
+        ASSERT_EQ(containsIgnoringCase(haystack, needle), haystack.contains(needle, Qt::CaseInsensitive))
+            << haystack.toStdString() << " / " << needle.toStdString();
+    }
 }
 
 TEST(RegexFactory, AnchorsAndDotFollowTheIcuDialect)

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,13 @@ public:
 
     void toggle(KeySym lockKey) { press({keycode(lockKey)}); }
 
+    // The server's key repeat, which every X session has on unless the user turned it off.
+    void repeatHeldKeys()
+    {
+        XAutoRepeatOn(display_);
+        XSync(display_, 0);
+    }
+
     unsigned modifierOf(KeySym sym) const { return XkbKeysymToModifiers(display_, sym); }
 
     bool lockIsOn(unsigned mask)
@@ -100,8 +108,8 @@ public:
     void ungrabAll()
     {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb_)).data->root;
-        xcb_ungrab_key(xcb_, XCB_GRAB_ANY, root, XCB_MOD_MASK_ANY);
-        xcb_flush(xcb_);
+        // Waited for: a grab made next on another connection must find the keys free.
+        free(xcb_request_check(xcb_, xcb_ungrab_key_checked(xcb_, XCB_GRAB_ANY, root, XCB_MOD_MASK_ANY)));
     }
 
 private:
@@ -178,6 +186,25 @@ TEST_F(HotKeyGrabTest, TheDefaultHotKeyFiresOncePerPressWithAnyLockKeyState)
     EXPECT_TRUE(waitFor([&] { return fired == 4; }));
     other.toggle(XK_Caps_Lock);
     other.toggle(XK_Num_Lock);
+}
+
+TEST_F(HotKeyGrabTest, HoldingTheHotKeyFiresOnce)
+{
+    // A held key comes back about 25 times a second, as release and press pairs.
+    other.repeatHeldKeys();
+    const auto xdotool = [](const QStringList& arguments) {
+        return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+    };
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("super+shift+v")}));
+    settle(1500); // held
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("super+shift+v")}));
+    EXPECT_TRUE(waitFor([&] { return fired >= 1; }));
+    settle();
+    EXPECT_EQ(fired, 1);
+
+    // Released and pressed again, it fires again.
+    pressSuperShiftV();
+    EXPECT_TRUE(waitFor([&] { return fired == 2; }));
 }
 
 TEST_F(HotKeyGrabTest, ACombinationAnotherClientHoldsIsRefusedAndLeavesNoGrabBehind)

@@ -178,6 +178,48 @@ TEST_F(StoreTest, FolderAtStorePathIsAnOpenError)
     }
 }
 
+// Through a symbolic link the store would take over another program's database: its tables,
+// WAL mode and file mode. A link at any of the store's files is refused before anything changes.
+TEST_F(StoreTest, SymbolicLinksAtTheStoreFilesAreRefusedAndTheirTargetsLeftAlone)
+{
+    const QString foreign = dir.filePath(QStringLiteral("other-program.sqlite"));
+    {
+        platform::ModelContainer other(platform::Schema::of<SampleNote>({1, 0, 0}), foreign);
+    }
+    ASSERT_TRUE(QFile::setPermissions(foreign, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFileDevice::Permissions permissions = QFileInfo(foreign).permissions();
+    const QByteArray digest = fileDigest(foreign);
+    const QString nowhere = dir.filePath(QStringLiteral("nowhere"));
+
+    const std::pair<const char*, QString> links[] = {
+        {"", foreign}, {"-wal", foreign}, {"-shm", foreign}, {"", nowhere},
+    };
+    for (const auto& [suffix, target] : links) {
+        SCOPED_TRACE(std::string("link at store") + suffix + " to " + target.toStdString());
+        for (const char* file : {"", "-wal", "-shm"})
+            QFile::remove(path() + QLatin1String(file));
+        ASSERT_TRUE(QFile::link(target, path() + QLatin1String(suffix)));
+        try {
+            platform::ModelContainer container(schema(), path());
+            ADD_FAILURE() << "opened";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.kind(), StoreError::Kind::open);
+        }
+        EXPECT_EQ(fileDigest(foreign), digest);
+        EXPECT_EQ(QFileInfo(foreign).permissions(), permissions);
+        EXPECT_FALSE(QFile::exists(foreign + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFile::exists(nowhere));
+    }
+
+    // A link further up the path (a home or data folder kept on another disk) is fine.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("real"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("real")), dir.filePath(QStringLiteral("linked"))));
+    platform::ModelContainer throughLinkedFolder(schema(), dir.filePath(QStringLiteral("linked/s.store")));
+    throughLinkedFolder.mainContext().insert(record(QStringLiteral("kept")));
+    throughLinkedFolder.mainContext().save();
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("real/s.store"))).isFile());
+}
+
 namespace {
 
 struct Child {

@@ -1,0 +1,25 @@
+#pragma once
+
+// The overlay window as the application shell sees it. The shell builds it during the launch,
+// toggles it from the status item, the global hot key and the debug summon hook, and closes it
+// before showing the welcome window; how the window shows, places, sizes and pastes is its own
+// business. This base has no window: every operation does nothing (the toggle logs that there is
+// no panel). The overlay window subclasses it and AppDelegate::Dependencies::live() makes one.
+class OverlayController {
+public:
+    virtual ~OverlayController() = default;
+
+    // Launch: builds the overlay panel, hidden. Runs once, after the updater starts and before
+    // the status item exists.
+    virtual void setupOverlayPanel() {}
+    // Launch: closes a visible overlay on clicks in other applications, unless keep-open is on.
+    virtual void installOutsideClickMonitor() {}
+    // Launch: closes the overlay on a desktop switch (unless keep-open is on) and re-applies its
+    // glass background when the compositor comes or goes.
+    virtual void observeWorkspace() {}
+
+    // Shows the overlay when hidden, hides it when shown.
+    virtual void toggleOverlay();
+    // Hides the overlay and ends its paste session.
+    virtual void closeOverlay() {}
+};

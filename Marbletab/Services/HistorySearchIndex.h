@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class ClipboardItem;
+namespace platform {
+class ModelContainer;
+class SubstringIndex;
+}
+
+// Which history items hold a search text, without reading every item's content: the search
+// rule's texts of an item (content, type label, tags, source application, notes) are indexed in
+// the store, folded as the rule's case-insensitive containment folds them, and saved in the same
+// transaction as the item.
+//
+// The answer is exact for the saved state of every item: an id is in the set exactly when one of
+// the item's saved texts contains the needle under the rule. An item with unsaved changes
+// (ClipboardItem::hasUnsavedChanges(), also every item that never reached the store) must be
+// tested by the rule itself. Main thread only.
+class HistorySearchIndex : public QObject {
+    Q_OBJECT
+
+public:
+    // The narrowing function the history search takes.
+    using Provider = std::function<std::optional<QSet<QUuid>>(const QString& needle)>;
+
+    // The index of the shared store.
+    static HistorySearchIndex& shared();
+    // Adds the history's substring index to a container; call it before anything saves. A store
+    // that cannot take a new index (a full disk) goes without: the search then reads every item.
+    // Texts longer than `maxIndexedText` are searched directly (see SubstringIndex).
+    static void addTo(platform::ModelContainer& container, qsizetype maxIndexedText = 4 * 1024 * 1024);
+
+    // The index addTo() added to `container`, if any.
+    explicit HistorySearchIndex(platform::ModelContainer& container, QObject* parent = nullptr);
+
+    // The ids of the items whose saved searchable texts contain `needle`; std::nullopt while the
+    // index cannot answer (items saved before it existed are still being indexed, or the needle
+    // holds a line break or U+FFFD); then every item must be tested by the rule.
+    std::optional<QSet<QUuid>> candidates(const QString& needle) const;
+    Provider provider();
+
+    // What an item contributes to the index: its searchable texts, one per line.
+    static QString searchableText(const ClipboardItem& item);
+
+    // Indexes items saved before the index existed, a slice per turn of the event loop;
+    // isReady() from then on.
+    void buildInBackground();
+    bool isReady() const;
+
+Q_SIGNALS:
+    void ready();
+
+private:
+    void buildSlice();
+
+    platform::SubstringIndex* index_;
+};

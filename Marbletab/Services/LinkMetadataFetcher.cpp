@@ -1,0 +1,368 @@
+#include "Marbletab/Services/LinkMetadataFetcher.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <gumbo.h>
+
+namespace {
+
+bool isWebScheme(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http" || scheme == u"https";
+}
+
+// Our own wording of a failed transfer: Qt's error strings repeat the whole URL, and only the
+// host may reach the log.
+QString failureReason(QNetworkReply::NetworkError error, int httpStatus)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("connection refused");
+    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("connection closed by the server");
+    case QNetworkReply::HostNotFoundError: return QStringLiteral("host not found");
+    case QNetworkReply::TimeoutError: return QStringLiteral("timed out");
+    case QNetworkReply::SslHandshakeFailedError: return QStringLiteral("secure connection failed");
+    case QNetworkReply::TooManyRedirectsError: return QStringLiteral("too many redirects");
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::ProtocolUnknownError: return QStringLiteral("redirect refused");
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ProxyAuthenticationRequiredError: return QStringLiteral("the server asks for credentials");
+    default: break;
+    }
+    if (httpStatus == 401 || httpStatus == 407)
+        return QStringLiteral("the server asks for credentials");
+    if (httpStatus >= 400)
+        return QStringLiteral("HTTP status %1").arg(httpStatus);
+    return QStringLiteral("network error %1").arg(int(error));
+}
+
+QString collapsedWhitespace(const QString& text)
+{
+    return text.simplified();
+}
+
+// --- HTML ------------------------------------------------------------------------------------
+
+const GumboNode* findChild(const GumboNode* node, GumboTag tag)
+{
+    if (node->type != GUMBO_NODE_ELEMENT)
+        return nullptr;
+    const GumboVector& children = node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto* child = static_cast<const GumboNode*>(children.data[i]);
+        if (child->type == GUMBO_NODE_ELEMENT && child->v.element.tag == tag)
+            return child;
+    }
+    return nullptr;
+}
+
+QString attribute(const GumboNode* element, const char* name)
+{
+    const GumboAttribute* found = gumbo_get_attribute(&element->v.element.attributes, name);
+    return found ? QString::fromUtf8(found->value) : QString();
+}
+
+QString textContent(const GumboNode* node)
+{
+    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_CDATA || node->type == GUMBO_NODE_WHITESPACE)
+        return QString::fromUtf8(node->v.text.text);
+    if (node->type != GUMBO_NODE_ELEMENT)
+        return {};
+    QString text;
+    const GumboVector& children = node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i)
+        text += textContent(static_cast<const GumboNode*>(children.data[i]));
+    return text;
+}
+
+struct HeadFacts {
+    QString ogTitle;
+    QString title;
+    QString charset;
+};
+
+HeadFacts readHead(const QByteArray& utf8)
+{
+    HeadFacts facts;
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
+    if (!output)
+        return facts;
+    if (const GumboNode* head = findChild(output->root, GUMBO_TAG_HEAD)) {
+        const GumboVector& children = head->v.element.children;
+        for (unsigned i = 0; i < children.length; ++i) {
+            const auto* child = static_cast<const GumboNode*>(children.data[i]);
+            if (child->type != GUMBO_NODE_ELEMENT)
+                continue;
+            if (child->v.element.tag == GUMBO_TAG_TITLE && facts.title.isEmpty()) {
+                facts.title = textContent(child);
+            } else if (child->v.element.tag == GUMBO_TAG_META) {
+                const QString property = attribute(child, "property");
+                if (property.compare(u"og:title", Qt::CaseInsensitive) == 0 && facts.ogTitle.isEmpty())
+                    facts.ogTitle = attribute(child, "content");
+                if (const QString charset = attribute(child, "charset"); !charset.isEmpty())
+                    facts.charset = charset;
+                if (attribute(child, "http-equiv").compare(u"content-type", Qt::CaseInsensitive) == 0) {
+                    static const QRegularExpression pattern(QStringLiteral("charset\\s*=\\s*([^\\s;\"']+)"),
+                                                            QRegularExpression::CaseInsensitiveOption);
+                    if (const auto match = pattern.match(attribute(child, "content")); match.hasMatch())
+                        facts.charset = match.captured(1);
+                }
+            }
+        }
+    }
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    return facts;
+}
+
+QString charsetOf(const QByteArray& contentType)
+{
+    static const QRegularExpression pattern(QStringLiteral("charset\\s*=\\s*\"?([^\\s;\"]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto match = pattern.match(QString::fromLatin1(contentType));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+bool isUtf8Name(const QString& charset)
+{
+    return charset.isEmpty() || charset.compare(u"utf-8", Qt::CaseInsensitive) == 0 ||
+           charset.compare(u"utf8", Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// One fetch: owns its reply, its deadline and what was read so far; answers once and goes.
+class LinkMetadataFetcher::Request : public QObject {
+public:
+    Request(QNetworkAccessManager& network, const Limits& limits, const QUrl& url, Completion completion,
+            QObject* parent)
+        : QObject(parent)
+        , limits_(limits)
+        , originalURL_(url)
+        , currentURL_(url)
+        , completion_(std::move(completion))
+    {
+        QNetworkRequest request(url);
+        // Redirects are followed by the network layer (never from https down to http); each hop
+        // is announced first and checked in redirected(), which ends the fetch on a bad one.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setMaximumRedirectsAllowed(limits.maxRedirects + 1);
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        request.setRawHeader("Accept", "text/html");
+        request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Tovan link preview"));
+        reply_ = network.get(request);
+        reply_->setReadBufferSize(limits.maxBodyBytes);
+
+        connect(reply_, &QNetworkReply::redirected, this, &Request::redirected);
+        connect(reply_, &QNetworkReply::metaDataChanged, this, &Request::checkHeaders);
+        connect(reply_, &QNetworkReply::readyRead, this, &Request::read);
+        connect(reply_, &QNetworkReply::finished, this, &Request::finished);
+
+        deadline_.setSingleShot(true);
+        connect(&deadline_, &QTimer::timeout, this, [this] { fail(QStringLiteral("timed out")); });
+        deadline_.start(limits.deadline);
+    }
+
+    ~Request() override
+    {
+        if (reply_) {
+            reply_->disconnect(this);
+            reply_->abort();
+            reply_->deleteLater();
+        }
+    }
+
+private:
+    void redirected(const QUrl& target)
+    {
+        // Announced before the hop is taken: failing here aborts it.
+        if (++redirects_ > limits_.maxRedirects)
+            return fail(QStringLiteral("too many redirects"));
+        const QUrl next = currentURL_.resolved(target);
+        if (!isRedirectAllowed(currentURL_, next))
+            return fail(QStringLiteral("redirect refused"));
+        currentURL_ = next;
+    }
+
+    // The final answer's headers: only an HTML page is read. An error status is reported when
+    // the reply finishes.
+    void checkHeaders()
+    {
+        if (done_)
+            return;
+        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const int code = status.toInt();
+        if (!status.isValid() || code < 200 || (code >= 300 && code < 400))
+            return; // informational, or a redirect on its way
+        headersChecked_ = true;
+        if (code >= 400) {
+            errorStatus_ = code;
+            return;
+        }
+        contentType_ = reply_->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        const QByteArray mime = contentType_.split(';').first().trimmed().toLower();
+        if (mime != "text/html")
+            return answer({}); // not a web page: nothing to preview, and nothing wrong
+    }
+
+    void read()
+    {
+        if (!headersChecked_)
+            checkHeaders();
+        if (done_ || !headersChecked_ || errorStatus_)
+            return;
+        const qint64 room = limits_.maxBodyBytes - body_.size();
+        const qsizetype searchFrom = std::max<qsizetype>(0, body_.size() - 6);
+        body_ += reply_->read(std::max<qint64>(room, 0));
+        const bool headEnded = body_.indexOf("</head", searchFrom) >= 0 || body_.indexOf("</HEAD", searchFrom) >= 0;
+        if (headEnded || body_.size() >= limits_.maxBodyBytes)
+            parse(); // the rest of the page is never read
+    }
+
+    void finished()
+    {
+        if (done_)
+            return;
+        const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply_->error() != QNetworkReply::NoError || errorStatus_)
+            return fail(failureReason(reply_->error(), errorStatus_ ? errorStatus_ : status));
+        if (!headersChecked_)
+            return fail(QStringLiteral("no page in the answer"));
+        read();
+        if (!done_)
+            parse();
+    }
+
+    // Parses off the main thread and answers on it.
+    void parse()
+    {
+        stopNetwork();
+        done_ = true;
+        QPointer<Request> self(this);
+        QThreadPool::globalInstance()->start([self, body = body_, contentType = contentType_] {
+            std::optional<QString> title = pageTitle(body, contentType);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, title = std::move(title)] {
+                    if (self)
+                        self->deliver({Metadata{title, self->originalURL_}, std::nullopt});
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    void fail(const QString& reason) { answer({std::nullopt, originalURL_.host() + QStringLiteral(": ") + reason}); }
+
+    void answer(Outcome outcome)
+    {
+        if (done_)
+            return;
+        done_ = true;
+        stopNetwork();
+        deliver(std::move(outcome));
+    }
+
+    void deliver(Outcome outcome)
+    {
+        Completion completion = std::move(completion_);
+        deleteLater();
+        if (completion)
+            completion(std::move(outcome));
+    }
+
+    void stopNetwork()
+    {
+        deadline_.stop();
+        if (reply_) {
+            reply_->disconnect(this);
+            reply_->abort();
+            reply_->deleteLater();
+            reply_ = nullptr;
+        }
+    }
+
+    Limits limits_;
+    QUrl originalURL_;
+    QUrl currentURL_;
+    Completion completion_;
+    QNetworkReply* reply_ = nullptr;
+    QTimer deadline_;
+    QByteArray body_;
+    QByteArray contentType_;
+    bool headersChecked_ = false;
+    int errorStatus_ = 0;
+    int redirects_ = 0;
+    bool done_ = false;
+};
+
+LinkMetadataFetcher::LinkMetadataFetcher(Limits limits, QObject* parent)
+    : QObject(parent)
+    , limits_(limits)
+    , network_(new QNetworkAccessManager(this))
+{
+    // No cache object is set, so nothing is ever written to disk.
+}
+
+LinkMetadataFetcher::LinkMetadataFetcher()
+    : LinkMetadataFetcher(Limits{})
+{
+}
+
+LinkMetadataFetcher::~LinkMetadataFetcher() = default;
+
+void LinkMetadataFetcher::fetch(const QUrl& url, Completion completion)
+{
+    if (!isFetchable(url)) {
+        QMetaObject::invokeMethod(
+            this,
+            [completion = std::move(completion), host = url.host()] {
+                completion({std::nullopt, (host.isEmpty() ? QStringLiteral("link") : host) +
+                                              QStringLiteral(": only web addresses are previewed")});
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    new Request(*network_, limits_, url, std::move(completion), this);
+}
+
+bool LinkMetadataFetcher::isFetchable(const QUrl& url)
+{
+    return url.isValid() && isWebScheme(url) && !url.host().isEmpty() && url.userInfo().isEmpty();
+}
+
+bool LinkMetadataFetcher::isRedirectAllowed(const QUrl& from, const QUrl& to)
+{
+    if (!isFetchable(to))
+        return false;
+    return !(from.scheme().compare(u"https", Qt::CaseInsensitive) == 0 &&
+             to.scheme().compare(u"http", Qt::CaseInsensitive) == 0);
+}
+
+std::optional<QString> LinkMetadataFetcher::pageTitle(const QByteArray& html, const QByteArray& contentType)
+{
+    HeadFacts facts = readHead(html);
+    // Gumbo reads UTF-8; a page in another charset is converted and read again.
+    QString charset = charsetOf(contentType);
+    if (charset.isEmpty())
+        charset = facts.charset;
+    if (!isUtf8Name(charset)) {
+        QStringDecoder decoder(charset.toLatin1().constData());
+        if (decoder.isValid())
+            facts = readHead(QString(decoder(html)).toUtf8());
+    }
+    const QString title = collapsedWhitespace(facts.ogTitle.isEmpty() ? facts.title : facts.ogTitle);
+    if (title.isEmpty())
+        return std::nullopt;
+    return title;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// Fetches the title of a web page for a link preview, and nothing else of it: only http and
+// https URLs without user-info, no cookies sent or kept, no credentials offered, no disk cache,
+// at most a few redirects that never go from https to http, a hard deadline for the whole
+// fetch, and only the head of a text/html answer (up to a byte cap, stopping after "</head>").
+class LinkMetadataFetcher : public QObject {
+    Q_OBJECT
+public:
+    struct Limits {
+        std::chrono::milliseconds deadline{10'000};
+        int maxRedirects = 5;
+        qint64 maxBodyBytes = 512 * 1024;
+    };
+
+    // What a fetch found: the page title (absent when the page has none) and the URL that was
+    // asked for.
+    struct Metadata {
+        std::optional<QString> title;
+        QUrl originalURL;
+    };
+    // Either metadata, an error naming only the host ("example.org: timed out"), or neither
+    // (an answer that is not a web page).
+    struct Outcome {
+        std::optional<Metadata> metadata;
+        std::optional<QString> error;
+    };
+    using Completion = std::function<void(Outcome)>;
+
+    // The standard limits: 10 s, 5 redirects, 512 KiB.
+    LinkMetadataFetcher();
+    explicit LinkMetadataFetcher(Limits limits, QObject* parent = nullptr);
+    ~LinkMetadataFetcher() override;
+
+    const Limits& limits() const { return limits_; }
+
+    // Starts a fetch; `completion` runs once, on the main thread, also for a URL that is refused
+    // before any network use.
+    void fetch(const QUrl& url, Completion completion);
+
+    // http or https with a host and without user name or password.
+    static bool isFetchable(const QUrl& url);
+    // A redirect from `from` to `to`: fetchable, and never from https down to http.
+    static bool isRedirectAllowed(const QUrl& from, const QUrl& to);
+    // The page's title from the start of an HTML document: "og:title", else <title>, with white
+    // space collapsed; absent when empty. `contentType` is the answer's Content-Type header,
+    // whose charset (or the document's own meta charset) decides how the bytes are read.
+    static std::optional<QString> pageTitle(const QByteArray& html, const QByteArray& contentType = {});
+
+private:
+    class Request;
+
+    Limits limits_;
+    QNetworkAccessManager* network_;
+};

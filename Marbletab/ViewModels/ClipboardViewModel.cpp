@@ -1,0 +1,221 @@
+// State, the four mirrors of service state, and the dependencies of the view model.
+#include "Marbletab/ViewModels/ClipboardViewModel.h"
+
+#include "Marbletab/Services/ClipboardManager.h"
+#include "Marbletab/Services/ExportImportManager.h"
+#include "Marbletab/Services/HistorySearchIndex.h"
+#include "Marbletab/Services/PasteFeedbackPresenter.h"
+#include "Marbletab/Services/SnippetManager.h"
+#include "Marbletab/Services/StorageManager.h"
+#include "Marbletab/Utilities/MountSnapshot.h"
+#include "Marbletab/Utilities/TempFileWriter.h"
+#include "Marbletab/Utilities/TextSeparator.h"
+#include "Platform/FileViewer.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/UserNotifications.h"
+
+#include <algorithm>
+
+ClipboardViewModel::Dependencies ClipboardViewModel::Dependencies::live()
+{
+    Dependencies d;
+    d.clipboardManager = &ClipboardManager::shared();
+    d.snippetManager = &SnippetManager::shared();
+    d.storageManager = &StorageManager::shared();
+    d.settings = &platform::UserDefaults::standard();
+    d.now = [] { return QDateTime::currentDateTimeUtc(); };
+    d.dateDetector = std::make_shared<DatePhraseDetector>(d.now);
+    d.searchCandidates = HistorySearchIndex::shared().provider();
+    d.isDemoActive = [] { return false; };
+    d.recordSearch = [] {};
+    d.undoShortcut = []() -> std::optional<chordwell::CustomKeyboardShortcut> { return std::nullopt; };
+    d.postNotification = [](const QString& title, const QString& body) {
+        platform::UserNotifications::shared().post(title, body);
+    };
+    d.presentFeedback = [](const QString& message, bool isFailure) {
+        PasteFeedbackPresenter::shared().show(message, isFailure);
+    };
+    d.exportFile = [](ExportFormat format, const ItemList& items, const QString& baseName, bool includeSnippets,
+                      bool includeStats) {
+        const auto result = ExportImportManager::shared().exportAs(format, items, baseName, includeSnippets, includeStats);
+        return ExportResult{result.value, result.error};
+    };
+    d.revealFile = [](const QUrl& file) { platform::FileViewer::reveal(file); };
+    d.mountedVolumes = [] { return MountSnapshot::current(); };
+    d.temporaryFileURL = [](const ClipboardItem& item) { return TempFileWriter::url(item); };
+    d.textSeparator = [] { return TextSeparators::current(); };
+    return d;
+}
+
+ClipboardViewModel::ClipboardViewModel(Dependencies dependencies, QObject* parent)
+    : QObject(parent), d_(std::move(dependencies))
+{
+    if (!d_.now)
+        d_.now = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!d_.dateDetector)
+        d_.dateDetector = std::make_shared<DatePhraseDetector>(d_.now);
+    if (!d_.isDemoActive)
+        d_.isDemoActive = [] { return false; };
+    if (!d_.recordSearch)
+        d_.recordSearch = [] {};
+    if (!d_.undoShortcut)
+        d_.undoShortcut = []() -> std::optional<chordwell::CustomKeyboardShortcut> { return std::nullopt; };
+
+    // The view model is the context object of every connection: once it is gone, nothing arrives.
+    connect(d_.clipboardManager, &ClipboardManager::itemsChanged, this, [this] { scheduleDelivery(itemsDelivery); });
+    connect(d_.clipboardManager, &ClipboardManager::privacyModeChanged, this,
+            [this] { scheduleDelivery(privacyDelivery); });
+    connect(d_.snippetManager, &SnippetManager::collectionsChanged, this,
+            [this] { scheduleDelivery(collectionsDelivery); });
+    connect(d_.snippetManager, &SnippetManager::smartListsChanged, this,
+            [this] { scheduleDelivery(smartListsDelivery); });
+    // A group's members or name, or a list's conditions, changed in place.
+    connect(d_.snippetManager, &SnippetManager::changed, this, [this] {
+        scheduleDelivery(collectionsDelivery);
+        scheduleDelivery(smartListsDelivery);
+    });
+
+    // An item changed in place (a use, a tag, a save) is read again for the pipeline, and the
+    // derived lists are made afresh.
+    connect(&d_.storageManager->context(), &platform::ModelContext::modelChanged, this,
+            [this](platform::PersistentModel* model, int fieldIndex) {
+                if (&model->entityType() != &ClipboardItem::entity())
+                    return;
+                facts_.refresh(static_cast<const ClipboardItem&>(*model), fieldIndex);
+                invalidateCaches();
+            });
+
+    // Each source first hands over its current value, on the next turns, in this order.
+    scheduleDelivery(itemsDelivery);
+    scheduleDelivery(privacyDelivery);
+    scheduleDelivery(collectionsDelivery);
+    scheduleDelivery(smartListsDelivery);
+}
+
+ClipboardViewModel::~ClipboardViewModel() = default;
+
+// A burst of changes within one turn becomes one delivery of the latest value.
+void ClipboardViewModel::scheduleDelivery(Delivery delivery)
+{
+    if (pendingDeliveries_ & delivery)
+        return;
+    pendingDeliveries_ |= delivery;
+    QMetaObject::invokeMethod(
+        this,
+        [this, delivery] {
+            pendingDeliveries_ &= static_cast<quint8>(~delivery);
+            deliver(delivery);
+        },
+        Qt::QueuedConnection);
+}
+
+void ClipboardViewModel::deliver(Delivery delivery)
+{
+    switch (delivery) {
+    case itemsDelivery: deliverItems(); break;
+    case privacyDelivery: deliverPrivacyMode(); break;
+    case collectionsDelivery: deliverCollections(); break;
+    case smartListsDelivery: deliverSmartLists(); break;
+    }
+}
+
+void ClipboardViewModel::deliverItems()
+{
+    const auto& source = d_.clipboardManager->items();
+    // A capture puts items in front of an unchanged list: only those are new here.
+    const size_t count = source.size();
+    const size_t added = count >= items_.size() ? count - items_.size() : 0;
+    const bool prepended = count >= items_.size()
+                           && std::equal(items_.begin(), items_.end(), source.begin() + qsizetype(added),
+                                         [](const ItemPtr& mine, const ItemPtr& theirs) { return mine == theirs; });
+    Q_EMIT objectWillChange();
+    if (prepended) {
+        items_.insert(items_.begin(), source.begin(), source.begin() + qsizetype(added));
+        facts_.sync(items_, added);
+    } else {
+        items_.assign(source.begin(), source.end());
+        facts_.sync(items_);
+    }
+    invalidateCaches();
+    Q_EMIT itemsChanged();
+    refilter();
+}
+
+void ClipboardViewModel::deliverPrivacyMode()
+{
+    Q_EMIT objectWillChange();
+    isPrivacyMode_ = d_.clipboardManager->isPrivacyMode();
+    Q_EMIT privacyModeChanged(isPrivacyMode_);
+}
+
+void ClipboardViewModel::deliverCollections()
+{
+    Q_EMIT objectWillChange();
+    collections_ = d_.snippetManager->collections();
+    // The selected object stays selected while a group with its id exists.
+    if (selectedCollection_) {
+        const QUuid selected = selectedCollection_->id();
+        const bool exists = std::any_of(collections_.begin(), collections_.end(),
+                                        [&](const CollectionPtr& group) { return group->id() == selected; });
+        if (!exists) {
+            Q_EMIT objectWillChange();
+            selectedCollection_.reset();
+            Q_EMIT surfaceChanged();
+        }
+    }
+    invalidateCaches();
+    Q_EMIT collectionsChanged();
+    refilter();
+}
+
+void ClipboardViewModel::deliverSmartLists()
+{
+    Q_EMIT objectWillChange();
+    smartLists_ = d_.snippetManager->smartLists();
+    facts_.retainLists(smartLists_);
+    if (selectedSmartList_) {
+        const QUuid selected = selectedSmartList_->id();
+        const bool exists = std::any_of(smartLists_.begin(), smartLists_.end(),
+                                        [&](const SmartListPtr& list) { return list->id() == selected; });
+        if (!exists) {
+            Q_EMIT objectWillChange();
+            selectedSmartList_.reset();
+            Q_EMIT surfaceChanged();
+        }
+    }
+    invalidateCaches();
+    Q_EMIT smartListsChanged();
+    refilter();
+}
+
+void ClipboardViewModel::invalidateCaches()
+{
+    ++revision_;
+}
+
+void ClipboardViewModel::setActiveFilter(OverlayFilter filter)
+{
+    Q_EMIT objectWillChange();
+    activeFilter_ = filter;
+    Q_EMIT activeFilterChanged();
+}
+
+void ClipboardViewModel::setShowSnippets(bool shown)
+{
+    Q_EMIT objectWillChange();
+    showSnippets_ = shown;
+    Q_EMIT showSnippetsChanged();
+}
+
+void ClipboardViewModel::setEditingItem(ItemPtr item)
+{
+    Q_EMIT objectWillChange();
+    editingItem_ = std::move(item);
+    Q_EMIT editingItemChanged();
+}
+
+void ClipboardViewModel::loadItems()
+{
+    d_.clipboardManager->loadItems();
+    refilter();
+}

@@ -1,0 +1,119 @@
+// Item actions of the overlay's commands and menus, and the desktop notifications they post.
+#include "Marbletab/ViewModels/ClipboardViewModel.h"
+
+#include "Chordwell/ModifierFlags.h"
+#include "Marbletab/Services/ClipboardManager.h"
+#include "Marbletab/Services/ExportImportManager.h"
+#include "Marbletab/Services/SnippetManager.h"
+#include "Marbletab/Services/StorageManager.h"
+
+#include <QFileInfo>
+
+QString ClipboardViewModel::undoHint() const
+{
+    QString display;
+    if (const auto shortcut = d_.undoShortcut()) {
+        if (shortcut->isUnbound())
+            return {};
+        display = shortcut->resolvedDisplayName();
+    } else {
+        display = chordwell::shortcutText(chordwell::Modifier::command, QStringLiteral("Z"));
+    }
+    return QStringLiteral(" — ") + display + QStringLiteral(" to undo");
+}
+
+void ClipboardViewModel::deleteItems(const ItemList& items)
+{
+    if (items.empty())
+        return;
+    d_.clipboardManager->deleteItems(items);
+    applyFilters();
+    const QString count = items.size() == 1 ? QStringLiteral("Deleted")
+                                            : QStringLiteral("Deleted ") + QString::number(items.size());
+    showNotification(count + undoHint());
+}
+
+std::optional<QString> ClipboardViewModel::clearHistory(const QSet<QUuid>& ids)
+{
+    const int removed = d_.clipboardManager->removeItems(QList<QUuid>(ids.begin(), ids.end()));
+    if (removed == 0)
+        return std::nullopt;
+    applyFilters();
+    const QString text = removed == 1 ? QStringLiteral("Removed 1 entry")
+                                      : QStringLiteral("Removed ") + QString::number(removed) + QStringLiteral(" entries");
+    return text + undoHint();
+}
+
+bool ClipboardViewModel::isSaved(const ClipboardItem& item) const
+{
+    const auto group = savedGroup();
+    return group && group->itemIDs().contains(item.id());
+}
+
+bool ClipboardViewModel::pinIfMember(const ItemPtr& item, const QUuid& collectionID)
+{
+    // Asks the library store itself: its list is current even before the mirror caught up.
+    const auto& groups = d_.snippetManager->collections();
+    const bool member = std::any_of(groups.begin(), groups.end(), [&](const CollectionPtr& group) {
+        return group->id() == collectionID && group->itemIDs().contains(item->id());
+    });
+    if (!member)
+        return false;
+    item->setIsPinned(true);
+    d_.storageManager->flush();
+    Q_EMIT d_.clipboardManager->objectWillChange();
+    return true;
+}
+
+int ClipboardViewModel::setSaved(const ItemList& items, bool saved)
+{
+    if (items.empty())
+        return 0;
+    const QUuid savedID = ClipboardCollection::savedGroupID();
+    int changed = 0;
+    for (const auto& item : items) {
+        const auto group = savedGroup();
+        if (group && group->itemIDs().contains(item->id())) {
+            if (!saved) {
+                d_.clipboardManager->removeFromGroup(item, savedID);
+                ++changed;
+            }
+        } else if (saved) {
+            // Without a Saved group nothing joins it, so nothing is pinned or counted.
+            d_.snippetManager->addItemToCollection(item->id(), savedID);
+            if (pinIfMember(item, savedID))
+                ++changed;
+        }
+    }
+    applyFilters();
+    return changed;
+}
+
+void ClipboardViewModel::addToGroup(const ItemList& items, const QUuid& collectionID)
+{
+    if (items.empty())
+        return;
+    for (const auto& item : items) {
+        d_.snippetManager->addItemToCollection(item->id(), collectionID);
+        pinIfMember(item, collectionID);
+    }
+    applyFilters();
+}
+
+void ClipboardViewModel::exportHistory(ExportFormat format, bool includeSnippets, bool includeStats)
+{
+    const double seconds = double(d_.now().toMSecsSinceEpoch()) / 1000.0;
+    const auto result =
+        d_.exportFile(format, items_, ExportImportManager::baseName(seconds), includeSnippets, includeStats);
+    if (!result.path) {
+        showNotification(QStringLiteral("Export failed: ") + result.error);
+        return;
+    }
+    d_.revealFile(QUrl::fromLocalFile(*result.path));
+    showNotification(QStringLiteral("Exported to ") + QFileInfo(*result.path).fileName());
+}
+
+void ClipboardViewModel::showNotification(const QString& message)
+{
+    d_.postNotification(QStringLiteral("Tovan"), message);
+}

@@ -1,0 +1,445 @@
+// The orders, the filter pipeline and the sections of an everywhere search.
+//
+// The pipeline runs on every keystroke over the whole history. It works on positions in the
+// mirrored list and reads what it needs of each item from HistoryFacts, one packed entry per item;
+// an item's texts are read only for the text test, its content last. Only the published lists
+// hold items.
+#include "Marbletab/ViewModels/ClipboardViewModel.h"
+
+#include "Marbletab/Services/StorageManager.h"
+#include "Marbletab/Utilities/TextUtilities.h"
+#include "Platform/ObjectStore/FieldValue.h"
+
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+namespace {
+
+using ItemPtr = ClipboardViewModel::ItemPtr;
+using ItemList = ClipboardViewModel::ItemList;
+using DateRange = ClipboardViewModel::DateRange;
+using Entry = HistoryFacts::Entry;
+// Rows of one pass: positions in the item list and in its facts.
+using Rows = std::vector<quint32>;
+
+// Later use first, used before never used, then later copy first.
+bool usedBefore(const Entry& a, const Entry& b)
+{
+    if (a.lastUsed != b.lastUsed)
+        return a.lastUsed > b.lastUsed;
+    return a.timestamp > b.timestamp;
+}
+
+// A stable sort; a list already in order comes back untouched.
+template <class T, class Before>
+std::vector<T> stableSorted(std::vector<T> values, Before before)
+{
+    for (size_t i = 1; i < values.size(); ++i) {
+        if (before(values[i], values[i - 1])) {
+            std::stable_sort(values.begin(), values.end(), before);
+            break;
+        }
+    }
+    return values;
+}
+
+Rows historyOrder(Rows rows, const std::vector<Entry>& facts, SortMode mode)
+{
+    if (mode == SortMode::mru)
+        return stableSorted(std::move(rows), [&](quint32 a, quint32 b) { return usedBefore(facts[a], facts[b]); });
+    return stableSorted(std::move(rows), [&](quint32 a, quint32 b) { return facts[a].timestamp > facts[b].timestamp; });
+}
+
+Rows reservoirOrder(const Rows& rows, const std::vector<Entry>& facts, const QDateTime& asOf)
+{
+    // Each score once per sort.
+    const qint64 asOfMSecs = asOf.toMSecsSinceEpoch();
+    std::vector<std::pair<double, quint32>> scored;
+    scored.reserve(rows.size());
+    for (const quint32 row : rows) {
+        const Entry& entry = facts[row];
+        const auto lastUsed = entry.lastUsed == HistoryFacts::neverUsed ? std::nullopt : std::optional(entry.lastUsed);
+        scored.emplace_back(ClipboardItem::mostUsedScore(entry.useCount, lastUsed, asOfMSecs), row);
+    }
+    scored = stableSorted(std::move(scored), [&](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first > b.first;
+        return usedBefore(facts[a.second], facts[b.second]);
+    });
+    Rows sorted;
+    sorted.reserve(scored.size());
+    for (const auto& [score, row] : scored)
+        sorted.push_back(row);
+    return sorted;
+}
+
+Rows allRows(size_t count)
+{
+    Rows rows(count);
+    std::iota(rows.begin(), rows.end(), 0u);
+    return rows;
+}
+
+ItemList itemsAt(const ItemList& items, const Rows& rows)
+{
+    ItemList picked;
+    picked.reserve(rows.size());
+    for (const quint32 row : rows)
+        picked.push_back(items[row]);
+    return picked;
+}
+
+// Whether an item is still in the store (or demo mode shows items that never were).
+bool isLive(const Entry& entry, bool onlyStored)
+{
+    return !onlyStored || (entry.item->modelContext() && !entry.item->isDeleted());
+}
+
+// Puts the live items of `rows` into `target`, overwriting it element by element: the item is
+// checked and counted while its memory is at hand, and a list that mostly keeps its items (a
+// capture adds one in front) is rewritten without releasing and taking each item apart.
+void fillLive(ItemList& target, const ItemList& items, const std::vector<Entry>& entries, const Rows& rows,
+              bool onlyStored)
+{
+    size_t count = 0;
+    for (const quint32 row : rows) {
+        if (!isLive(entries[row], onlyStored))
+            continue;
+        if (count < target.size())
+            target[count] = items[row];
+        else
+            target.push_back(items[row]);
+        ++count;
+    }
+    target.resize(count);
+}
+
+// The content types a filter lets through, as a table by type.
+std::array<bool, allContentTypes.size()> admittedTypes(OverlayFilter filter)
+{
+    std::array<bool, allContentTypes.size()> admitted{};
+    for (const ContentType type : allContentTypes)
+        admitted[size_t(type)] = OverlayFilters::admits(filter, type);
+    return admitted;
+}
+
+// The free-text test of a query, prepared once per pass. The same answer as itemMatchesQuery():
+// the type label, the source application and tags first (from tables of the distinct names), then
+// the index's answer for a saved item when there is one, else notes and the content; then the date
+// range.
+class TextTest {
+public:
+    // `everyItemSaved`: no item tested has unsaved changes, so none needs asking (a pointer chase
+    // per item, most of a keystroke's cost over a large history).
+    TextTest(const QString& text, const DatePhraseDetector& detector,
+             const ClipboardViewModel::SearchCandidates& candidates, bool everyItemSaved, const HistoryFacts& facts)
+        : text_(text), facts_(facts), everyItemSaved_(everyItemSaved)
+    {
+        for (const ContentType type : allContentTypes)
+            labelHolds_[size_t(type)] = containsIgnoringCase(label(type), text);
+        for (const QString& app : facts.apps())
+            appHolds_.push_back(containsIgnoringCase(app, text));
+        for (const QString& tag : facts.tags())
+            tagHolds_.push_back(containsIgnoringCase(tag, text));
+        if (const auto range = ClipboardViewModel::searchDateRange(text, detector))
+            range_ = std::make_pair(range->start.toMSecsSinceEpoch(), range->end.toMSecsSinceEpoch());
+        if (candidates)
+            candidates_ = candidates(text);
+    }
+
+    bool operator()(const Entry& entry) const
+    {
+        if (labelHolds_[size_t(entry.type)] || (entry.app >= 0 && appHolds_[size_t(entry.app)]))
+            return true;
+        for (const qint32 tag : facts_.tagsOf(entry))
+            if (tagHolds_[size_t(tag)])
+                return true;
+        if (holdsOtherTexts(entry))
+            return true;
+        return range_ && range_->first <= entry.timestamp && entry.timestamp < range_->second;
+    }
+
+private:
+    bool holds(const QString& text) const { return containsIgnoringCase(text, text_); }
+
+    // Notes and content: the item itself is read only when no answer for its saved state exists.
+    bool holdsOtherTexts(const Entry& entry) const
+    {
+        const ClipboardItem& item = *entry.item;
+        if (candidates_ && (everyItemSaved_ || !item.hasUnsavedChanges()))
+            return candidates_->contains(entry.id);
+        return (entry.hasNotes && holds(item.notes().value_or(QString()))) || holds(item.content());
+    }
+
+    const QString& text_;
+    const HistoryFacts& facts_;
+    std::array<bool, allContentTypes.size()> labelHolds_{};
+    std::vector<bool> appHolds_;
+    std::vector<bool> tagHolds_;
+    std::optional<std::pair<qint64, qint64>> range_;
+    std::optional<QSet<QUuid>> candidates_;
+    bool everyItemSaved_;
+};
+
+struct SectionInputs {
+    const std::vector<std::shared_ptr<ClipboardCollection>>& collections;
+    const std::vector<std::shared_ptr<SmartList>>& smartLists;
+    const ClipboardViewModel::ParsedQuery& parsed;
+    OverlayFilter activeFilter;
+    const std::optional<QString>& frontmostApp;
+    SortMode sortMode;
+    const std::optional<QUuid>& activeCollectionID;
+    const std::optional<QUuid>& activeSmartListID;
+    const QDateTime& now;
+    const DatePhraseDetector& dateDetector;
+    const ClipboardViewModel::SearchCandidates& candidates;
+    bool everyItemSaved;
+};
+
+// The sections of the live items of `items` (described by `facts`) for a query.
+std::vector<SearchSection> buildSections(const ItemList& items, HistoryFacts& facts, bool onlyStored,
+                                         const SectionInputs& in)
+{
+    const std::vector<Entry>& entries = facts.entries();
+
+    // 1. The pool: the items that pass the type filter and match the query, in list order.
+    Rows pool;
+    {
+        std::optional<TextTest> textTest;
+        if (!in.parsed.text.isEmpty())
+            textTest.emplace(in.parsed.text, in.dateDetector, in.candidates, in.everyItemSaved, facts);
+        // Which query tags each tag in use stands for, by the rule of itemMatchesAllTags(), as bits;
+        // a query of more tags than bits asks the items themselves.
+        const QStringList& queryTags = in.parsed.tags;
+        const bool tagsByBits = queryTags.size() <= 64;
+        const quint64 allQueryTags = queryTags.size() == 64 ? ~quint64(0) : (quint64(1) << queryTags.size()) - 1;
+        std::vector<quint64> queryTagsOf;
+        if (tagsByBits) {
+            for (const QString& tag : facts.tags()) {
+                quint64 bits = 0;
+                for (qsizetype q = 0; q < queryTags.size(); ++q)
+                    if (ClipboardViewModel::itemMatchesAllTags({tag}, {queryTags[q]}))
+                        bits |= quint64(1) << q;
+                queryTagsOf.push_back(bits);
+            }
+        }
+        const auto admitted = admittedTypes(in.activeFilter);
+        for (quint32 row = 0; row < quint32(entries.size()); ++row) {
+            const Entry& entry = entries[row];
+            if (!admitted[size_t(entry.type)])
+                continue;
+            if (!queryTags.isEmpty()) {
+                quint64 carried = 0;
+                if (tagsByBits)
+                    for (const qint32 tag : facts.tagsOf(entry))
+                        carried |= queryTagsOf[size_t(tag)];
+                if (tagsByBits ? carried != allQueryTags
+                               : !ClipboardViewModel::itemMatchesAllTags(entry.item->tags(), queryTags))
+                    continue;
+            }
+            if (textTest && !(*textTest)(entry))
+                continue;
+            pool.push_back(row);
+        }
+    }
+
+    // Whether an item is still stored is asked while its section is filled; a section left
+    // without items is dropped.
+    std::vector<SearchSection> sections;
+    const auto addSection = [&](QString id, QString title, QString icon, const Rows& rows) {
+        SearchSection section{std::move(id), std::move(title), std::move(icon), {}};
+        fillLive(section.items, items, entries, rows, onlyStored);
+        if (!section.items.empty())
+            sections.push_back(std::move(section));
+    };
+
+    // 2. History: the unsaved matches.
+    {
+        Rows history;
+        for (const quint32 row : pool)
+            if (!entries[row].pinned)
+                history.push_back(row);
+        if (!history.empty())
+            addSection(QStringLiteral("history"), QStringLiteral("History"), QStringLiteral("clock"),
+                       historyOrder(std::move(history), entries, in.sortMode));
+    }
+
+    // 3. Groups, in their order: one lookup per pool item in a map of every group's members.
+    if (!in.collections.empty()) {
+        QHash<QUuid, QVarLengthArray<int, 2>> groupsOf;
+        for (int g = 0; g < int(in.collections.size()); ++g) {
+            for (const QUuid& id : in.collections[size_t(g)]->itemIDs()) {
+                auto& groups = groupsOf[id];
+                if (groups.isEmpty() || groups.last() != g)
+                    groups.append(g);
+            }
+        }
+        std::vector<Rows> members(in.collections.size());
+        if (!groupsOf.isEmpty()) {
+            for (const quint32 row : pool) {
+                const auto found = groupsOf.constFind(entries[row].id);
+                if (found != groupsOf.constEnd())
+                    for (const int g : *found)
+                        members[size_t(g)].push_back(row);
+            }
+        }
+        for (size_t g = 0; g < in.collections.size(); ++g) {
+            if (members[g].empty())
+                continue;
+            const auto& group = *in.collections[g];
+            const bool isSaved = group.id() == ClipboardCollection::savedGroupID();
+            addSection(QStringLiteral("group-") + platform::uuidText(group.id()),
+                       isSaved ? QStringLiteral("Saved") : QStringLiteral("Saved \u25B8 ") + group.name(), group.icon(),
+                       reservoirOrder(members[g], entries, in.now));
+        }
+    }
+
+    // 4. Smart lists, in their order; the one following the frontmost application only as the
+    //    current surface. Newest copy first, whatever the sort mode.
+    const Calendar calendar = in.dateDetector.calendar();
+    for (const auto& list : in.smartLists) {
+        if (list->followsFrontmostApp() && list->id() != in.activeSmartListID)
+            continue;
+        const int slot = facts.prepareList(*list, in.frontmostApp, in.now, calendar);
+        Rows members;
+        for (const quint32 row : pool)
+            if (facts.isMember(row, slot, *list, in.frontmostApp, in.now, calendar))
+                members.push_back(row);
+        if (members.empty())
+            continue;
+        addSection(QStringLiteral("list-") + platform::uuidText(list->id()),
+                   list->followsFrontmostApp() ? QStringLiteral("Current App")
+                                               : QStringLiteral("Smart List \u25B8 ") + list->name(),
+                   list->icon(), historyOrder(std::move(members), entries, SortMode::recency));
+    }
+
+    // 5. The current surface's section first.
+    QString key = QStringLiteral("history");
+    if (in.activeSmartListID)
+        key = QStringLiteral("list-") + platform::uuidText(*in.activeSmartListID);
+    else if (in.activeCollectionID)
+        key = QStringLiteral("group-") + platform::uuidText(*in.activeCollectionID);
+    const auto current = std::find_if(sections.begin(), sections.end(),
+                                      [&](const SearchSection& section) { return section.id == key; });
+    if (current != sections.end())
+        std::rotate(sections.begin(), current, current + 1);
+    return sections;
+}
+
+} // namespace
+
+ClipboardViewModel::ItemList ClipboardViewModel::sortedForHistory(const ItemList& items, SortMode mode)
+{
+    HistoryFacts facts;
+    facts.sync(items);
+    return itemsAt(items, historyOrder(allRows(items.size()), facts.entries(), mode));
+}
+
+ClipboardViewModel::ItemList ClipboardViewModel::sortedForReservoir(const ItemList& items, const QDateTime& asOf)
+{
+    HistoryFacts facts;
+    facts.sync(items);
+    return itemsAt(items, reservoirOrder(allRows(items.size()), facts.entries(), asOf));
+}
+
+std::vector<SearchSection> ClipboardViewModel::crossRoomSections(
+    const ItemList& items, const CollectionList& collections, const SmartListList& smartLists,
+    const ParsedQuery& parsed, OverlayFilter activeFilter, const std::optional<QString>& frontmostApp,
+    SortMode sortMode, const std::optional<QUuid>& activeCollectionID, const std::optional<QUuid>& activeSmartListID,
+    const QDateTime& now, const DatePhraseDetector& dateDetector, const SearchCandidates& candidates)
+{
+    HistoryFacts facts;
+    facts.sync(items);
+    return buildSections(items, facts, false,
+                         {collections, smartLists, parsed, activeFilter, frontmostApp, sortMode, activeCollectionID,
+                          activeSmartListID, now, dateDetector, candidates, false});
+}
+
+void ClipboardViewModel::applyFilters()
+{
+    // Callers outside may have changed items in place (an edit sheet): cached lists start over.
+    invalidateCaches();
+    refilter();
+}
+
+void ClipboardViewModel::refilter()
+{
+    const std::vector<Entry>& entries = facts_.entries();
+    // In demo mode items that were never stored are listed too.
+    const bool onlyStored = !d_.isDemoActive();
+    const quint32 count = quint32(entries.size());
+
+    const ParsedQuery parsed = parseQuery(searchQuery_);
+    const QDateTime now = d_.now();
+
+    if (parsed.isEmpty()) {
+        Q_EMIT objectWillChange();
+        isSearchActive_ = false;
+        Q_EMIT objectWillChange();
+        didWidenSearch_ = false;
+        Q_EMIT objectWillChange();
+        searchSections_.clear();
+
+        const auto admitted = admittedTypes(activeFilter_);
+        Rows kept;
+        if (selectedSmartList_) {
+            const Calendar calendar = d_.dateDetector->calendar();
+            const int slot = facts_.prepareList(*selectedSmartList_, frontmostAppContext_, now, calendar);
+            for (quint32 row = 0; row < count; ++row)
+                if (admitted[size_t(entries[row].type)]
+                    && facts_.isMember(row, slot, *selectedSmartList_, frontmostAppContext_, now, calendar))
+                    kept.push_back(row);
+            kept = historyOrder(std::move(kept), entries, sortMode_);
+        } else if (selectedCollection_) {
+            const QList<QUuid> ids = selectedCollection_->itemIDs();
+            const QSet<QUuid> members(ids.begin(), ids.end());
+            for (quint32 row = 0; row < count; ++row)
+                if (admitted[size_t(entries[row].type)] && members.contains(entries[row].id))
+                    kept.push_back(row);
+            kept = reservoirOrder(kept, entries, now);
+        } else {
+            for (quint32 row = 0; row < count; ++row)
+                if (!entries[row].pinned && admitted[size_t(entries[row].type)])
+                    kept.push_back(row);
+            kept = historyOrder(std::move(kept), entries, sortMode_);
+        }
+        Q_EMIT objectWillChange();
+        fillLive(filteredItems_, items_, entries, kept, onlyStored);
+        Q_EMIT filteredItemsChanged();
+        return;
+    }
+
+    // Only stored items are listed: with no change pending in the store, every one is saved.
+    const bool everyItemSaved = onlyStored && !d_.storageManager->context().hasChanges();
+    const std::optional<QUuid> collectionID =
+        selectedCollection_ ? std::optional<QUuid>(selectedCollection_->id()) : std::nullopt;
+    const std::optional<QUuid> smartListID =
+        selectedSmartList_ ? std::optional<QUuid>(selectedSmartList_->id()) : std::nullopt;
+    std::vector<SearchSection> sections =
+        buildSections(items_, facts_, onlyStored,
+                      {collections_, smartLists_, parsed, activeFilter_, frontmostAppContext_, sortMode_, collectionID,
+                       smartListID, now, *d_.dateDetector, d_.searchCandidates, everyItemSaved});
+
+    Q_EMIT objectWillChange();
+    isSearchActive_ = true;
+    Q_EMIT objectWillChange();
+    didWidenSearch_ = true;
+    Q_EMIT objectWillChange();
+    searchSections_ = std::move(sections);
+    Q_EMIT objectWillChange();
+    size_t listed = 0;
+    for (const auto& section : searchSections_) {
+        for (const auto& item : section.items) {
+            if (listed < filteredItems_.size())
+                filteredItems_[listed] = item;
+            else
+                filteredItems_.push_back(item);
+            ++listed;
+        }
+    }
+    filteredItems_.resize(listed);
+    Q_EMIT filteredItemsChanged();
+}

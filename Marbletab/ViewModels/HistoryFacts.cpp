@@ -1,0 +1,161 @@
+#include "Marbletab/ViewModels/HistoryFacts.h"
+
+qint32 HistoryFacts::intern(const QString& text, QStringList& table, QHash<QString, qint32>& index)
+{
+    auto found = index.constFind(text);
+    if (found == index.constEnd()) {
+        found = index.insert(text, qint32(table.size()));
+        table.append(text);
+    }
+    return *found;
+}
+
+HistoryFacts::Entry HistoryFacts::read(ClipboardItem& item)
+{
+    Entry entry;
+    entry.item = &item;
+    entry.id = item.id();
+    entry.timestamp = item.timestamp().toMSecsSinceEpoch();
+    if (const auto lastUsed = item.lastUsedAt())
+        entry.lastUsed = lastUsed->toMSecsSinceEpoch();
+    entry.useCount = item.useCount();
+    if (const auto app = item.sourceApp())
+        entry.app = intern(*app, apps_, appIndex_);
+    const QStringList tags = item.tags();
+    entry.tagsAt = quint32(tagRefs_.size());
+    entry.tagCount = quint32(tags.size());
+    for (const QString& tag : tags)
+        tagRefs_.push_back(intern(tag, tags_, tagIndex_));
+    entry.type = item.contentType();
+    entry.pinned = item.isPinned();
+    entry.hasNotes = item.notes().has_value();
+    return entry;
+}
+
+void HistoryFacts::sync(const std::vector<std::shared_ptr<ClipboardItem>>& items, std::optional<size_t> prepended)
+{
+    positionsValid_ = false;
+    positions_.clear();
+    if (prepended && *prepended + entries_.size() == items.size()) {
+        std::vector<Entry> fresh;
+        fresh.reserve(*prepended);
+        for (size_t i = 0; i < *prepended; ++i)
+            fresh.push_back(read(*items[i]));
+        entries_.insert(entries_.begin(), fresh.begin(), fresh.end());
+        return;
+    }
+    QHash<const ClipboardItem*, size_t> known;
+    known.reserve(qsizetype(entries_.size()));
+    for (size_t i = 0; i < entries_.size(); ++i)
+        known.insert(entries_[i].item, i);
+    // Kept entries take their tag references along into a compacted table.
+    std::vector<qint32> oldRefs;
+    oldRefs.swap(tagRefs_);
+    std::vector<Entry> next;
+    next.reserve(items.size());
+    for (const auto& item : items) {
+        const auto found = known.constFind(item.get());
+        if (found == known.constEnd()) {
+            next.push_back(read(*item));
+            continue;
+        }
+        Entry kept = entries_[*found];
+        const auto begin = oldRefs.begin() + kept.tagsAt;
+        kept.tagsAt = quint32(tagRefs_.size());
+        tagRefs_.insert(tagRefs_.end(), begin, begin + kept.tagCount);
+        next.push_back(kept);
+    }
+    entries_ = std::move(next);
+}
+
+void HistoryFacts::refresh(const ClipboardItem& item, int fieldIndex)
+{
+    using F = ClipboardItem::Fields;
+    switch (fieldIndex) {
+    case F::contentIndex: case F::contentTypeRawIndex: case F::timestampIndex: case F::lastUsedAtIndex:
+    case F::useCountIndex: case F::isPinnedIndex: case F::tagsIndex: case F::sourceAppIndex: case F::notesIndex:
+        break;
+    default:
+        return; // nothing the pipeline reads
+    }
+    if (!positionsValid_) {
+        positions_.reserve(qsizetype(entries_.size()));
+        for (size_t i = 0; i < entries_.size(); ++i)
+            positions_.insert(entries_[i].item, i);
+        positionsValid_ = true;
+    }
+    const auto found = positions_.constFind(&item);
+    if (found == positions_.constEnd())
+        return;
+    // A changed item is tested against every smart list again.
+    entries_[*found] = read(*entries_[*found].item);
+}
+
+int HistoryFacts::prepareList(const SmartList& list, const std::optional<QString>& frontmostApp, const QDateTime& now,
+                              const Calendar& calendar)
+{
+    ListKey key{list.id(),
+                list.criteriaRaw(),
+                list.matchModeRaw(),
+                list.followsFrontmostApp(),
+                list.followsFrontmostApp() ? frontmostApp : std::nullopt,
+                calendar.inZone(now).date(),
+                calendar.timeZone.id()};
+    int free = -1;
+    for (int slot = 0; slot < slotCount; ++slot) {
+        if (!slots_[size_t(slot)]) {
+            if (free < 0)
+                free = slot;
+            continue;
+        }
+        if (slots_[size_t(slot)]->id != key.id)
+            continue;
+        if (!(*slots_[size_t(slot)] == key)) {
+            clearSlot(slot);
+            slots_[size_t(slot)] = std::move(key);
+        }
+        return slot;
+    }
+    if (free >= 0) {
+        clearSlot(free);
+        slots_[size_t(free)] = std::move(key);
+    }
+    return free;
+}
+
+bool HistoryFacts::isMember(size_t index, int slot, const SmartList& list, const std::optional<QString>& frontmostApp,
+                            const QDateTime& now, const Calendar& calendar)
+{
+    Entry& entry = entries_[index];
+    if (slot < 0)
+        return list.matches(*entry.item, frontmostApp, now, calendar);
+    const quint32 bit = quint32(1) << slot;
+    if (!(entry.listsKnown & bit)) {
+        entry.listsKnown |= bit;
+        if (list.matches(*entry.item, frontmostApp, now, calendar))
+            entry.listsHeld |= bit;
+        else
+            entry.listsHeld &= ~bit;
+    }
+    return entry.listsHeld & bit;
+}
+
+void HistoryFacts::retainLists(const std::vector<std::shared_ptr<SmartList>>& lists)
+{
+    for (int slot = 0; slot < slotCount; ++slot) {
+        auto& held = slots_[size_t(slot)];
+        if (held && std::none_of(lists.begin(), lists.end(), [&](const auto& list) { return list->id() == held->id; })) {
+            clearSlot(slot);
+            held.reset();
+        }
+    }
+}
+
+void HistoryFacts::clearSlot(int slot)
+{
+    const quint32 keep = ~(quint32(1) << slot);
+    for (Entry& entry : entries_) {
+        entry.listsKnown &= keep;
+        entry.listsHeld &= keep;
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Marbletab/Models/ClipboardItem.h"
+#include "Marbletab/Models/SmartList.h"
+#include "Marbletab/Utilities/Calendar.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+// What the filter pipeline reads of every history item, in one compact array aligned with the
+// mirrored history. The store keeps each field of an item in its own slot, so a pass that asked
+// every item for five fields would chase five pointers per item; here one pass reads one packed
+// entry per item. Entries of items that stay in the list are reused when the list changes, and an
+// item changed in place has its entry read again (refresh()). Holds no item text: the source
+// application and the tags are indices into tables of the distinct names, notes only a flag.
+//
+// It also remembers, per item, whether the item belongs to each smart list, until the item, the
+// list's definition, the frontmost application or the day changes.
+class HistoryFacts {
+public:
+    static constexpr qint64 neverUsed = std::numeric_limits<qint64>::min();
+
+    struct Entry {
+        ClipboardItem* item = nullptr;
+        QUuid id;
+        qint64 timestamp = 0; // milliseconds since 1970
+        qint64 lastUsed = neverUsed;
+        qint64 useCount = 0;
+        qint32 app = -1; // index into apps(), -1 without a source application
+        quint32 tagsAt = 0; // the item's tags: tagCount indices into tags(), from tagRefs()[tagsAt]
+        quint32 tagCount = 0;
+        ContentType type = ContentType::text;
+        bool pinned = false;
+        bool hasNotes = false;
+        quint32 listsKnown = 0; // smart-list slots decided for this item
+        quint32 listsHeld = 0;  // and those it belongs to
+    };
+
+    // Aligns the entries with `items`. `prepended`: the list is the previous one with that many
+    // items put in front (a capture), so every other entry is kept as it is.
+    void sync(const std::vector<std::shared_ptr<ClipboardItem>>& items, std::optional<size_t> prepended = std::nullopt);
+    // Reads the entry of `item` again after its field `fieldIndex` changed in place.
+    void refresh(const ClipboardItem& item, int fieldIndex);
+
+    const std::vector<Entry>& entries() const { return entries_; }
+    const QStringList& apps() const { return apps_; }
+    const QStringList& tags() const { return tags_; }
+    // The indices into tags() of the entry's tags.
+    std::span<const qint32> tagsOf(const Entry& entry) const
+    {
+        return std::span<const qint32>(tagRefs_).subspan(entry.tagsAt, entry.tagCount);
+    }
+
+    // The smart-list slot to pass to isMember() for one pass, or -1 when the list gets no memo.
+    int prepareList(const SmartList& list, const std::optional<QString>& frontmostApp, const QDateTime& now,
+                    const Calendar& calendar);
+    bool isMember(size_t index, int slot, const SmartList& list, const std::optional<QString>& frontmostApp,
+                  const QDateTime& now, const Calendar& calendar);
+    // Frees the slots of lists that no longer exist.
+    void retainLists(const std::vector<std::shared_ptr<SmartList>>& lists);
+
+private:
+    Entry read(ClipboardItem& item);
+    static qint32 intern(const QString& text, QStringList& table, QHash<QString, qint32>& index);
+    void clearSlot(int slot);
+
+    struct ListKey {
+        QUuid id;
+        QStringList criteria;
+        QString matchMode;
+        bool followsFrontmostApp = false;
+        std::optional<QString> frontmostApp;
+        QDate day;
+        QByteArray zone;
+        friend bool operator==(const ListKey&, const ListKey&) = default;
+    };
+    static constexpr int slotCount = 32;
+
+    std::vector<Entry> entries_;
+    QStringList apps_;
+    QHash<QString, qint32> appIndex_;
+    QStringList tags_;
+    QHash<QString, qint32> tagIndex_;
+    std::vector<qint32> tagRefs_;
+    // Item → entry, built on the first refresh after a sync.
+    QHash<const ClipboardItem*, size_t> positions_;
+    bool positionsValid_ = false;
+    std::vector<std::optional<ListKey>> slots_ = std::vector<std::optional<ListKey>>(slotCount);
+};

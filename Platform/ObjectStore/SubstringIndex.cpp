@@ -1,0 +1,404 @@
+#include "Platform/ObjectStore/SubstringIndex.h"
+
+#include "Platform/Logging.h"
+#include "Platform/ObjectStore/PersistentModel.h"
+#include "Platform/ObjectStore/StoreEngine.h"
+#include "Platform/ObjectStore/StoreError.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+TOVAN_LOGGING_CATEGORY(lcSubstringIndex, "ObjectStore")
+
+namespace platform {
+
+namespace {
+
+QString quoted(const QString& identifier)
+{
+    QString escaped = identifier;
+    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+constexpr quint64 pairFlag = quint64(1) << 63;
+
+// Calls visit(codePoint, paired) for each code point; an unpaired surrogate comes as itself with
+// `paired` false.
+template <class Visit>
+void forEachCodePoint(QStringView text, Visit visit)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            visit(QChar::surrogateToUcs4(c, text[i + 1]), true);
+            ++i;
+        } else {
+            visit(char32_t(c.unicode()), !c.isSurrogate());
+        }
+    }
+}
+
+// A gram as a token of the ASCII tokenizer: "u<hex>" for a code point, "b<hex>x<hex>" for a pair.
+void appendToken(QByteArray& tokens, quint64 gram)
+{
+    if (gram & pairFlag) {
+        tokens += 'b';
+        tokens += QByteArray::number((gram >> 21) & 0x1FFFFF, 16);
+        tokens += 'x';
+        tokens += QByteArray::number(gram & 0x1FFFFF, 16);
+    } else {
+        tokens += 'u';
+        tokens += QByteArray::number(gram, 16);
+    }
+}
+
+// The one- and two-code-point grams of a folded text, each once, in a stable order.
+QByteArray gramTokens(QStringView text)
+{
+    QSet<quint64> grams;
+    char32_t previous = 0;
+    bool havePrevious = false;
+    forEachCodePoint(text, [&](char32_t c, bool paired) {
+        if (!paired)
+            c = 0xFFFD;  // as UTF-8 stores it
+        grams.insert(quint64(c));
+        if (havePrevious)
+            grams.insert(pairFlag | (quint64(previous) << 21) | c);
+        previous = c;
+        havePrevious = true;
+    });
+    std::vector<quint64> sorted(grams.begin(), grams.end());
+    std::sort(sorted.begin(), sorted.end());
+    QByteArray tokens;
+    tokens.reserve(qsizetype(sorted.size()) * 12);
+    for (quint64 gram : sorted) {
+        appendToken(tokens, gram);
+        tokens += ' ';
+    }
+    return tokens;
+}
+
+// A needle the stored texts cannot answer for: the texts' fields are joined by line breaks, and
+// UTF-8 turns every unpaired surrogate into U+FFFD.
+bool isAmbiguousNeedle(QStringView needle)
+{
+    for (qsizetype i = 0; i < needle.size(); ++i) {
+        const QChar c = needle[i];
+        if (c == u'\n' || c == QChar(0xFFFD) || c == QChar(0))
+            return true;
+        if (c.isHighSurrogate() && i + 1 < needle.size() && needle[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+struct SubstringIndex::Private {
+    StoreEngine* engine = nullptr;
+    sqlite3* db = nullptr;
+    QString table;      // the entity's table
+    QString trigrams;   // folded texts, FTS5 trigram tokenizer
+    QString grams;      // gram tokens, contentless
+    QString oversized;  // rows whose text is too long to index
+    QString progress;   // how far rows written before the index existed are indexed
+    QHash<QString, sqlite3_stmt*> statements;
+    bool complete = false;
+    // Row → key, sorted by row (new rows come last); loaded on the first lookup.
+    std::vector<std::pair<qint64, QUuid>> keys;
+    bool keysLoaded = false;
+    // Key changes of the open transaction: a key, or none for a removed row.
+    std::vector<std::pair<qint64, std::optional<QUuid>>> pendingKeys;
+
+    void setKey(qint64 row, const std::optional<QUuid>& key)
+    {
+        auto it = std::lower_bound(keys.begin(), keys.end(), row, [](const auto& entry, qint64 r) { return entry.first < r; });
+        const bool present = it != keys.end() && it->first == row;
+        if (key && present)
+            it->second = *key;
+        else if (key)
+            keys.insert(it, {row, *key});
+        else if (present)
+            keys.erase(it);
+    }
+
+    const QUuid* keyOf(qint64 row) const
+    {
+        auto it = std::lower_bound(keys.begin(), keys.end(), row, [](const auto& entry, qint64 r) { return entry.first < r; });
+        return it != keys.end() && it->first == row ? &it->second : nullptr;
+    }
+
+    ~Private()
+    {
+        for (sqlite3_stmt* statement : std::as_const(statements))
+            sqlite3_finalize(statement);
+    }
+
+    sqlite3_stmt* statement(const QString& sql)
+    {
+        sqlite3_stmt*& slot = statements[sql];
+        if (!slot) {
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &slot, nullptr) != SQLITE_OK) {
+                const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+                statements.remove(sql);
+                throw StoreError(StoreError::Kind::read, QStringLiteral("Could not prepare a search statement: %1").arg(message));
+            }
+        } else {
+            sqlite3_reset(slot);
+            sqlite3_clear_bindings(slot);
+        }
+        return slot;
+    }
+
+    bool step(sqlite3_stmt* statement, StoreError::Kind kind)
+    {
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE) {
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);  // no bound text outlives the call
+            return false;
+        }
+        throw StoreError(kind, QStringLiteral("Search index operation failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))), rc);
+    }
+
+    void exec(const QString& sql, StoreError::Kind kind)
+    {
+        char* error = nullptr;
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+            const QString message = error ? QString::fromUtf8(error) : QString();
+            sqlite3_free(error);
+            throw StoreError(kind, QStringLiteral("Search index operation failed: %1").arg(message));
+        }
+    }
+};
+
+SubstringIndex::SubstringIndex(StoreEngine& engine, Definition definition)
+    : d(std::make_unique<Private>()), definition_(std::move(definition))
+{
+    d->engine = &engine;
+    d->db = engine.connection();
+    const QString name = definition_.entity->name();
+    d->table = quoted(name);
+    d->trigrams = quoted(name + QStringLiteral("$substrings"));
+    d->grams = quoted(name + QStringLiteral("$grams"));
+    d->oversized = quoted(name + QStringLiteral("$unindexed"));
+    d->progress = quoted(name + QStringLiteral("$indexprogress"));
+    constexpr auto O = StoreError::Kind::open;
+    // Deferred: an index that exists already is opened without taking the write lock.
+    d->exec(QStringLiteral("BEGIN"), O);
+    try {
+        d->exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(text, tokenize='trigram case_sensitive 1')").arg(d->trigrams), O);
+        d->exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(grams, tokenize='ascii', content='', detail=none)").arg(d->grams), O);
+        d->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"row\" INTEGER PRIMARY KEY)").arg(d->oversized), O);
+        d->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"done\" INTEGER NOT NULL, \"target\" INTEGER NOT NULL)").arg(d->progress), O);
+        // A new index covers the rows already there by building up to the last of them.
+        d->exec(QStringLiteral("INSERT INTO %1 (\"done\", \"target\") SELECT 0, (SELECT coalesce(max(\"_pk\"), 0) FROM %2) "
+                               "WHERE NOT EXISTS (SELECT 1 FROM %1)")
+                    .arg(d->progress, d->table), O);
+        d->exec(QStringLiteral("COMMIT"), O);
+    } catch (...) {
+        sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_stmt* state = d->statement(QStringLiteral("SELECT \"done\" >= \"target\" FROM %1").arg(d->progress));
+    d->complete = d->step(state, O) && sqlite3_column_int(state, 0) != 0;
+    sqlite3_reset(state);
+}
+
+SubstringIndex::~SubstringIndex() = default;
+
+QString SubstringIndex::foldCase(QStringView text)
+{
+    QString folded;
+    folded.reserve(text.size());
+    forEachCodePoint(text, [&](char32_t c, bool paired) {
+        const char32_t f = paired ? QChar::toCaseFolded(c) : c;  // an unpaired surrogate stays
+        if (QChar::requiresSurrogates(f)) {
+            folded += QChar(QChar::highSurrogate(f));
+            folded += QChar(QChar::lowSurrogate(f));
+        } else {
+            folded += QChar(char16_t(f));
+        }
+    });
+    return folded;
+}
+
+bool SubstringIndex::isComplete() const
+{
+    return d->complete;
+}
+
+void SubstringIndex::removeRow(qint64 row)
+{
+    constexpr auto W = StoreError::Kind::write;
+    sqlite3_stmt* old = d->statement(QStringLiteral("SELECT \"text\" FROM %1 WHERE rowid = ?").arg(d->trigrams));
+    sqlite3_bind_int64(old, 1, row);
+    if (d->step(old, W)) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(old, 0));
+        const QString folded = QString::fromUtf8(text, sqlite3_column_bytes(old, 0));
+        sqlite3_reset(old);
+        sqlite3_stmt* remove = d->statement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(d->trigrams));
+        sqlite3_bind_int64(remove, 1, row);
+        d->step(remove, W);
+        const QByteArray tokens = gramTokens(folded);
+        sqlite3_stmt* forget = d->statement(QStringLiteral("INSERT INTO %1 (%1, rowid, \"grams\") VALUES ('delete', ?, ?)").arg(d->grams));
+        sqlite3_bind_int64(forget, 1, row);
+        sqlite3_bind_text(forget, 2, tokens.constData(), int(tokens.size()), SQLITE_TRANSIENT);
+        d->step(forget, W);
+    } else {
+        sqlite3_reset(old);
+    }
+    sqlite3_stmt* remove = d->statement(QStringLiteral("DELETE FROM %1 WHERE \"row\" = ?").arg(d->oversized));
+    sqlite3_bind_int64(remove, 1, row);
+    d->step(remove, W);
+    d->pendingKeys.emplace_back(row, std::nullopt);
+}
+
+void SubstringIndex::didCommit()
+{
+    if (d->keysLoaded)
+        for (const auto& [row, key] : d->pendingKeys)
+            d->setKey(row, key);
+    d->pendingKeys.clear();
+}
+
+void SubstringIndex::didRollBack()
+{
+    d->pendingKeys.clear();
+}
+
+void SubstringIndex::loadKeys()
+{
+    if (d->keysLoaded)
+        return;
+    // Read through the key's index when it has one (a covering scan), else the table.
+    const QString key = quoted(definition_.entity->field(definition_.keyField).name);
+    sqlite3_stmt* select = d->statement(QStringLiteral("SELECT \"_pk\", %1 FROM %2").arg(key, d->table));
+    std::vector<std::pair<qint64, QUuid>> keys;
+    while (d->step(select, StoreError::Kind::read)) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+        keys.emplace_back(sqlite3_column_int64(select, 0), QUuid::fromString(QLatin1StringView(text, sqlite3_column_bytes(select, 1))));
+    }
+    sqlite3_reset(select);
+    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    d->keys = std::move(keys);
+    d->keysLoaded = true;
+}
+
+void SubstringIndex::writeRow(qint64 row, const PersistentModel& model)
+{
+    constexpr auto W = StoreError::Kind::write;
+    removeRow(row);
+    d->pendingKeys.emplace_back(row, std::get<QUuid>(model.value(definition_.keyField)));
+    const QString text = definition_.text(model);
+    if (text.size() > definition_.maxIndexedText) {
+        sqlite3_stmt* mark = d->statement(QStringLiteral("INSERT INTO %1 (\"row\") VALUES (?)").arg(d->oversized));
+        sqlite3_bind_int64(mark, 1, row);
+        d->step(mark, W);
+        return;
+    }
+    const QString folded = foldCase(text);
+    const QByteArray utf8 = folded.toUtf8();
+    sqlite3_stmt* insert = d->statement(QStringLiteral("INSERT INTO %1 (rowid, \"text\") VALUES (?, ?)").arg(d->trigrams));
+    sqlite3_bind_int64(insert, 1, row);
+    sqlite3_bind_text(insert, 2, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+    d->step(insert, W);
+    const QByteArray tokens = gramTokens(folded);
+    sqlite3_stmt* grams = d->statement(QStringLiteral("INSERT INTO %1 (rowid, \"grams\") VALUES (?, ?)").arg(d->grams));
+    sqlite3_bind_int64(grams, 1, row);
+    sqlite3_bind_text(grams, 2, tokens.constData(), int(tokens.size()), SQLITE_STATIC);
+    d->step(grams, W);
+}
+
+bool SubstringIndex::buildStep(int rows)
+{
+    if (d->complete)
+        return true;
+    constexpr auto W = StoreError::Kind::write;
+    d->exec(QStringLiteral("BEGIN IMMEDIATE"), W);
+    try {
+        sqlite3_stmt* state = d->statement(QStringLiteral("SELECT \"done\", \"target\" FROM %1").arg(d->progress));
+        d->step(state, W);
+        const qint64 done = sqlite3_column_int64(state, 0);
+        const qint64 target = sqlite3_column_int64(state, 1);
+        sqlite3_reset(state);
+        std::vector<qint64> next;
+        sqlite3_stmt* select = d->statement(QStringLiteral("SELECT \"_pk\" FROM %1 WHERE \"_pk\" > ? AND \"_pk\" <= ? ORDER BY \"_pk\" LIMIT ?").arg(d->table));
+        sqlite3_bind_int64(select, 1, done);
+        sqlite3_bind_int64(select, 2, target);
+        sqlite3_bind_int(select, 3, rows);
+        while (d->step(select, W))
+            next.push_back(sqlite3_column_int64(select, 0));
+        sqlite3_reset(select);
+        for (const auto& [row, model] : d->engine->detachedRows(*definition_.entity, next))
+            writeRow(row, *model);
+        const qint64 reached = next.size() < size_t(rows) ? target : next.back();
+        sqlite3_stmt* update = d->statement(QStringLiteral("UPDATE %1 SET \"done\" = ?").arg(d->progress));
+        sqlite3_bind_int64(update, 1, reached);
+        d->step(update, W);
+        d->exec(QStringLiteral("COMMIT"), W);
+        didCommit();
+        d->complete = reached >= target;
+    } catch (...) {
+        sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        didRollBack();
+        throw;
+    }
+    return d->complete;
+}
+
+std::optional<QList<QUuid>> SubstringIndex::keysContaining(const QString& needle)
+{
+    if (needle.isEmpty())
+        return QList<QUuid>();
+    if (!d->complete || isAmbiguousNeedle(needle))
+        return std::nullopt;
+    const QString folded = foldCase(needle);
+    const qsizetype codePoints = folded.size() - std::count_if(folded.begin(), folded.end(), [](QChar c) { return c.isLowSurrogate(); });
+    constexpr auto R = StoreError::Kind::read;
+
+    QByteArray query;
+    if (codePoints >= 3) {
+        // One phrase: its trigrams at consecutive positions.
+        QString phrase = folded;
+        phrase.replace(u'"', QStringLiteral("\"\""));
+        query = (u'"' + phrase + u'"').toUtf8();
+    } else {
+        std::vector<char32_t> points;
+        forEachCodePoint(folded, [&](char32_t c, bool) { points.push_back(c); });
+        appendToken(query, codePoints == 1 ? quint64(points[0]) : pairFlag | (quint64(points[0]) << 21) | points[1]);
+    }
+    loadKeys();
+    const QString& fullText = codePoints >= 3 ? d->trigrams : d->grams;
+    QList<QUuid> keys;
+    sqlite3_stmt* select = d->statement(QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(fullText));
+    sqlite3_bind_text(select, 1, query.constData(), int(query.size()), SQLITE_TRANSIENT);
+    while (d->step(select, R))
+        if (const QUuid* key = d->keyOf(sqlite3_column_int64(select, 0)))
+            keys.append(*key);
+    sqlite3_reset(select);
+
+    // Texts too long to index are searched as they are.
+    std::vector<qint64> unindexed;
+    sqlite3_stmt* oversized = d->statement(QStringLiteral("SELECT \"row\" FROM %1").arg(d->oversized));
+    while (d->step(oversized, R))
+        unindexed.push_back(sqlite3_column_int64(oversized, 0));
+    sqlite3_reset(oversized);
+    for (const auto& [row, model] : d->engine->detachedRows(*definition_.entity, unindexed)) {
+        if (foldCase(definition_.text(*model)).contains(folded))
+            keys.append(std::get<QUuid>(model->value(definition_.keyField)));
+    }
+    return keys;
+}
+
+} // namespace platform

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Platform/ObjectStore/EntityType.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+class PersistentModel;
+class StoreEngine;
+
+// Finds the rows of one entity whose text contains a needle, compared as Qt compares
+// case-insensitively (each code point case-folded), exactly and without reading the texts: the
+// folded texts are kept in SQLite full-text tables inside the store file, written in the same
+// transaction as the rows. Needles of three characters or more are looked up by their trigrams
+// (a phrase of consecutive trigrams is a substring), shorter ones in a table of the one- and
+// two-character grams each text holds. A text longer than Definition::maxIndexedText is left out
+// of the tables and searched directly when asked.
+//
+// Added to a container with ModelContainer::addSubstringIndex(); a store written before the
+// index existed is indexed a slice at a time by buildStep(). Main thread only.
+class SubstringIndex {
+public:
+    struct Definition {
+        const EntityType* entity = nullptr;
+        // The fields the text is made of, as a bit mask by field index: a save that changes none
+        // of them leaves the index alone.
+        quint64 sourceFields = 0;
+        // The searchable text of a model (not folded).
+        std::function<QString(const PersistentModel&)> text;
+        // A UUID field returned for the matching rows.
+        int keyField = -1;
+        // Longer texts (in UTF-16 units) are not indexed: indexing costs about a second per
+        // four million characters, inside the save.
+        qsizetype maxIndexedText = 4 * 1024 * 1024;
+    };
+
+    SubstringIndex(StoreEngine& engine, Definition definition);
+    ~SubstringIndex();
+    SubstringIndex(const SubstringIndex&) = delete;
+    SubstringIndex& operator=(const SubstringIndex&) = delete;
+
+    const Definition& definition() const { return definition_; }
+
+    // The keys of the rows whose text contains `needle`. Empty for an empty needle; nullopt while
+    // rows written before the index existed are not all indexed, or when the needle holds a line
+    // break, U+FFFD or an unpaired surrogate (characters the stored texts cannot tell apart).
+    std::optional<QList<QUuid>> keysContaining(const QString& needle);
+
+    // Whether every row is indexed; otherwise buildStep() indexes up to `rows` more and tells
+    // whether it is complete now.
+    bool isComplete() const;
+    bool buildStep(int rows);
+
+    // Case folding of Qt's case-insensitive comparison, code point by code point.
+    static QString foldCase(QStringView text);
+
+private:
+    friend class StoreEngine;
+    // Inside the engine's write transaction; then exactly one of didCommit() or didRollBack().
+    void removeRow(qint64 row);
+    void writeRow(qint64 row, const PersistentModel& model);
+    void didCommit();
+    void didRollBack();
+    // The key of each row, kept in memory so that a lookup reads only the full-text tables.
+    void loadKeys();
+
+    struct Private;
+    std::unique_ptr<Private> d;
+    Definition definition_;
+};
+
+} // namespace platform

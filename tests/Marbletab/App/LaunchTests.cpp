@@ -1,0 +1,182 @@
+// The launch: every step in its order, parked while the store opens and run again from the top,
+// the first-run welcome and the accessibility prompt.
+#include "AppTestSupport.h"
+
+#include <QSystemTrayIcon>
+
+#include <gtest/gtest.h>
+
+using namespace apptest;
+
+namespace {
+
+const QStringList kLaunchOrder{
+    "prepareTestEnvironment",
+    "setAccessoryActivationPolicy",
+    "startWindowCoordinator",
+    "applyAppearance",
+    "cleanupTempFiles",
+    "openStore",
+    "whenHistoryLoaded",
+    "migratePinnedToSaved",
+    "reconcileGroupMembership",
+    "buildSearchIndex",
+    "startMonitoring",
+    "startVolumeMonitor",
+    "migrateHistoryCleanup",
+    "startCleanupTriggers",
+    "startUpdater",
+    "setupOverlayPanel",
+    "installOutsideClickMonitor",
+    "observeWorkspace",
+    "queryAccessibilityTrust",
+    "hasHistory",
+};
+
+} // namespace
+
+TEST(Launch, RunsEveryStepInItsOrder)
+{
+    Shell shell;
+    shell.settings.set(QStringLiteral("debugSummonHook"), true);
+    auto delegate = shell.makeDelegate();
+
+    // What exists when a step runs shows where the delegate's own steps fall.
+    std::map<QString, QStringList> seen;
+    auto snapshot = [&](const QString& step) {
+        QStringList state;
+        if (shell.settings.contains(QStringLiteral("didMigratePanelDensity_v1")))
+            state << "early migrations";
+        if (AppDelegate::shared() == delegate.get())
+            state << "shared";
+        if (delegate->statusItem())
+            state << "status item";
+        if (shell.hotKeys->isRegistered(1))
+            state << "hot key";
+        if (shell.summonRegistrations)
+            state << "summon hook";
+        if (delegate->localShortcutBinder())
+            state << "local shortcuts";
+        seen[step] = state;
+    };
+    shell.beforeCall = [&](const QString& step) {
+        if (!seen.count(step))
+            snapshot(step);
+    };
+
+    delegate->applicationDidFinishLaunching();
+
+    EXPECT_EQ(shell.calls, kLaunchOrder);
+    EXPECT_TRUE(delegate->isLaunchFinished());
+    EXPECT_EQ(seen["setAccessoryActivationPolicy"], QStringList{"shared"});
+    EXPECT_EQ(seen["applyAppearance"], (QStringList{"early migrations", "shared"}));
+    EXPECT_EQ(seen["setupOverlayPanel"], (QStringList{"early migrations", "shared"}));
+    EXPECT_EQ(seen["installOutsideClickMonitor"],
+              (QStringList{"early migrations", "shared", "status item", "hot key", "summon hook", "local shortcuts"}));
+    ASSERT_NE(delegate->statusItem(), nullptr);
+    EXPECT_EQ(delegate->statusItem()->toolTip(), QStringLiteral("Tovan"));
+}
+
+TEST(Launch, IsParkedWhileTheStoreOpensAndRunsAgainFromTheFirstStep)
+{
+    Shell shell;
+    shell.storeOpening = true;
+    auto delegate = shell.makeDelegate();
+
+    delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(shell.calls, (QStringList{"prepareTestEnvironment", "parkLaunch"}));
+    EXPECT_FALSE(delegate->isLaunchFinished());
+    EXPECT_EQ(delegate->statusItem(), nullptr);
+    EXPECT_TRUE(shell.hotKeys->live.empty());
+    ASSERT_TRUE(shell.parked);
+
+    // A second launch while still opening replaces the parked one.
+    delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(shell.calls.count("parkLaunch"), 2);
+
+    shell.storeOpening = false;
+    shell.calls.clear();
+    std::exchange(shell.parked, {})();
+    EXPECT_EQ(shell.calls, kLaunchOrder);
+    EXPECT_TRUE(delegate->isLaunchFinished());
+
+    // A parked launch whose delegate is gone does nothing.
+    shell.storeOpening = true;
+    delegate->applicationDidFinishLaunching();
+    delegate.reset();
+    shell.calls.clear();
+    std::exchange(shell.parked, {})();
+    EXPECT_TRUE(shell.calls.isEmpty());
+}
+
+TEST(Launch, FirstRunShowsTheWelcomeOnlyWithoutHistory)
+{
+    struct Case {
+        const char* name;
+        bool completed;
+        std::optional<bool> hasHistory;
+        bool welcome;
+        bool completedAfter;
+    };
+    const Case cases[] = {
+        {"empty store", false, false, true, false},
+        {"unreadable store", false, std::nullopt, true, false},
+        {"existing history", false, true, false, true},
+        {"welcome done", true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shell shell;
+        if (c.completed)
+            shell.settings.set(QStringLiteral("hasCompletedWelcome"), true);
+        shell.hasHistory = c.hasHistory;
+        auto delegate = shell.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        // The welcome comes on a later turn of the event loop, after the launch finished.
+        EXPECT_FALSE(shell.calls.contains("showWelcomeWindow"));
+        spinEventLoop();
+        EXPECT_EQ(shell.calls.contains("showWelcomeWindow"), c.welcome);
+        EXPECT_EQ(shell.calls.contains("hasHistory"), !c.completed);
+        EXPECT_EQ(shell.settings.boolValue(QStringLiteral("hasCompletedWelcome")), c.completedAfter);
+        if (c.welcome) {
+            // The overlay closes first; the text is the stored global shortcut's.
+            EXPECT_EQ(shell.calls.mid(shell.calls.size() - 2), (QStringList{"closeOverlay", "showWelcomeWindow"}));
+            EXPECT_EQ(shell.welcomeTexts, QStringList{"Super+Shift+V"});
+        }
+    }
+}
+
+TEST(Launch, WelcomeNamesTheStoredGlobalShortcutOrTheDefaultBeforeTheHotKeyExists)
+{
+    Shell shell;
+    auto delegate = shell.makeDelegate();
+    delegate->showWelcome();
+    EXPECT_EQ(shell.welcomeTexts, QStringList{"Super+Shift+V"});
+
+    delegate->setupHotKey();
+    ASSERT_TRUE(delegate->hotkeyBinder()->commit(
+        chordwell::CustomKeyboardShortcut::withUSDisplayName(9, chordwell::Modifier::option | chordwell::Modifier::command),
+        GlobalHotkeyAction::toggleOverlay));
+    delegate->showWelcome();
+    EXPECT_EQ(shell.welcomeTexts.last(), QStringLiteral("Ctrl+Alt+V"));
+}
+
+TEST(Launch, PromptsForAccessibilityOnlyWhenUntrustedOutsideATestHost)
+{
+    struct Case {
+        bool trusted;
+        bool testHost;
+        bool asked;
+        bool prompted;
+    };
+    for (const Case& c : {Case{false, false, true, true}, Case{true, false, true, false}, Case{false, true, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "trusted " << c.trusted << ", test host " << c.testHost);
+        Shell shell;
+        shell.trusted = c.trusted;
+        shell.testHost = c.testHost;
+        auto delegate = shell.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        EXPECT_EQ(shell.calls.contains("queryAccessibilityTrust"), c.asked);
+        EXPECT_EQ(shell.calls.contains("promptForAccessibility"), c.prompted);
+    }
+}

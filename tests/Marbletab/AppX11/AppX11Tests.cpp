@@ -1,0 +1,290 @@
+// The whole application: the real tovan binary started on the private X server, as a user would.
+#include "StoreTestSupport.h"
+
+#include "Marbletab/Persistence/ModelContainerProvider.h"
+#include "Platform/AccessibilityTrust.h"
+#include "Platform/ObjectStore/ModelContext.h"
+#include "Platform/Paths.h"
+#include "Platform/UserDefaults.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+// Xlib last: its macros clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#undef Bool
+#undef None
+#undef Status
+
+namespace {
+
+// A slow, shared machine: generous limits, never fixed sleeps.
+constexpr int kLaunchMs = 60000;
+constexpr int kShortMs = 15000;
+
+bool waitFor(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// One run of the tovan binary with its log.
+class Tovan {
+public:
+    Tovan()
+    {
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&process_, &QProcess::readyRead, [this] { log_ += process_.readAll(); });
+        process_.start(QStringLiteral(TOVAN_BINARY), {});
+        EXPECT_TRUE(process_.waitForStarted());
+    }
+    ~Tovan()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+
+    QString log() const { return QString::fromUtf8(log_); }
+    bool waitForLog(const QString& text, int ms = kShortMs)
+    {
+        return waitFor([&] { return log().contains(text); }, ms);
+    }
+    bool waitForExit(int ms = kShortMs)
+    {
+        return waitFor([&] { return process_.state() == QProcess::NotRunning; }, ms);
+    }
+    void terminate() { ::kill(pid_t(process_.processId()), SIGTERM); }
+    int exitCode() const { return process_.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return process_.exitStatus(); }
+
+private:
+    QProcess process_;
+    QByteArray log_;
+};
+
+// XTest from a client of its own.
+void pressSuperShiftV()
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const KeyCode keys[] = {XKeysymToKeycode(display, XK_Super_L), XKeysymToKeycode(display, XK_Shift_L),
+                            XKeysymToKeycode(display, XK_v)};
+    for (KeyCode key : keys)
+        XTestFakeKeyEvent(display, key, 1, 0);
+    for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
+        XTestFakeKeyEvent(display, *it, 0, 0);
+    XSync(display, 0);
+    XCloseDisplay(display);
+}
+
+int run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(kShortMs)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    if (output)
+        *output = process.readAllStandardOutput().trimmed();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// Answers the store's alert from the keyboard once it has the focus.
+void answerStoreAlert(const QString& key)
+{
+    ASSERT_TRUE(waitFor(
+        [] {
+            QByteArray name;
+            return run("xdotool", {"getactivewindow", "getwindowname"}, &name) == 0 && name == "Tovan";
+        },
+        kShortMs));
+    ASSERT_EQ(run("xdotool", {"key", key}), 0);
+}
+
+void removeStore()
+{
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(ModelContainerProvider::storeURL() + QLatin1String(suffix));
+}
+
+// Something that is not a store where the store should be.
+void writeGarbageStore()
+{
+    QFile garbage(ModelContainerProvider::storeURL());
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, 'x'));
+}
+
+int historyCount()
+{
+    platform::ModelContainer container(ModelContainerProvider::schema(), ModelContainerProvider::storeURL());
+    return container.mainContext().fetchCount<ClipboardItem>();
+}
+
+class App : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Every test starts without a store and without settings.
+        removeStore();
+        QFile::remove(platform::Paths::settingsFile());
+    }
+
+    static void setSetting(const QString& key, const QVariant& value)
+    {
+        platform::UserDefaults(platform::Paths::settingsFile()).set(key, value);
+    }
+
+    static void fillHistory(int count)
+    {
+        platform::ModelContainer container(ModelContainerProvider::schema(), ModelContainerProvider::storeURL());
+        platform::ModelContext& context = container.mainContext();
+        for (int i = 0; i < count; ++i)
+            context.insert(makeItem(QStringLiteral("history item %1").arg(i)));
+        context.save();
+    }
+};
+
+} // namespace
+
+TEST_F(App, LaunchesOnAnEmptyStoreAnswersTheHotKeyAndHandsASecondLaunchOver)
+{
+    Tovan tovan;
+    ASSERT_TRUE(tovan.waitForLog("Launch finished: ready", kLaunchMs)) << tovan.log().toStdString();
+    EXPECT_TRUE(tovan.log().contains("Global hotkey Super+Shift+V registered")) << tovan.log().toStdString();
+
+    pressSuperShiftV();
+    EXPECT_TRUE(tovan.waitForLog("toggleOverlay")) << tovan.log().toStdString();
+
+    Tovan second;
+    ASSERT_TRUE(second.waitForExit(kLaunchMs));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.log().toStdString();
+    EXPECT_FALSE(second.log().contains("Launch finished"));
+    EXPECT_TRUE(tovan.waitForLog("Reopen requested by another launch")) << tovan.log().toStdString();
+
+    tovan.terminate();
+    ASSERT_TRUE(tovan.waitForExit());
+    EXPECT_EQ(tovan.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tovan.exitCode(), 0);
+}
+
+TEST_F(App, ALargeHistorySurvivesSigtermAndTheNextStart)
+{
+    fillHistory(10000);
+    {
+        Tovan tovan;
+        ASSERT_TRUE(tovan.waitForLog("Launch finished: ready", kLaunchMs)) << tovan.log().toStdString();
+
+        // A copy made while it runs is captured and saved.
+        const QString copied = QStringLiteral("copied while a large history is loaded");
+        QGuiApplication::clipboard()->setText(copied);
+        EXPECT_TRUE(waitFor([] { return historyCount() == 10001; }, kShortMs)) << tovan.log().toStdString();
+
+        tovan.terminate();
+        ASSERT_TRUE(tovan.waitForExit());
+        EXPECT_EQ(tovan.exitCode(), 0);
+        EXPECT_TRUE(tovan.log().contains("SIGTERM"));
+    }
+    {
+        Tovan again;
+        ASSERT_TRUE(again.waitForLog("Launch finished: ready", kLaunchMs)) << again.log().toStdString();
+        EXPECT_FALSE(again.log().contains("couldn’t open")) << again.log().toStdString();
+        again.terminate();
+        ASSERT_TRUE(again.waitForExit());
+    }
+    EXPECT_EQ(historyCount(), 10001);
+}
+
+TEST_F(App, TheLaunchWaitsForTheStoreAlertAndIsDroppedWhenTheUserQuits)
+{
+    // Not a store: the opening alert asks to retry or quit.
+    writeGarbageStore();
+    {
+        Tovan tovan;
+        ASSERT_TRUE(tovan.waitForLog("Launch parked until the store is open", kLaunchMs)) << tovan.log().toStdString();
+        // Retry once the file is out of the way: the launch runs from its first step.
+        QFile::remove(ModelContainerProvider::storeURL());
+        answerStoreAlert("Return");
+        EXPECT_TRUE(tovan.waitForLog("Launch finished: ready", kLaunchMs)) << tovan.log().toStdString();
+        tovan.terminate();
+        ASSERT_TRUE(tovan.waitForExit());
+    }
+
+    removeStore();
+    writeGarbageStore();
+    {
+        Tovan tovan;
+        ASSERT_TRUE(tovan.waitForLog("Launch parked until the store is open", kLaunchMs)) << tovan.log().toStdString();
+        answerStoreAlert("Escape");
+        ASSERT_TRUE(tovan.waitForExit());
+        EXPECT_EQ(tovan.exitCode(), 0);
+        EXPECT_FALSE(tovan.log().contains("Launch finished")) << tovan.log().toStdString();
+        EXPECT_FALSE(tovan.log().contains("Global hotkey")) << tovan.log().toStdString();
+    }
+}
+
+TEST_F(App, TheDebugSummonHookIsOnTheSessionBusOnlyWhileItsSettingIsOn)
+{
+    const QStringList summon{"--session", "--print-reply", "--dest=com.kestrelworks.Tovan",
+                             "/com/kestrelworks/Tovan/debug", "com.kestrelworks.Tovan.debug.summon"};
+    {
+        Tovan tovan;
+        ASSERT_TRUE(tovan.waitForLog("Launch finished: ready", kLaunchMs)) << tovan.log().toStdString();
+        EXPECT_NE(run("dbus-send", summon), 0);
+        tovan.terminate();
+        ASSERT_TRUE(tovan.waitForExit());
+        EXPECT_FALSE(tovan.log().contains("toggleOverlay"));
+    }
+    setSetting("debugSummonHook", true);
+    {
+        Tovan tovan;
+        ASSERT_TRUE(tovan.waitForLog("Launch finished: ready", kLaunchMs)) << tovan.log().toStdString();
+        // The name is taken without waiting; it may come a moment after "ready".
+        EXPECT_TRUE(waitFor([&] { return run("dbus-send", summon) == 0; }, kShortMs));
+        EXPECT_TRUE(tovan.waitForLog("toggleOverlay")) << tovan.log().toStdString();
+        tovan.terminate();
+        ASSERT_TRUE(tovan.waitForExit());
+    }
+}
+
+TEST(AccessibilityTrust, ReadsAndTurnsOnTheAccessibilityBusWithoutWaiting)
+{
+    auto trusted = [] {
+        std::optional<bool> answer;
+        QObject context;
+        platform::AccessibilityTrust::query(&context, [&](bool value) { answer = value; });
+        EXPECT_FALSE(answer.has_value());  // answered later, on the event loop
+        EXPECT_TRUE(waitFor([&] { return answer.has_value(); }, kShortMs));
+        return answer.value_or(false);
+    };
+    const auto setEnabled = [](bool on) {
+        return run("dbus-send", {"--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                                 "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+                                 on ? "variant:boolean:true" : "variant:boolean:false"});
+    };
+    const bool before = trusted();
+
+    ASSERT_EQ(setEnabled(false), 0);
+    EXPECT_FALSE(trusted());
+    platform::AccessibilityTrust::requestTrust();
+    EXPECT_TRUE(waitFor([&] { return trusted(); }, kShortMs));
+
+    setEnabled(before);
+}

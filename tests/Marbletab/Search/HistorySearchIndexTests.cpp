@@ -1,0 +1,220 @@
+#include "Marbletab/Models/ClipboardItem.h"
+#include "Marbletab/Services/HistorySearchIndex.h"
+#include "Platform/ObjectStore/ObjectStore.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using ItemPtr = std::shared_ptr<ClipboardItem>;
+
+// The search rule's text test, as the history search applies it to one item.
+bool ruleMatches(const ClipboardItem& item, const QString& needle)
+{
+    if (needle.isEmpty())
+        return false;
+    const auto has = [&](const QString& text) { return text.contains(needle, Qt::CaseInsensitive); };
+    if (has(item.content()) || has(item.typeLabel()))
+        return true;
+    for (const QString& tag : item.tags())
+        if (has(tag))
+            return true;
+    return has(item.sourceApp().value_or(QString())) || has(item.notes().value_or(QString()));
+}
+
+// Words in several scripts, with the characters whose case folding differs from lower-casing or
+// takes two UTF-16 units: Turkish dotted and dotless i, German sharp s, Greek final sigma, the
+// Kelvin sign, long s, Cherokee, Deseret, emoji.
+const QStringList& vocabulary()
+{
+    static const QStringList words = [] {
+        QStringList list;
+        for (const char* word : {"Straße", "STRASSE", "ẞig", "İstanbul", "ıspanak", "DİYARBAKIR", "ΟΔΥΣΣΕΥΣ",
+                                 "σοφός", "Σίσυφος", "Kelvin", "ſtraße", "Ꭰ", "ꭰᏸ", "𐐀𐐨", "😀👍🏽", "naïve", "Ǆemal", "ǅ",
+                                 "Москва", "ПРИВЕТ", "ёлка", "東京", "テキスト", "中文搜索", "한국어", "שלום", "مرحبا",
+                                 "function()", "{x:1}", "a\"b", "tab\there", "end."})
+            list.append(QString::fromUtf8(word));
+        return list;
+    }();
+    return words;
+}
+
+class Corpus {
+public:
+    explicit Corpus(unsigned seed) : random_(seed) {}
+
+    int below(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random_); }
+
+    QString text(qsizetype length)
+    {
+        QString text;
+        while (text.size() < length) {
+            text += vocabulary().at(below(int(vocabulary().size())));
+            text += below(5) == 0 ? QStringLiteral("\n") : QStringLiteral(" ");
+            if (below(7) == 0)
+                text += QString::number(below(1000));
+        }
+        return text;
+    }
+
+    ItemPtr item()
+    {
+        static const std::vector<ContentType> types = {ContentType::text, ContentType::code, ContentType::url,
+                                                       ContentType::image, ContentType::file};
+        const int kind = below(20);
+        const qsizetype length = kind == 0 ? 3000 + below(20000) : 1 + below(200);
+        auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), text(length), types[size_t(below(int(types.size())))]);
+        if (below(3) == 0)
+            item->setTags({text(5).trimmed(), QStringLiteral("work")});
+        if (below(2) == 0)
+            item->setSourceApp(vocabulary().at(below(int(vocabulary().size()))));
+        if (below(4) == 0)
+            item->setNotes(text(20));
+        return item;
+    }
+
+    // Pieces of stored texts with their case changed, plus short and made-up needles.
+    QString needle(const std::vector<ItemPtr>& items)
+    {
+        switch (below(5)) {
+        case 0: {
+            const QString pool = vocabulary().join(QString());
+            return pool.mid(below(int(pool.size())), 1 + below(2));
+        }
+        case 1:
+            return text(1).left(3 + below(6)).toUpper();
+        case 2:
+            return QStringList{QStringLiteral("image"), QStringLiteral("FILE"), QStringLiteral("xt"), QStringLiteral("zzq")}.at(below(4));
+        default: {
+            const QString source = HistorySearchIndex::searchableText(*items[size_t(below(int(items.size())))]);
+            const qsizetype length = 1 + below(10);
+            QString piece = source.mid(below(int(std::max<qsizetype>(1, source.size() - length))), length);
+            piece.replace(u'\n', u' ');
+            return below(2) ? piece.toUpper() : piece.toLower();
+        }
+        }
+    }
+
+private:
+    std::mt19937 random_;
+};
+
+class HistorySearchIndexTest : public ::testing::Test {
+protected:
+    std::unique_ptr<platform::ModelContainer> open(bool withIndex, qsizetype maxIndexedText = 4 * 1024 * 1024)
+    {
+        auto container = std::make_unique<platform::ModelContainer>(platform::Schema::of<ClipboardItem>({1, 0, 0}),
+                                                                    dir.filePath(QStringLiteral("search.store")));
+        container->mainContext().setAutosaveEnabled(false);
+        if (withIndex)
+            HistorySearchIndex::addTo(*container, maxIndexedText);
+        return container;
+    }
+
+    // Every needle's answer equals the rule applied to every saved item.
+    void expectExact(platform::ModelContainer& container, Corpus& corpus, int needles)
+    {
+        HistorySearchIndex index(container);
+        ASSERT_TRUE(index.isReady());
+        const auto items = container.mainContext().fetch<ClipboardItem>();
+        for (int n = 0; n < needles; ++n) {
+            const QString needle = corpus.needle(items);
+            const std::optional<QSet<QUuid>> found = index.candidates(needle);
+            if (needle.contains(u'\n') || needle.contains(QChar(0xFFFD)) || !needle.isValidUtf16()) {
+                EXPECT_FALSE(found);
+                continue;
+            }
+            ASSERT_TRUE(found) << needle.toStdString();
+            QSet<QUuid> expected;
+            for (const auto& item : items)
+                if (ruleMatches(*item, needle))
+                    expected.insert(item->id());
+            EXPECT_EQ(*found, expected) << "needle \"" << needle.toStdString() << "\"";
+        }
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(HistorySearchIndexTest, AnswersExactlyAsTheRuleThroughInsertsEditsAndDeletes)
+{
+    Corpus corpus(20240611);
+    auto container = open(true, 10'000);  // some texts too long to index, searched directly
+    auto& context = container->mainContext();
+    std::vector<ItemPtr> items;
+    for (int i = 0; i < 2000; ++i) {
+        items.push_back(corpus.item());
+        context.insert(items.back());
+        if (i % 500 == 499)
+            context.save();
+    }
+    context.save();
+    // Edits of every searchable field, and of one that is not searched; then deletions.
+    for (int i = 0; i < 300; ++i) {
+        const auto& item = items[size_t(corpus.below(int(items.size())))];
+        switch (corpus.below(5)) {
+        case 0: item->setContent(corpus.text(corpus.below(4) == 0 ? 12'000 : 40)); break;
+        case 1: item->setTags({corpus.text(4).trimmed()}); break;
+        case 2: item->setContentTypeRaw(QStringLiteral("image")); break;
+        case 3: item->setNotes(std::nullopt); break;
+        default: item->setUseCount(item->useCount() + 1); break;
+        }
+    }
+    for (int i = 0; i < 200; ++i)
+        context.remove(items[size_t(i * 7)]);
+    context.save();
+    expectExact(*container, corpus, 150);
+
+    // A failed save leaves the index as the store is.
+    container->setFailNextWrites(1);
+    items[1]->setContent(QStringLiteral("unsaved zebra"));
+    EXPECT_THROW(context.save(), platform::StoreError);
+    context.rollback();
+    HistorySearchIndex index(*container);
+    EXPECT_TRUE(index.candidates(QStringLiteral("zebra"))->isEmpty());
+}
+
+TEST_F(HistorySearchIndexTest, AStoreFromBeforeTheIndexIsIndexedInSlices)
+{
+    Corpus corpus(7);
+    {
+        auto container = open(false);
+        for (int i = 0; i < 1200; ++i)
+            container->mainContext().insert(corpus.item());
+        container->mainContext().save();
+    }
+    auto container = open(true);
+    HistorySearchIndex index(*container);
+    EXPECT_FALSE(index.isReady());
+    EXPECT_FALSE(index.candidates(QStringLiteral("straße")));
+    // Saves go on meanwhile.
+    container->mainContext().insert(corpus.item());
+    container->mainContext().save();
+    QSignalSpy ready(&index, &HistorySearchIndex::ready);
+    index.buildInBackground();
+    ASSERT_TRUE(ready.wait(30000));
+    expectExact(*container, corpus, 100);
+}
+
+TEST_F(HistorySearchIndexTest, EmptyAndUnanswerableNeedles)
+{
+    auto container = open(true);
+    auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("first line\nsecond"), ContentType::text);
+    container->mainContext().insert(item);
+    container->mainContext().save();
+    HistorySearchIndex index(*container);
+    EXPECT_EQ(index.candidates(QString()), QSet<QUuid>());
+    EXPECT_EQ(index.candidates(QStringLiteral("line\nsec")), std::nullopt);
+    EXPECT_EQ(index.candidates(QString(QChar(0xD800))), std::nullopt);
+    EXPECT_EQ(index.candidates(QStringLiteral("LINE")), QSet<QUuid>{item->id()});
+    EXPECT_EQ(index.provider()(QStringLiteral("xt")), QSet<QUuid>{item->id()});  // "Text"
+}

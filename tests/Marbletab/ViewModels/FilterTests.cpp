@@ -1,0 +1,319 @@
+// The filter pipeline: mirrors of the services, the surface path and the everywhere search.
+#include "ViewModelTestSupport.h"
+
+#include "Platform/ObjectStore/FieldValue.h"
+
+#include <gtest/gtest.h>
+
+using VM = ClipboardViewModel;
+
+namespace {
+
+QStringList sectionIDs(const std::vector<SearchSection>& sections)
+{
+    QStringList ids;
+    for (const auto& section : sections)
+        ids.append(section.id);
+    return ids;
+}
+
+QStringList sectionTitles(const std::vector<SearchSection>& sections)
+{
+    QStringList titles;
+    for (const auto& section : sections)
+        titles.append(section.title);
+    return titles;
+}
+
+QString groupID(const QUuid& id)
+{
+    return QStringLiteral("group-") + platform::uuidText(id);
+}
+
+QString listID(const QUuid& id)
+{
+    return QStringLiteral("list-") + platform::uuidText(id);
+}
+
+} // namespace
+
+TEST(FilterPipeline, ServiceStateArrivesOnALaterTurn)
+{
+    ViewModelFixture f;
+    f.add(QStringLiteral("first"));
+    f.capture.make().setPrivacyMode(true);
+    VM viewModel(f.dependencies());
+    EXPECT_TRUE(viewModel.items().empty());
+    EXPECT_TRUE(viewModel.filteredItems().empty());
+    EXPECT_TRUE(viewModel.collections().empty());
+    EXPECT_FALSE(viewModel.isPrivacyMode());
+
+    ViewModelFixture::settle();
+    EXPECT_EQ(contents(viewModel.filteredItems()), QStringList{"first"});
+    EXPECT_EQ(viewModel.collections().size(), 1u) << "the Saved group";
+    EXPECT_TRUE(viewModel.isPrivacyMode());
+
+    // The history changes after launch (a later load, a capture): the lists follow a turn later.
+    f.capture.addStored(QStringLiteral("second"), f.now().addSecs(60));
+    f.capture.manager->loadItems();
+    EXPECT_EQ(viewModel.filteredItems().size(), 1u);
+    ViewModelFixture::settle();
+    EXPECT_EQ(contents(viewModel.filteredItems()), (QStringList{"second", "first"}));
+}
+
+TEST(FilterPipeline, SurfacesListTheirMembersThroughTheTypeFilter)
+{
+    ViewModelFixture f;
+    f.capture.frontmost = QStringLiteral("Editor");
+    f.add(QStringLiteral("plain"), ContentType::text, 10)->setSourceApp(QStringLiteral("Editor"));
+    f.add(QStringLiteral("link"), ContentType::url, 20);
+    auto saved = f.add(QStringLiteral("saved"), ContentType::text, 30);
+    auto odd = f.add(QStringLiteral("odd type"), ContentType::text, 40);
+    odd->setContentTypeRaw(QStringLiteral("gif"));
+    f.add(QStringLiteral("picture"), ContentType::image, 50);
+    auto& vm = f.make();
+    f.file(saved);
+    auto named = f.addGroup(QStringLiteral("Work"), {odd->id(), saved->id()});
+    auto everything = f.addSmartList(QStringLiteral("All"), {}, SmartMatchMode::all);
+    auto nothing = f.addSmartList(QStringLiteral("Any"), {}, SmartMatchMode::any);
+    auto currentApp = f.addSmartList(QStringLiteral("Current App"), {}, SmartMatchMode::all, true);
+
+    struct Case {
+        const char* name;
+        std::function<void()> choose;
+        OverlayFilter filter;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"history", [&] { vm.setReservoir(nullptr); }, OverlayFilter::all, {"plain", "link", "odd type", "picture"}},
+        {"history, text", [&] { vm.setReservoir(nullptr); }, OverlayFilter::text, {"plain", "odd type"}},
+        {"history, links", [&] { vm.setReservoir(nullptr); }, OverlayFilter::links, {"link"}},
+        {"saved", [&] { vm.setReservoir(vm.savedGroup()); }, OverlayFilter::all, {"saved"}},
+        {"named group, decaying order", [&] { vm.setReservoir(named); }, OverlayFilter::all, {"saved", "odd type"}},
+        {"list without criteria, all", [&] { vm.setSmartList(everything); }, OverlayFilter::all,
+         {"plain", "link", "saved", "odd type", "picture"}},
+        {"list without criteria, any", [&] { vm.setSmartList(nothing); }, OverlayFilter::all, {}},
+        {"current app, none known", [&] { vm.setSmartList(currentApp); }, OverlayFilter::all, {}},
+        {"current app", [&] {
+             vm.setSmartList(currentApp);
+             vm.captureFrontmostContext(QStringLiteral("Editor"), std::nullopt);
+         }, OverlayFilter::all, {"plain"}},
+    };
+    // Used items of a group come first; the named group would otherwise list "saved" after "odd type".
+    f.capture.manager->recordUse({saved});
+    for (const auto& c : cases) {
+        vm.captureFrontmostContext(std::nullopt, std::nullopt);
+        c.choose();
+        vm.setFilter(c.filter);
+        EXPECT_EQ(contents(vm.filteredItems()), c.rows) << c.name;
+        EXPECT_FALSE(vm.isSearchActive()) << c.name;
+    }
+}
+
+TEST(FilterPipeline, OnlyTagsOrWordsMakeAQuery)
+{
+    ViewModelFixture f;
+    f.add(QStringLiteral("alpha"), ContentType::text, 2);
+    f.add(QStringLiteral("beta"), ContentType::text, 1)->setTags({QStringLiteral("Work")});
+    auto& vm = f.make();
+
+    for (const QString& blank : {QStringLiteral("   "), QStringLiteral("#"), QStringLiteral(" # ")}) {
+        vm.search(blank);
+        EXPECT_FALSE(vm.isSearchActive());
+        EXPECT_FALSE(vm.didWidenSearch());
+        EXPECT_TRUE(vm.searchSections().empty());
+        EXPECT_EQ(contents(vm.filteredItems()), (QStringList{"beta", "alpha"}));
+    }
+    vm.search(QStringLiteral("#work"));
+    EXPECT_TRUE(vm.isSearchActive());
+    EXPECT_TRUE(vm.didWidenSearch());
+    EXPECT_EQ(contents(vm.filteredItems()), QStringList{"beta"});
+    vm.search(QStringLiteral("#work alpha"));
+    EXPECT_TRUE(vm.isSearchActive());
+    EXPECT_TRUE(vm.filteredItems().empty()) << "tags and words both hold";
+    EXPECT_TRUE(vm.searchSections().empty());
+}
+
+TEST(FilterPipeline, DeletedItemsDropOutUnlessDemoModeShowsThem)
+{
+    ViewModelFixture f;
+    auto kept = f.add(QStringLiteral("kept"), ContentType::text, 1);
+    auto& vm = f.make();
+    auto neverStored = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("demo"), ContentType::text,
+                                                       f.now());
+    f.capture.manager->setItems({neverStored, kept});
+    ViewModelFixture::settle();
+    EXPECT_EQ(contents(vm.filteredItems()), QStringList{"kept"});
+
+    f.demoActive = true;
+    vm.applyFilters();
+    EXPECT_EQ(contents(vm.filteredItems()), (QStringList{"demo", "kept"}));
+}
+
+TEST(FilterPipeline, SearchListsEveryPlaceWithTheCurrentSurfaceFirst)
+{
+    ViewModelFixture f;
+    f.capture.frontmost = QStringLiteral("Editor");
+    auto loose = f.add(QStringLiteral("report loose"), ContentType::text, 10);
+    auto both = f.add(QStringLiteral("report filed twice"), ContentType::text, 20);
+    auto other = f.add(QStringLiteral("other"), ContentType::text, 30);
+    auto picture = f.add(QStringLiteral("report.png"), ContentType::image, 40);
+    auto& vm = f.make();
+    auto work = f.addGroup(QStringLiteral("Work"));
+    auto unnamed = f.addGroup(QString());
+    auto empty = f.addGroup(QStringLiteral("Empty"));
+    f.file(both);
+    f.file(both, work->id());
+    f.file(other, unnamed->id());
+    auto reports = f.addSmartList(QStringLiteral("Reports"),
+                                  {{CriterionField::content, CriterionOp::contains, QStringLiteral("report")}});
+    auto currentApp = f.addSmartList(QStringLiteral("Current"), {}, SmartMatchMode::all, true);
+    loose->setSourceApp(QStringLiteral("Editor"));
+    const QString saved = groupID(ClipboardCollection::savedGroupID());
+
+    vm.search(QStringLiteral("report"));
+    EXPECT_EQ(sectionIDs(vm.searchSections()),
+              (QStringList{"history", saved, groupID(work->id()), listID(reports->id())}));
+    EXPECT_EQ(sectionTitles(vm.searchSections()),
+              (QStringList{"History", "Saved", QStringLiteral("Saved \u25B8 Work"), QStringLiteral("Smart List \u25B8 Reports")}));
+    EXPECT_EQ(vm.searchSections()[0].icon, QStringLiteral("clock"));
+    EXPECT_EQ(vm.searchSections()[3].icon, QStringLiteral("star"));
+    // Nothing is merged: the filed item stands in each of its places.
+    EXPECT_EQ(contents(vm.filteredItems()),
+              (QStringList{"report loose", "report.png", "report filed twice", "report filed twice", "report loose",
+                           "report filed twice", "report.png"}));
+
+    struct Case {
+        const char* name;
+        std::function<void()> choose;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {"saved surface", [&] { vm.restoreSurface(vm.savedGroup()); },
+         {saved, "history", groupID(work->id()), listID(reports->id())}},
+        {"list surface", [&] { vm.restoreSmartList(reports); },
+         {listID(reports->id()), "history", saved, groupID(work->id())}},
+        {"surface without matches", [&] { vm.restoreSurface(empty); },
+         {"history", saved, groupID(work->id()), listID(reports->id())}},
+        {"current app without a name", [&] { vm.restoreSmartList(currentApp); },
+         {"history", saved, groupID(work->id()), listID(reports->id())}},
+        {"current app", [&] {
+             vm.restoreSmartList(currentApp);
+             vm.captureFrontmostContext(QStringLiteral("Editor"), std::nullopt);
+         }, {listID(currentApp->id()), "history", saved, groupID(work->id()), listID(reports->id())}},
+    };
+    for (const auto& c : cases) {
+        vm.captureFrontmostContext(std::nullopt, std::nullopt);
+        c.choose();
+        vm.search(QStringLiteral("report"));
+        EXPECT_EQ(sectionIDs(vm.searchSections()), c.ids) << c.name;
+    }
+    EXPECT_EQ(vm.searchSections()[0].title, QStringLiteral("Current App"));
+
+    vm.resetSurfaceToHistory();
+    vm.search(QStringLiteral("other"));
+    EXPECT_EQ(sectionTitles(vm.searchSections()), QStringList{QStringLiteral("Saved \u25B8 ")});
+    vm.setFilter(OverlayFilter::images);
+    vm.search(QStringLiteral("report"));
+    EXPECT_EQ(contents(vm.filteredItems()), (QStringList{"report.png", "report.png"}));
+    Q_UNUSED(picture);
+}
+
+TEST(FilterPipeline, AnIndexAnswersForSavedItemsAndTheRuleForUnsavedChanges)
+{
+    ViewModelFixture f;
+    auto answered = f.add(QStringLiteral("quarterly Report"), ContentType::text, 1);
+    f.add(QStringLiteral("report draft"), ContentType::text, 2); // holds the text, the index says no
+    auto edited = f.add(QStringLiteral("old words"), ContentType::text, 3);
+    auto emptied = f.add(QStringLiteral("report to edit"), ContentType::text, 4);
+    f.add(QStringLiteral("a picture"), ContentType::image, 60 * 24 * 40);
+    auto& vm = f.make();
+    QStringList needles;
+    f.searchCandidates = [&](const QString& needle) -> std::optional<QSet<QUuid>> {
+        needles.append(needle);
+        // As of the last save, for "report" only: labels and dates are found without it.
+        return needle == QLatin1String("report") ? QSet<QUuid>{answered->id(), emptied->id()} : QSet<QUuid>{};
+    };
+
+    vm.search(QStringLiteral("  report  "));
+    EXPECT_EQ(contents(vm.filteredItems()), (QStringList{"quarterly Report", "report to edit"}))
+        << "saved items: the answer decides";
+    // Changed since the last save: the index knows the old texts, the rule decides.
+    edited->setContent(QStringLiteral("new report"));
+    emptied->setContent(QStringLiteral("nothing left"));
+    vm.applyFilters();
+    EXPECT_EQ(contents(vm.filteredItems()), (QStringList{"quarterly Report", "new report"}));
+
+    vm.search(QStringLiteral("image"));
+    EXPECT_EQ(contents(vm.filteredItems()), QStringList{"a picture"}) << "type labels hold without the answer";
+    vm.search(QStringLiteral("today"));
+    EXPECT_EQ(contents(vm.filteredItems()),
+              (QStringList{"quarterly Report", "report draft", "new report", "nothing left"}))
+        << "date phrases hold without the answer";
+    EXPECT_EQ(needles, (QStringList{"report", "report", "image", "today"}));
+
+    // No answer: every item is tested by the rule.
+    f.searchCandidates = [](const QString&) -> std::optional<QSet<QUuid>> { return std::nullopt; };
+    vm.search(QStringLiteral("report"));
+    EXPECT_EQ(contents(vm.filteredItems()), (QStringList{"quarterly Report", "report draft", "new report"}));
+}
+
+TEST(FilterPipeline, ADeletedSurfaceFallsBackToHistoryOnTheNextDelivery)
+{
+    ViewModelFixture f;
+    f.add(QStringLiteral("loose"));
+    auto& vm = f.make();
+    auto work = f.addGroup(QStringLiteral("Work"));
+    auto list = f.addSmartList(QStringLiteral("All"), {});
+    vm.setReservoir(work);
+    vm.setActiveFilter(OverlayFilter::text);
+    const auto storedSurface = f.capture.settings->string(QStringLiteral("lastOpenedSurfaceID"));
+
+    f.capture.snippets->renameCollection(work, QStringLiteral("Renamed"));
+    ViewModelFixture::settle();
+    EXPECT_EQ(vm.selectedCollection(), work);
+
+    f.capture.snippets->deleteCollection(work);
+    EXPECT_EQ(vm.selectedCollection(), work) << "not before the next turn";
+    ViewModelFixture::settle();
+    EXPECT_EQ(vm.selectedCollection(), nullptr);
+    EXPECT_EQ(vm.activeFilter(), OverlayFilter::text);
+    EXPECT_EQ(contents(vm.filteredItems()), QStringList{"loose"});
+    EXPECT_EQ(f.capture.settings->string(QStringLiteral("lastOpenedSurfaceID")), storedSurface);
+
+    vm.setSmartList(list);
+    f.capture.snippets->deleteSmartList(list);
+    ViewModelFixture::settle();
+    EXPECT_EQ(vm.selectedSmartList(), nullptr);
+}
+
+TEST(FilterPipeline, ChangesInPlaceAndTheDayReachTheNextPass)
+{
+    ViewModelFixture f;
+    auto draft = f.add(QStringLiteral("draft"), ContentType::text, 2);
+    auto other = f.add(QStringLiteral("other"), ContentType::text, 1);
+    auto& vm = f.make();
+    auto reports = f.addSmartList(QStringLiteral("Reports"),
+                                  {{CriterionField::content, CriterionOp::contains, QStringLiteral("report")}});
+    auto today = f.addSmartList(QStringLiteral("Today"), {{CriterionField::date, CriterionOp::within, QStringLiteral("today")}});
+
+    vm.restoreSmartList(reports);
+    EXPECT_TRUE(vm.filteredItems().empty());
+    draft->setContent(QStringLiteral("report draft"));
+    vm.applyFilters();
+    EXPECT_EQ(contents(vm.filteredItems()), QStringList{"report draft"});
+
+    vm.restoreSmartList(today);
+    EXPECT_EQ(contents(vm.filteredItems()), (QStringList{"other", "report draft"}));
+    f.capture.now = f.capture.now.addDays(1);
+    vm.applyFilters();
+    EXPECT_TRUE(vm.filteredItems().empty()) << "yesterday's items left the list";
+
+    vm.resetSurfaceToHistory();
+    other->setIsPinned(true);
+    f.capture.container->mainContext().save();
+    vm.search(QStringLiteral("other"));
+    EXPECT_EQ(vm.searchSections().size(), 0u) << "pinned, in no group: listed nowhere";
+    vm.search(QString());
+    EXPECT_EQ(contents(vm.filteredItems()), QStringList{"report draft"});
+}

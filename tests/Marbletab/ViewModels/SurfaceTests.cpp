@@ -1,0 +1,169 @@
+// Naming, switching, restoring and remembering surfaces; search and sort inputs.
+#include "ViewModelTestSupport.h"
+
+#include "Platform/ObjectStore/FieldValue.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+using VM = ClipboardViewModel;
+using Kind = VM::PersistedSurfaceKind;
+
+namespace {
+
+const QString surfaceKey = QStringLiteral("lastOpenedSurfaceID");
+const QString groupKey = QStringLiteral("lastOpenedGroupID");
+const QString listKey = QStringLiteral("lastOpenedSmartListID");
+
+struct SurfaceFixture : ViewModelFixture {
+    SurfaceFixture()
+    {
+        loose = add(QStringLiteral("loose"), ContentType::text, 1);
+        filed = add(QStringLiteral("filed"), ContentType::text, 2);
+        make();
+        work = addGroup(QStringLiteral("Work"));
+        file(filed, work->id());
+        reports = addSmartList(QStringLiteral("Reports"), {});
+        currentApp = addSmartList(QStringLiteral("Current App"), {}, SmartMatchMode::all, true);
+    }
+    std::optional<QString> stored(const QString& key) { return capture.settings->string(key); }
+
+    ClipboardManager::ItemPtr loose, filed;
+    std::shared_ptr<ClipboardCollection> work;
+    std::shared_ptr<SmartList> reports, currentApp;
+};
+
+} // namespace
+
+TEST(Surfaces, NamesTheSpecialGroupsAndLists)
+{
+    SurfaceFixture f;
+    VM& vm = *f.viewModel;
+    ASSERT_TRUE(vm.savedGroup());
+    EXPECT_EQ(vm.savedGroup()->id(), ClipboardCollection::savedGroupID());
+    EXPECT_EQ(vm.namedGroups(), VM::CollectionList{f.work});
+    EXPECT_EQ(vm.currentAppList(), f.currentApp);
+
+    EXPECT_EQ(vm.surfaceName(), QStringLiteral("History"));
+    EXPECT_EQ(contents(vm.surfaceItems()), QStringList{"loose"});
+    vm.setReservoir(f.work);
+    EXPECT_EQ(vm.surfaceName(), QStringLiteral("Work"));
+    EXPECT_EQ(contents(vm.surfaceItems()), QStringList{"filed"});
+    vm.setSmartList(f.reports);
+    EXPECT_EQ(vm.surfaceName(), QStringLiteral("History"));
+    EXPECT_EQ(contents(vm.surfaceItems()), QStringList{"loose"});
+}
+
+TEST(Surfaces, SwitchingRemembersTheSurfaceAndRestoringDoesNot)
+{
+    SurfaceFixture f;
+    VM& vm = *f.viewModel;
+    const QString savedText = platform::uuidText(ClipboardCollection::savedGroupID());
+
+    vm.setActiveFilter(OverlayFilter::images);
+    vm.setReservoir(vm.savedGroup());
+    EXPECT_EQ(vm.activeFilter(), OverlayFilter::all);
+    EXPECT_EQ(f.stored(surfaceKey), savedText);
+    EXPECT_EQ(f.stored(groupKey), savedText);
+    EXPECT_EQ(vm.persistedSurface().kind, Kind::saved);
+    EXPECT_EQ(vm.lastUsedReservoir(), vm.savedGroup());
+
+    vm.setReservoir(nullptr);
+    EXPECT_EQ(f.stored(surfaceKey), QStringLiteral("history"));
+    EXPECT_EQ(vm.lastUsedReservoir(), vm.savedGroup()) << "the last group stays remembered";
+
+    vm.setSmartList(f.currentApp);
+    EXPECT_EQ(f.stored(surfaceKey), QString(QStringLiteral("smartList:") + platform::uuidText(f.currentApp->id())));
+    EXPECT_EQ(f.stored(listKey), std::nullopt);
+    EXPECT_EQ(vm.persistedSurface().kind, Kind::smartList);
+    EXPECT_EQ(vm.persistedSurface().smartList, f.currentApp);
+    EXPECT_EQ(vm.lastOpenedSmartList(), nullptr);
+
+    vm.setSmartList(f.reports);
+    EXPECT_EQ(f.stored(listKey), platform::uuidText(f.reports->id()));
+    EXPECT_EQ(vm.lastOpenedSmartList(), f.reports);
+    vm.setSmartList(nullptr);
+    EXPECT_EQ(f.stored(surfaceKey), QStringLiteral("history"));
+    EXPECT_EQ(f.stored(listKey), platform::uuidText(f.reports->id()));
+
+    // Restores keep the filter and write nothing.
+    vm.setActiveFilter(OverlayFilter::links);
+    vm.restoreSurface(f.work);
+    EXPECT_EQ(vm.selectedCollection(), f.work);
+    vm.restoreSmartList(f.reports);
+    EXPECT_EQ(vm.selectedSmartList(), f.reports);
+    EXPECT_EQ(vm.selectedCollection(), nullptr);
+    vm.resetSurfaceToHistory();
+    EXPECT_EQ(vm.selectedSmartList(), nullptr);
+    EXPECT_EQ(vm.activeFilter(), OverlayFilter::links);
+    EXPECT_EQ(f.stored(surfaceKey), QStringLiteral("history"));
+}
+
+TEST(Surfaces, StoredSurfaceReadsBackOrFallsBackToHistory)
+{
+    SurfaceFixture f;
+    VM& vm = *f.viewModel;
+    const QString work = platform::uuidText(f.work->id());
+    struct Case {
+        std::optional<QString> stored;
+        Kind kind;
+        std::shared_ptr<ClipboardCollection> group;
+        std::shared_ptr<SmartList> list;
+    };
+    const Case cases[] = {
+        {std::nullopt, Kind::history, nullptr, nullptr},
+        {QStringLiteral("history"), Kind::history, nullptr, nullptr},
+        {QStringLiteral("History"), Kind::history, nullptr, nullptr},
+        {work.toLower(), Kind::group, f.work, nullptr},
+        {QString(QLatin1Char('{') + work + QLatin1Char('}')), Kind::history, nullptr, nullptr},
+        {platform::uuidText(ClipboardCollection::savedGroupID()), Kind::saved, vm.savedGroup(), nullptr},
+        {platform::uuidText(QUuid::createUuid()), Kind::history, nullptr, nullptr},
+        {platform::uuidText(f.reports->id()), Kind::history, nullptr, nullptr}, // a list id needs its prefix
+        {QString(QStringLiteral("smartList:") + platform::uuidText(f.reports->id())), Kind::smartList, nullptr, f.reports},
+        {QString(QStringLiteral("smartList:") + work), Kind::history, nullptr, nullptr},
+        {QStringLiteral("smartList:nonsense"), Kind::history, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        if (c.stored)
+            f.capture.settings->set(surfaceKey, *c.stored);
+        else
+            f.capture.settings->removeObject(surfaceKey);
+        const VM::PersistedSurface surface = vm.persistedSurface();
+        const std::string label = c.stored.value_or(QStringLiteral("(none)")).toStdString();
+        EXPECT_EQ(surface.kind, c.kind) << label;
+        EXPECT_EQ(surface.collection, c.group) << label;
+        EXPECT_EQ(surface.smartList, c.list) << label;
+    }
+    EXPECT_EQ(vm.selectedCollection(), nullptr) << "reading selects nothing";
+
+    f.capture.settings->set(groupKey, QStringLiteral("not a uuid"));
+    EXPECT_EQ(vm.lastUsedReservoir(), nullptr);
+}
+
+TEST(Surfaces, SearchAndSortInputsRefilterAndCount)
+{
+    SurfaceFixture f;
+    VM& vm = *f.viewModel;
+    QSignalSpy refiltered(&vm, &VM::filteredItemsChanged);
+    QSignalSpy announced(&vm, &VM::objectWillChange);
+
+    vm.setSortMode(SortMode::recency);
+    EXPECT_EQ(announced.count(), 0);
+    EXPECT_EQ(refiltered.count(), 0);
+    vm.setSortMode(SortMode::mru);
+    EXPECT_EQ(refiltered.count(), 1);
+
+    vm.captureFrontmostContext(QStringLiteral("Editor"), std::nullopt);
+    EXPECT_EQ(refiltered.count(), 1) << "History does not depend on the frontmost application";
+    EXPECT_EQ(vm.frontmostAppContext(), QStringLiteral("Editor"));
+    vm.restoreSmartList(f.currentApp);
+    refiltered.clear();
+    vm.captureFrontmostContext(QStringLiteral("Terminal"), std::nullopt);
+    EXPECT_EQ(refiltered.count(), 1);
+
+    for (const QString& query : {QString(), QStringLiteral("   "), QStringLiteral("r"), QStringLiteral("re"), QString()})
+        vm.search(query);
+    EXPECT_EQ(f.searchesCounted, 3);
+    EXPECT_EQ(vm.searchQuery(), QString());
+}
