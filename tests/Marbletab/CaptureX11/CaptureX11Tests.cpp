@@ -220,10 +220,12 @@ TEST_F(CaptureX11, CopiesFromRealApplicationsAreKept)
     EXPECT_EQ(m->items()[0]->content(), QStringLiteral("[Image 300x200]"));
     EXPECT_EQ(QImage::fromData(*m->items()[0]->imageData(), "PNG").size(), QSize(300, 200));
 
-    // One that quits 50 ms after copying.
-    auto brief = copyAndPoll([] {
-        return startXClient({QStringLiteral("quit-after"), QStringLiteral("50"), QStringLiteral("UTF8_STRING=gone soon")});
-    });
+    // One that quits 50 ms after copying (once its text was asked for): captured after it left.
+    const qint64 before = pasteboard.changeCount();
+    auto brief = startXClient({QStringLiteral("quit-after"), QStringLiteral("50"), QStringLiteral("UTF8_STRING=gone soon")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return pasteboard.changeCount() > before && brief->process().state() == QProcess::NotRunning; }, 10000));
+    f.poll();
     ASSERT_EQ(m->items().size(), 4u);
     EXPECT_EQ(m->items()[0]->content(), QStringLiteral("gone soon"));
     EXPECT_EQ(f.stored().size(), 4u);
@@ -279,7 +281,11 @@ TEST_F(CaptureX11, TheMainThreadNeverWaitsForAnOwner)
     before = pasteboard.changeCount();
     auto huge = xclipOffer(big, QStringLiteral("UTF8_STRING"));
     measure("100MB_text", [&] { return pasteboard.changeCount() > before; }, 120000);
-    EXPECT_EQ(pasteboard.string().value_or(QString()).size(), big.size());
+    // The manager's own tick may have captured it already (and let the read contents go): what
+    // counts is the stored copy.
+    f.poll();
+    ASSERT_FALSE(m->items().empty());
+    EXPECT_EQ(m->items()[0]->content().size(), big.size());
 }
 
 TEST_F(CaptureX11, OurWritesAreNotCapturedAndPasteInEveryForm)

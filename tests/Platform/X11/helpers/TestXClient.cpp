@@ -4,7 +4,9 @@
 //   serve-clipboard T=V …      owns CLIPBOARD and serves target T with the bytes V; "T@TYPE=V"
 //                              answers with property type TYPE instead of T (INTEGER, CARDINAL and
 //                              ATOM answers are 32-bit items); "hex:…" values are given in hex
-//   quit-after MS T=V …        serves, and quits MS milliseconds after taking the clipboard
+//   quit-after MS T=V …        serves, and quits MS milliseconds after taking the clipboard, but
+//                              not before one of its formats was asked for (a requestor that asks
+//                              at once always gets its answer; real applications make no such promise)
 //   trickle T=V                serves T incrementally, one byte every 100 ms, without end
 //   retake MS T=V              trickles, and takes the clipboard again every MS milliseconds
 //   many-targets N T=V …       serves, listing N atoms that do not exist after its targets
@@ -133,11 +135,12 @@ int main(int argc, char** argv)
     const Clock::time_point start = Clock::now();
     Clock::time_point nextRetake = start + std::chrono::milliseconds(number);
     std::vector<Trickle> trickles;
+    bool formatAsked = false;
 
     for (;;) {
         // Timers: quitting, taking the clipboard again, the next trickled byte.
         const Clock::time_point now = Clock::now();
-        if (mode == "quit-after" && now >= start + std::chrono::milliseconds(number))
+        if (mode == "quit-after" && formatAsked && now >= start + std::chrono::milliseconds(number))
             return 0;
         if (mode == "retake" && now >= nextRetake) {
             own();
@@ -206,6 +209,7 @@ int main(int argc, char** argv)
                                 reinterpret_cast<const unsigned char*>(entry.bytes.data()), int(entry.bytes.size()));
             }
             reply.xselection.property = property;
+            formatAsked = true;
         }
         XSendEvent(display, request.requestor, False, 0, &reply);
         XFlush(display);
