@@ -1,16 +1,14 @@
 #include "Platform/Pasteboard.h"
 
-#include "Platform/Logging.h"
-#include "Platform/X11SelectionReader.h"
+#include "Platform/X11Pasteboard.h"
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QMimeData>
 
-TOVAN_LOGGING_CATEGORY(lcPasteboard, "Pasteboard")
+#include <malloc.h>
 
 namespace platform {
 
@@ -29,25 +27,63 @@ QString PasteboardType::mimeTypeForIdentifier(const QString& identifier)
     return table.value(identifier, identifier);
 }
 
+const QStringList& PasteboardType::imageTypes()
+{
+    static const QStringList types{png, tiff, jpeg, webp, bmp, gif};
+    return types;
+}
+
 bool PasteboardContent::isEmpty() const
 {
     return !text && !rtf && !html && !png && !tiff && !vector && fileURLs.isEmpty();
 }
 
-std::optional<QList<QUrl>> Pasteboard::fileURLs()
+QByteArray PasteboardContent::uriList(const QList<QUrl>& urls)
 {
-    if (!types().contains(PasteboardType::uriList))
-        return std::nullopt;
-    const auto bytes = data(PasteboardType::uriList);
-    if (!bytes)
-        return std::nullopt;
+    QByteArray list;
+    for (const QUrl& url : urls)
+        list += url.toEncoded() + "\r\n";
+    return list;
+}
+
+QByteArray PasteboardContent::copiedFiles(const QList<QUrl>& urls)
+{
+    QByteArray list = "copy";
+    for (const QUrl& url : urls)
+        list += '\n' + url.toEncoded();
+    return list;
+}
+
+QMimeData* PasteboardContent::toMimeData() const
+{
+    auto* mime = new QMimeData;
+    if (rtf)
+        mime->setData(PasteboardType::rtf, *rtf);
+    if (html)
+        mime->setData(PasteboardType::html, *html);
+    if (text)
+        mime->setText(*text);
+    if (vector)
+        mime->setData(PasteboardType::mimeTypeForIdentifier(vector->first), vector->second);
+    if (png)
+        mime->setData(PasteboardType::png, *png);
+    if (tiff)
+        mime->setData(PasteboardType::tiff, *tiff);
+    if (!fileURLs.isEmpty()) {
+        mime->setUrls(fileURLs);
+        mime->setData(PasteboardType::gnomeCopiedFiles, copiedFiles(fileURLs));
+    }
+    return mime;
+}
+
+namespace {
+
+// Local file URLs, one per entry; nullopt when any entry is something else or there is none.
+std::optional<QList<QUrl>> localFiles(const QList<QByteArray>& entries)
+{
     QList<QUrl> urls;
-    // RFC 2483: one URI per line, CRLF separated, '#' starts a comment.
-    for (QByteArray line : bytes->split('\n')) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        const QUrl url = QUrl::fromEncoded(line);
+    for (const QByteArray& entry : entries) {
+        const QUrl url = QUrl::fromEncoded(entry);
         if (!url.isValid() || !url.isLocalFile())
             return std::nullopt;
         urls.append(url);
@@ -55,6 +91,79 @@ std::optional<QList<QUrl>> Pasteboard::fileURLs()
     if (urls.isEmpty())
         return std::nullopt;
     return urls;
+}
+
+// The non-empty lines of a list, trimmed.
+QList<QByteArray> lines(const QByteArray& text)
+{
+    QList<QByteArray> result;
+    for (const QByteArray& line : text.split('\n'))
+        if (const QByteArray trimmed = line.trimmed(); !trimmed.isEmpty())
+            result.append(trimmed);
+    return result;
+}
+
+bool isCopyOrCut(const QByteArray& line)
+{
+    return line == "copy" || line == "cut";
+}
+
+} // namespace
+
+std::optional<QList<QUrl>> Pasteboard::fileURLsFromURIList(const QByteArray& list)
+{
+    // RFC 2483: one URI per line, CRLF separated, '#' starts a comment.
+    QList<QByteArray> entries = lines(list);
+    entries.removeIf([](const QByteArray& line) { return line.startsWith('#'); });
+    return localFiles(entries);
+}
+
+std::optional<QList<QUrl>> Pasteboard::fileURLsFromCopiedFiles(const QByteArray& list)
+{
+    QList<QByteArray> entries = lines(list);
+    if (entries.isEmpty() || !isCopyOrCut(entries.takeFirst()))
+        return std::nullopt;
+    return localFiles(entries);
+}
+
+std::optional<QList<QUrl>> Pasteboard::fileURLsFromNautilusText(const QString& text)
+{
+    QList<QByteArray> entries = lines(text.toUtf8());
+    if (entries.size() < 2 || entries.takeFirst() != PasteboardType::nautilusClipboard.toLatin1()
+        || !isCopyOrCut(entries.takeFirst()))
+        return std::nullopt;
+    return localFiles(entries);
+}
+
+std::optional<QList<QUrl>> Pasteboard::fileURLs()
+{
+    const QStringList formats = types();
+    if (formats.contains(PasteboardType::uriList)) {
+        const auto bytes = data(PasteboardType::uriList);
+        return bytes ? fileURLsFromURIList(*bytes) : std::nullopt;
+    }
+    if (formats.contains(PasteboardType::gnomeCopiedFiles)) {
+        const auto bytes = data(PasteboardType::gnomeCopiedFiles);
+        return bytes ? fileURLsFromCopiedFiles(*bytes) : std::nullopt;
+    }
+    if (formats.contains(PasteboardType::string)) {
+        const auto text = string();
+        if (text && text->startsWith(PasteboardType::nautilusClipboard))
+            return fileURLsFromNautilusText(*text);
+    }
+    return std::nullopt;
+}
+
+std::optional<PasteboardImage> Pasteboard::image()
+{
+    const QStringList formats = types();
+    for (const QString& type : PasteboardType::imageTypes()) {
+        if (!formats.contains(type))
+            continue;
+        if (const auto bytes = data(type); bytes && !bytes->isEmpty())
+            return PasteboardImage::fromData(*bytes);
+    }
+    return std::nullopt;
 }
 
 QByteArray Pasteboard::pngData(const QImage& image)
@@ -80,17 +189,16 @@ QByteArray Pasteboard::tiffData(const QImage& image)
 
 namespace {
 
-// The live pasteboard over QClipboard; foreign owners on X11 are read through the bounded
-// reader, our own content and other platforms through Qt.
-class SystemPasteboard final : public Pasteboard {
+// The clipboard where Qt serves it within the process (the offscreen platform, and any
+// platform without X11): changes are counted from Qt's change signal.
+class InProcessPasteboard final : public Pasteboard {
 public:
-    SystemPasteboard()
+    InProcessPasteboard()
     {
         QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode mode) {
             if (mode != QClipboard::Clipboard)
                 return;
             ++count_;
-            snapshot_ = {};
             Q_EMIT changed();
         });
     }
@@ -99,35 +207,18 @@ public:
 
     QStringList types() override
     {
-        if (snapshot_.types)
-            return *snapshot_.types;
-        QStringList formats;
-        if (readsForeignOwner()) {
-            formats = foreignFormats();
-        } else if (const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard)) {
-            formats = mime->formats();
-        }
-        if (formats.contains(PasteboardType::passwordManagerHint) && !formats.contains(PasteboardType::concealed)) {
-            snapshot_.types = formats; // data() below must not come back here
-            const auto hint = data(PasteboardType::passwordManagerHint);
-            if (hint && hint->trimmed() == "secret")
-                formats.append(PasteboardType::concealed);
-        }
-        snapshot_.types = formats;
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+        if (!mime)
+            return {};
+        QStringList formats = mime->formats();
+        if (formats.contains(PasteboardType::passwordManagerHint) && !formats.contains(PasteboardType::concealed)
+            && mime->data(PasteboardType::passwordManagerHint).trimmed() == "secret")
+            formats.append(PasteboardType::concealed);
         return formats;
     }
 
     std::optional<QByteArray> data(const QString& mimeType) override
     {
-        if (readsForeignOwner()) {
-            if (snapshot_.unresponsive)
-                return std::nullopt;
-            if (!snapshot_.targets)
-                types();
-            if (!snapshot_.targets || !snapshot_.targets->contains(mimeType))
-                return std::nullopt;
-            return readForeign(mimeType);
-        }
         const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
         if (!mime || !mime->hasFormat(mimeType))
             return std::nullopt;
@@ -136,25 +227,6 @@ public:
 
     std::optional<QString> string() override
     {
-        if (readsForeignOwner()) {
-            types();
-            if (snapshot_.unresponsive || !snapshot_.targets)
-                return std::nullopt;
-            // UTF-8 forms first; STRING is Latin-1 by ICCCM.
-            static const char* utf8Targets[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain"};
-            for (const char* target : utf8Targets) {
-                if (snapshot_.targets->contains(QLatin1String(target))) {
-                    if (const auto bytes = readForeign(QString::fromLatin1(target)))
-                        return QString::fromUtf8(*bytes);
-                    if (snapshot_.unresponsive)
-                        return std::nullopt;
-                }
-            }
-            if (snapshot_.targets->contains(QStringLiteral("STRING")))
-                if (const auto bytes = readForeign(QStringLiteral("STRING")))
-                    return QString::fromLatin1(*bytes);
-            return std::nullopt;
-        }
         const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
         if (!mime || !mime->hasText())
             return std::nullopt;
@@ -163,126 +235,34 @@ public:
 
     void clearContents() override
     {
-        // Taking the clipboard with nothing on it, rather than giving it to nobody: the change
-        // is then counted at once, like a write, and no late ownership notice (nor a timestamp
-        // race with the write that usually follows) can count it a second time.
+        // Taking the clipboard with nothing on it, like a write, rather than giving it to nobody.
         QGuiApplication::clipboard()->setMimeData(new QMimeData, QClipboard::Clipboard);
-        snapshot_ = {};
     }
 
     bool write(const PasteboardContent& content) override
     {
-        auto* mime = new QMimeData;
-        if (content.rtf)
-            mime->setData(PasteboardType::rtf, *content.rtf);
-        if (content.html)
-            mime->setData(PasteboardType::html, *content.html);
-        if (content.text)
-            mime->setText(*content.text);
-        if (content.vector)
-            mime->setData(PasteboardType::mimeTypeForIdentifier(content.vector->first), content.vector->second);
-        if (content.png)
-            mime->setData(PasteboardType::png, *content.png);
-        if (content.tiff)
-            mime->setData(PasteboardType::tiff, *content.tiff);
-        if (!content.fileURLs.isEmpty()) {
-            mime->setUrls(content.fileURLs);
-            QByteArray copied = "copy";
-            for (const QUrl& url : content.fileURLs)
-                copied += '\n' + url.toEncoded();
-            mime->setData(PasteboardType::gnomeCopiedFiles, copied);
-        }
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        clipboard->setMimeData(mime, QClipboard::Clipboard);
-        // On X11 taking the selection can fail; elsewhere the clipboard is ours by definition.
-        if (X11SelectionReader::isAvailable() && !clipboard->ownsClipboard()) {
-            qCWarning(lcPasteboard) << "could not take the clipboard";
-            return false;
-        }
+        QGuiApplication::clipboard()->setMimeData(content.toMimeData(), QClipboard::Clipboard);
         return true;
     }
 
 private:
-    struct Snapshot {
-        std::optional<QStringList> types;
-        std::optional<QStringList> targets; // raw X target names
-        bool unresponsive = false;
-        // All reads of one clipboard state together get this much time, so an owner that
-        // trickles its data cannot stall us once per format.
-        std::optional<QDeadlineTimer> budget;
-    };
-
-    // A reader whose whole-transfer deadline is what is left of this state's budget.
-    X11SelectionReader reader()
-    {
-        X11SelectionReader::Limits limits;
-        if (!snapshot_.budget)
-            snapshot_.budget = QDeadlineTimer(kStateBudgetMs);
-        limits.totalTimeoutMs = int(std::max<qint64>(0, snapshot_.budget->remainingTime()));
-        return X11SelectionReader(limits);
-    }
-    static constexpr int kStateBudgetMs = 5000;
-
-    static bool readsForeignOwner()
-    {
-        return X11SelectionReader::isAvailable() && !QGuiApplication::clipboard()->ownsClipboard();
-    }
-
-    QStringList foreignFormats()
-    {
-        snapshot_.targets = QStringList();
-        if (!X11SelectionReader::hasOwner())
-            return {};
-        X11SelectionReader reader = this->reader();
-        const auto targets = reader.targets();
-        if (!targets) {
-            if (reader.lastReadTimedOut()) {
-                snapshot_.unresponsive = true;
-                qCWarning(lcPasteboard) << "clipboard owner did not answer within"
-                                        << reader.limits().responseTimeoutMs << "ms";
-            }
-            return {};
-        }
-        snapshot_.targets = *targets;
-        static const QSet<QString> protocol = {
-            QStringLiteral("TARGETS"),   QStringLiteral("MULTIPLE"), QStringLiteral("TIMESTAMP"),
-            QStringLiteral("SAVE_TARGETS"), QStringLiteral("DELETE"), QStringLiteral("INSERT_SELECTION"),
-            QStringLiteral("INSERT_PROPERTY"), QStringLiteral("LENGTH"), QStringLiteral("INCR"),
-        };
-        static const QSet<QString> textTargets = {QStringLiteral("UTF8_STRING"), QStringLiteral("STRING"),
-                                                  QStringLiteral("TEXT"), QStringLiteral("COMPOUND_TEXT"),
-                                                  QStringLiteral("text/plain;charset=utf-8")};
-        QStringList formats;
-        for (const QString& target : *targets) {
-            if (protocol.contains(target))
-                continue;
-            const QString format = textTargets.contains(target) ? PasteboardType::string : target;
-            if (!formats.contains(format))
-                formats.append(format);
-        }
-        return formats;
-    }
-
-    std::optional<QByteArray> readForeign(const QString& target)
-    {
-        X11SelectionReader reader = this->reader();
-        auto bytes = reader.read(target);
-        if (!bytes && reader.lastReadTimedOut()) {
-            snapshot_.unresponsive = true;
-            qCWarning(lcPasteboard) << "clipboard owner stopped answering while reading" << target;
-        }
-        return bytes;
-    }
-
     qint64 count_ = 0;
-    Snapshot snapshot_;
 };
 
 } // namespace
 
 Pasteboard& Pasteboard::general()
 {
-    static Pasteboard* instance = new SystemPasteboard;
+    static Pasteboard* instance = [] () -> Pasteboard* {
+        // Copies bring large, short-lived buffers (an image of tens of megabytes, read, decoded,
+        // stored, let go). With glibc's adaptive threshold such buffers come from its heaps after
+        // the first one and stay there once freed; a fixed threshold gives each its own mapping,
+        // which goes back to the system when freed.
+        mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+        if (Pasteboard* x11 = X11Pasteboard::create())
+            return x11;
+        return new InProcessPasteboard;
+    }();
     return *instance;
 }
 

@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QHash>
 
@@ -7,6 +8,7 @@
 
 #include <atomic>
 #include <climits>
+#include <poll.h>
 
 namespace platform::x11 {
 namespace {
@@ -84,6 +86,30 @@ bool Connection::ErrorTrap::failed()
 {
     XSync(connection_.display(), False);
     return connection_.errorCount() != previousErrors_;
+}
+
+std::optional<Time> Connection::serverTime(int timeoutMs)
+{
+    if (timeWindow_ == None) {
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = PropertyChangeMask;
+        timeWindow_ = XCreateWindow(display_, root_, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                                    CWEventMask, &attributes);
+    }
+    XChangeProperty(display_, timeWindow_, atom("TOVAN_TIMESTAMP"), XA_INTEGER, 8, PropModeAppend, nullptr, 0);
+    XFlush(display_);
+    const QDeadlineTimer deadline(timeoutMs);
+    XEvent event;
+    for (;;) {
+        if (XCheckTypedWindowEvent(display_, timeWindow_, PropertyNotify, &event))
+            return event.xproperty.time;
+        const qint64 remaining = deadline.remainingTime();
+        if (remaining <= 0)
+            return std::nullopt;
+        pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+        ::poll(&fd, 1, int(std::min<qint64>(remaining, INT_MAX)));
+        XPending(display_); // reads what arrived into the queue
+    }
 }
 
 std::optional<Connection::Property> Connection::property(Window window, const char* name, Atom type)

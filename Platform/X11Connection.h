@@ -48,6 +48,10 @@ public:
     // The Xlib error count of this connection (for ErrorTrap).
     int errorCount() const;
 
+    // A fresh server timestamp: the time of a zero-length change of a property on a window of
+    // this connection (ICCCM's way to get one). nullopt when the server does not answer in time.
+    std::optional<Time> serverTime(int timeoutMs = 1000);
+
 private:
     struct Property {
         Atom type = None;
@@ -60,6 +64,7 @@ private:
     explicit Connection(Display* display);
     Display* display_;
     Window root_;
+    Window timeWindow_ = None;
 };
 
 } // namespace platform::x11

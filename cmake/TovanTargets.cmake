@@ -41,16 +41,16 @@ function(tovan_library name)
 endfunction()
 
 # tovan_test(NAME SOURCES ... LIBS ... [X11]): one GoogleTest executable run by CTest in a
-# private HOME and XDG folders. X11 tests share the private Xvfb of the "x11" fixture and run
-# one at a time; all others use the offscreen platform.
+# private HOME and XDG folders. X11 tests get a private X server session of their own (labelled
+# "x11"), so they may run in parallel; all others use the offscreen platform.
 function(tovan_test name)
   cmake_parse_arguments(ARG "X11" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tovan_test_main ${ARG_LIBS})
   set(runner ${PROJECT_SOURCE_DIR}/tests/support/run-test.sh)
   if(ARG_X11)
-    add_test(NAME ${name} COMMAND ${runner} --x11 ${CMAKE_BINARY_DIR}/x11 $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES LABELS x11 FIXTURES_REQUIRED x11 RESOURCE_LOCK x11display)
+    add_test(NAME ${name} COMMAND ${runner} --x11 $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES LABELS x11)
   else()
     add_test(NAME ${name} COMMAND ${runner} $<TARGET_FILE:${name}>)
   endif()

@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libicu-dev libphonenumber-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev
   libx11-dev libxtst-dev libxkbcommon-dev libxkbcommon-x11-dev libatspi2.0-dev
+  libxcb1-dev libxcb-xfixes0-dev libxcb-res0-dev qt6-base-private-dev
   breeze-icon-theme
   # relaunch waits with /bin/kill
   procps
@@ -19,6 +20,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xclip xdotool openbox dbus dbus-x11 at-spi2-core
+  python3-gi gir1.2-gtk-3.0
 )
 
 missing=()

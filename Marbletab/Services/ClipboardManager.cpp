@@ -11,6 +11,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/Workspace.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 
@@ -185,6 +186,7 @@ void ClipboardManager::pollTick()
         return;
     changeCount_ = current;
     captureClipboard();
+    d_.pasteboard->releaseReadContents();
 }
 
 void ClipboardManager::syncChangeCountToPasteboard()
@@ -200,14 +202,40 @@ void ClipboardManager::addItem(const ItemPtr& item)
         d_.bufferCapture(item);
         return;
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this, item] {
-            insertAtFront(item);
-            d_.storage->context().insert(item);
-            flushHistory();
-        },
-        Qt::QueuedConnection);
+    // Captures go in in the order they were made. A large image is first written into the store
+    // off the main thread, so that its save writes only the item's row; captures after it wait.
+    const auto image = item->imageData();
+    const bool large = image && image->size() >= largeImageBytes;
+    pendingInserts_.push_back({item, !large});
+    if (!large) {
+        QMetaObject::invokeMethod(this, [this] { insertReadyCaptures(); }, Qt::QueuedConnection);
+        return;
+    }
+    d_.storage->context().container().prewriteExternal(
+        ClipboardItem::Fields::imageData, *image, [this, alive = std::weak_ptr<int>(lifetime_), item] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [this, alive, item] {
+                    if (alive.expired())
+                        return;
+                    for (auto& pending : pendingInserts_)
+                        if (pending.item == item)
+                            pending.ready = true;
+                    insertReadyCaptures();
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void ClipboardManager::insertReadyCaptures()
+{
+    while (!pendingInserts_.empty() && pendingInserts_.front().ready) {
+        const ItemPtr item = pendingInserts_.front().item;
+        pendingInserts_.pop_front();
+        insertAtFront(item);
+        d_.storage->context().insert(item);
+        flushHistory();
+    }
 }
 
 int ClipboardManager::removeItems(const QList<QUuid>& ids)

@@ -106,6 +106,8 @@ public:
     static std::optional<std::pair<QByteArray, QString>> vectorPayload(const std::optional<QByteArray>& pdf,
                                                                        qint64 cap);
     static constexpr qint64 richDataCap = 2'000'000;
+    // Images from this size on are written into the store off the main thread before their save.
+    static constexpr qsizetype largeImageBytes = 1024 * 1024;
 
     // --- Retention -----------------------------------------------------------------------------
     static int retentionDays(const platform::UserDefaults& defaults);
@@ -183,6 +185,7 @@ Q_SIGNALS:
 
 private:
     void addItem(const ItemPtr& item);
+    void insertReadyCaptures();
     void insertAtFront(const ItemPtr& item);
     void removeById(const QSet<QUuid>& ids);
     void replaceItems(ItemList items);
@@ -210,6 +213,14 @@ private:
     std::function<void()> pendingCleanupSweep_;
     std::vector<QMetaObject::Connection> cleanupObservers_;
     std::vector<std::vector<ItemPtr>> deletedBatches_;
+    // Captures on their way into the list and the store, oldest first.
+    struct PendingInsert {
+        ItemPtr item;
+        bool ready = false;
+    };
+    std::deque<PendingInsert> pendingInserts_;
+    // Expires with the manager: work finishing on another thread checks it first.
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
     struct ContentDigest {
         std::weak_ptr<ClipboardItem> item;
         quint32 revision = 0;

@@ -7,10 +7,8 @@
 #include "Platform/Logging.h"
 #include "Platform/UserDefaults.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QRegularExpression>
 
 namespace T = platform::PasteboardType;
@@ -34,6 +32,16 @@ const QStringList& bankingPatterns()
     static const QStringList patterns{QStringLiteral(R"(\b\d{4}[\s-]?\d{4}[\s-]?\d{4}[\s-]?\d{4}\b)"),
                                       QStringLiteral(R"(\b\d{3}-\d{2}-\d{4}\b)")};
     return patterns;
+}
+
+// A private key in PEM form ("-----BEGIN RSA PRIVATE KEY-----", OpenSSH's "-----BEGIN OPENSSH
+// PRIVATE KEY-----", PGP's "… PRIVATE KEY BLOCK-----"): it carries no keyword, but is a secret.
+bool holdsPrivateKey(const QString& text)
+{
+    if (!text.contains(QLatin1String("-----BEGIN ")))
+        return false;
+    static const QRegularExpression begin = makeRegex(QStringLiteral("-----BEGIN (?:[A-Z0-9]+ )*PRIVATE KEY(?: BLOCK)?-----"));
+    return regexFinds(begin, text);
 }
 
 void say(const char* message)
@@ -127,7 +135,7 @@ bool ClipboardManager::shouldBlockContent(const QString& text) const
 {
     const bool blockPasswords = d_.settings->storedBool(QStringLiteral("blockPasswords")).value_or(true);
     const bool blockBanking = d_.settings->storedBool(QStringLiteral("blockBankingInfo")).value_or(true);
-    if (blockPasswords && containsPasswordKeyword(text))
+    if (blockPasswords && (containsPasswordKeyword(text) || holdsPrivateKey(text)))
         return true;
     if (blockBanking) {
         for (const QString& pattern : bankingPatterns()) {
@@ -206,12 +214,15 @@ void ClipboardManager::captureClipboard()
         say("Skipped concealed/transient pasteboard content");
         return;
     }
-    const std::optional<QString> frontmost = d_.frontmostAppName ? d_.frontmostAppName() : std::nullopt;
+    // The application that made the copy; the frontmost one when the clipboard cannot tell.
+    std::optional<QString> application = pasteboard.sourceApplicationName();
+    if (!application && d_.frontmostAppName)
+        application = d_.frontmostAppName();
     const bool screenshotLike = types.contains(screenshotMarker);
     const std::optional<QByteArray> pdf = pasteboard.data(T::pdf);
     const std::optional<QString> source
-        = screenshotLike && (!pdf || pdf->isEmpty()) ? std::optional<QString>(screenshotSource) : frontmost;
-    if (frontmost && isExcludedApp(*frontmost)) {
+        = screenshotLike && (!pdf || pdf->isEmpty()) ? std::optional<QString>(screenshotSource) : application;
+    if (application && isExcludedApp(*application)) {
         say("Skipped capture from excluded app");
         return;
     }
@@ -269,30 +280,13 @@ void ClipboardManager::captureClipboard()
         }
     }
 
-    // Image.
-    std::optional<QByteArray> data = pasteboard.data(T::png);
-    if (!data)
-        data = pasteboard.data(T::tiff);
-    if (!data || data->isEmpty())
+    // Image: decoded, and converted to PNG unless it is one, where the pasteboard read it.
+    const std::optional<platform::PasteboardImage> image = pasteboard.image();
+    if (!image)
         return;
-    QString encoding = QStringLiteral("PNG");
-    QByteArray stored;
-    QSize size;
-    if (auto png = ImageStorage::pngData(*data)) {
-        stored = std::move(*png);
-        QBuffer buffer(&stored);
-        size = QImageReader(&buffer).size();
-    } else {
-        // Undecodable bytes are dropped; decodable ones that would not re-encode are kept as read.
-        QBuffer buffer(&*data);
-        QImageReader reader(&buffer);
-        const QImage image = reader.read();
-        if (image.isNull())
-            return;
-        size = image.size();
-        stored = *data;
-        encoding = QStringLiteral("TIFF-fallback");
-    }
+    const QString encoding = image->isPNG ? QStringLiteral("PNG") : QStringLiteral("TIFF-fallback");
+    const QByteArray& stored = image->bytes;
+    const QSize size = image->size;
     const auto vector = vectorPayload(pdf, richDataCap);
     auto item = std::make_shared<ClipboardItem>(
         QUuid::createUuid(), QStringLiteral("[Image %1x%2]").arg(size.width()).arg(size.height()), ContentType::image,

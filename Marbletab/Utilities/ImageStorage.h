@@ -13,6 +13,7 @@ public:
     static const QSet<QString>& imageExtensions();
 
     // The first image of the bytes (any format Qt can read) as PNG, or nothing when the bytes do
-    // not decode or the PNG cannot be written. Logs under "ImageStorage". Any thread.
+    // not decode or the PNG cannot be written. A PNG that decodes comes back as it was, not
+    // re-encoded. Logs under "ImageStorage". Any thread.
     static std::optional<QByteArray> pngData(const QByteArray& data);
 };

@@ -24,6 +24,11 @@ void ModelContainer::setMaxPageCount(qint64 pages) { engine_->setMaxPageCount(pa
 qint64 ModelContainer::pageCount() const { return engine_->pageCount(); }
 quint64 ModelContainer::externalReadCount() const { return engine_->externalReads; }
 
+void ModelContainer::prewriteExternal(const EntityType& entity, int field, const QByteArray& bytes, std::function<void()> done)
+{
+    engine_->prewriteExternal(entity, field, bytes, std::move(done));
+}
+
 SubstringIndex& ModelContainer::addSubstringIndex(SubstringIndex::Definition definition)
 {
     return engine_->addSubstringIndex(std::make_unique<SubstringIndex>(*engine_, std::move(definition)));

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Platform/ObjectStore/Field.h"
 #include "Platform/ObjectStore/Schema.h"
 #include "Platform/ObjectStore/SubstringIndex.h"
 
+#include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,6 +47,17 @@ public:
     qint64 pageCount() const;
     // How many external byte values were read from the side tables since opening.
     quint64 externalReadCount() const;
+
+    // Large bytes for an external byte field, written ahead of the save of the new model that
+    // will hold them, off the calling thread: that save then writes no bytes, so it costs the
+    // saving thread next to nothing. `done` runs on the writer's thread once they are written (or
+    // writing failed, and the save will write them itself). See StoreEngine::prewriteExternal.
+    template <class M, class V>
+    void prewriteExternal(const Field<M, V>& field, const QByteArray& bytes, std::function<void()> done)
+    {
+        prewriteExternal(M::entity(), field.index, bytes, std::move(done));
+    }
+    void prewriteExternal(const EntityType& entity, int field, const QByteArray& bytes, std::function<void()> done);
 
     // Adds a substring index on one entity of the schema (creating its tables when new); saves
     // keep it up to date from then on.

@@ -336,6 +336,7 @@ void ModelContext::save()
     for (PersistentModel* model : changed) {
         model->changedMask_ = 0;
         model->committed_.clear();
+        model->releaseExternalFields(engine);
         model->releaseLongTexts(engine);
     }
     for (size_t i = 0; i < d->inserted.size(); ++i) {
@@ -344,6 +345,7 @@ void ModelContext::save()
         model->temporaryID_ = 0;
         model->pendingInsert_ = false;
         d->registry[model->type_][model->rowID_] = model;
+        model->releaseExternalFields(engine);
         model->releaseLongTexts(engine);
     }
     d->deleted.clear();

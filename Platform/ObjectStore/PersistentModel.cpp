@@ -202,6 +202,27 @@ void PersistentModel::loadExternalFields() const
             storedValue(i);
 }
 
+void PersistentModel::releaseExternalFields(const std::shared_ptr<StoreEngine>& engine)
+{
+    for (int i = 0; i < type_->fieldCount(); ++i) {
+        const quint64 bit = quint64(1) << i;
+        if (!type_->field(i).options.externalStorage || (unloadedMask_ & bit))
+            continue;
+        FieldValue& value = slot(i);
+        // What the store loads back: absent bytes stay absent (no side-table row), the rest
+        // becomes the field's "not read yet" state.
+        if (auto* optional = std::get_if<std::optional<QByteArray>>(&value)) {
+            if (!*optional)
+                continue;
+            optional->reset();
+        } else {
+            std::get<QByteArray>(value) = QByteArray();
+        }
+        unloadedMask_ |= bit;
+        engine_ = engine;
+    }
+}
+
 void PersistentModel::setStoredValue(int index, FieldValue value)
 {
     if (index < 0 || index >= type_->fieldCount() || int(value.index()) != type_->field(index).kind)

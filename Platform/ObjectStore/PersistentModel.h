@@ -48,8 +48,8 @@ public:
     ObserverID addObserver(Observer observer);
     void removeObserver(ObserverID id);
 
-    // Untyped access by field index. Reading an external byte field loads it on first access; a
-    // long on-demand text is read through the store's small cache and not kept by the model.
+    // Untyped access by field index. Reading an external byte field loads it on first access
+    // (after each save that wrote it, again); a long on-demand text is read through the store's small cache and not kept by the model.
     FieldValue value(int index) const;
     void setStoredValue(int index, FieldValue value);
 
@@ -95,6 +95,9 @@ private:
 
     void notify(int index);
     void loadExternalFields() const;
+    // After a successful save: the external byte fields are in the store now, so they leave
+    // memory; the next read of one loads it again.
+    void releaseExternalFields(const std::shared_ptr<StoreEngine>& engine);
     // The whole value of field `index`, kept in memory from now on (external bytes and on-demand
     // text are loaded). For the store's own work on pending changes.
     const FieldValue& storedValue(int index) const;

@@ -12,12 +12,14 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <unordered_map>
 
 #include <fcntl.h>
@@ -451,12 +453,84 @@ struct StoreEngine::Private {
     // Prepared once per connection; a save of one item reuses them.
     QHash<QString, std::shared_ptr<Statement>> statements;
 
+    // Bytes written ahead of the save that will hold them: a side-table row already in place for
+    // the row id reserved for the model that will hold them (no row has that id yet).
+    struct Prewritten {
+        const EntityType* entity;
+        int field;
+        QByteArray bytes; // the very data the save will find in that field
+        qint64 ownerRow;  // the reserved row id
+        qint64 sideRow;
+    };
+    std::mutex prewrittenMutex;
+    std::vector<Prewritten> prewritten;
+    QThreadPool prewriter;         // one thread: writes ahead in order
+    sqlite3* prewriteDb = nullptr; // the prewriter's own connection
+
     ~Private()
     {
+        prewriter.waitForDone();
         indexes.clear();
         statements.clear();
+        if (prewriteDb)
+            sqlite3_close_v2(prewriteDb);
         if (db)
             sqlite3_close_v2(db);
+    }
+
+    // On the prewriter's thread: reserves the next row id of the entity's table (SQLite hands
+    // out ids above the one it keeps in sqlite_sequence) and writes the bytes under it, in one
+    // short transaction that does not wait for the disk; then, outside the transaction and
+    // without holding the write lock, copies the log into the store file at full durability. The
+    // save that then inserts the model under that id writes no large row and finds nothing large
+    // left to flush or copy, and the main connection never waits long for the lock.
+    Prewritten prewrite(const EntityType& entity, int field, const QByteArray& bytes)
+    {
+        constexpr auto W = StoreError::Kind::write;
+        if (!prewriteDb) {
+            if (sqlite3_open_v2(QFile::encodeName(path).constData(), &prewriteDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+                throw StoreError(W, QStringLiteral("Cannot open a second connection to the store"));
+            sqlite3_busy_timeout(prewriteDb, 5000);
+            exec(prewriteDb, QStringLiteral("PRAGMA wal_autocheckpoint = 0"), W);
+        }
+        exec(prewriteDb, QStringLiteral("PRAGMA synchronous = OFF"), W);
+        const QString table = quoted(entity.name());
+        exec(prewriteDb, QStringLiteral("BEGIN IMMEDIATE"), W);
+        try {
+            qint64 ownerRow = 0;
+            qint64 sideRow = 0;
+            {
+                const QString highest = QStringLiteral("(SELECT coalesce(max(\"_pk\"), 0) FROM %1)").arg(table);
+                Statement bump(prewriteDb, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, %1) + 1 WHERE name = ?").arg(highest), W);
+                bindText(bump.get(), 1, entity.name());
+                bump.step(W);
+                if (sqlite3_changes(prewriteDb) == 0) {
+                    Statement first(prewriteDb, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, %1 + 1)").arg(highest), W);
+                    bindText(first.get(), 1, entity.name());
+                    first.step(W);
+                }
+                Statement reserved(prewriteDb, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), W);
+                bindText(reserved.get(), 1, entity.name());
+                reserved.step(W);
+                ownerRow = sqlite3_column_int64(reserved.get(), 0);
+
+                Statement insert(prewriteDb, QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(quoted(sideTableName(entity))), W);
+                sqlite3_bind_int64(insert.get(), 1, ownerRow);
+                bindText(insert.get(), 2, entity.field(field).name);
+                bindBytes(insert.get(), 3, bytes);
+                insert.step(W);
+                sideRow = sqlite3_last_insert_rowid(prewriteDb);
+            } // statements finished: nothing of this connection reads on while it checkpoints
+            exec(prewriteDb, QStringLiteral("COMMIT"), W);
+            // Flushes the log, copies it into the store file and flushes that.
+            exec(prewriteDb, QStringLiteral("PRAGMA synchronous = FULL"), W);
+            sqlite3_wal_checkpoint_v2(prewriteDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            return {&entity, field, bytes, ownerRow, sideRow};
+        } catch (...) {
+            if (!sqlite3_get_autocommit(prewriteDb))
+                sqlite3_exec(prewriteDb, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
     }
 
     Statement& cached(const QString& sql, StoreError::Kind kind)
@@ -574,6 +648,8 @@ void StoreEngine::Private::createOrUpgrade()
                 const QString side = quoted(sideTableName(*entity));
                 exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"owner\" INTEGER NOT NULL, \"field\" TEXT NOT NULL, \"data\" BLOB NOT NULL)").arg(side), StoreError::Kind::open);
                 exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (\"owner\", \"field\")").arg(quoted(sideTableName(*entity) + QStringLiteral("_owner")), side), StoreError::Kind::open);
+                // Bytes written ahead for a save that never came.
+                exec(db, QStringLiteral("DELETE FROM %1 WHERE \"owner\" NOT IN (SELECT \"_pk\" FROM %2)").arg(side, quoted(entity->name())), StoreError::Kind::open);
             }
             for (int index : onDemandFields(*entity))
                 if (!existing.isEmpty() && !existing.contains(lengthColumnName(entity->field(index))))
@@ -640,6 +716,7 @@ StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelC
 {
     d->path = path;
     d->schema = &schema;
+    d->prewriter.setMaxThreadCount(1);
     const QByteArray nativePath = QFile::encodeName(path);
     // Everything is checked before anything is changed.
     for (const char* suffix : {"-wal", "-shm"})
@@ -750,6 +827,12 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
     constexpr auto W = StoreError::Kind::write;
     d->cached(QStringLiteral("BEGIN IMMEDIATE"), W).step(W);
     std::vector<qint64> rowIDs;
+    // Bytes written ahead that this save takes over (or removes, once nothing else holds them).
+    // The prewriter adds to the list only after its own transaction, so holding the list for the
+    // whole save cannot deadlock.
+    std::lock_guard prewrittenLock(d->prewrittenMutex);
+    auto& prewritten = d->prewritten;
+    std::vector<qint64> claimed; // their side rows
     try {
         const auto statement = [&](const QString& sql) -> Statement& { return d->cached(sql, W); };
         const auto writeSide = [&](const EntityType& entity, qint64 row, int field, const QByteArray* bytes, bool replace) {
@@ -837,29 +920,42 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
 
         for (PersistentModel* model : inserted) {
             const EntityType& entity = *model->type_;
+            // Bytes of this model written ahead: the model takes the row id reserved for them.
+            const auto ahead = std::find_if(prewritten.begin(), prewritten.end(), [&](const Private::Prewritten& p) {
+                const QByteArray* bytes = p.entity == &entity ? externalBytes(model->storedValue(p.field)) : nullptr;
+                return bytes && bytes->constData() == p.bytes.constData() && bytes->size() == p.bytes.size()
+                    && std::find(claimed.begin(), claimed.end(), p.sideRow) == claimed.end();
+            });
+            const bool reserved = ahead != prewritten.end();
+            QString columns = reserved ? QStringLiteral("\"_pk\"") : QString();
+            QString marks = reserved ? QStringLiteral("?") : QString();
             const std::vector<int> onDemand = onDemandFields(entity);
-            QString columns;
-            QString marks;
             for (int i = 0; i < entity.fieldCount(); ++i) {
-                columns += (i ? QStringLiteral(", ") : QString()) + quoted(entity.field(i).name);
-                marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
+                columns += (i || reserved ? QStringLiteral(", ") : QString()) + quoted(entity.field(i).name);
+                marks += i || reserved ? QStringLiteral(", ?") : QStringLiteral("?");
             }
             for (int index : onDemand) {
                 columns += QStringLiteral(", ") + quoted(lengthColumnName(entity.field(index)));
                 marks += QStringLiteral(", ?");
             }
             Statement& insert = statement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(entity.name()), columns, marks));
+            const int first = reserved ? 2 : 1;
+            if (reserved)
+                sqlite3_bind_int64(insert.get(), 1, ahead->ownerRow);
             std::vector<std::pair<int, QByteArray>> sideValues;
-            int lengthIndex = entity.fieldCount() + 1;
+            int lengthIndex = entity.fieldCount() + first;
             for (int i = 0; i < entity.fieldCount(); ++i) {
                 const FieldDescriptor& field = entity.field(i);
                 const int lengthSlot = field.options.textOnDemand ? lengthIndex++ : 0;
-                if (auto side = bindField(insert.get(), i + 1, lengthSlot, field, model->storedValue(i)))
+                auto side = bindField(insert.get(), i + first, lengthSlot, field, model->storedValue(i));
+                if (side && !(reserved && i == ahead->field))
                     sideValues.emplace_back(i, std::move(*side));
             }
             insert.step(W);
             const qint64 row = sqlite3_last_insert_rowid(d->db);
             rowIDs.push_back(row);
+            if (reserved)
+                claimed.push_back(ahead->sideRow);
             for (const auto& [field, bytes] : sideValues)
                 writeSide(entity, row, field, &bytes, false);
         }
@@ -877,6 +973,16 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
                     index->writeRow(rowIDs[i], *inserted[i]);
         }
 
+        // Written ahead, but no save will come for them: only the list still holds the bytes.
+        for (const Private::Prewritten& p : prewritten) {
+            if (!p.bytes.isDetached() || std::find(claimed.begin(), claimed.end(), p.sideRow) != claimed.end())
+                continue;
+            Statement& drop = statement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(sideTableName(*p.entity))));
+            sqlite3_bind_int64(drop.get(), 1, p.sideRow);
+            drop.step(W);
+            claimed.push_back(p.sideRow);
+        }
+
         if (inject)
             throw StoreError(StoreError::Kind::injected, QStringLiteral("Injected write failure"));
         d->cached(QStringLiteral("COMMIT"), W).step(W);
@@ -887,9 +993,27 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
             index->didRollBack();
         throw;
     }
+    std::erase_if(prewritten, [&](const Private::Prewritten& p) {
+        return std::find(claimed.begin(), claimed.end(), p.sideRow) != claimed.end();
+    });
     for (const auto& index : d->indexes)
         index->didCommit();
     return rowIDs;
+}
+
+void StoreEngine::prewriteExternal(const EntityType& entity, int field, const QByteArray& bytes, std::function<void()> done)
+{
+    // The engine waits for this task before it goes.
+    d->prewriter.start([this, &entity, field, bytes, done = std::move(done)] {
+        try {
+            Private::Prewritten written = d->prewrite(entity, field, bytes);
+            std::lock_guard lock(d->prewrittenMutex);
+            d->prewritten.push_back(std::move(written));
+        } catch (const StoreError& error) {
+            qCWarning(lcObjectStore) << "Could not write bytes ahead of their save:" << error.message();
+        }
+        done();
+    });
 }
 
 std::vector<std::pair<qint64, std::shared_ptr<PersistentModel>>> StoreEngine::detachedRows(const EntityType& entity,

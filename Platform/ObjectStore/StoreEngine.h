@@ -46,6 +46,14 @@ public:
     std::vector<qint64> write(const std::vector<PersistentModel*>& deleted, const std::vector<PersistentModel*>& changed,
                               const std::vector<PersistentModel*>& inserted);
 
+    // Writes `bytes` for external field `field` of `entity` ahead of the save that will hold
+    // them, on a connection and thread of their own, under a row id it reserves; then calls
+    // `done` on that thread (also when writing failed: the save then writes them itself). A save
+    // that inserts a model holding these very bytes (the same QByteArray data) in that field
+    // gives it the reserved row id and writes no bytes again. Bytes no save takes are removed by
+    // a later save once nothing else holds them, and at the next opening.
+    void prewriteExternal(const EntityType& entity, int field, const QByteArray& bytes, std::function<void()> done);
+
     // Reads one external byte field of a saved row (absent when the row or its bytes are gone).
     std::optional<QByteArray> loadExternal(const EntityType& entity, qint64 rowID, int field);
     // Reads the whole text of an on-demand field of a saved row, through a small cache.

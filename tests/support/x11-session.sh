@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Starts or stops the private desktop session that the tests labelled "x11" share:
+# Starts or stops a private desktop session (run-test.sh --x11 starts one per test executable):
 # Xvfb, the openbox window manager (EWMH: _NET_ACTIVE_WINDOW, _NET_WM_PID), a private D-Bus
 # session bus and the accessibility bus launcher on it.
 #   x11-session.sh start DIR   starts them; writes DIR/display (number) and DIR/dbus-address

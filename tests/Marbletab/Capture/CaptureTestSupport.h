@@ -22,6 +22,7 @@ public:
     QStringList order;
     QHash<QString, QByteArray> formats;
     QStringList reads; // formats asked for, in order
+    std::optional<QString> source; // the application the clipboard names as the copy's maker
     bool refuseWrites = false; // as when another client keeps the clipboard
 
     void copy(std::initializer_list<std::pair<QString, QByteArray>> entries)
@@ -50,6 +51,7 @@ public:
         const auto bytes = data(platform::PasteboardType::string);
         return bytes ? std::optional<QString>(QString::fromUtf8(*bytes)) : std::nullopt;
     }
+    std::optional<QString> sourceApplicationName() override { return source; }
     void clearContents() override { copy({}); }
     bool write(const platform::PasteboardContent& content) override;
 };

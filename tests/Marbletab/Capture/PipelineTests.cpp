@@ -2,6 +2,10 @@
 
 #include "Marbletab/Models/ClipboardRule.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace T = platform::PasteboardType;
@@ -113,6 +117,18 @@ TEST_F(Pipeline, RefusalsPrintTheirLineAndStoreNothing)
     f.pasteboard.copyText(QStringLiteral("fine"));
     f.poll();
     EXPECT_EQ(m.items().size(), 1u);
+
+    // The application that made the copy decides, not the one in front when the poll comes.
+    f.pasteboard.source = QStringLiteral("Vault");
+    f.pasteboard.copyText(QStringLiteral("copied in the vault"));
+    f.poll();
+    EXPECT_EQ(last(), QStringLiteral("ClipboardManager: Skipped capture from excluded app"));
+    f.frontmost = QStringLiteral("Vault");
+    f.pasteboard.source = QStringLiteral("Notes");
+    f.pasteboard.copyText(QStringLiteral("copied in notes"));
+    f.poll();
+    ASSERT_EQ(m.items().size(), 2u);
+    EXPECT_EQ(m.items()[0]->sourceApp(), QStringLiteral("Notes"));
 }
 
 TEST_F(Pipeline, SensitiveContentFollowsSettings)
@@ -126,12 +142,20 @@ TEST_F(Pipeline, SensitiveContentFollowsSettings)
         {"4111 1111-1111 1111", true}, {"4111  1111 1111 1111", false}, {"41111111111111111", false},
         {"123-45-6789", true},       {"123 45 6789", false},      {"hello", false},
         {"\u0661\u0662\u0663-\u0664\u0665-\u0666\u0667\u0668\u0669", true}, // any decimal digit
+        // Private keys carry no keyword; public keys and certificates are no secret.
+        {"-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n-----END OPENSSH PRIVATE KEY-----", true},
+        {"key:\n-----BEGIN RSA PRIVATE KEY-----\nMIIEow", true},
+        {"-----BEGIN ENCRYPTED PRIVATE KEY-----", true},
+        {"-----BEGIN PGP PRIVATE KEY BLOCK-----", true},
+        {"-----BEGIN PUBLIC KEY-----\nMFkwEwYHKoZIzj0CAQYI", false},
+        {"-----BEGIN CERTIFICATE-----", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(m.shouldBlockContent(QString::fromUtf8(c.text)), c.blockedByDefault) << c.text;
 
     f.settings->set(QStringLiteral("blockPasswords"), false);
     EXPECT_FALSE(m.shouldBlockContent(QStringLiteral("password")));
+    EXPECT_FALSE(m.shouldBlockContent(QStringLiteral("-----BEGIN EC PRIVATE KEY-----")));
     EXPECT_TRUE(m.shouldBlockContent(QStringLiteral("4111111111111111")));
     f.settings->set(QStringLiteral("blockBankingInfo"), QStringLiteral("no")); // not a Boolean: default on
     EXPECT_TRUE(m.shouldBlockContent(QStringLiteral("123-45-6789")));
@@ -231,6 +255,18 @@ TEST_F(Pipeline, FilesBecomeOneItemEach)
     f.pasteboard.copy({{T::uriList, "https://example.org/x\r\n"}, {T::string, "https://example.org/x"}});
     f.poll();
     EXPECT_EQ(m.items()[0]->contentType(), ContentType::url);
+
+    // File managers that offer no URI list: GNOME's copied-files list, and the older text form.
+    const QString c = dir.filePath(QStringLiteral("c.txt"));
+    const QString d = dir.filePath(QStringLiteral("d.txt"));
+    f.pasteboard.copy({{T::gnomeCopiedFiles, "copy\n" + QUrl::fromLocalFile(c).toEncoded()}, {T::string, "c.txt"}});
+    f.poll();
+    EXPECT_EQ(m.items()[0]->fileURL(), c);
+    f.pasteboard.copyText(QStringLiteral("x-special/nautilus-clipboard\ncut\n") + QUrl::fromLocalFile(d).toString()
+                          + QStringLiteral("\n"));
+    f.poll();
+    EXPECT_EQ(m.items()[0]->fileURL(), d);
+    EXPECT_EQ(m.items()[0]->contentType(), ContentType::file);
 }
 
 TEST_F(Pipeline, ImagesScreenshotsAndBadBytes)
@@ -242,6 +278,7 @@ TEST_F(Pipeline, ImagesScreenshotsAndBadBytes)
     ASSERT_EQ(m.items().size(), 1u);
     auto image = m.items()[0];
     EXPECT_EQ(image->content(), QStringLiteral("[Image 12x7]"));
+    EXPECT_EQ(image->imageData(), samplePng(12, 7)) << "a PNG is kept as it came";
     EXPECT_EQ(image->contentType(), ContentType::image);
     EXPECT_EQ(image->vectorUTI(), QStringLiteral("com.adobe.pdf"));
     EXPECT_EQ(last(), QStringLiteral("ClipboardManager: Captured image inline (%1 bytes, encoding=PNG, +vector 2000000B)")
@@ -272,12 +309,54 @@ TEST_F(Pipeline, ImagesScreenshotsAndBadBytes)
     EXPECT_EQ(m.items().size(), 3u);
     EXPECT_EQ(f.lines.size(), linesBefore);
 
-    // TIFF is the fallback input; it is stored as PNG.
+    // TIFF is the fallback input, then the other formats Qt decodes; each is stored as PNG.
     f.pasteboard.copy({{T::tiff, platform::Pasteboard::tiffData(QImage::fromData(samplePng(5, 6)))}});
     f.poll();
     ASSERT_EQ(m.items().size(), 4u);
     EXPECT_EQ(m.items()[0]->content(), QStringLiteral("[Image 5x6]"));
     EXPECT_TRUE(m.items()[0]->imageData()->startsWith("\x89PNG"));
+    for (const char* format : {"jpeg", "bmp", "webp"}) { // Qt writes no GIF
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(QImage::fromData(samplePng(9, 4)).save(&buffer, format)) << format;
+        f.pasteboard.copy({{QStringLiteral("image/") + QLatin1String(format), bytes}});
+        f.poll();
+        EXPECT_EQ(m.items()[0]->content(), QStringLiteral("[Image 9x4]")) << format;
+        EXPECT_EQ(QImage::fromData(*m.items()[0]->imageData(), "PNG").size(), QSize(9, 4)) << format;
+    }
+}
+
+TEST_F(Pipeline, LargeImagesAreWrittenAheadAndLaterCapturesKeepTheirOrder)
+{
+    // A photo-like image whose PNG is well over the size that is written ahead.
+    QImage noise(900, 700, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, (seed = seed * 1664525u + 1013904223u) >> 8);
+    QByteArray large;
+    QBuffer buffer(&large);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "PNG");
+    ASSERT_GE(large.size(), ClipboardManager::largeImageBytes);
+
+    f.pasteboard.copy({{T::png, large}});
+    f.poll();
+    f.pasteboard.copyText(QStringLiteral("copied after the image"));
+    f.poll();
+    QElapsedTimer waited;
+    waited.start();
+    while (m.items().size() < 2 && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(m.items().size(), 2u);
+    EXPECT_EQ(m.items()[0]->content(), QStringLiteral("copied after the image"));
+    EXPECT_EQ(m.items()[1]->content(), QStringLiteral("[Image 900x700]"));
+    const auto stored = f.stored();
+    ASSERT_EQ(stored.size(), 2u);
+    const auto image = std::find_if(stored.begin(), stored.end(), [](const auto& item) { return item->imageData().has_value(); });
+    ASSERT_NE(image, stored.end());
+    EXPECT_EQ((*image)->imageData(), large);
 }
 
 TEST_F(Pipeline, DemoModeHoldsCapturesBack)

@@ -10,11 +10,12 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <thread>
 
 namespace T = platform::PasteboardType;
 using namespace x11test;
@@ -38,19 +39,16 @@ protected:
         };
         f.manager = std::make_unique<ClipboardManager>(d);
         m = f.manager.get();
-        // Let the window system report the end of the previous test's clipboard owners first.
-        waitUntil([] { return false; }, 300);
         m->startMonitoring();
     }
 
-    // Waits until another application's copy is on the clipboard, then polls it.
+    // Waits until another application's copy has been read, then polls it.
     template <class Start>
-    auto copyAndPoll(Start start)
+    auto copyAndPoll(Start start, int timeoutMs = 10000)
     {
         const qint64 before = pasteboard.changeCount();
         auto owner = start();
-        EXPECT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before && !pasteboard.types().isEmpty(); }, 5000))
-            << "the copy never arrived";
+        EXPECT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }, timeoutMs)) << "the copy never arrived";
         f.poll();
         QCoreApplication::processEvents();
         return owner;
@@ -76,6 +74,14 @@ protected:
     }
 
     QString last() const { return f.lines.isEmpty() ? QString() : f.lines.last(); }
+
+    // An application of the desktop in its own process, quiet on stderr.
+    static std::unique_ptr<Helper> start(const QString& program, const QStringList& arguments)
+    {
+        auto helper = std::make_unique<Helper>(program, arguments, QProcessEnvironment::systemEnvironment(), true);
+        EXPECT_FALSE(helper->waitForLine(QStringLiteral("ready"), 20000).isEmpty()) << program.toStdString();
+        return helper;
+    }
 
     static QByteArray read(const QString& target)
     {
@@ -115,8 +121,26 @@ TEST_F(CaptureX11, TextImageAndFilesFromAnotherApplication)
     EXPECT_EQ(m->items()[1]->contentType(), ContentType::file);
     EXPECT_EQ(m->items()[1]->fileURL(), a);
 
+    // File managers without a URI list: GNOME's copied-files list, and the older text form.
+    const QString c = dir.filePath(QStringLiteral("c.txt"));
+    const QString d = dir.filePath(QStringLiteral("d.txt"));
+    auto gnome = copyAndPoll([&] {
+        return startXClient({QStringLiteral("serve-clipboard"),
+                             T::gnomeCopiedFiles + QStringLiteral("=copy\n") + QUrl::fromLocalFile(c).toString(),
+                             QStringLiteral("UTF8_STRING=c.txt")});
+    });
+    auto nautilus = copyAndPoll([&] {
+        return startXClient({QStringLiteral("serve-clipboard"),
+                             QStringLiteral("UTF8_STRING=x-special/nautilus-clipboard\ncopy\n")
+                                 + QUrl::fromLocalFile(d).toString() + QStringLiteral("\n")});
+    });
+    ASSERT_EQ(m->items().size(), 6u);
+    EXPECT_EQ(m->items()[1]->fileURL(), c);
+    EXPECT_EQ(m->items()[0]->fileURL(), d);
+    EXPECT_EQ(m->items()[0]->contentType(), ContentType::file);
+
     // Everything survived in the store.
-    EXPECT_EQ(f.stored().size(), 4u);
+    EXPECT_EQ(f.stored().size(), 6u);
 }
 
 TEST_F(CaptureX11, PrivateCopiesAreNeverStored)
@@ -144,6 +168,124 @@ TEST_F(CaptureX11, PrivateCopiesAreNeverStored)
     EXPECT_EQ(last(), QStringLiteral("ClipboardManager: Skipped capture from excluded app"));
     EXPECT_TRUE(m->items().empty());
     EXPECT_TRUE(f.stored().empty());
+}
+
+TEST_F(CaptureX11, AnExcludedApplicationThatLosesFocusAtOnce)
+{
+    f.settings->set(QStringLiteral("excludedApps"), QStringLiteral("CaptureVault"));
+    auto other = startTarget(QStringLiteral("CaptureOther"));
+    const qint64 before = pasteboard.changeCount();
+    auto vault = std::make_unique<Helper>(QStringLiteral(TOVAN_TEST_TARGET),
+                                          QStringList{QStringLiteral("--class"), QStringLiteral("CaptureVault"),
+                                                      QStringLiteral("--copy"), QStringLiteral("vault entry")});
+    ASSERT_FALSE(vault->waitForLine(QStringLiteral("copied")).isEmpty());
+    // Straight back to the other application, before the poll comes.
+    ASSERT_TRUE(platform::Workspace::shared().activate(other->pid()));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto app = platform::Workspace::shared().frontmostApplication();
+            return pasteboard.changeCount() > before && app && app->appId == QStringLiteral("CaptureOther");
+        },
+        10000));
+    f.poll();
+    EXPECT_EQ(last(), QStringLiteral("ClipboardManager: Skipped capture from excluded app"));
+    EXPECT_TRUE(m->items().empty()) << contents().toStdString();
+
+    // The same from an application that is not excluded is kept under its own name.
+    auto notes = std::make_unique<Helper>(QStringLiteral(TOVAN_TEST_TARGET),
+                                          QStringList{QStringLiteral("--class"), QStringLiteral("CaptureNotes"),
+                                                      QStringLiteral("--copy"), QStringLiteral("notes entry")});
+    ASSERT_FALSE(notes->waitForLine(QStringLiteral("copied")).isEmpty());
+    ASSERT_TRUE(platform::Workspace::shared().activate(other->pid()));
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before + 1; }, 10000));
+    f.poll();
+    ASSERT_EQ(m->items().size(), 1u);
+    EXPECT_EQ(m->items()[0]->sourceApp(), QStringLiteral("CaptureNotes"));
+}
+
+TEST_F(CaptureX11, CopiesFromRealApplicationsAreKept)
+{
+    // A Qt application that needs more than a second to encode the image it copied.
+    auto qt = copyAndPoll([&] { return start(QStringLiteral(TOVAN_TEST_SLOW_IMAGE), {QStringLiteral("1200"), QStringLiteral("1920"), QStringLiteral("1080")}); });
+    ASSERT_EQ(m->items().size(), 1u);
+    EXPECT_EQ(m->items()[0]->content(), QStringLiteral("[Image 1920x1080]"));
+
+    // GTK 3, text and image.
+    const QString gtk = QStringLiteral(TOVAN_TEST_GTK_COPY);
+    auto gtkText = copyAndPoll([&] { return start(gtk, {QStringLiteral("text"), QStringLiteral("from GTK ✓")}); });
+    ASSERT_EQ(m->items().size(), 2u);
+    EXPECT_EQ(m->items()[0]->content(), QStringLiteral("from GTK ✓"));
+    auto gtkImage = copyAndPoll([&] { return start(gtk, {QStringLiteral("image"), QStringLiteral("300"), QStringLiteral("200")}); });
+    ASSERT_EQ(m->items().size(), 3u);
+    EXPECT_EQ(m->items()[0]->content(), QStringLiteral("[Image 300x200]"));
+    EXPECT_EQ(QImage::fromData(*m->items()[0]->imageData(), "PNG").size(), QSize(300, 200));
+
+    // One that quits 50 ms after copying (once its text was asked for): captured after it left.
+    const qint64 before = pasteboard.changeCount();
+    auto brief = startXClient({QStringLiteral("quit-after"), QStringLiteral("50"), QStringLiteral("UTF8_STRING=gone soon")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return pasteboard.changeCount() > before && brief->process().state() == QProcess::NotRunning; }, 10000));
+    f.poll();
+    ASSERT_EQ(m->items().size(), 4u);
+    EXPECT_EQ(m->items()[0]->content(), QStringLiteral("gone soon"));
+    EXPECT_EQ(f.stored().size(), 4u);
+}
+
+TEST_F(CaptureX11, TheMainThreadNeverWaitsForAnOwner)
+{
+    // The longest time the main thread did not get round to a 10 ms timer. Reading on the main
+    // thread stalled it for seconds with each of these owners; off it, the gap is a few
+    // milliseconds on an idle machine. The bound leaves room for a loaded machine's scheduling
+    // (a 5 ms sleep of the waiting loop has been seen to last 200 ms there).
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+    });
+    const auto measure = [&](const char* what, const std::function<bool()>& done, int timeoutMs) {
+        longestGap = 0;
+        sinceTick.start();
+        tick.start();
+        EXPECT_TRUE(waitUntil(done, timeoutMs)) << what;
+        tick.stop();
+        RecordProperty(std::string("longest_main_thread_gap_ms_") + what, QString::number(longestGap).toStdString());
+        std::printf("longest main-thread gap while reading (%s): %lld ms\n", what, static_cast<long long>(longestGap));
+        EXPECT_LT(longestGap, 500) << what;
+    };
+
+    // An owner that trickles its text byte by byte and takes the clipboard again and again.
+    auto trickler = startXClient({QStringLiteral("retake"), QStringLiteral("400"),
+                                  QStringLiteral("UTF8_STRING=") + QString(200, QLatin1Char('t'))});
+    QElapsedTimer elapsed;
+    elapsed.start();
+    measure("trickle", [&] { return elapsed.elapsed() > 3000; }, 5000);
+    auto after = copyAndPoll([] { return xclipOffer("after the trickle", QStringLiteral("UTF8_STRING")); });
+    ASSERT_FALSE(m->items().empty());
+    EXPECT_EQ(m->items()[0]->content(), QStringLiteral("after the trickle"));
+    trickler.reset();
+
+    // 300 000 targets.
+    qint64 before = pasteboard.changeCount();
+    auto many = startXClient({QStringLiteral("many-targets"), QStringLiteral("300000"),
+                              QStringLiteral("UTF8_STRING=listed first")});
+    measure("targets", [&] { return pasteboard.changeCount() > before; }, 20000);
+    f.poll();
+    EXPECT_EQ(m->items()[0]->content(), QStringLiteral("listed first"));
+
+    // 100 MB of text.
+    QByteArray big(100 * 1024 * 1024, 'b');
+    for (qsizetype i = 99; i < big.size(); i += 100)
+        big[i] = '\n';
+    before = pasteboard.changeCount();
+    auto huge = xclipOffer(big, QStringLiteral("UTF8_STRING"));
+    measure("100MB_text", [&] { return pasteboard.changeCount() > before; }, 120000);
+    // The manager's own tick may have captured it already (and let the read contents go): what
+    // counts is the stored copy.
+    f.poll();
+    ASSERT_FALSE(m->items().empty());
+    EXPECT_EQ(m->items()[0]->content().size(), big.size());
 }
 
 TEST_F(CaptureX11, OurWritesAreNotCapturedAndPasteInEveryForm)
@@ -187,8 +329,7 @@ TEST_F(CaptureX11, BadInputNeitherCrashesNorHangs)
 {
     QElapsedTimer timer;
 
-    // 50 MB of text: captured (the Parts set no cap on text) or, if the owner is too slow for the
-    // bounded read, skipped; either way the poll returns.
+    // 50 MB of text: captured whole (text has no cap).
     QByteArray big(50 * 1024 * 1024, 'a');
     for (qsizetype i = 80; i < big.size(); i += 81)
         big[i] = '\n';
@@ -212,26 +353,6 @@ TEST_F(CaptureX11, BadInputNeitherCrashesNorHangs)
     QByteArray corrupt = samplePng(300, 300);
     corrupt.truncate(corrupt.size() / 2);
     auto bad = copyAndPoll([&] { return xclipOffer(corrupt, QStringLiteral("image/png")); });
-    EXPECT_EQ(m->items().size(), count);
-
-    // An owner that answers nothing, and one that dies in the middle of the reads.
-    auto hung = startXClient({QStringLiteral("hang-clipboard"), QStringLiteral("UTF8_STRING=never")});
-    timer.start();
-    waitUntil([&] { return pasteboard.changeCount() != m->lastSeenChangeCount(); }, 3000);
-    f.poll();
-    RecordProperty("poll_hung_owner_ms", QString::number(timer.elapsed()).toStdString());
-    EXPECT_EQ(m->items().size(), count);
-
-    auto dying = startXClient({QStringLiteral("hang-clipboard"), QStringLiteral("UTF8_STRING=gone"),
-                               QStringLiteral("image/png=x")});
-    const qint64 pid = dying->pid();
-    waitUntil([&] { return pasteboard.changeCount() != m->lastSeenChangeCount(); }, 3000);
-    std::thread killer([pid] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ::kill(static_cast<pid_t>(pid), SIGKILL);
-    });
-    f.poll();
-    killer.join();
     EXPECT_EQ(m->items().size(), count);
 
     // An empty clipboard.

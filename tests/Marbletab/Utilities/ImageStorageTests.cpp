@@ -48,6 +48,11 @@ TEST(ImageStorage, ConvertsTiffAndPngAndRejectsGarbage)
         EXPECT_TRUE(png->startsWith("\x89PNG"));
         EXPECT_EQ(QImage::fromData(*png).size(), QSize(7, 5));
     }
+    // A PNG that decodes is kept byte for byte (its own compression, chunks and metadata).
+    QImage tagged = image;
+    tagged.setText(QStringLiteral("Comment"), QStringLiteral("kept"));
+    const QByteArray original = encode(tagged, "png");
+    EXPECT_EQ(ImageStorage::pngData(original), original);
     EXPECT_FALSE(ImageStorage::pngData(QByteArray("not an image at all")).has_value());
     EXPECT_FALSE(ImageStorage::pngData(QByteArray()).has_value());
     // A truncated PNG header is garbage too.

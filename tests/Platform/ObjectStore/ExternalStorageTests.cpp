@@ -1,5 +1,11 @@
 #include "tests/Platform/ObjectStore/StoreTestSupport.h"
 
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <atomic>
+
 using platform::FetchDescriptor;
 using F = SampleRecord::Fields;
 
@@ -74,4 +80,91 @@ TEST_F(StoreTest, UnreadBytesSurviveOtherChangesRollbackAndReplacement)
     EXPECT_EQ(rows[1]->image(), QByteArray("replaced"));
     EXPECT_EQ(rows[2]->image(), std::nullopt);
     EXPECT_EQ(container->mainContext().fetchCount<SampleRecord>({.predicate = F::image.isNull()}), 1);
+}
+
+TEST_F(StoreTest, SavedBytesLeaveMemoryAndAreReadBackOnAccess)
+{
+    auto container = open({.failNextWrites = 1});
+    auto& context = container->mainContext();
+    const QByteArray bytes = imageBytes(7);
+    auto model = record(QStringLiteral("kept"));
+    model->setImage(bytes);
+    context.insert(model);
+
+    // A failed save keeps them: they are not in the store yet.
+    EXPECT_THROW(context.save(), platform::StoreError);
+    EXPECT_FALSE(bytes.isDetached()) << "the model still holds the bytes";
+
+    // Once saved, the model lets go of them (the copy here is the only one left) and reads them
+    // back when asked, once per save.
+    context.save();
+    EXPECT_TRUE(bytes.isDetached());
+    EXPECT_EQ(context.fetchCount<SampleRecord>({.predicate = F::image.isNotNull()}), 1);
+    EXPECT_EQ(container->externalReadCount(), 0u);
+    EXPECT_EQ(model->image(), bytes);
+    EXPECT_EQ(model->image(), bytes);
+    EXPECT_EQ(container->externalReadCount(), 1u);
+
+    model->setTitle(QStringLiteral("kept, renamed"));
+    context.save();
+    EXPECT_EQ(model->image(), bytes);
+    EXPECT_EQ(container->externalReadCount(), 2u);
+
+    // Absent bytes stay absent without a read.
+    auto none = record(QStringLiteral("none"));
+    context.insert(none);
+    context.save();
+    EXPECT_EQ(none->image(), std::nullopt);
+    EXPECT_EQ(container->externalReadCount(), 2u);
+}
+
+TEST_F(StoreTest, BytesWrittenAheadAreLinkedBySaveAndRemovedWhenNoSaveComes)
+{
+    // Rows of the side table: all of them, and those whose model row does not exist (yet).
+    const auto sideRows = [this](bool unlinkedOnly) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path()).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* count = nullptr;
+        const QByteArray sql = QByteArray("SELECT count(*) FROM \"SampleRecord$external\"")
+            + (unlinkedOnly ? " WHERE owner NOT IN (SELECT _pk FROM SampleRecord)" : "");
+        sqlite3_prepare_v2(db, sql.constData(), -1, &count, nullptr);
+        sqlite3_step(count);
+        const int rows = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        sqlite3_close(db);
+        return rows;
+    };
+    const auto writeAhead = [](platform::ModelContainer& container, const QByteArray& bytes) {
+        std::atomic<bool> done = false;
+        container.prewriteExternal(SampleRecord::Fields::image, bytes, [&] { done = true; });
+        while (!done)
+            QThread::msleep(1);
+    };
+
+    const QByteArray image = imageBytes(3);
+    {
+        auto container = open();
+        auto& context = container->mainContext();
+        writeAhead(*container, image);
+        QByteArray abandoned = imageBytes(5);
+        writeAhead(*container, abandoned);
+        EXPECT_EQ(sideRows(true), 2);
+
+        // The save takes over the row written ahead; the one nothing holds any more goes with it.
+        auto model = record(QStringLiteral("ahead"));
+        model->setImage(image);
+        context.insert(model);
+        abandoned = QByteArray();
+        context.save();
+        EXPECT_EQ(sideRows(false), 1);
+        EXPECT_EQ(sideRows(true), 0);
+
+        // One written ahead when the app stops before its save.
+        writeAhead(*container, imageBytes(9));
+    }
+    auto reopened = open();
+    EXPECT_EQ(sideRows(false), 1);
+    const auto saved = reopened->mainContext().fetch<SampleRecord>({});
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.front()->image(), image);
 }

@@ -2,6 +2,7 @@
 #include "X11TestSupport.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -19,16 +20,12 @@ class PasteboardX11 : public ::testing::Test {
 protected:
     Pasteboard& pasteboard = Pasteboard::general();
 
-    // Starts another application's copy and waits until it is on the clipboard. (A change
-    // alone is not enough: the previous owner quitting is a change too.)
-    std::unique_ptr<Helper> foreignCopy(const std::function<std::unique_ptr<Helper>()>& start,
-                                        bool answers = true)
+    // Starts another application's copy and waits until it has been read.
+    std::unique_ptr<Helper> foreignCopy(const std::function<std::unique_ptr<Helper>()>& start)
     {
         const qint64 before = pasteboard.changeCount();
         auto owner = start();
-        EXPECT_TRUE(waitUntil(
-            [&] { return pasteboard.changeCount() > before && (!answers || !pasteboard.types().isEmpty()); }, 5000))
-            << "the copy never arrived";
+        EXPECT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }, 10000)) << "the copy never arrived";
         return owner;
     }
 
@@ -82,9 +79,24 @@ TEST_F(PasteboardX11, ImagesRoundTripAsPngAndTiff)
     const QByteArray png = samplePng();
     auto xclip = foreignCopy([&] { return xclipOffer(png, T::png); });
     EXPECT_TRUE(pasteboard.types().contains(T::png));
-    EXPECT_EQ(pasteboard.data(T::png), png);
-    EXPECT_FALSE(pasteboard.data(T::tiff).has_value());
+    const auto read = pasteboard.image();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->bytes, png) << "a PNG is kept as it came";
+    EXPECT_EQ(read->size, QSize(40, 30));
     EXPECT_FALSE(pasteboard.string().has_value());
+
+    // Other formats are converted off the main thread.
+    QImage photo(64, 32, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(photo.save(&buffer, "JPEG"));
+    auto fromJpeg = foreignCopy([&] { return xclipOffer(jpeg, T::jpeg); });
+    const auto converted = pasteboard.image();
+    ASSERT_TRUE(converted.has_value());
+    EXPECT_TRUE(converted->bytes.startsWith("\x89PNG"));
+    EXPECT_EQ(QImage::fromData(converted->bytes).size(), QSize(64, 32));
 
     QImage image;
     ASSERT_TRUE(image.loadFromData(png));
@@ -133,45 +145,95 @@ TEST_F(PasteboardX11, FileListsRoundTripAndMixedListsAreNoFiles)
     EXPECT_EQ(out, QByteArray("copy\nfile:///tmp/x%20y.txt\nfile:///tmp/z.txt"));
 }
 
-TEST_F(PasteboardX11, PasswordManagerHintCountsAsConcealedMarker)
+TEST_F(PasteboardX11, MarkedCopiesAreNotReadFurther)
 {
     auto secret = foreignCopy([&] {
         return startXClient({QStringLiteral("serve-clipboard"), QStringLiteral("UTF8_STRING=hunter2"),
                              QStringLiteral("x-kde-passwordManagerHint=secret")});
     });
     EXPECT_TRUE(pasteboard.types().contains(T::concealed));
+    EXPECT_FALSE(pasteboard.string().has_value()) << "the password is never read";
 
-    auto other = foreignCopy([&] {
+    auto plain = foreignCopy([&] {
         return startXClient({QStringLiteral("serve-clipboard"), QStringLiteral("UTF8_STRING=hello"),
-                             QStringLiteral("x-kde-passwordManagerHint=public"),
+                             QStringLiteral("x-kde-passwordManagerHint=public")});
+    });
+    EXPECT_FALSE(pasteboard.types().contains(T::concealed));
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("hello"));
+
+    auto transient = foreignCopy([&] {
+        return startXClient({QStringLiteral("serve-clipboard"), QStringLiteral("UTF8_STRING=one-time code"),
                              QStringLiteral("org.nspasteboard.TransientType=")});
     });
-    const QStringList types = pasteboard.types();
-    EXPECT_FALSE(types.contains(T::concealed));
-    EXPECT_TRUE(types.contains(T::transient)) << "marker formats keep their names";
-    EXPECT_EQ(pasteboard.string(), QStringLiteral("hello"));
+    EXPECT_TRUE(pasteboard.types().contains(T::transient)) << "marker formats keep their names";
+    EXPECT_FALSE(pasteboard.string().has_value());
 }
 
-TEST_F(PasteboardX11, AnOwnerThatNeverAnswersCostsOneShortWait)
+TEST_F(PasteboardX11, AnOwnerThatNeverAnswersDelaysNothing)
 {
-    auto hung = foreignCopy([] { return startXClient({QStringLiteral("hang-clipboard")}); }, false);
+    const qint64 before = pasteboard.changeCount();
+    auto hung = startXClient({QStringLiteral("hang-clipboard"), QStringLiteral("UTF8_STRING=never")});
+    // The next copy by a working application is read at once, well within the wait for the
+    // hung one, and the hung one never counts as a state.
     QElapsedTimer timer;
     timer.start();
-    // Everything the capture pipeline would read for one change.
-    const QStringList types = pasteboard.types();
-    const auto pdf = pasteboard.data(T::pdf);
-    const auto urls = pasteboard.fileURLs();
-    const auto text = pasteboard.string();
-    const auto png = pasteboard.data(T::png);
-    const qint64 stall = timer.elapsed();
-    std::printf("main-thread stall for an owner that never answers: %lld ms\n", static_cast<long long>(stall));
-    EXPECT_TRUE(types.isEmpty());
-    EXPECT_FALSE(pdf || urls || text || png);
-    EXPECT_LT(stall, 600);
-
-    // The next copy by a working application reads normally again.
     auto xclip = foreignCopy([] { return xclipOffer("after", QStringLiteral("UTF8_STRING")); });
+    EXPECT_LT(timer.elapsed(), 4000);
+    EXPECT_EQ(pasteboard.changeCount(), before + 1);
     EXPECT_EQ(pasteboard.string(), QStringLiteral("after"));
+}
+
+TEST_F(PasteboardX11, TextInEveryFormAndRepliesOfTheWrongTypeRefused)
+{
+    struct Case {
+        const char* name;
+        QString owner; // what the other client serves
+        std::optional<QString> text;
+    };
+    const Case cases[] = {
+        {"TEXT", QStringLiteral("TEXT@UTF8_STRING=hex:6ec3a46368737465"), QString::fromUtf8("nächste")},
+        {"COMPOUND_TEXT", QStringLiteral("COMPOUND_TEXT=hex:636166e9201b2547e29c931b2540"), QString::fromUtf8("café ✓")},
+        {"STRING", QStringLiteral("STRING=hex:73fc64"), QString::fromUtf8("süd")},
+        {"UTF8_STRING as INTEGER", QStringLiteral("UTF8_STRING@INTEGER=hex:0000000000000000"), std::nullopt},
+        {"PNG as text", QStringLiteral("image/png@UTF8_STRING=not a picture"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto owner = foreignCopy([&] { return startXClient({QStringLiteral("serve-clipboard"), c.owner}); });
+        EXPECT_EQ(pasteboard.string(), c.text);
+        EXPECT_FALSE(pasteboard.image().has_value());
+    }
+}
+
+TEST_F(PasteboardX11, ACopyOutlivesItsOwner)
+{
+    // The owner quits 50 ms after copying; what it copied was read when it copied.
+    auto owner = foreignCopy([] {
+        return startXClient({QStringLiteral("quit-after"), QStringLiteral("50"), QStringLiteral("UTF8_STRING=short-lived")});
+    });
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("short-lived"));
+    const qint64 count = pasteboard.changeCount();
+    ASSERT_TRUE(waitUntil([&] { return owner->process().state() == QProcess::NotRunning; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("short-lived"));
+    EXPECT_EQ(pasteboard.changeCount(), count) << "an owner leaving is no new state";
+}
+
+TEST_F(PasteboardX11, OurWriteTakesTheClipboardRightAfterAnotherClientsCopy)
+{
+    // xclip takes the clipboard with a timestamp the app has not seen yet; each write right
+    // after it must still really be ours.
+    for (int i = 0; i < 50; ++i) {
+        SCOPED_TRACE(i);
+        auto xclip = xclipOffer("theirs " + QByteArray::number(i), QStringLiteral("UTF8_STRING"));
+        ASSERT_TRUE(waitUntil([] { return clipboardOwner() == OwnerKind::other; }, 5000));
+        PasteboardContent content;
+        content.text = QStringLiteral("ours %1").arg(i);
+        ASSERT_TRUE(pasteboard.write(content));
+        QByteArray out;
+        ASSERT_TRUE(xclipRead(QStringLiteral("UTF8_STRING"), &out));
+        EXPECT_EQ(QString::fromUtf8(out), QStringLiteral("ours %1").arg(i));
+    }
 }
 
 TEST_F(PasteboardX11, LargeTextArrivesThroughIncrementalTransfer)
@@ -180,10 +242,7 @@ TEST_F(PasteboardX11, LargeTextArrivesThroughIncrementalTransfer)
     big[0] = 'A';
     big[big.size() - 1] = 'Z';
     auto xclip = foreignCopy([&] { return xclipOffer(big, QStringLiteral("UTF8_STRING")); });
-    QElapsedTimer timer;
-    timer.start();
     const auto text = pasteboard.string();
-    std::printf("8 MB text read in %lld ms\n", static_cast<long long>(timer.elapsed()));
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(text->size(), big.size());
     EXPECT_TRUE(text->startsWith(u'A') && text->endsWith(u'Z'));

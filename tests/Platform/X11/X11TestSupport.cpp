@@ -1,6 +1,7 @@
 #include "X11TestSupport.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -8,6 +9,10 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace x11test {
 
@@ -133,6 +138,24 @@ std::unique_ptr<Helper> xclipOffer(const QByteArray& data, const QString& target
     xclip->write(data);
     xclip->closeInput();
     return xclip;
+}
+
+OwnerKind clipboardOwner()
+{
+    // Windows Qt creates lie in its connection's resource-id range.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    xcb_intern_atom_reply_t* clipboard
+        = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 9, "CLIPBOARD"), nullptr);
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, clipboard->atom), nullptr);
+    const xcb_window_t window = owner->owner;
+    std::free(owner);
+    std::free(clipboard);
+    if (window == XCB_NONE)
+        return OwnerKind::none;
+    return (window & ~setup->resource_id_mask) == setup->resource_id_base ? OwnerKind::us : OwnerKind::other;
 }
 
 bool xclipRead(const QString& target, QByteArray* out)

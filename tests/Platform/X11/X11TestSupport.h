@@ -54,6 +54,10 @@ std::unique_ptr<Helper> startTarget(const QString& windowClass, const QProcessEn
 // The bare X client helper in one of its modes.
 std::unique_ptr<Helper> startXClient(const QStringList& arguments);
 
+// Who owns the CLIPBOARD selection, as the X server sees it.
+enum class OwnerKind { none, us, other };
+OwnerKind clipboardOwner();
+
 // xclip as the other application: offers `data` as `target` until someone else takes the
 // clipboard. Returns once xclip owns it.
 std::unique_ptr<Helper> xclipOffer(const QByteArray& data, const QString& target);

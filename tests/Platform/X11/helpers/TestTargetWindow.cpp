@@ -3,9 +3,12 @@
 //   "text:<text>"     after every change of the field's text
 //   "return"          when Return is pressed in the field
 //   "caret:x,y,w,h"   the caret rectangle in screen coordinates, after every caret move
+//   "copied"          once it has copied the --copy text
 // Options: --class NAME sets the window class; --title TEXT the window title; --at X,Y where the
-// window opens (200,200 by default).
+// window opens (200,200 by default); --copy TEXT copies TEXT to the clipboard as soon as the window
+// has the focus.
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTimer>
@@ -29,6 +32,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QString title = QStringLiteral("Tovan test target");
     QPoint at(200, 200);
+    QString copy;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--class"))
@@ -37,6 +41,8 @@ int main(int argc, char** argv)
             title = args[i + 1];
         else if (args[i] == QLatin1String("--at"))
             at = QPoint(args[i + 1].section(u',', 0, 0).toInt(), args[i + 1].section(u',', 1, 1).toInt());
+        else if (args[i] == QLatin1String("--copy"))
+            copy = args[i + 1];
     }
     QPixmap icon(32, 32);
     icon.fill(Qt::red);
@@ -67,6 +73,10 @@ int main(int argc, char** argv)
         if (field->hasFocus() && window.isActiveWindow()) {
             poll->stop();
             say(QStringLiteral("ready %1").arg(::getpid()));
+            if (!copy.isEmpty()) {
+                QApplication::clipboard()->setText(copy);
+                say(QStringLiteral("copied"));
+            }
         }
     });
     poll->start(20);

@@ -1,17 +1,61 @@
-// A bare X client for the platform tests:
+// A bare X client for the platform tests, playing the other application:
 //   grab-keyboard              holds a keyboard grab (like a screen locker or password prompt)
-//   hang-clipboard             owns CLIPBOARD and never answers a request
-//   serve-clipboard T=V …      owns CLIPBOARD and serves target T with the bytes V
-// It prints "ready" when in place and runs until killed.
+//   hang-clipboard [T=V …]     owns CLIPBOARD and never answers a request
+//   serve-clipboard T=V …      owns CLIPBOARD and serves target T with the bytes V; "T@TYPE=V"
+//                              answers with property type TYPE instead of T (INTEGER, CARDINAL and
+//                              ATOM answers are 32-bit items); "hex:…" values are given in hex
+//   quit-after MS T=V …        serves, and quits MS milliseconds after taking the clipboard, but
+//                              not before one of its formats was asked for (a requestor that asks
+//                              at once always gets its answer; real applications make no such promise)
+//   trickle T=V                serves T incrementally, one byte every 100 ms, without end
+//   retake MS T=V              trickles, and takes the clipboard again every MS milliseconds
+//   many-targets N T=V …       serves, listing N atoms that do not exist after its targets
+// It prints "ready" when in place and runs until killed (or its time is up).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Served {
+    Atom type = None;
+    int format = 8;
+    std::string bytes;
+};
+
+// One incremental transfer in progress.
+struct Trickle {
+    Window requestor = None;
+    Atom property = None;
+    Atom type = None;
+    size_t offset = 0;
+    bool waiting = false; // for the requestor to delete the last chunk
+    Clock::time_point due;
+};
+
+int ignoreErrors(Display*, XErrorEvent*)
+{
+    return 0; // requestors that went away are no reason to quit
+}
+
+void ready()
+{
+    std::puts("ready");
+    std::fflush(stdout);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -20,6 +64,7 @@ int main(int argc, char** argv)
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return 1;
+    XSetErrorHandler(ignoreErrors);
     const Window root = DefaultRootWindow(display);
     const std::string mode = argv[1];
 
@@ -27,8 +72,7 @@ int main(int argc, char** argv)
         for (int attempt = 0; attempt < 100; ++attempt) {
             if (XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess) {
                 XSync(display, False);
-                std::puts("ready");
-                std::fflush(stdout);
+                ready();
                 for (;;)
                     pause();
             }
@@ -37,26 +81,98 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    int first = 2;
+    long number = 0; // quit-after, retake: milliseconds; many-targets: atoms
+    if (mode == "quit-after" || mode == "retake" || mode == "many-targets") {
+        if (argc < 4)
+            return 2;
+        number = std::strtol(argv[2], nullptr, 10);
+        first = 3;
+    }
+    const bool trickling = mode == "trickle" || mode == "retake";
+    const bool answers = mode != "hang-clipboard";
+
     const Window window = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
     const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
     const Atom targetsAtom = XInternAtom(display, "TARGETS", False);
-    std::map<Atom, std::string> served;
-    for (int i = 2; i < argc; ++i) {
-        char* eq = std::strchr(argv[i], '=');
+    const Atom incr = XInternAtom(display, "INCR", False);
+    std::map<Atom, Served> served;
+    std::vector<Atom> order;
+    for (int i = first; i < argc; ++i) {
+        const char* eq = std::strchr(argv[i], '=');
         if (!eq)
             return 2;
-        served[XInternAtom(display, std::string(argv[i], size_t(eq - argv[i])).c_str(), False)] = eq + 1;
+        std::string name(argv[i], size_t(eq - argv[i]));
+        Served entry;
+        entry.bytes = eq + 1;
+        if (entry.bytes.rfind("hex:", 0) == 0) {
+            std::string decoded;
+            for (size_t j = 4; j + 1 < entry.bytes.size(); j += 2)
+                decoded += char(std::stoi(entry.bytes.substr(j, 2), nullptr, 16));
+            entry.bytes = decoded;
+        }
+        if (const size_t at = name.find('@'); at != std::string::npos) {
+            const std::string type = name.substr(at + 1);
+            name.resize(at);
+            entry.type = XInternAtom(display, type.c_str(), False);
+            if (type == "INTEGER" || type == "CARDINAL" || type == "ATOM")
+                entry.format = 32;
+        }
+        const Atom target = XInternAtom(display, name.c_str(), False);
+        if (entry.type == None)
+            entry.type = target;
+        served[target] = entry;
+        order.push_back(target);
     }
-    XSetSelectionOwner(display, clipboard, window, CurrentTime);
-    if (XGetSelectionOwner(display, clipboard) != window)
+
+    const auto own = [&] {
+        XSetSelectionOwner(display, clipboard, window, CurrentTime);
+        return XGetSelectionOwner(display, clipboard) == window;
+    };
+    if (!own())
         return 1;
-    std::puts("ready");
-    std::fflush(stdout);
+    ready();
+    const Clock::time_point start = Clock::now();
+    Clock::time_point nextRetake = start + std::chrono::milliseconds(number);
+    std::vector<Trickle> trickles;
+    bool formatAsked = false;
 
     for (;;) {
+        // Timers: quitting, taking the clipboard again, the next trickled byte.
+        const Clock::time_point now = Clock::now();
+        if (mode == "quit-after" && formatAsked && now >= start + std::chrono::milliseconds(number))
+            return 0;
+        if (mode == "retake" && now >= nextRetake) {
+            own();
+            nextRetake = now + std::chrono::milliseconds(number);
+        }
+        for (Trickle& t : trickles) {
+            if (!t.waiting && now >= t.due) {
+                const Served& entry = served[order.front()];
+                XChangeProperty(display, t.requestor, t.property, t.type, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(entry.bytes.data() + t.offset), 1);
+                t.offset = (t.offset + 1) % entry.bytes.size();
+                t.waiting = true;
+            }
+        }
+        XFlush(display);
+
+        if (XPending(display) == 0) {
+            pollfd fd{ConnectionNumber(display), POLLIN, 0};
+            poll(&fd, 1, 10);
+            continue;
+        }
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type != SelectionRequest || mode == "hang-clipboard")
+        if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete) {
+            for (Trickle& t : trickles)
+                if (t.requestor == event.xproperty.window && t.property == event.xproperty.atom && t.waiting) {
+                    t.waiting = false;
+                    t.due = Clock::now() + std::chrono::milliseconds(100);
+                }
+            continue;
+        }
+        if (event.type != SelectionRequest || !answers)
             continue;
         XSelectionRequestEvent& request = event.xselectionrequest;
         XEvent reply{};
@@ -69,15 +185,31 @@ int main(int argc, char** argv)
         const Atom property = request.property != None ? request.property : request.target;
         if (request.target == targetsAtom) {
             std::vector<Atom> atoms{targetsAtom};
-            for (const auto& entry : served)
-                atoms.push_back(entry.first);
+            atoms.insert(atoms.end(), order.begin(), order.end());
+            for (long i = 0; mode == "many-targets" && i < number; ++i)
+                atoms.push_back(Atom(0x3f000000 + i)); // no such atoms
             XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<unsigned char*>(atoms.data()), int(atoms.size()));
             reply.xselection.property = property;
         } else if (auto it = served.find(request.target); it != served.end()) {
-            XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(it->second.data()), int(it->second.size()));
+            const Served& entry = it->second;
+            if (trickling) {
+                XSelectInput(display, request.requestor, PropertyChangeMask);
+                const long size = long(entry.bytes.size());
+                XChangeProperty(display, request.requestor, property, incr, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(&size), 1);
+                trickles.push_back({request.requestor, property, entry.type, 0, true, Clock::now()});
+            } else if (entry.format == 32) {
+                std::vector<long> items((entry.bytes.size() + 3) / 4, 0);
+                std::memcpy(items.data(), entry.bytes.data(), entry.bytes.size());
+                XChangeProperty(display, request.requestor, property, entry.type, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(items.data()), int(items.size()));
+            } else {
+                XChangeProperty(display, request.requestor, property, entry.type, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(entry.bytes.data()), int(entry.bytes.size()));
+            }
             reply.xselection.property = property;
+            formatAsked = true;
         }
         XSendEvent(display, request.requestor, False, 0, &reply);
         XFlush(display);

@@ -1,0 +1,55 @@
+#pragma once
+
+// Internal to Platform/: reads other applications' copies for the X11 pasteboard.
+
+#include "Platform/ClipboardSnapshot.h"
+
+#include <QByteArray>
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// Follows the CLIPBOARD selection on an X connection and a thread of its own. When another
+// client takes the clipboard it reads the new state at once (the owner may quit right after
+// copying): the owner's application, the target list, then only the formats capture keeps, in
+// the order capture looks at them, and prepares an image off the main thread. Each finished
+// state goes to `publish` (called on the reader's thread). A newer copy abandons the read of an
+// older one; an owner that leaves changes nothing.
+//
+// Every read is bounded: `responseTimeoutMs` until the owner answers a request (and between the
+// chunks of an incremental transfer), `stateBudgetMs` for all reads of one state, and byte caps.
+// Target lists are cut to `maxTargets` before anything is done per target, and replies of a
+// type or format that does not fit the target are refused.
+class X11ClipboardReader {
+public:
+    struct Limits {
+        int responseTimeoutMs = 5000;
+        // Generous: a newer copy ends the read at once, so a long read holds up nothing else,
+        // and a large copy from a working owner on a busy machine is still kept.
+        int stateBudgetMs = 60000;
+        qint64 maxBytes = qint64(512) * 1024 * 1024;
+        qint64 richDataCap = 2'000'000; // PDF, RTF and HTML: capture keeps none larger
+        qint64 fileListCap = 16 * 1024 * 1024;
+        int maxTargets = 4096;
+    };
+    using Publish = std::function<void(std::shared_ptr<const ClipboardSnapshot>)>;
+
+    // Windows in [ownBase, ownBase | ownMask] are this program's (Qt's connection): its own
+    // copies are not read.
+    X11ClipboardReader(QByteArray display, quint32 ownBase, quint32 ownMask, Publish publish, Limits limits);
+    ~X11ClipboardReader();
+    X11ClipboardReader(const X11ClipboardReader&) = delete;
+    X11ClipboardReader& operator=(const X11ClipboardReader&) = delete;
+
+    // Connects and starts following the clipboard; returns once change notices are selected,
+    // false when that is not possible (no display, no XFixes).
+    bool start();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace platform

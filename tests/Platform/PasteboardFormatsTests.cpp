@@ -1,0 +1,45 @@
+// The clipboard's text and file-list forms, decoded without a window system.
+#include "Platform/CompoundText.h"
+#include "Platform/Pasteboard.h"
+
+#include <gtest/gtest.h>
+
+using platform::Pasteboard;
+
+TEST(PasteboardFormats, CompoundTextDecodesLatin1AndUtf8Segments)
+{
+    struct Case {
+        QByteArray bytes;
+        std::optional<QString> text;
+    };
+    const Case cases[] = {
+        {"plain ascii", QStringLiteral("plain ascii")},
+        {"caf\xe9 \xbd", QString::fromUtf8("café ½")},                                 // Latin-1 right half
+        {"a\x1b-Ab\x1b(Bc", QStringLiteral("abc")},                                   // designating the defaults
+        {"x \x1b%G\xe2\x9c\x93 \xce\xbb\x1b%@ y", QString::fromUtf8("x ✓ λ y")},       // a UTF-8 segment
+        {"\x1b%G\xe2\x82\xac", QString::fromUtf8("€")},                               // unterminated at the end
+        {"\x1b$(B\x30\x22", std::nullopt},                                           // JIS X 0208: not ours
+        {"", QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::decodeCompoundText(c.bytes), c.text) << c.bytes.toHex().toStdString();
+}
+
+TEST(PasteboardFormats, FileListsInEveryFormFileManagersUse)
+{
+    const QList<QUrl> two{QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt")), QUrl::fromLocalFile(QStringLiteral("/x.png"))};
+    EXPECT_EQ(Pasteboard::fileURLsFromURIList("# comment\r\nfile:///tmp/a%20b.txt\r\nfile:///x.png\r\n"), two);
+    EXPECT_EQ(Pasteboard::fileURLsFromCopiedFiles("copy\nfile:///tmp/a%20b.txt\nfile:///x.png"), two);
+    EXPECT_EQ(Pasteboard::fileURLsFromCopiedFiles("cut\nfile:///tmp/a%20b.txt\nfile:///x.png\n"), two);
+    EXPECT_EQ(Pasteboard::fileURLsFromNautilusText(
+                  QStringLiteral("x-special/nautilus-clipboard\ncopy\nfile:///tmp/a%20b.txt\nfile:///x.png\n")),
+              two);
+
+    // Anything that is not a list of local files only is no file copy.
+    EXPECT_FALSE(Pasteboard::fileURLsFromURIList("file:///a\r\nhttps://example.org/\r\n"));
+    EXPECT_FALSE(Pasteboard::fileURLsFromURIList("\r\n"));
+    EXPECT_FALSE(Pasteboard::fileURLsFromCopiedFiles("file:///a"));        // no operation line
+    EXPECT_FALSE(Pasteboard::fileURLsFromCopiedFiles("copy\n"));
+    EXPECT_FALSE(Pasteboard::fileURLsFromNautilusText(QStringLiteral("x-special/nautilus-clipboard\nfile:///a")));
+    EXPECT_FALSE(Pasteboard::fileURLsFromNautilusText(QStringLiteral("copy\nfile:///a")));
+}
