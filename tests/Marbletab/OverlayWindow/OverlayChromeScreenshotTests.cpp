@@ -9,6 +9,7 @@
 #include "Marbletab/Views/KeyableHUDPanel.h"
 #include "Marbletab/Views/OverlayPanel.h"
 #include "OverlayWindowTestSupport.h"
+#include "support/ScopedAppearance.h"
 
 #include <QDir>
 #include <QPainter>
@@ -71,20 +72,6 @@ struct Panels {
     OverlayWindowController controller{h.environment(), h.dependencies()};
 };
 
-class Appearance {
-public:
-    Appearance(const Theme& theme, bool dark)
-    {
-        AppearanceManager::shared().applyMode(dark ? AppearanceMode::dark : AppearanceMode::light);
-        ThemeManager::shared().setSelected(theme);
-    }
-    ~Appearance()
-    {
-        ThemeManager::shared().setSelected(Theme::system());
-        AppearanceManager::shared().applyMode(AppearanceMode::system);
-    }
-};
-
 QString schemeName(bool dark)
 {
     return dark ? QStringLiteral("-dark") : QStringLiteral("-light");
@@ -96,7 +83,7 @@ TEST(OverlayChrome, Screenshots)
 {
     for (const Theme& theme : Theme::all()) {
         for (bool dark : {false, true}) {
-            Appearance appearance(theme, dark);
+            ScopedAppearance appearance(theme, dark);
             Panels panels;
             const QString suffix = theme.id + schemeName(dark);
             ASSERT_TRUE(panels.queuePanel().isVisible());
@@ -111,7 +98,7 @@ TEST(OverlayChrome, Screenshots)
     const Theme& glass = Theme::vapor();
     ASSERT_TRUE(glass.isGlass);
     for (bool dark : {false, true}) {
-        Appearance appearance(glass, dark);
+        ScopedAppearance appearance(glass, dark);
         Panels panels;
         panels.h.reduceTransparency = true;
         panels.controller.reduceTransparencyDidChange();

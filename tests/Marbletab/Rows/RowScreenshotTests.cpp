@@ -18,6 +18,7 @@
 #include "Marbletab/Views/ThemedContainer.h"
 #include "Platform/UserDefaults.h"
 #include "RowTestSupport.h"
+#include "support/ScopedAppearance.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -53,21 +54,6 @@ QString schemeName(bool dark)
 {
     return dark ? QStringLiteral("dark") : QStringLiteral("light");
 }
-
-// Selects a theme and a scheme for the whole application, and puts both back afterwards.
-class Appearance {
-public:
-    Appearance(const Theme& theme, bool dark)
-    {
-        AppearanceManager::shared().applyMode(dark ? AppearanceMode::dark : AppearanceMode::light);
-        ThemeManager::shared().setSelected(theme);
-    }
-    ~Appearance()
-    {
-        ThemeManager::shared().setSelected(Theme::system());
-        AppearanceManager::shared().applyMode(AppearanceMode::system);
-    }
-};
 
 // The overlay's surface behind the list.
 class Surface : public QWidget {
@@ -246,7 +232,7 @@ TEST_F(RowsFixture, EveryKindInEveryDensityThemeAndScheme)
 {
     for (const Theme& theme : Theme::all()) {
         for (const bool dark : {false, true}) {
-            Appearance appearance(theme, dark);
+            ScopedAppearance appearance(theme, dark);
             for (const PanelDensity density : allPanelDensities) {
                 const bool hover = density == PanelDensity::full;
                 const QImage image = renderList(density, hover);
@@ -266,7 +252,7 @@ TEST_F(RowsFixture, EveryKindInEveryDensityThemeAndScheme)
 TEST(RowScreenshots, LinkCards)
 {
     for (const bool dark : {false, true}) {
-        Appearance appearance(Theme::system(), dark);
+        ScopedAppearance appearance(Theme::system(), dark);
         const QString url = QStringLiteral("https://docs.example.org/guides/getting-started?ref=clipboard");
         std::vector<LinkPreviewView> cards(5, LinkPreviewView(url));
         cards[1].setResult(LinkMetadata{url, QStringLiteral("Getting started with the Example platform: a guide in twelve "
@@ -328,7 +314,7 @@ TEST(RowScreenshots, Sheets)
 {
     for (const Theme* theme : {&Theme::system(), &Theme::vapor()}) {
         for (const bool dark : {false, true}) {
-            Appearance appearance(*theme, dark);
+            ScopedAppearance appearance(*theme, dark);
             const QString suffix = theme->id + u'-' + schemeName(dark);
             ThemedContainer host(ThemeManager::shared(), new QWidget);
 
