@@ -40,22 +40,37 @@ function(tovan_library name)
   target_precompile_headers(${name} PRIVATE ${TOVAN_PCH_HEADERS})
 endfunction()
 
-# tovan_test(NAME SOURCES ... LIBS ... [X11]): one GoogleTest executable run by CTest in a
-# private HOME and XDG folders. X11 tests get a private X server session of their own (labelled
-# "x11"), so they may run in parallel; all others use the offscreen platform.
+# tovan_test(NAME SOURCES ... LIBS ... [X11] [TIMEOUT s] [SHARDS n]): one GoogleTest executable run
+# by CTest in a private HOME and XDG folders. X11 tests get a private X server session of their own
+# (labelled "x11"), so they may run in parallel; all others use the offscreen platform. SHARDS
+# splits a slow executable into n CTest entries (NAME.0 …) through GoogleTest's sharding, so its
+# cases run side by side.
 function(tovan_test name)
-  cmake_parse_arguments(ARG "X11" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "X11" "TIMEOUT;SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tovan_test_main ${ARG_LIBS})
-  set(runner ${PROJECT_SOURCE_DIR}/tests/support/run-test.sh)
+  set(command ${PROJECT_SOURCE_DIR}/tests/support/run-test.sh)
   if(ARG_X11)
-    add_test(NAME ${name} COMMAND ${runner} --x11 $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES LABELS x11)
+    list(APPEND command --x11)
+  endif()
+  list(APPEND command $<TARGET_FILE:${name}>)
+  if(ARG_SHARDS)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      add_test(NAME ${name}.${index} COMMAND ${command})
+      set_tests_properties(${name}.${index} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+      list(APPEND tests ${name}.${index})
+    endforeach()
   else()
-    add_test(NAME ${name} COMMAND ${runner} $<TARGET_FILE:${name}>)
+    add_test(NAME ${name} COMMAND ${command})
+    set(tests ${name})
+  endif()
+  if(ARG_X11)
+    set_tests_properties(${tests} PROPERTIES LABELS x11)
   endif()
   if(ARG_TIMEOUT)
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    set_tests_properties(${tests} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   endif()
 endfunction()
 
