@@ -343,9 +343,11 @@ void OverlaySizing::closeIfFocusLeft()
     if (!isPanelVisible())
         return;
     // A move or resize through the window manager holds the keyboard until the button comes up,
-    // and the focus comes back a moment after that.
+    // and the focus comes back a moment after that. Just after a show, the window system can still
+    // deliver the focus change of the showing before, or hand the focus over a moment late.
     const bool buttonDown = env_.primaryButtonDown();
-    if (buttonDown || waitingForButton_) {
+    const bool settling = env_.uptime() - state_.lastShowTime < kFocusSettleTime;
+    if (buttonDown || waitingForButton_ || settling) {
         waitingForButton_ = buttonDown;
         QPointer<OverlaySizing> self(this);
         focusPoll_ = std::make_shared<WorkItem>([self] {

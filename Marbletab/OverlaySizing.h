@@ -40,6 +40,8 @@ public:
         double lastContentFitTime = 0;
         QRectF lastAnchorRect;
         ResolvedSide lastResolvedSide = ResolvedSide::below;
+        // Uptime of the last show, for the focus settling after it.
+        double lastShowTime = -1;
     };
 
     static constexpr double kScreenMargin = 16;
@@ -51,6 +53,8 @@ public:
     static constexpr double kDragPollInterval = 0.05;
     // After a move or resize through the window manager, the wait for the focus to come back.
     static constexpr double kFocusReturnDelay = 0.25;
+    // How long after a show a lost focus is looked at again before the overlay closes.
+    static constexpr double kFocusSettleTime = 0.5;
 
     OverlaySizing(const OverlayEnvironment& environment, OverlayDependencies& dependencies,
                   std::function<void()> closeOverlay);

@@ -198,6 +198,7 @@ void OverlayWindowController::showOverlay()
     state.isOverlayModalPresented = false;
     // A new show always re-anchors, also after the user moved the panel.
     state.hasManualOverlayPosition = false;
+    state.lastShowTime = env_.uptime();
 
     // The application in front before the overlay takes the keyboard is the paste target.
     std::optional<platform::RunningApp> target = deps_.frontmost();

@@ -224,6 +224,7 @@ TEST_F(OverlaySizingTest, LosingTheKeyboardToAnotherApplicationClosesUnlessKeepO
         h.keepOpen = keepOpen;
         show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isActiveWindow(); }));
+        h.queue.advance(OverlaySizing::kFocusSettleTime);
         // Focus on another window of ours keeps it open.
         QApplication::setActiveWindow(&settingsWindow);
         QApplication::processEvents();
@@ -238,6 +239,26 @@ TEST_F(OverlaySizingTest, LosingTheKeyboardToAnotherApplicationClosesUnlessKeepO
         EXPECT_TRUE(panel->isVisible()) << "on the next turn";
         h.queue.runDue();
         EXPECT_EQ(panel->isVisible(), keepOpen);
+        controller->closeOverlay();
+    }
+}
+
+TEST_F(OverlaySizingTest, AFocusLossRightAfterAShowIsLookedAtAgainOnceTheFocusSettled)
+{
+    for (const bool focusArrives : {true, false}) {
+        show();
+        // The window system still reports the focus change of the showing before.
+        QApplication::setActiveWindow(nullptr);
+        QApplication::processEvents();
+        sizing().windowDidResignKey();
+        h.queue.runDue();
+        EXPECT_TRUE(panel->isVisible());
+        if (focusArrives) {
+            panel->activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isActiveWindow(); }));
+        }
+        h.queue.advance(OverlaySizing::kFocusSettleTime);
+        EXPECT_EQ(panel->isVisible(), focusArrives);
         controller->closeOverlay();
     }
 }
