@@ -89,6 +89,16 @@ QString ClipboardItem::previewText() const
     }
 }
 
+qint64 ClipboardItem::estimatedContentUTF8Size() const
+{
+    if (isContentResident())
+        return utf8Length(content());
+    const QString head = storedTextHead(Fields::content.index);
+    if (head.isEmpty())
+        return contentLength();
+    return qRound64(double(utf8Length(head)) / double(head.size()) * double(contentLength()));
+}
+
 namespace {
 
 icu::Locale icuLocale(const QLocale& locale)

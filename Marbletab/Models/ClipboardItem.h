@@ -71,6 +71,9 @@ public:
     // False while a long content stays in the store: content() then reads it (through a small
     // cache), so callers that only need a part of it should ask for that part.
     bool isContentResident() const { return isValueResident(Fields::content.index); }
+    // The content's size in UTF-8 bytes. A long content is not read for it: its size is scaled
+    // from the head the item keeps.
+    qint64 estimatedContentUTF8Size() const;
     // The capture time relative to now, abbreviated ("3 hr. ago").
     QString formattedDate() const;
     static QString formatRelative(const QDateTime& date, const QDateTime& now, const QLocale& locale);

@@ -1,7 +1,6 @@
 #include "Marbletab/Views/DiskUsageEstimator.h"
 
 #include "Marbletab/Services/StorageManager.h"
-#include "Marbletab/Utilities/TextUtilities.h"
 #include "Marbletab/Views/OverlayFilterSymbol.h"
 
 DiskUsageEstimator::Dependencies DiskUsageEstimator::Dependencies::live()
@@ -32,7 +31,7 @@ DiskUsage DiskUsageEstimator::estimate(const std::vector<std::shared_ptr<Clipboa
             hasImage = true;
             continue; // an image's text is never counted
         }
-        usage.byType[breakdownFilter(type)] += utf8Length(item->content());
+        usage.byType[breakdownFilter(type)] += item->estimatedContentUTF8Size();
     }
     qint64 accounted = 0;
     for (OverlayFilter filter : breakdownFilters) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 // The count card's estimate of the store's size on disk, split by type: the text types count the
-// UTF-8 size of their items' text; images take the rest of the store (its overhead and every
+// UTF-8 size of their items' text (scaled from its head for a long text, which stays in the store); images take the rest of the store (its overhead and every
 // item's attached data), and only while at least one image item exists.
 struct DiskUsage {
     qint64 total = 0;

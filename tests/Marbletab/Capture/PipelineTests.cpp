@@ -1,6 +1,7 @@
 #include "CaptureTestSupport.h"
 
 #include "Marbletab/Models/ClipboardRule.h"
+#include "Marbletab/Utilities/TextUtilities.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -211,6 +212,8 @@ TEST_F(Pipeline, ALongTextLeavesMemoryOnceSavedAndStillCountsAsADuplicate)
     f.poll();
     ASSERT_EQ(m.items().size(), 1u);
     EXPECT_FALSE(m.items()[0]->isContentResident());
+    EXPECT_NEAR(double(m.items()[0]->estimatedContentUTF8Size()), double(utf8Length(text)), utf8Length(text) * 0.01)
+        << "sized from the head it keeps";
     EXPECT_EQ(m.items()[0]->contentLength(), text.size());
     EXPECT_EQ(m.items()[0]->content(), text);
 
