@@ -84,10 +84,24 @@ std::optional<QSet<QUuid>> HistorySearchIndex::candidates(const QString& needle)
     }
 }
 
+std::optional<platform::RowSet> HistorySearchIndex::rowsContaining(const QString& needle,
+                                                                   std::span<const qint64> among) const
+{
+    if (!index_)
+        return std::nullopt;
+    try {
+        return index_->rowsContaining(needle, among);
+    } catch (const platform::StoreError& error) {
+        qCWarning(lcHistorySearchIndex) << "Search index lookup failed:" << error.message();
+        return std::nullopt;
+    }
+}
+
 HistorySearchIndex::Provider HistorySearchIndex::provider()
 {
-    return [self = QPointer<HistorySearchIndex>(this)](const QString& needle) -> std::optional<QSet<QUuid>> {
-        return self ? self->candidates(needle) : std::nullopt;
+    return [self = QPointer<HistorySearchIndex>(this)](const QString& needle,
+                                                       std::span<const qint64> among) -> std::optional<platform::RowSet> {
+        return self ? self->rowsContaining(needle, among) : std::nullopt;
     };
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/ObjectStore/RowSet.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -7,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 
 class ClipboardItem;
 namespace platform {
@@ -27,8 +30,8 @@ class HistorySearchIndex : public QObject {
     Q_OBJECT
 
 public:
-    // The narrowing function the history search takes.
-    using Provider = std::function<std::optional<QSet<QUuid>>(const QString& needle)>;
+    // The narrowing function the history search takes: rowsContaining().
+    using Provider = std::function<std::optional<platform::RowSet>(const QString& needle, std::span<const qint64> among)>;
 
     // The index of the shared store.
     static HistorySearchIndex& shared();
@@ -44,6 +47,9 @@ public:
     // index cannot answer (items saved before it existed are still being indexed, or the needle
     // holds a line break or U+FFFD); then every item must be tested by the rule.
     std::optional<QSet<QUuid>> candidates(const QString& needle) const;
+    // The same answer as the items' store rows; with `among` (sorted rows), only those rows are
+    // asked about and others may be left out.
+    std::optional<platform::RowSet> rowsContaining(const QString& needle, std::span<const qint64> among = {}) const;
     Provider provider();
 
     // What an item contributes to the index: its searchable texts, one per line.

@@ -23,14 +23,6 @@ qsizetype asciiGraphemeCount(QStringView text)
     return count;
 }
 
-// One UTF-16 unit case-folded, with the ASCII letters done inline.
-inline char16_t foldedUnit(char16_t unit)
-{
-    if (unit < 0x80)
-        return unsigned(unit - u'A') < 26u ? char16_t(unit + 32) : unit;
-    return char16_t(QChar::toCaseFolded(char32_t(unit)));
-}
-
 } // namespace
 
 bool containsIgnoringCase(QStringView haystack, QStringView needle)
@@ -47,15 +39,15 @@ bool containsIgnoringCase(QStringView haystack, QStringView needle)
         const char16_t unit = needle[i].unicode();
         if (QChar::isSurrogate(unit))
             return haystack.contains(needle, Qt::CaseInsensitive);
-        folded[i] = foldedUnit(unit);
+        folded[i] = caseFoldedUnit(unit);
     }
     const char16_t* units = haystack.utf16();
     const qsizetype last = haystack.size() - length;
     for (qsizetype start = 0; start <= last; ++start) {
-        if (foldedUnit(units[start]) != folded[0])
+        if (caseFoldedUnit(units[start]) != folded[0])
             continue;
         qsizetype i = 1;
-        while (i < length && foldedUnit(units[start + i]) == folded[i])
+        while (i < length && caseFoldedUnit(units[start + i]) == folded[i])
             ++i;
         if (i == length)
             return true;

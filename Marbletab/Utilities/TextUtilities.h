@@ -37,6 +37,13 @@ qsizetype utf8Length(QStringView text);
 // Qt::CaseInsensitive) (Unicode simple case folding, unit by unit), several times faster on the
 // common texts. A needle with surrogate pairs goes to Qt's own search.
 bool containsIgnoringCase(QStringView haystack, QStringView needle);
+// One UTF-16 unit case-folded as containsIgnoringCase() folds it, the ASCII letters inline.
+inline char16_t caseFoldedUnit(char16_t unit)
+{
+    if (unit < 0x80)
+        return unsigned(unit - u'A') < 26u ? char16_t(unit + 32) : unit;
+    return char16_t(QChar::toCaseFolded(char32_t(unit)));
+}
 
 // Canonical equivalence: compares the NFC forms.
 QString nfc(const QString& text);

@@ -13,6 +13,7 @@
 #include "Marbletab/ViewModels/PastePreparation.h"
 #include "Marbletab/ViewModels/SearchSection.h"
 #include "Marbletab/ViewModels/SortMode.h"
+#include "Platform/ObjectStore/RowSet.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -28,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class ClipboardManager;
@@ -57,12 +59,14 @@ public:
     using SmartListPtr = std::shared_ptr<SmartList>;
     using SmartListList = std::vector<SmartListPtr>;
 
-    // The ids of the items whose saved searchable texts (content, type label, tags, source
-    // application, notes) contain `needle` under the search's case-insensitive containment,
-    // exactly; nullopt when no such answer is available, and every item is tested by the rule.
+    // The store rows of the items whose saved searchable texts (content, type label, tags,
+    // source application, notes) contain `needle` under the search's case-insensitive
+    // containment, exactly, asked about the rows `among` (sorted; rows outside it may be left
+    // out); nullopt when no such answer is available, and those items are tested by the rule.
     // The answer speaks for the saved state only: an item with unsaved changes (or never stored)
     // is always tested by the rule. The date phrase of a query is tested apart.
-    using SearchCandidates = std::function<std::optional<QSet<QUuid>>(const QString& needle)>;
+    using SearchCandidates =
+        std::function<std::optional<platform::RowSet>(const QString& needle, std::span<const qint64> among)>;
 
     struct Dependencies {
         ClipboardManager* clipboardManager = nullptr;
@@ -314,6 +318,8 @@ private:
     ItemList items_;
     // What the pipeline reads of each item of `items_`, in the same order.
     HistoryFacts facts_;
+    // What the last search's text ruled out, for the next keystroke.
+    HistoryFacts::TextVerdicts textVerdicts_;
     ItemList filteredItems_;
     std::vector<SearchSection> searchSections_;
     bool isSearchActive_ = false;

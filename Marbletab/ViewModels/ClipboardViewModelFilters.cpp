@@ -7,10 +7,9 @@
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
 
 #include "Marbletab/Services/StorageManager.h"
+#include "Marbletab/Utilities/TextSketch.h"
 #include "Marbletab/Utilities/TextUtilities.h"
 #include "Platform/ObjectStore/FieldValue.h"
-
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -128,15 +127,20 @@ std::array<bool, allContentTypes.size()> admittedTypes(OverlayFilter filter)
 
 // The free-text test of a query, prepared once per pass. The same answer as itemMatchesQuery():
 // the type label, the source application and tags first (from tables of the distinct names), then
-// the index's answer for a saved item when there is one, else notes and the content; then the date
-// range.
+// content and notes, decided from the item's sketch where it can be, then the date range. Items
+// the sketch leaves open are decided together by resolve(): a saved item by the index's answer,
+// any other by the rule on its texts.
 class TextTest {
 public:
+    enum class Verdict : quint8 { no, yes, open };
+
     // `everyItemSaved`: no item tested has unsaved changes, so none needs asking (a pointer chase
-    // per item, most of a keystroke's cost over a large history).
+    // per item). `verdicts`, when given, holds what the last search ruled out and gets what this
+    // one rules out.
     TextTest(const QString& text, const DatePhraseDetector& detector,
-             const ClipboardViewModel::SearchCandidates& candidates, bool everyItemSaved, const HistoryFacts& facts)
-        : text_(text), facts_(facts), everyItemSaved_(everyItemSaved)
+             const ClipboardViewModel::SearchCandidates& candidates, bool everyItemSaved, const HistoryFacts& facts,
+             HistoryFacts::TextVerdicts* verdicts)
+        : text_(text), facts_(facts), candidates_(candidates), everyItemSaved_(everyItemSaved)
     {
         for (const ContentType type : allContentTypes)
             labelHolds_[size_t(type)] = containsIgnoringCase(label(type), text);
@@ -146,42 +150,122 @@ public:
             tagHolds_.push_back(containsIgnoringCase(tag, text));
         if (const auto range = ClipboardViewModel::searchDateRange(text, detector))
             range_ = std::make_pair(range->start.toMSecsSinceEpoch(), range->end.toMSecsSinceEpoch());
-        if (candidates)
-            candidates_ = candidates(text);
+        sketchUsable_ = TextSketch::isUsable(text);
+        if (sketchUsable_) {
+            sketch_ = TextSketch::of(text);
+            sketchDecides_ = TextSketch::decidesAlone(text);
+        }
+        if (verdicts) {
+            // A text holding this one holds the last one: what did not hold that cannot hold this.
+            if (verdicts->revision == facts.revision() && !verdicts->text.isEmpty() && sketchUsable_
+                && TextSketch::isUsable(verdicts->text) && containsIgnoringCase(text, verdicts->text))
+                ruledOutBefore_ = std::move(verdicts->ruledOut);
+            verdicts->text = text;
+            verdicts->revision = facts.revision();
+            verdicts->ruledOut.assign(facts.entries().size(), false);
+            ruledOut_ = &verdicts->ruledOut;
+        }
     }
 
-    bool operator()(const Entry& entry) const
+    Verdict operator()(quint32 row) const
     {
+        const Entry& entry = facts_.entries()[row];
         if (labelHolds_[size_t(entry.type)] || (entry.app >= 0 && appHolds_[size_t(entry.app)]))
-            return true;
+            return Verdict::yes;
         for (const qint32 tag : facts_.tagsOf(entry))
             if (tagHolds_[size_t(tag)])
-                return true;
-        if (holdsOtherTexts(entry))
-            return true;
-        return range_ && range_->first <= entry.timestamp && entry.timestamp < range_->second;
+                return Verdict::yes;
+        const Verdict other = otherTexts(row, entry);
+        if (other == Verdict::no && ruledOut_)
+            (*ruledOut_)[row] = true;
+        if (other == Verdict::yes || inRange(entry))
+            return Verdict::yes;
+        return other;
+    }
+
+    // Whether the content or notes of each open entry hold the text: one answer of the index for
+    // the saved ones it is asked about, the rule for the others.
+    std::vector<bool> resolve(const std::vector<Entry>& entries, const Rows& open) const
+    {
+        // The rule reads a resident text at about a third of a microsecond; the index answers a
+        // needle in a few milliseconds, or a few rows one by one, and is the only cheap way to a
+        // long text kept in the store.
+        constexpr size_t ruleLimit = 4000;
+        constexpr size_t probeLimit = 64;
+        std::vector<quint8> answerable(open.size());
+        size_t resident = 0;
+        size_t stored = 0;
+        for (size_t i = 0; i < open.size(); ++i) {
+            const Entry& entry = entries[open[i]];
+            if (!candidates_ || entry.row <= 0 || (!everyItemSaved_ && entry.item->hasUnsavedChanges()))
+                continue;
+            answerable[i] = entry.item->isContentResident() ? 1 : 2;
+            (answerable[i] == 1 ? resident : stored) += 1;
+        }
+        const bool askForAll = resident > ruleLimit || stored > probeLimit;
+        std::vector<qint64> asked;
+        for (size_t i = 0; i < open.size(); ++i) {
+            if (answerable[i] == 2 || (answerable[i] == 1 && askForAll))
+                asked.push_back(entries[open[i]].row);
+            else
+                answerable[i] = 0;
+        }
+        std::sort(asked.begin(), asked.end());
+        std::optional<platform::RowSet> answer;
+        if (!asked.empty())
+            answer = candidates_(text_, askForAll ? std::span<const qint64>() : std::span<const qint64>(asked));
+        std::vector<bool> found(open.size());
+        for (size_t i = 0; i < open.size(); ++i) {
+            const Entry& entry = entries[open[i]];
+            found[i] = answer && answerable[i] ? answer->contains(entry.row) : ruleHolds(entry);
+            if (!found[i] && ruledOut_)
+                (*ruledOut_)[open[i]] = true;
+        }
+        return found;
     }
 
 private:
     bool holds(const QString& text) const { return containsIgnoringCase(text, text_); }
-
-    // Notes and content: the item itself is read only when no answer for its saved state exists.
-    bool holdsOtherTexts(const Entry& entry) const
+    bool ruleHolds(const Entry& entry) const
     {
         const ClipboardItem& item = *entry.item;
-        if (candidates_ && (everyItemSaved_ || !item.hasUnsavedChanges()))
-            return candidates_->contains(entry.id);
         return (entry.hasNotes && holds(item.notes().value_or(QString()))) || holds(item.content());
+    }
+    bool inRange(const Entry& entry) const
+    {
+        return range_ && range_->first <= entry.timestamp && entry.timestamp < range_->second;
+    }
+
+    // Notes and content from the sketch: a text without one of the needle's units or pairs does
+    // not hold it; a letter or digit is held when its bit is set (a long content's head is a
+    // part of it).
+    Verdict otherTexts(quint32 row, const Entry& entry) const
+    {
+        if (!sketchUsable_)
+            return Verdict::open;
+        if (!ruledOutBefore_.empty() && ruledOutBefore_[row])
+            return Verdict::no;
+        const bool may = entry.sketch.mayContain(sketch_);
+        if (may && sketchDecides_)
+            return Verdict::yes;
+        if (!may && entry.sketchHasWholeContent)
+            return Verdict::no;
+        return Verdict::open;
     }
 
     const QString& text_;
     const HistoryFacts& facts_;
+    const ClipboardViewModel::SearchCandidates& candidates_;
+    bool everyItemSaved_;
     std::array<bool, allContentTypes.size()> labelHolds_{};
     std::vector<bool> appHolds_;
     std::vector<bool> tagHolds_;
     std::optional<std::pair<qint64, qint64>> range_;
-    std::optional<QSet<QUuid>> candidates_;
-    bool everyItemSaved_;
+    bool sketchUsable_ = false;
+    bool sketchDecides_ = false;
+    TextSketch sketch_;
+    std::vector<bool> ruledOutBefore_;
+    std::vector<bool>* ruledOut_ = nullptr;
 };
 
 struct SectionInputs {
@@ -197,6 +281,7 @@ struct SectionInputs {
     const DatePhraseDetector& dateDetector;
     const ClipboardViewModel::SearchCandidates& candidates;
     bool everyItemSaved;
+    HistoryFacts::TextVerdicts* verdicts = nullptr;
 };
 
 // The sections of the live items of `items` (described by `facts`) for a query.
@@ -208,9 +293,10 @@ std::vector<SearchSection> buildSections(const ItemList& items, HistoryFacts& fa
     // 1. The pool: the items that pass the type filter and match the query, in list order.
     Rows pool;
     {
+        Rows open;
         std::optional<TextTest> textTest;
         if (!in.parsed.text.isEmpty())
-            textTest.emplace(in.parsed.text, in.dateDetector, in.candidates, in.everyItemSaved, facts);
+            textTest.emplace(in.parsed.text, in.dateDetector, in.candidates, in.everyItemSaved, facts, in.verdicts);
         // Which query tags each tag in use stands for, by the rule of itemMatchesAllTags(), as bits;
         // a query of more tags than bits asks the items themselves.
         const QStringList& queryTags = in.parsed.tags;
@@ -240,9 +326,26 @@ std::vector<SearchSection> buildSections(const ItemList& items, HistoryFacts& fa
                                : !ClipboardViewModel::itemMatchesAllTags(entry.item->tags(), queryTags))
                     continue;
             }
-            if (textTest && !(*textTest)(entry))
+            const auto verdict = textTest ? (*textTest)(row) : TextTest::Verdict::yes;
+            if (verdict == TextTest::Verdict::no)
                 continue;
+            if (verdict == TextTest::Verdict::open)
+                open.push_back(row);
             pool.push_back(row);
+        }
+        if (!open.empty()) {
+            // Drops the open rows that do not hold the text; both lists are in list order.
+            const std::vector<bool> holds = textTest->resolve(entries, open);
+            size_t next = 0;
+            size_t kept = 0;
+            for (const quint32 row : pool) {
+                if (next < open.size() && open[next] == row) {
+                    if (!holds[next++])
+                        continue;
+                }
+                pool[kept++] = row;
+            }
+            pool.resize(kept);
         }
     }
 
@@ -267,33 +370,27 @@ std::vector<SearchSection> buildSections(const ItemList& items, HistoryFacts& fa
                        historyOrder(std::move(history), entries, in.sortMode));
     }
 
-    // 3. Groups, in their order: one lookup per pool item in a map of every group's members.
+    // 3. Groups, in their order: each member is looked up by its id, so a search costs the groups'
+    //    sizes rather than the pool's.
     if (!in.collections.empty()) {
-        QHash<QUuid, QVarLengthArray<int, 2>> groupsOf;
-        for (int g = 0; g < int(in.collections.size()); ++g) {
-            for (const QUuid& id : in.collections[size_t(g)]->itemIDs()) {
-                auto& groups = groupsOf[id];
-                if (groups.isEmpty() || groups.last() != g)
-                    groups.append(g);
-            }
-        }
-        std::vector<Rows> members(in.collections.size());
-        if (!groupsOf.isEmpty()) {
-            for (const quint32 row : pool) {
-                const auto found = groupsOf.constFind(entries[row].id);
-                if (found != groupsOf.constEnd())
-                    for (const int g : *found)
-                        members[size_t(g)].push_back(row);
-            }
-        }
-        for (size_t g = 0; g < in.collections.size(); ++g) {
-            if (members[g].empty())
+        std::vector<bool> pooled(entries.size());
+        for (const quint32 row : pool)
+            pooled[row] = true;
+        for (const auto& collection : in.collections) {
+            const auto& group = *collection;
+            Rows members;
+            for (const QUuid& id : group.itemIDs())
+                if (const auto row = facts.positionOf(id); row && pooled[*row])
+                    members.push_back(quint32(*row));
+            if (members.empty())
                 continue;
-            const auto& group = *in.collections[g];
+            // In list order, each once.
+            std::sort(members.begin(), members.end());
+            members.erase(std::unique(members.begin(), members.end()), members.end());
             const bool isSaved = group.id() == ClipboardCollection::savedGroupID();
             addSection(QStringLiteral("group-") + platform::uuidText(group.id()),
                        isSaved ? QStringLiteral("Saved") : QStringLiteral("Saved \u25B8 ") + group.name(), group.icon(),
-                       reservoirOrder(members[g], entries, in.now));
+                       reservoirOrder(members, entries, in.now));
         }
     }
 
@@ -355,7 +452,7 @@ std::vector<SearchSection> ClipboardViewModel::crossRoomSections(
     facts.sync(items);
     return buildSections(items, facts, false,
                          {collections, smartLists, parsed, activeFilter, frontmostApp, sortMode, activeCollectionID,
-                          activeSmartListID, now, dateDetector, candidates, false});
+                          activeSmartListID, now, dateDetector, candidates, false, nullptr});
 }
 
 void ClipboardViewModel::applyFilters()
@@ -368,8 +465,10 @@ void ClipboardViewModel::applyFilters()
 void ClipboardViewModel::refilter()
 {
     const std::vector<Entry>& entries = facts_.entries();
-    // In demo mode items that were never stored are listed too.
-    const bool onlyStored = !d_.isDemoActive();
+    // In demo mode items that were never stored are listed too. Whether an item is still stored
+    // is asked of each listed item only while some item may not be.
+    const bool checkLiveness =
+        !d_.isDemoActive() && !facts_.everyItemLive(d_.storageManager->context().removals());
     const quint32 count = quint32(entries.size());
 
     const ParsedQuery parsed = parseQuery(searchQuery_);
@@ -407,21 +506,21 @@ void ClipboardViewModel::refilter()
             kept = historyOrder(std::move(kept), entries, sortMode_);
         }
         Q_EMIT objectWillChange();
-        fillLive(filteredItems_, items_, entries, kept, onlyStored);
+        fillLive(filteredItems_, items_, entries, kept, checkLiveness);
         Q_EMIT filteredItemsChanged();
         return;
     }
 
     // Only stored items are listed: with no change pending in the store, every one is saved.
-    const bool everyItemSaved = onlyStored && !d_.storageManager->context().hasChanges();
+    const bool everyItemSaved = !d_.isDemoActive() && !d_.storageManager->context().hasChanges();
     const std::optional<QUuid> collectionID =
         selectedCollection_ ? std::optional<QUuid>(selectedCollection_->id()) : std::nullopt;
     const std::optional<QUuid> smartListID =
         selectedSmartList_ ? std::optional<QUuid>(selectedSmartList_->id()) : std::nullopt;
     std::vector<SearchSection> sections =
-        buildSections(items_, facts_, onlyStored,
+        buildSections(items_, facts_, checkLiveness,
                       {collections_, smartLists_, parsed, activeFilter_, frontmostAppContext_, sortMode_, collectionID,
-                       smartListID, now, *d_.dateDetector, d_.searchCandidates, everyItemSaved});
+                       smartListID, now, *d_.dateDetector, d_.searchCandidates, everyItemSaved, &textVerdicts_});
 
     Q_EMIT objectWillChange();
     isSearchActive_ = true;

@@ -1,5 +1,7 @@
 #include "Marbletab/ViewModels/HistoryFacts.h"
 
+#include <algorithm>
+
 qint32 HistoryFacts::intern(const QString& text, QStringList& table, QHash<QString, qint32>& index)
 {
     auto found = index.constFind(text);
@@ -28,14 +30,25 @@ HistoryFacts::Entry HistoryFacts::read(ClipboardItem& item)
         tagRefs_.push_back(intern(tag, tags_, tagIndex_));
     entry.type = item.contentType();
     entry.pinned = item.isPinned();
-    entry.hasNotes = item.notes().has_value();
+    const std::optional<QString> notes = item.notes();
+    entry.hasNotes = notes.has_value();
+    entry.row = item.persistentModelID().rowID;
+    // A long content stays in the store: its head is what the item holds.
+    entry.sketchHasWholeContent = item.isContentResident();
+    entry.sketch = TextSketch::of(entry.sketchHasWholeContent ? item.content()
+                                                              : item.storedTextHead(ClipboardItem::Fields::content.index));
+    if (notes)
+        entry.sketch.add(*notes);
     return entry;
 }
 
 void HistoryFacts::sync(const std::vector<std::shared_ptr<ClipboardItem>>& items, std::optional<size_t> prepended)
 {
+    ++revision_;
     positionsValid_ = false;
     positions_.clear();
+    idPositionsValid_ = false;
+    idPositions_.clear();
     if (prepended && *prepended + entries_.size() == items.size()) {
         std::vector<Entry> fresh;
         fresh.reserve(*prepended);
@@ -89,6 +102,30 @@ void HistoryFacts::refresh(const ClipboardItem& item, int fieldIndex)
         return;
     // A changed item is tested against every smart list again.
     entries_[*found] = read(*entries_[*found].item);
+    ++revision_;
+}
+
+bool HistoryFacts::everyItemLive(quint64 removals)
+{
+    if (!liveness_ || liveness_->revision != revision_ || liveness_->removals != removals) {
+        const bool live = std::all_of(entries_.begin(), entries_.end(), [](const Entry& entry) {
+            return entry.item->modelContext() && !entry.item->isDeleted();
+        });
+        liveness_ = Liveness{revision_, removals, live};
+    }
+    return liveness_->everyItemLive;
+}
+
+std::optional<size_t> HistoryFacts::positionOf(const QUuid& id)
+{
+    if (!idPositionsValid_) {
+        idPositions_.reserve(qsizetype(entries_.size()));
+        for (size_t i = 0; i < entries_.size(); ++i)
+            idPositions_.insert(entries_[i].id, i);
+        idPositionsValid_ = true;
+    }
+    const auto found = idPositions_.constFind(id);
+    return found == idPositions_.constEnd() ? std::nullopt : std::optional<size_t>(*found);
 }
 
 int HistoryFacts::prepareList(const SmartList& list, const std::optional<QString>& frontmostApp, const QDateTime& now,

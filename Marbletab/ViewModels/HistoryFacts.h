@@ -3,6 +3,7 @@
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Models/SmartList.h"
 #include "Marbletab/Utilities/Calendar.h"
+#include "Marbletab/Utilities/TextSketch.h"
 
 #include <QDate>
 #include <QHash>
@@ -21,7 +22,8 @@
 // every item for five fields would chase five pointers per item; here one pass reads one packed
 // entry per item. Entries of items that stay in the list are reused when the list changes, and an
 // item changed in place has its entry read again (refresh()). Holds no item text: the source
-// application and the tags are indices into tables of the distinct names, notes only a flag.
+// application and the tags are indices into tables of the distinct names, notes only a flag, and
+// content and notes a sketch of the units they hold (TextSketch) for the search's text test.
 //
 // It also remembers, per item, whether the item belongs to each smart list, until the item, the
 // list's definition, the frontmost application or the day changes.
@@ -32,6 +34,8 @@ public:
     struct Entry {
         ClipboardItem* item = nullptr;
         QUuid id;
+        qint64 row = 0; // the item's store row, 0 while it was never saved when read
+        TextSketch sketch; // of the content (of its resident head, when long) and the notes
         qint64 timestamp = 0; // milliseconds since 1970
         qint64 lastUsed = neverUsed;
         qint64 useCount = 0;
@@ -41,8 +45,17 @@ public:
         ContentType type = ContentType::text;
         bool pinned = false;
         bool hasNotes = false;
+        bool sketchHasWholeContent = true;
         quint32 listsKnown = 0; // smart-list slots decided for this item
         quint32 listsHeld = 0;  // and those it belongs to
+    };
+
+    // Which entries' content and notes were found not to hold a search text, at one revision: a
+    // search for a text that holds that one needs to test only the other entries.
+    struct TextVerdicts {
+        QString text;
+        quint64 revision = 0;
+        std::vector<bool> ruledOut;
     };
 
     // Aligns the entries with `items`. `prepended`: the list is the previous one with that many
@@ -52,6 +65,14 @@ public:
     void refresh(const ClipboardItem& item, int fieldIndex);
 
     const std::vector<Entry>& entries() const { return entries_; }
+    // Changes with every sync() and refresh(): what was derived from the entries at one revision
+    // (a position, a verdict) holds while it is the same.
+    quint64 revision() const { return revision_; }
+    // Whether every entry's item is in the store and not deleted; `removals` is the context's
+    // ModelContext::removals(): the answer is remembered until it or the entries change.
+    bool everyItemLive(quint64 removals);
+    // The position of the entry of the item with `id`, if any.
+    std::optional<size_t> positionOf(const QUuid& id);
     const QStringList& apps() const { return apps_; }
     const QStringList& tags() const { return tags_; }
     // The indices into tags() of the entry's tags.
@@ -94,5 +115,15 @@ private:
     // Item → entry, built on the first refresh after a sync.
     QHash<const ClipboardItem*, size_t> positions_;
     bool positionsValid_ = false;
+    // Id → entry, built on the first positionOf() after a sync.
+    QHash<QUuid, size_t> idPositions_;
+    bool idPositionsValid_ = false;
+    quint64 revision_ = 0;
+    struct Liveness {
+        quint64 revision = 0;
+        quint64 removals = 0;
+        bool everyItemLive = false;
+    };
+    std::optional<Liveness> liveness_;
     std::vector<std::optional<ListKey>> slots_ = std::vector<std::optional<ListKey>>(slotCount);
 };

@@ -178,6 +178,7 @@ void ModelContext::remove(const std::shared_ptr<PersistentModel>& model)
         return;
     if (model->context_ != this)
         throw StoreError(StoreError::Kind::misuse, QStringLiteral("The model belongs to another context"));
+    ++removals_;
     if (model->pendingInsert_) {
         std::erase(d->inserted, model);
         model->pendingInsert_ = false;
@@ -357,6 +358,8 @@ void ModelContext::save()
 void ModelContext::rollback()
 {
     const auto inserted = std::exchange(d->inserted, {});
+    if (!inserted.empty())
+        ++removals_;
     for (const auto& model : inserted) {
         model->context_ = nullptr;
         model->pendingInsert_ = false;

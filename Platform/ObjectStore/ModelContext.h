@@ -92,6 +92,9 @@ public:
     // fields get their saved values back.
     void rollback();
     bool hasChanges() const;
+    // Counts the calls that took models out of the context (remove(), and a rollback of unsaved
+    // inserts): a model seen attached and not deleted stays so while the count is the same.
+    quint64 removals() const { return removals_; }
     // Unsaved inserted models, in insertion order.
     std::vector<std::shared_ptr<PersistentModel>> insertedModels() const;
 
@@ -134,6 +137,7 @@ private:
 
     ModelContainer* container_;
     bool autosaveEnabled_ = false;
+    quint64 removals_ = 0;
     std::unique_ptr<Private> d;
 };
 

@@ -361,8 +361,33 @@ std::optional<QList<QUuid>> SubstringIndex::keysContaining(const QString& needle
 {
     if (needle.isEmpty())
         return QList<QUuid>();
-    if (!d->complete || isAmbiguousNeedle(needle))
+    std::vector<qint64> rows;
+    if (!visitRowsContaining(needle, {}, [&](qint64 row) { rows.push_back(row); }))
         return std::nullopt;
+    loadKeys();
+    QList<QUuid> keys;
+    keys.reserve(qsizetype(rows.size()));
+    for (const qint64 row : rows)
+        if (const QUuid* key = d->keyOf(row))
+            keys.append(*key);
+    return keys;
+}
+
+std::optional<RowSet> SubstringIndex::rowsContaining(const QString& needle, std::span<const qint64> among)
+{
+    RowSet rows;
+    if (needle.isEmpty())
+        return rows;
+    if (!visitRowsContaining(needle, among, [&](qint64 row) { rows.insert(row); }))
+        return std::nullopt;
+    return rows;
+}
+
+template <class Visit>
+bool SubstringIndex::visitRowsContaining(const QString& needle, std::span<const qint64> among, Visit visit)
+{
+    if (!d->complete || isAmbiguousNeedle(needle))
+        return false;
     const QString folded = foldCase(needle);
     const qsizetype codePoints = folded.size() - std::count_if(folded.begin(), folded.end(), [](QChar c) { return c.isLowSurrogate(); });
     constexpr auto R = StoreError::Kind::read;
@@ -378,27 +403,43 @@ std::optional<QList<QUuid>> SubstringIndex::keysContaining(const QString& needle
         forEachCodePoint(folded, [&](char32_t c, bool) { points.push_back(c); });
         appendToken(query, codePoints == 1 ? quint64(points[0]) : pairFlag | (quint64(points[0]) << 21) | points[1]);
     }
-    loadKeys();
     const QString& fullText = codePoints >= 3 ? d->trigrams : d->grams;
-    QList<QUuid> keys;
-    sqlite3_stmt* select = d->statement(QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(fullText));
-    sqlite3_bind_text(select, 1, query.constData(), int(query.size()), SQLITE_TRANSIENT);
-    while (d->step(select, R))
-        if (const QUuid* key = d->keyOf(sqlite3_column_int64(select, 0)))
-            keys.append(*key);
-    sqlite3_reset(select);
+    // A few rows are probed one by one (a seek each); otherwise the needle's whole list is read,
+    // which for a common needle covers most of the store.
+    constexpr size_t probeLimit = 64;
+    if (!among.empty() && among.size() <= probeLimit) {
+        sqlite3_stmt* probe = d->statement(QStringLiteral("SELECT 1 FROM %1 WHERE %1 MATCH ? AND rowid = ?").arg(fullText));
+        for (const qint64 row : among) {
+            sqlite3_reset(probe);
+            sqlite3_bind_text(probe, 1, query.constData(), int(query.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(probe, 2, row);
+            if (d->step(probe, R))
+                visit(row);
+        }
+        sqlite3_reset(probe);
+        sqlite3_clear_bindings(probe);
+    } else {
+        sqlite3_stmt* select = d->statement(QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(fullText));
+        sqlite3_bind_text(select, 1, query.constData(), int(query.size()), SQLITE_TRANSIENT);
+        while (d->step(select, R))
+            visit(sqlite3_column_int64(select, 0));
+        sqlite3_reset(select);
+    }
 
     // Texts too long to index are searched as they are.
     std::vector<qint64> unindexed;
     sqlite3_stmt* oversized = d->statement(QStringLiteral("SELECT \"row\" FROM %1").arg(d->oversized));
-    while (d->step(oversized, R))
-        unindexed.push_back(sqlite3_column_int64(oversized, 0));
+    while (d->step(oversized, R)) {
+        const qint64 row = sqlite3_column_int64(oversized, 0);
+        if (among.empty() || std::binary_search(among.begin(), among.end(), row))
+            unindexed.push_back(row);
+    }
     sqlite3_reset(oversized);
     for (const auto& [row, model] : d->engine->detachedRows(*definition_.entity, unindexed)) {
         if (foldCase(definition_.text(*model)).contains(folded))
-            keys.append(std::get<QUuid>(model->value(definition_.keyField)));
+            visit(row);
     }
-    return keys;
+    return true;
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/ObjectStore/EntityType.h"
+#include "Platform/ObjectStore/RowSet.h"
 
 #include <QList>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -53,6 +55,10 @@ public:
     // rows written before the index existed are not all indexed, or when the needle holds a line
     // break, U+FFFD or an unpaired surrogate (characters the stored texts cannot tell apart).
     std::optional<QList<QUuid>> keysContaining(const QString& needle);
+    // The same answer as row ids. With `among` (sorted) the answer is only asked of those rows,
+    // and other rows may be left out: a few rows are probed one by one, cheaper than reading a
+    // common needle's list of every row that holds it.
+    std::optional<RowSet> rowsContaining(const QString& needle, std::span<const qint64> among = {});
 
     // Whether every row is indexed; otherwise buildStep() indexes up to `rows` more and tells
     // whether it is complete now.
@@ -69,6 +75,10 @@ private:
     void writeRow(qint64 row, const PersistentModel& model);
     void didCommit();
     void didRollBack();
+    // Calls visit(row) for each row (of `among`, when given) whose text holds `needle`; false when
+    // the index cannot answer.
+    template <class Visit>
+    bool visitRowsContaining(const QString& needle, std::span<const qint64> among, Visit visit);
     // The key of each row, kept in memory so that a lookup reads only the full-text tables.
     void loadKeys();
 

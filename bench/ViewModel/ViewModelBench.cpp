@@ -8,6 +8,8 @@
 
 #include "ViewModelTestSupport.h"
 
+#include "Marbletab/Services/HistorySearchIndex.h"
+
 #include <QCoreApplication>
 #include <QRandomGenerator>
 
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -113,6 +116,7 @@ ViewModelFixture& fixture()
 {
     static ViewModelFixture* made = [] {
         auto* f = new ViewModelFixture;
+        HistorySearchIndex::addTo(*f->capture.container);
         Corpus corpus(20'240'601);
         auto& context = f->capture.container->mainContext();
         QList<QUuid> saved, work, home;
@@ -143,6 +147,12 @@ ViewModelFixture& fixture()
                         {{CriterionField::app, CriterionOp::is_, QStringLiteral("Terminal")}});
         f->addSmartList(QStringLiteral("Current App"), {}, SmartMatchMode::all, true);
         f->make();
+        // The manager lists a long history in slices on later turns: the whole of it is searched.
+        while (!f->capture.manager->isHistoryLoaded())
+            QCoreApplication::processEvents();
+        ViewModelFixture::settle();
+        static HistorySearchIndex index(*f->capture.container);
+        f->searchCandidates = index.provider();
         return f;
     }();
     return *made;
@@ -161,6 +171,9 @@ const QStringList& queriesOfLength(int length)
     return table.at(length);
 }
 
+// One keystroke as the app runs it: sketches of the items' texts decide most items, the
+// history's search index answers for long texts kept in the store and for needles that leave
+// many items open.
 void searchKeystroke(benchmark::State& state)
 {
     ViewModelFixture& f = fixture();
@@ -170,31 +183,22 @@ void searchKeystroke(benchmark::State& state)
         f.viewModel->search(queries[turn++ % queries.size()]);
         benchmark::DoNotOptimize(f.viewModel->filteredItems().size());
     }
+    state.counters["rows"] = double(f.viewModel->filteredItems().size());
+    state.counters["items"] = double(f.viewModel->items().size());
 }
 
-// The same keystroke answered by an index: the exact ids whose texts hold the query, computed
-// outside the timing, as the history's search index answers for saved items. What remains is the
-// pipeline around the text test.
-void searchKeystrokeWithIndex(benchmark::State& state)
+// The same without the index: items the sketches leave open are read and tested by the rule.
+void searchKeystrokeWithoutIndex(benchmark::State& state)
 {
     ViewModelFixture& f = fixture();
     const QStringList& queries = queriesOfLength(int(state.range(0)));
-    static QHash<QString, QSet<QUuid>> exact;
-    for (const QString& query : queries) {
-        if (exact.contains(query))
-            continue;
-        QSet<QUuid>& ids = exact[query];
-        for (const auto& item : f.viewModel->items())
-            if (ClipboardViewModel::itemMatchesQuery(*item, query, std::nullopt))
-                ids.insert(item->id());
-    }
-    f.searchCandidates = [&](const QString& needle) -> std::optional<QSet<QUuid>> { return exact.value(needle); };
+    auto index = std::exchange(f.searchCandidates, {});
     static int turn = 0;
     for (auto _ : state) {
         f.viewModel->search(queries[turn++ % queries.size()]);
         benchmark::DoNotOptimize(f.viewModel->filteredItems().size());
     }
-    f.searchCandidates = {};
+    f.searchCandidates = std::move(index);
 }
 
 // A new capture reaches the view model as a new history list: its delivery copies the list and
@@ -229,5 +233,5 @@ void configure(benchmark::internal::Benchmark* benchmark)
 } // namespace
 
 BENCHMARK(searchKeystroke)->Arg(1)->Arg(2)->Arg(3)->Arg(8)->Apply(configure);
-BENCHMARK(searchKeystrokeWithIndex)->Arg(1)->Arg(2)->Arg(3)->Arg(8)->Apply(configure);
+BENCHMARK(searchKeystrokeWithoutIndex)->Arg(1)->Arg(2)->Arg(3)->Arg(8)->Apply(configure);
 BENCHMARK(refilterAfterCapture)->Apply(configure);

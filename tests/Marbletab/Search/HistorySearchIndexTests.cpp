@@ -1,5 +1,6 @@
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Services/HistorySearchIndex.h"
+#include "Marbletab/ViewModels/ClipboardViewModel.h"
 #include "Platform/ObjectStore/ObjectStore.h"
 
 #include <QSignalSpy>
@@ -183,6 +184,52 @@ TEST_F(HistorySearchIndexTest, AnswersExactlyAsTheRuleThroughInsertsEditsAndDele
     EXPECT_TRUE(index.candidates(QStringLiteral("zebra"))->isEmpty());
 }
 
+// The history search as the overlay runs it: sketches of the items' texts rule most items out,
+// the index answers for long texts kept in the store (a few rows probed one by one, or the
+// needle's whole list), the rule for items changed since their save.
+TEST_F(HistorySearchIndexTest, TheHistorySearchListsExactlyWhatTheRuleMatches)
+{
+    Corpus corpus(99);
+    auto container = open(true);
+    auto& context = container->mainContext();
+    for (int i = 0; i < 2000; ++i)
+        context.insert(corpus.item());
+    context.save();
+    const std::vector<ItemPtr> items = context.fetch<ClipboardItem>();
+    for (int i = 0; i < 60; ++i) {
+        const auto& item = items[size_t(corpus.below(int(items.size())))];
+        if (i % 2)
+            item->setContent(corpus.text(corpus.below(4) == 0 ? 3000 : 40));
+        else
+            item->setNotes(corpus.text(10));
+    }
+    HistorySearchIndex index(*container);
+    const DatePhraseDetector detector;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int n = 0; n < 150; ++n) {
+        const QString needle = corpus.needle(items);
+        if (needle.isEmpty())
+            continue;
+        const auto range = ClipboardViewModel::searchDateRange(needle, detector);
+        for (const size_t count : {items.size(), size_t(150)}) {
+            const ClipboardViewModel::ItemList some(items.begin(), items.begin() + qsizetype(count));
+            const auto sections = ClipboardViewModel::crossRoomSections(
+                some, {}, {}, {{}, needle}, OverlayFilter::all, std::nullopt, SortMode::recency, std::nullopt,
+                std::nullopt, now, detector, index.provider());
+            QSet<QUuid> listed;
+            for (const auto& section : sections)
+                for (const auto& item : section.items)
+                    listed.insert(item->id());
+            QSet<QUuid> expected;
+            for (const auto& item : some)
+                if (ClipboardViewModel::itemMatchesQuery(*item, needle, range))
+                    expected.insert(item->id());
+            EXPECT_EQ(listed, expected) << "needle \"" << needle.toStdString() << "\" over " << count << " items";
+        }
+    }
+    context.rollback();
+}
+
 TEST_F(HistorySearchIndexTest, AStoreFromBeforeTheIndexIsIndexedInSlices)
 {
     Corpus corpus(7);
@@ -216,5 +263,8 @@ TEST_F(HistorySearchIndexTest, EmptyAndUnanswerableNeedles)
     EXPECT_EQ(index.candidates(QStringLiteral("line\nsec")), std::nullopt);
     EXPECT_EQ(index.candidates(QString(QChar(0xD800))), std::nullopt);
     EXPECT_EQ(index.candidates(QStringLiteral("LINE")), QSet<QUuid>{item->id()});
-    EXPECT_EQ(index.provider()(QStringLiteral("xt")), QSet<QUuid>{item->id()});  // "Text"
+    const qint64 row = item->persistentModelID().rowID;
+    EXPECT_TRUE(index.provider()(QStringLiteral("xt"), {})->contains(row));  // "Text"
+    EXPECT_TRUE(index.provider()(QStringLiteral("xt"), std::vector<qint64>{row})->contains(row));
+    EXPECT_FALSE(index.provider()(QStringLiteral("zz"), std::vector<qint64>{row})->contains(row));
 }

@@ -1,4 +1,5 @@
 #include "Marbletab/Utilities/RegexFactory.h"
+#include "Marbletab/Utilities/TextSketch.h"
 #include "Marbletab/Utilities/TextUtilities.h"
 
 #include <QElapsedTimer>
@@ -90,6 +91,37 @@ TEST(TextUtilities, CaseInsensitiveContainmentIsQtsOwn)
         ASSERT_EQ(containsIgnoringCase(haystack, needle), haystack.contains(needle, Qt::CaseInsensitive))
             << haystack.toStdString() << " / " << needle.toStdString();
     }
+}
+
+// A sketch never rules out a text that holds the needle, and a letter or digit it accepts alone
+// is held: random texts over letters whose folding is unusual, digits and other scripts.
+TEST(TextSketch, RulesOutOnlyTextsWithoutTheNeedleAndDecidesLettersAlone)
+{
+    const QString alphabet = QStringLiteral("aAbBkKsSzZ09ßẞσςΣİıiIéÉ жЖ東한- \u212A\u017F\U0001F600");
+    QRandomGenerator random(11);
+    const auto text = [&](int maxLength) {
+        QString made;
+        for (int i = int(random.bounded(maxLength + 1)); i > 0; --i)
+            made += alphabet.at(int(random.bounded(alphabet.size())));
+        return made;
+    };
+    int ruledOut = 0;
+    for (int round = 0; round < 40000; ++round) {
+        const QString haystack = text(16);
+        const QString needle = text(3);
+        if (needle.isEmpty() || !TextSketch::isUsable(needle))
+            continue;
+        const bool holds = containsIgnoringCase(haystack, needle);
+        const bool may = TextSketch::of(haystack).mayContain(TextSketch::of(needle));
+        ASSERT_TRUE(may || !holds) << haystack.toStdString() << " / " << needle.toStdString();
+        if (TextSketch::decidesAlone(needle))
+            ASSERT_EQ(may, holds) << haystack.toStdString() << " / " << needle.toStdString();
+        ruledOut += !may;
+    }
+    EXPECT_GT(ruledOut, 10000) << "it rules out texts at all";
+    EXPECT_FALSE(TextSketch::isUsable(QStringLiteral("\U0001F600")));
+    EXPECT_TRUE(TextSketch::decidesAlone(QStringLiteral("K")));
+    EXPECT_FALSE(TextSketch::decidesAlone(QStringLiteral("ж")));
 }
 
 TEST(RegexFactory, AnchorsAndDotFollowTheIcuDialect)

@@ -1,9 +1,14 @@
 // The filter pipeline: mirrors of the services, the surface path and the everywhere search.
 #include "ViewModelTestSupport.h"
 
+#include "Marbletab/Services/HistorySearchIndex.h"
 #include "Platform/ObjectStore/FieldValue.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using VM = ClipboardViewModel;
 
@@ -219,43 +224,125 @@ TEST(FilterPipeline, SearchListsEveryPlaceWithTheCurrentSurfaceFirst)
     Q_UNUSED(picture);
 }
 
-TEST(FilterPipeline, AnIndexAnswersForSavedItemsAndTheRuleForUnsavedChanges)
+TEST(FilterPipeline, TheIndexAnswersForLongTextsInTheStoreAndTheRuleForTheRest)
 {
     ViewModelFixture f;
-    auto answered = f.add(QStringLiteral("quarterly Report"), ContentType::text, 1);
-    f.add(QStringLiteral("report draft"), ContentType::text, 2); // holds the text, the index says no
-    auto edited = f.add(QStringLiteral("old words"), ContentType::text, 3);
-    auto emptied = f.add(QStringLiteral("report to edit"), ContentType::text, 4);
+    // Long enough to stay in the store once saved; the item holds its head.
+    const QString padding = u' ' + QString(3000, u'z');
+    auto answered = f.add(QStringLiteral("quarterly Report") + padding, ContentType::text, 1);
+    auto unanswered = f.add(QStringLiteral("long report") + padding, ContentType::text, 2); // the index says no
+    f.add(QStringLiteral("short report"), ContentType::text, 3);
+    auto edited = f.add(QStringLiteral("old words") + padding, ContentType::text, 4);
     f.add(QStringLiteral("a picture"), ContentType::image, 60 * 24 * 40);
     auto& vm = f.make();
+    ASSERT_FALSE(answered->isContentResident());
     QStringList needles;
-    f.searchCandidates = [&](const QString& needle) -> std::optional<QSet<QUuid>> {
+    std::vector<qint64> asked;
+    f.searchCandidates = [&](const QString& needle, std::span<const qint64> among) -> std::optional<platform::RowSet> {
         needles.append(needle);
-        // As of the last save, for "report" only: labels and dates are found without it.
-        return needle == QLatin1String("report") ? QSet<QUuid>{answered->id(), emptied->id()} : QSet<QUuid>{};
+        asked.assign(among.begin(), among.end());
+        // As of the last save, for "report" only.
+        platform::RowSet rows;
+        if (needle == QLatin1String("report"))
+            rows.insert(answered->persistentModelID().rowID);
+        return rows;
     };
+    const auto heads = [](const ClipboardViewModel::ItemList& items) {
+        QStringList texts;
+        for (const auto& item : items)
+            texts.append(item->content().section(u' ', 0, 1));
+        return texts;
+    };
+    const auto rowOf = [](const ClipboardManager::ItemPtr& item) { return item->persistentModelID().rowID; };
 
     vm.search(QStringLiteral("  report  "));
-    EXPECT_EQ(contents(vm.filteredItems()), (QStringList{"quarterly Report", "report to edit"}))
-        << "saved items: the answer decides";
-    // Changed since the last save: the index knows the old texts, the rule decides.
-    edited->setContent(QStringLiteral("new report"));
-    emptied->setContent(QStringLiteral("nothing left"));
-    vm.applyFilters();
-    EXPECT_EQ(contents(vm.filteredItems()), (QStringList{"quarterly Report", "new report"}));
+    EXPECT_EQ(heads(vm.filteredItems()), (QStringList{"quarterly Report", "short report"}))
+        << "the long texts by the answer, the short one by the rule";
+    EXPECT_EQ(needles, QStringList{"report"});
+    std::vector<qint64> longRows{rowOf(answered), rowOf(unanswered), rowOf(edited)};
+    std::sort(longRows.begin(), longRows.end());
+    EXPECT_EQ(asked, longRows) << "only the texts kept in the store are asked about";
 
+    // Changed since the last save: the index knows the old text, the rule decides.
+    edited->setContent(QStringLiteral("new report"));
+    vm.applyFilters();
+    EXPECT_EQ(heads(vm.filteredItems()), (QStringList{"quarterly Report", "short report", "new report"}));
+
+    needles.clear();
+    vm.search(QStringLiteral("Z"));
+    EXPECT_EQ(heads(vm.filteredItems()), (QStringList{"quarterly Report", "long report"}))
+        << "a letter in a long text's head is found there";
     vm.search(QStringLiteral("image"));
-    EXPECT_EQ(contents(vm.filteredItems()), QStringList{"a picture"}) << "type labels hold without the answer";
+    EXPECT_EQ(heads(vm.filteredItems()), QStringList{"a picture"}) << "type labels hold without the answer";
     vm.search(QStringLiteral("today"));
-    EXPECT_EQ(contents(vm.filteredItems()),
-              (QStringList{"quarterly Report", "report draft", "new report", "nothing left"}))
+    EXPECT_EQ(heads(vm.filteredItems()), (QStringList{"quarterly Report", "long report", "short report", "new report"}))
         << "date phrases hold without the answer";
-    EXPECT_EQ(needles, (QStringList{"report", "report", "image", "today"}));
+    EXPECT_EQ(needles, QStringList{"image"}) << "asked only about long texts whose head does not decide";
 
     // No answer: every item is tested by the rule.
-    f.searchCandidates = [](const QString&) -> std::optional<QSet<QUuid>> { return std::nullopt; };
+    f.searchCandidates = [](const QString&, std::span<const qint64>) -> std::optional<platform::RowSet> {
+        return std::nullopt;
+    };
     vm.search(QStringLiteral("report"));
-    EXPECT_EQ(contents(vm.filteredItems()), (QStringList{"quarterly Report", "report draft", "new report"}));
+    EXPECT_EQ(heads(vm.filteredItems()), (QStringList{"quarterly Report", "long report", "short report", "new report"}));
+}
+
+// Typed key by key, with texts edited between keys: each keystroke lists what the rule matches,
+// whether the last keystroke's verdicts, the items' sketches, the index or the rule decided.
+TEST(FilterPipeline, ASearchTypedKeyByKeyListsWhatTheRuleMatches)
+{
+    ViewModelFixture f;
+    HistorySearchIndex::addTo(*f.capture.container);
+    const QStringList words{"Straße", "STRASSE", "\u017Ftra\u00DFe", "Kelvin", "\u212Aelvin", "report", "REPORTS",
+                            "東京", "ёлка", "ЁЛКА", "naïve", "x1", "ab", "abc", "\U0001F600ok", "σοφός", "ΣΟΦΌΣ"};
+    QRandomGenerator random(5);
+    const auto text = [&](int count) {
+        QStringList picked;
+        for (int i = 0; i < count; ++i)
+            picked.append(words[int(random.bounded(words.size()))]);
+        return picked.join(random.bounded(2) ? u' ' : u'-');
+    };
+    auto& context = f.capture.container->mainContext();
+    for (int i = 0; i < 300; ++i) {
+        auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), text(i % 25 == 0 ? 400 : 1 + int(random.bounded(6))),
+                                                    ContentType::text, f.now().addSecs(-i));
+        if (random.bounded(4) == 0)
+            item->setNotes(text(2));
+        context.insert(item);
+    }
+    context.save();
+    f.reload();
+    auto& vm = f.make();
+    HistorySearchIndex index(*f.capture.container);
+    f.searchCandidates = index.provider();
+    const DatePhraseDetector detector([&] { return f.now(); }, f.calendar);
+
+    for (int round = 0; round < 30; ++round) {
+        const QString query = text(2);
+        for (qsizetype length = 1; length <= query.size(); ++length) {
+            if (random.bounded(6) == 0) {
+                const auto& item = vm.items()[random.bounded(quint32(vm.items().size()))];
+                if (random.bounded(2))
+                    item->setContent(text(2));
+                else
+                    item->setNotes(text(1));
+            }
+            vm.search(query.left(length));
+            const QString needle = VM::parseQuery(query.left(length)).text;
+            const auto range = VM::searchDateRange(needle, detector);
+            QStringList expected;
+            for (const auto& item : VM::sortedForHistory(vm.items(), SortMode::recency))
+                if (needle.isEmpty() || VM::itemMatchesQuery(*item, needle, range))
+                    expected.append(item->id().toString());
+            QStringList listed;
+            for (const auto& item : vm.filteredItems())
+                listed.append(item->id().toString());
+            ASSERT_EQ(listed, expected) << "query \"" << query.left(length).toStdString() << "\"";
+        }
+        if (round % 10 == 9)
+            context.save();
+    }
+    context.rollback();
 }
 
 TEST(FilterPipeline, ADeletedSurfaceFallsBackToHistoryOnTheNextDelivery)

@@ -23,8 +23,9 @@ ClipboardViewModel::Dependencies ViewModelFixture::dependencies()
     d.settings = capture.settings.get();
     d.now = [this] { return capture.now; };
     d.dateDetector = std::make_shared<DatePhraseDetector>(d.now, calendar);
-    d.searchCandidates = [this](const QString& needle) -> std::optional<QSet<QUuid>> {
-        return searchCandidates ? searchCandidates(needle) : std::nullopt;
+    d.searchCandidates = [this](const QString& needle,
+                                std::span<const qint64> among) -> std::optional<platform::RowSet> {
+        return searchCandidates ? searchCandidates(needle, among) : std::nullopt;
     };
     d.isDemoActive = [this] { return demoActive; };
     d.recordSearch = [this] { ++searchesCounted; };

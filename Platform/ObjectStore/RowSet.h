@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <vector>
+
+namespace platform {
+
+// A set of row ids as one bit per row: built once per search, then asked once per item, so both
+// must be cheaper than hashing.
+class RowSet {
+public:
+    void insert(qint64 row)
+    {
+        if (row <= 0)
+            return;
+        const size_t word = size_t(row) / 64;
+        if (word >= bits_.size())
+            bits_.resize(word + 1);
+        bits_[word] |= quint64(1) << (row % 64);
+    }
+    bool contains(qint64 row) const
+    {
+        const size_t word = size_t(row) / 64;
+        return row > 0 && word < bits_.size() && (bits_[word] >> (row % 64)) & 1;
+    }
+
+private:
+    std::vector<quint64> bits_;
+};
+
+} // namespace platform
