@@ -108,11 +108,11 @@ void OverlayWindowController::setupOverlayPanel()
             if (!self)
                 return;
             self->refreshChrome();
-            self->applyOverlayGlass();
+            self->applyBackdrops();
         });
     });
     observeNotifications();
-    applyOverlayGlass();
+    applyBackdrops();
 }
 
 void OverlayWindowController::observeNotifications()
@@ -357,14 +357,16 @@ void OverlayWindowController::refreshChrome()
     OverlayChrome::pushHairlineBorder(pasteQueuePanel_.panel(), false, theme);
 }
 
-void OverlayWindowController::applyOverlayGlass()
+void OverlayWindowController::applyBackdrops()
 {
-    OverlayChrome::applyOverlayGlass(overlayPanel_, env_.themes->selected(), env_.reduceTransparency());
+    const Theme& theme = env_.themes->selected();
+    const bool reduceTransparency = env_.reduceTransparency();
+    OverlayChrome::applyOverlayGlass(overlayPanel_, theme, reduceTransparency);
+    // The queue panel's fill and corners follow the theme and the compositor too.
+    OverlayChrome::applyBackdrop(pasteQueuePanel_.panel(), theme, reduceTransparency);
 }
 
 void OverlayWindowController::reduceTransparencyDidChange()
 {
-    applyOverlayGlass();
-    // The queue panel's corners follow the compositor too.
-    OverlayChrome::applyBackdrop(pasteQueuePanel_.panel(), env_.themes->selected(), env_.reduceTransparency());
+    applyBackdrops();
 }

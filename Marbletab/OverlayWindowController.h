@@ -58,7 +58,9 @@ public:
     void reduceTransparencyDidChange();
     // The hairline borders: the overlay's tinted while keep-open is on, the queue panel's plain.
     void refreshChrome();
-    void applyOverlayGlass();
+    // The panels' fills for the theme and the compositor: the overlay's glass or opaque fill, the
+    // queue panel's fill.
+    void applyBackdrops();
 
     // The application the overlay will paste into.
     std::optional<platform::RunningApp> pasteTargetApp() const { return overlayPasteSession_.target; }

@@ -14,5 +14,8 @@ namespace SymbolImage {
 QPixmap tinted(const QString& symbolName, QSize size, const QColor& color, qreal devicePixelRatio = 2.0);
 // The same as an icon.
 QIcon tintedIcon(const QString& symbolName, QSize size, const QColor& color);
+// A "….circle.fill" symbol: a disc in `color` with the glyph symbol (such as "checkmark") cut out
+// of it. The icon theme draws these in several colours, which tinting would flatten into a blot.
+QPixmap filledCircle(const QString& glyphSymbolName, QSize size, const QColor& color, qreal devicePixelRatio = 2.0);
 
 } // namespace SymbolImage

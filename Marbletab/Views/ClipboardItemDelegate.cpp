@@ -80,7 +80,10 @@ void ClipboardItemDelegate::attach(QAbstractItemView* view)
     view->viewport()->installEventFilter(this);
     if (QAbstractItemModel* model = view->model()) {
         connect(model, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+                    // A change of selection or badges keeps the measures: they are kept per state.
+                    if (!roles.isEmpty() && !roles.contains(ItemRole) && !roles.contains(Qt::DisplayRole))
+                        return;
                     for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
                         if (const auto item = itemAt(topLeft.siblingAtRow(row)))
                             invalidate(item->id());
@@ -140,13 +143,19 @@ void ClipboardItemDelegate::rememberDrawn(const QUuid& id, const QModelIndex& in
     drawnRows_.insert(id, QPersistentModelIndex(index));
 }
 
-qreal ClipboardItemDelegate::rowWidth(const QStyleOptionViewItem& option) const
+qreal ClipboardItemDelegate::listWidth(const QStyleOptionViewItem& option) const
 {
     if (environment_.listWidth > 0)
         return environment_.listWidth;
     if (view_)
         return view_->viewport()->width();
     return option.rect.width();
+}
+
+qreal ClipboardItemDelegate::rowWidth(const QStyleOptionViewItem& option) const
+{
+    // A list that insets its rows gives them their width; else a row is as wide as the list.
+    return option.rect.width() > 0 ? option.rect.width() : listWidth(option);
 }
 
 ClipboardItemRow ClipboardItemDelegate::row(const QModelIndex& index, const QStyleOptionViewItem& option,
@@ -161,7 +170,7 @@ ClipboardItemRow ClipboardItemDelegate::row(const QModelIndex& index, const QSty
     row.isSelected = selected.isValid() ? selected.toBool() : bool(option.state & QStyle::State_Selected);
     row.density = environment_.density;
     row.maxImageHeight = ClipboardItemRow::maxImageHeightFor(environment_.density);
-    row.imageWidth = ClipboardItemRow::imageWidthFor(rowWidth(option));
+    row.imageWidth = ClipboardItemRow::imageWidthFor(listWidth(option));
     row.activeTags = environment_.activeTags;
     row.singleClickToPaste = environment_.singleClickToPaste;
     const QVariant number = index.data(RowNumberRole);

@@ -44,7 +44,9 @@ public:
     // What the overlay passes to every row alike.
     struct Environment {
         PanelDensity density = PanelDensity::full;
-        qreal listWidth = 0;             // 0: the attached view's viewport width
+        // The list's width, which the thumbnails' width follows; 0: the attached view's viewport
+        // width. A row is as wide as the rectangle it is given, else as the list.
+        qreal listWidth = 0;
         QSet<QString> activeTags;        // lower-cased
         bool singleClickToPaste = false;
         RowNumberBadgeStyle badgeStyle = RowNumberBadgeStyle::chip;
@@ -117,6 +119,7 @@ private:
     const RowLayout& measure(const ClipboardItemRow& record, int width) const;
     // The thumbnail scaled once to the size it is drawn at.
     const QPixmap* scaledThumbnail(const ClipboardItemRow& record, const RowLayout& layout, qreal ratio) const;
+    qreal listWidth(const QStyleOptionViewItem& option) const;
     qreal rowWidth(const QStyleOptionViewItem& option) const;
     void rememberDrawn(const QUuid& id, const QModelIndex& index) const;
     void rowChanged(const QUuid& id);

@@ -8,6 +8,7 @@
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Services/UpdaterController.h"
 #include "Marbletab/Utilities/AppRestartManager.h"
+#include "Marbletab/Utilities/AppearanceManager.h"
 #include "Marbletab/Views/ClearHistoryPicker.h"
 #include "Marbletab/Views/EditItemSheet.h"
 #include "Marbletab/Views/SplitIntoQueuePopover.h"
@@ -105,6 +106,7 @@ ContentView::Dependencies ContentView::Dependencies::live()
     d.restart = [] { AppRestartManager::restartApp(); };
     d.quit = [] { AppRestartManager::quit(); };
     d.isPasteQueueActive = [] { return PasteQueueManager::shared().isActive(); };
+    d.applyAppearance = &AppearanceManager::apply;
     return d;
 }
 
@@ -116,6 +118,7 @@ ContentView::ContentView(OverlayController& overlay, ClipboardViewModel* viewMod
     , viewModel_(viewModel ? viewModel : ownViewModel_.get())
     , settings_(defaults)
     , d_(std::move(dependencies))
+    , appearanceRaw_(settings_.appearanceRaw())
     , modal_(new PanelModalController(PanelModalController::Dependencies{
                                           [&overlay](bool presented, bool refit) {
                                               overlay.setOverlayModalPresented(presented, refit);
@@ -135,7 +138,7 @@ ContentView::ContentView(OverlayController& overlay, ClipboardViewModel* viewMod
     column->addWidget(headerDivider_);
 
     listModel_ = new OverlayListModel(this);
-    list_ = new OverlayListView(this);
+    list_ = new OverlayListView(std::move(d_.rowServices), this);
     list_->setModel(listModel_);
     list_->setFocusPolicy(Qt::NoFocus);
     empty_ = new EmptyStateView(this);
@@ -384,8 +387,13 @@ void ContentView::observe()
     });
 
     connect(&settings_.defaults(), &platform::UserDefaults::valueChanged, this, [this](const QString& key) {
-        if (OverlaySettings::keys().contains(key))
-            refreshAll();
+        if (!OverlaySettings::keys().contains(key))
+            return;
+        if (const qint64 appearance = settings_.appearanceRaw(); appearance != appearanceRaw_) {
+            appearanceRaw_ = appearance;
+            d_.applyAppearance();
+        }
+        refreshAll();
     });
 }
 
@@ -479,6 +487,7 @@ void ContentView::handleOverlayDidShow(const QVariantMap& info)
     selection_.follow(rows);
 
     list_->setOverlayReversed(overlayReversed_);
+    list_->rowStates().overlayDidShow();
     refreshAll();
     qCInfo(lcContentView, "overlay shown: rows=%d reversed=%s", rows.count(), overlayReversed_ ? "yes" : "no");
     list_->resetScrollPosition();

@@ -6,6 +6,7 @@
 #include "Marbletab/Views/FooterToggle.h"
 #include "Marbletab/Views/MoreMenuModel.h"
 #include "Marbletab/Views/OverlayContentHeights.h"
+#include "Marbletab/Views/OverlayListView.h"
 #include "Marbletab/Views/OverlaySelection.h"
 #include "Marbletab/Views/OverlaySettings.h"
 
@@ -22,7 +23,6 @@ class FooterView;
 class KeyboardNavigationModifier;
 class OverlayController;
 class OverlayListModel;
-class OverlayListView;
 class PanelFloatingLayer;
 class PanelModalController;
 class QLabel;
@@ -68,6 +68,10 @@ public:
         std::function<void()> quit;
         // Whether a paste queue is open (the More menu then offers its panel).
         std::function<bool()> isPasteQueueActive;
+        // Applies a changed "appearanceMode" to the application.
+        std::function<void()> applyAppearance;
+        // What the rows are drawn from; live by default.
+        OverlayListView::RowServices rowServices;
 
         static Dependencies live();
     };
@@ -199,6 +203,7 @@ private:
     int completerSelection_ = 0;
     std::optional<QString> panelToast_;
     std::optional<OverlayContentHeights::Fit> lastFit_;
+    qint64 appearanceRaw_;
     QPointer<QWidget> toastWidget_;
 
     PanelModalController* modal_;

@@ -28,6 +28,7 @@ public:
 
     // The fills behind the content, resolved by the chrome for the current theme.
     void setBackdrop(const QColor& opaqueFill, const QColor& glassFill);
+    QColor opaqueFill() const { return opaqueFill_; }
     // Whether the glass fill is in place (the chrome decides, from the theme and the compositor).
     bool hasGlass() const { return glass_; }
     void setGlass(bool on);

@@ -1,5 +1,7 @@
 #include "Marbletab/Views/OverlayListModel.h"
 
+#include "Marbletab/Views/ClipboardItemDelegate.h"
+
 #include <algorithm>
 
 namespace {
@@ -94,6 +96,23 @@ QVariant OverlayListModel::data(const QModelIndex& index, int role) const
         if (const SearchSection* section = sectionAt(row))
             return int(section->items.size());
         return {};
+    // What the row delegate draws an item row with.
+    case ClipboardItemDelegate::ItemRole:
+        if (isHeader(row))
+            return {};
+        return QVariant::fromValue(itemAt(row));
+    case ClipboardItemDelegate::IsSelectedRole:
+        if (isHeader(row))
+            return {};
+        return rowInputs(row).isSelected;
+    case ClipboardItemDelegate::RowNumberRole:
+        if (isHeader(row))
+            return {};
+        return rowInputs(row).rowNumber;
+    case ClipboardItemDelegate::ShowRowNumberRole:
+        if (isHeader(row))
+            return {};
+        return rowInputs(row).showRowNumber;
     default: return {};
     }
 }

@@ -1,6 +1,6 @@
 #include "Marbletab/Views/OverlayListView.h"
 
-#include "Marbletab/Views/PlainTextRowDelegate.h"
+#include "Marbletab/Views/ClipboardItemDelegate.h"
 #include "Marbletab/Views/SearchSectionHeader.h"
 #include "Marbletab/Views/ThemedContainer.h"
 
@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -32,13 +33,19 @@ constexpr int kHeightCacheLimit = 4096;
 
 } // namespace
 
-QAbstractItemDelegate* OverlayListView::createRowDelegate(QObject* parent)
+OverlayListView::OverlayListView(QWidget* parent)
+    : OverlayListView(RowServices(), parent)
 {
-    return new PlainTextRowDelegate(parent);
 }
 
-OverlayListView::OverlayListView(QWidget* parent)
+OverlayListView::OverlayListView(RowServices services, QWidget* parent)
     : QAbstractItemView(parent)
+    , thumbnails_(std::make_unique<RowThumbnailCache>(std::move(services.thumbnails)))
+    , rowStates_([&] {
+        services.states.thumbnails = thumbnails_.get();
+        return std::make_unique<RowStateStore>(std::move(services.states));
+    }())
+    , rowDelegate_(createRowDelegate())
     , scrollAnimation_(new QPropertyAnimation(this))
 {
     setFrameShape(QFrame::NoFrame);
@@ -52,14 +59,65 @@ OverlayListView::OverlayListView(QWidget* parent)
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
     verticalScrollBar()->setSingleStep(20);
-    setItemDelegate(createRowDelegate(this));
+    setItemDelegate(rowDelegate_);
     scrollAnimation_->setTargetObject(verticalScrollBar());
     scrollAnimation_->setPropertyName("value");
     scrollAnimation_->setDuration(kAnimationMilliseconds);
     scrollAnimation_->setEasingCurve(QEasingCurve::InOutQuad);
 }
 
-OverlayListView::~OverlayListView() = default;
+OverlayListView::~OverlayListView()
+{
+    // The delegate draws from the state store and the cache: it goes first.
+    setItemDelegate(nullptr);
+    delete rowDelegate_;
+}
+
+ClipboardItemDelegate* OverlayListView::createRowDelegate()
+{
+    auto* delegate = new ClipboardItemDelegate(*rowStates_, *thumbnails_, this);
+    connect(delegate, &ClipboardItemDelegate::tagToggled, this, &OverlayListView::requestTagToggle);
+    connect(delegate, &QAbstractItemDelegate::sizeHintChanged, this, &OverlayListView::rowSizeHintChanged);
+    return delegate;
+}
+
+void OverlayListView::syncRowEnvironment()
+{
+    if (!model_)
+        return;
+    const OverlayRowContext& context = model_->rowContext();
+    ClipboardItemDelegate::Environment environment;
+    environment.density = density();
+    environment.listWidth = model_->listWidth();
+    environment.activeTags = context.activeTags;
+    environment.singleClickToPaste = context.singleClickToPaste;
+    environment.badgeStyle = rowNumberBadgeStyleOrChip(context.rowNumberBadgeStyle);
+    rowDelegate_->setEnvironment(environment);
+}
+
+void OverlayListView::rowSizeHintChanged(const QModelIndex& index)
+{
+    if (!model_)
+        return;
+    if (!index.isValid()) {
+        // Every row may measure differently (a new showing, the theme, the row settings).
+        heightCache_.clear();
+        if (!inLayout_)
+            rebuildHeights();
+    } else if (index.model() == model_ && index.row() < rows()) {
+        // A row's file state, link card or thumbnail arrived.
+        heightCache_.remove(heightKey(index.row()));
+        if (measured_.erase(index.row()))
+            deltasDirty_ = true;
+    }
+    if (painting_) {
+        // A row drawn just now answered at once (a cached link card): lay out after this paint.
+        QMetaObject::invokeMethod(this, [this] { layoutViewport(); viewport()->update(); }, Qt::QueuedConnection);
+        return;
+    }
+    layoutViewport();
+    viewport()->update();
+}
 
 void OverlayListView::setModel(QAbstractItemModel* model)
 {
@@ -69,7 +127,10 @@ void OverlayListView::setModel(QAbstractItemModel* model)
     Q_ASSERT(model_ || !model);
     QAbstractItemView::setModel(model);
     if (model_) {
+        rowDelegate_->attach(this);
+        syncRowEnvironment();
         connect(model_, &OverlayListModel::rowGeometryChanged, this, [this] {
+            syncRowEnvironment();
             rebuildHeights();
             layoutViewport();
             viewport()->update();
@@ -468,6 +529,7 @@ void OverlayListView::dataChanged(const QModelIndex& topLeft, const QModelIndex&
     Q_UNUSED(topLeft);
     Q_UNUSED(bottomRight);
     Q_UNUSED(roles);
+    syncRowEnvironment();
     viewport()->update();
 }
 
@@ -493,6 +555,7 @@ void OverlayListView::paintEvent(QPaintEvent*)
         return;
     QPainter painter(viewport());
     const Theme& theme = ThemedContainer::theme(this);
+    const QScopedValueRollback painting(painting_, true);
     const auto [first, last] = visibleRows();
     for (int row = first; row <= last && row < rows(); ++row) {
         const QRect rect = rowRect(row);

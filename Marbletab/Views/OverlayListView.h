@@ -1,15 +1,18 @@
 #pragma once
 
 #include "Marbletab/Views/OverlayListModel.h"
+#include "Marbletab/Views/RowStateStore.h"
+#include "Marbletab/Views/RowThumbnailCache.h"
 
 #include <QAbstractItemView>
 #include <QHash>
 
 #include <map>
-
+#include <memory>
 #include <optional>
 #include <vector>
 
+class ClipboardItemDelegate;
 class QPropertyAnimation;
 
 // The scrolling middle of the overlay: the rows of an OverlayListModel painted by the row
@@ -19,17 +22,28 @@ class QPropertyAnimation;
 // and search sections cost the same at 100 items and at 100 000. No row has a widget of its own.
 //
 // The list keeps no overlay state: taps, hover and right clicks go out as signals with the row's
-// global index; the selection comes back through the model's row context.
+// global index; the selection comes back through the model's row context. It owns what its rows
+// stand on: their decoded thumbnails and their file and link state, both worked out off the main
+// thread.
 class OverlayListView : public QAbstractItemView {
     Q_OBJECT
 public:
     using ItemPtr = OverlayListModel::ItemPtr;
 
+    // What the rows are drawn from; live by default. The state store's thumbnails are the list's
+    // own cache, whatever `states.thumbnails` says.
+    struct RowServices {
+        RowThumbnailCache::Dependencies thumbnails = RowThumbnailCache::Dependencies::live();
+        RowStateStore::Dependencies states = RowStateStore::Dependencies::live();
+    };
+
     explicit OverlayListView(QWidget* parent = nullptr);
+    explicit OverlayListView(RowServices services, QWidget* parent = nullptr);
     ~OverlayListView() override;
 
-    // The one place that chooses the delegate history rows are painted by.
-    static QAbstractItemDelegate* createRowDelegate(QObject* parent);
+    ClipboardItemDelegate& rowDelegate() const { return *rowDelegate_; }
+    RowStateStore& rowStates() const { return *rowStates_; }
+    RowThumbnailCache& thumbnails() const { return *thumbnails_; }
 
     void setModel(QAbstractItemModel* model) override;
     OverlayListModel* listModel() const { return model_; }
@@ -133,6 +147,13 @@ private:
     int rowAtContentY(qint64 y) const;
     void ensureDeltas() const;
 
+    // The one place that chooses the delegate history rows are painted by.
+    ClipboardItemDelegate* createRowDelegate();
+    // Hands the model's row context to the delegate.
+    void syncRowEnvironment();
+    // The delegate measures a row (invalid index: every row) differently now.
+    void rowSizeHintChanged(const QModelIndex& index);
+
     // Forgets every measurement and takes the estimate from the first item row.
     void rebuildHeights();
     int measure(int row);
@@ -154,6 +175,9 @@ private:
     PanelDensity density() const;
     int rows() const { return model_ ? model_->rows() : 0; }
 
+    std::unique_ptr<RowThumbnailCache> thumbnails_;
+    std::unique_ptr<RowStateStore> rowStates_;
+    ClipboardItemDelegate* rowDelegate_;
     OverlayListModel* model_ = nullptr;
     // Measured heights of item rows, by model row.
     std::map<int, int> measured_;
@@ -170,6 +194,7 @@ private:
     bool overlayReversed_ = false;
     bool stickToBottom_ = false;
     bool inLayout_ = false;
+    bool painting_ = false;
     std::optional<OverlayRowID> scrollTarget_;
     std::optional<OverlayRowID> hoveredRow_;
     int hoveredHint_ = -1;

@@ -62,8 +62,8 @@ void PanelToastPill::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 
     const QRectF symbol(pill.left() + kHorizontalPadding, pill.center().y() - kSymbol / 2.0, kSymbol, kSymbol);
-    painter.drawPixmap(symbol.toRect(), SymbolImage::tinted(QStringLiteral("checkmark.circle.fill"),
-                                                             QSize(kSymbol, kSymbol), theme.accent.resolved()));
+    painter.drawPixmap(symbol.toRect(),
+                       SymbolImage::filledCircle(QStringLiteral("checkmark"), QSize(kSymbol, kSymbol), theme.accent.resolved()));
     painter.setFont(textFont());
     painter.setPen(theme.textPrimary.resolved());
     painter.drawText(QRectF(symbol.right() + kSpacing, pill.top(), pill.right() - symbol.right(), pill.height()),

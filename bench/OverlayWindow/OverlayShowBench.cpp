@@ -1,18 +1,24 @@
-// From the global hot key to the overlay on screen: the key pressed with XTest over another
-// process's focused text field, timed until the overlay's window is exposed, with the application
-// shell launched as `tovan` launches it over a history of 100 000 items. Each repetition is one
-// press; Escape closes the overlay in between and gives the keyboard back to the field.
+// The overlay over a history of 100 000 items, with the application shell launched as `tovan`
+// launches it, driven with XTest over another process's focused text field:
+// - from the global hot key to the first rows painted (and, as a counter, to the window exposed);
+//   each repetition is one press, Escape closes the overlay in between and gives the keyboard back
+//   to the field;
+// - from a key typed into the search field to the list's rows painted again; each repetition is
+//   one key of a query typed letter by letter, started again when it is complete.
 #include "Marbletab/AppDelegate.h"
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/OverlayWindowController.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Marbletab/Services/ClipboardManager.h"
+#include "Marbletab/Views/ContentView.h"
+#include "Marbletab/Views/OverlayListView.h"
 #include "Marbletab/Views/OverlayPanel.h"
 #include "Platform/Workspace.h"
 #include "X11TestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -84,6 +90,46 @@ private:
     qint64 exposedAfter_ = -1;
 };
 
+// Records when the list's viewport has painted rows since it was armed, its paint included: the
+// paint event is run from here and timed when it returns. With `afterNewRows`, only a paint after
+// the list's rows were replaced counts.
+class RowPaintClock : public QObject {
+public:
+    explicit RowPaintClock(OverlayListView* list)
+        : list_(list)
+    {
+        list->viewport()->installEventFilter(this);
+        connect(list->model(), &QAbstractItemModel::modelReset, this, [this] { rowsReplaced_ = true; });
+    }
+    void arm(const QElapsedTimer& started, bool afterNewRows)
+    {
+        started_ = &started;
+        paintedAfter_ = -1;
+        rowsReplaced_ = !afterNewRows;
+    }
+    qint64 paintedAfterNs() const { return paintedAfter_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != list_->viewport() || event->type() != QEvent::Paint || painting_ || !started_ ||
+            paintedAfter_ >= 0 || !rowsReplaced_ || list_->model()->rowCount() == 0)
+            return false;
+        painting_ = true;
+        QCoreApplication::sendEvent(watched, event);
+        painting_ = false;
+        paintedAfter_ = started_->nsecsElapsed();
+        return true;
+    }
+
+private:
+    OverlayListView* list_;
+    const QElapsedTimer* started_ = nullptr;
+    qint64 paintedAfter_ = -1;
+    bool rowsReplaced_ = false;
+    bool painting_ = false;
+};
+
 Display* display = nullptr;
 
 void keys(std::initializer_list<KeySym> chord, bool down)
@@ -107,34 +153,111 @@ bool targetIsFrontmost()
     return front && front->pid == targetPid;
 }
 
-void hotKeyToOverlayExposed(benchmark::State& state)
+ContentView* content()
+{
+    return overlay->rootView() ? overlay->rootView()->findChild<ContentView*>() : nullptr;
+}
+
+ExposeClock& exposeClock()
 {
     OverlayPanel& panel = *overlay->overlayPanel();
     panel.winId();
     static ExposeClock clock(panel.windowHandle());
+    return clock;
+}
+
+RowPaintClock& rowPaintClock()
+{
+    static RowPaintClock clock(content()->listView());
+    return clock;
+}
+
+// Presses the hot key and waits for the first rows; the time it took, in ns, or −1.
+qint64 openOverlay(qint64* exposedAfterNs = nullptr)
+{
+    QElapsedTimer started;
+    started.start();
+    exposeClock().arm(started);
+    rowPaintClock().arm(started, true);
+    hotKey(true);
+    const bool painted = waitUntil([] { return rowPaintClock().paintedAfterNs() >= 0; }, 5000);
+    hotKey(false);
+    if (exposedAfterNs)
+        *exposedAfterNs = exposeClock().exposedAfterNs();
+    OverlayPanel& panel = *overlay->overlayPanel();
+    waitUntil([&] { return panel.isActiveWindow(); }, 2000);
+    return painted ? rowPaintClock().paintedAfterNs() : -1;
+}
+
+bool closeOverlay()
+{
+    OverlayPanel& panel = *overlay->overlayPanel();
+    keys({XK_Escape}, true);
+    keys({XK_Escape}, false);
+    return waitUntil([&] { return !panel.isVisible() && targetIsFrontmost(); }, 5000);
+}
+
+void hotKeyToFirstPaintedRows(benchmark::State& state)
+{
+    std::vector<double> exposed;
     for (auto _ : state) {
-        QElapsedTimer started;
-        started.start();
-        clock.arm(started);
-        hotKey(true);
-        if (!waitUntil([] { return clock.exposedAfterNs() >= 0; }, 5000)) {
-            hotKey(false);
-            state.SkipWithError("the overlay did not show");
+        qint64 exposedAfter = -1;
+        const qint64 painted = openOverlay(&exposedAfter);
+        if (painted < 0) {
+            state.SkipWithError("the overlay did not paint its rows");
             break;
         }
-        state.SetIterationTime(double(clock.exposedAfterNs()) / 1e9);
-        hotKey(false);
-        state.PauseTiming();
-        waitUntil([&] { return panel.isActiveWindow(); }, 2000);
-        keys({XK_Escape}, true);
-        keys({XK_Escape}, false);
-        if (!waitUntil([&] { return !panel.isVisible() && targetIsFrontmost(); }, 5000)) {
+        state.SetIterationTime(double(painted) / 1e9);
+        exposed.push_back(double(exposedAfter) / 1e6);
+        if (!closeOverlay()) {
             state.SkipWithError("Escape did not give the keyboard back");
             break;
         }
-        state.ResumeTiming();
     }
+    if (!exposed.empty())
+        state.counters["exposed_ms"] = exposed.back();
     state.counters["history"] = double(ClipboardManager::shared().items().size());
+}
+
+void searchKeystrokeToRepaintedRows(benchmark::State& state)
+{
+    static const QString query = QStringLiteral("entry 4");
+    // The overlay stays open from one repetition to the next.
+    if (!overlay->overlayPanel()->isVisible() && openOverlay() < 0) {
+        state.SkipWithError("the overlay did not open");
+        return;
+    }
+    QLineEdit& field = *content()->searchField();
+    if (!field.hasFocus()) {
+        state.SkipWithError("the search field has no focus");
+        return;
+    }
+    for (auto _ : state) {
+        if (field.text().size() >= query.size()) {
+            // Start the query again, untimed.
+            QElapsedTimer cleared;
+            cleared.start();
+            rowPaintClock().arm(cleared, true);
+            field.selectAll();
+            keys({XK_BackSpace}, true);
+            keys({XK_BackSpace}, false);
+            waitUntil([] { return rowPaintClock().paintedAfterNs() >= 0; }, 5000);
+        }
+        const QChar next = query.at(field.text().size());
+        const KeySym key = next == u' ' ? XK_space : XStringToKeysym(QString(next).toLatin1().constData());
+        QElapsedTimer started;
+        started.start();
+        rowPaintClock().arm(started, true);
+        keys({key}, true);
+        const bool painted = waitUntil([] { return rowPaintClock().paintedAfterNs() >= 0; }, 5000);
+        keys({key}, false);
+        if (!painted) {
+            state.SkipWithError("the rows were not painted again");
+            break;
+        }
+        state.SetIterationTime(double(rowPaintClock().paintedAfterNs()) / 1e9);
+    }
+    state.counters["rows"] = double(content()->listView()->model()->rowCount());
 }
 
 double p95(const std::vector<double>& values)
@@ -146,9 +269,16 @@ double p95(const std::vector<double>& values)
 
 } // namespace
 
-BENCHMARK(hotKeyToOverlayExposed)
+BENCHMARK(hotKeyToFirstPaintedRows)
     ->Iterations(1)
     ->Repetitions(50)
+    ->UseManualTime()
+    ->ComputeStatistics("p95", p95)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(searchKeystrokeToRepaintedRows)
+    ->Iterations(1)
+    ->Repetitions(70)
     ->UseManualTime()
     ->ComputeStatistics("p95", p95)
     ->ReportAggregatesOnly(true)

@@ -1,14 +1,18 @@
 // The overlay list: its rows and ids, and the virtualised view over 100 to 100 000 items.
 #include "Marbletab/Utilities/ThemeManager.h"
+#include "Marbletab/Views/ClipboardItemDelegate.h"
 #include "Marbletab/Views/OverlayListModel.h"
 #include "Marbletab/Views/OverlayListView.h"
 #include "Marbletab/Views/ThemedContainer.h"
 #include "OverlayTestSupport.h"
 #include "Platform/ObjectStore/FieldValue.h"
 
+#include <QBuffer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -243,4 +247,49 @@ TEST_F(ListFixture, LiveResizeHoldsTheRowWidthUntilItEnds)
     EXPECT_EQ(view->listWidth(), view->viewport()->width());
     EXPECT_EQ(widths.size(), 1);
     EXPECT_EQ(model.rowInputs(0).imageWidth, view->viewport()->width() - 76);
+}
+
+TEST_F(ListFixture, RowsStandAtTheHeightTheirDelegateMeasuresInEveryDensity)
+{
+    QImage picture(300, 100, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    auto image = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("Image 300×100"), ContentType::image);
+    image->setImageData(bytes);
+    ItemList rows = items(2);
+    rows.insert(rows.begin() + 1, image);
+    model.setContent(rows);
+    processEvents();
+
+    // Each row where the delegate says, the rows 4 apart.
+    const auto expectDelegateGeometry = [&](const char* density) {
+        for (int row = 0; row < 3; ++row) {
+            const QRect rect = view->visualRect(model.index(row));
+            QStyleOptionViewItem option;
+            option.rect = rect;
+            option.widget = view;
+            const qreal height = view->rowDelegate().layout(model.index(row), option).size.height();
+            EXPECT_EQ(rect.height(), int(std::ceil(height))) << density << " row " << row;
+            if (row > 0) {
+                EXPECT_EQ(rect.top(), view->visualRect(model.index(row - 1)).bottom() + 1 + OverlayListView::kRowSpacing);
+            }
+        }
+    };
+    std::vector<int> textHeights;
+    for (const char* density : {"full", "compact", "list"}) {
+        OverlayRowContext context;
+        context.panelDensity = QString::fromLatin1(density);
+        model.setRowContext(context);
+        processEvents();
+        if (context.panelDensity != "list")
+            QTRY_VERIFY(view->thumbnails().cached(image->id())); // decoded off the main thread
+        processEvents();
+        expectDelegateGeometry(density);
+        textHeights.push_back(view->visualRect(model.index(0)).height());
+    }
+    EXPECT_GT(textHeights[0], textHeights[1]);
+    EXPECT_GT(textHeights[1], textHeights[2]);
 }

@@ -2,6 +2,7 @@
 // dark, the three densities, a search with its sections, a toast and the More menu, as PNG sheets
 // under <build>/screenshots/overlay/.
 #include "Marbletab/OverlayController.h"
+#include "Marbletab/Services/LinkPreviewManager.h"
 #include "Marbletab/Utilities/AppearanceManager.h"
 #include "Marbletab/Utilities/NotificationCenter.h"
 #include "Marbletab/Utilities/NotificationNames.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 
@@ -81,6 +83,15 @@ private:
 struct ContentScreenshots : ::testing::Test, ViewModelFixture {
     OverlayController overlay;
     const QSize size{420, 640};
+    // Link cards answered at once with a title made from the address, never from the network.
+    LinkPreviewManager links{[this] {
+        LinkPreviewManager::Dependencies d;
+        d.defaults = capture.settings.get();
+        d.fetch = [](const QUrl& url, LinkMetadataFetcher::Completion completion) {
+            completion({LinkMetadataFetcher::Metadata{url.host() + QStringLiteral(" — page title"), url}, std::nullopt});
+        };
+        return d;
+    }()};
 
     void SetUp() override
     {
@@ -126,17 +137,34 @@ struct ContentScreenshots : ::testing::Test, ViewModelFixture {
         d.isCommandHeld = [] { return false; };
         d.openSettings = d.openHelp = d.quit = d.showWelcome = d.checkForUpdates = d.showAnalytics = d.restart = [] {};
         d.isPasteQueueActive = [] { return false; };
+        d.applyAppearance = [] {};
+        const auto mounts = [] { return QSet<QString>{QStringLiteral("/")}; };
+        d.rowServices.thumbnails.mountedVolumes = mounts;
+        d.rowServices.states.mountSnapshot = mounts;
+        d.rowServices.states.observeMountChanges = nullptr;
+        d.rowServices.states.linkPreviews = &links;
         auto* content = new ContentView(overlay, viewModel.get(), *capture.settings, d);
         ThemedContainer container(ThemeManager::shared(), new Panel(content));
         container.resize(size);
         container.show();
         NotificationCenter::shared().post(marbletabOverlayDidShow, {{NotificationKey::reversed, false}});
-        settle();
+        settleRows();
         if (prepare) {
             prepare(*content);
-            settle();
+            settleRows();
         }
         return container.grab().toImage();
+    }
+
+    // The rows' background work (thumbnails, file states, image sizes) done and drawn; each
+    // answer may start the next.
+    void settleRows()
+    {
+        for (int round = 0; round < 3; ++round) {
+            settle();
+            QThreadPool::globalInstance()->waitForDone();
+            settle();
+        }
     }
 };
 

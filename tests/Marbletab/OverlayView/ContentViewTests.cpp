@@ -10,9 +10,11 @@
 #include "Marbletab/Views/MoreMenuModel.h"
 #include "Marbletab/Views/OverlayContentHeights.h"
 #include "Marbletab/Views/OverlaySelection.h"
+#include "Marbletab/Views/RowStateStore.h"
 #include "ViewModelTestSupport.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,7 @@ struct ContentFixture : ::testing::Test, ViewModelFixture {
     std::vector<ViewModelFixture::Feedback> toasts;
     std::optional<TovanShortcutAction> boundAction;
     int quits = 0;
+    int appearanceApplications = 0;
     std::unique_ptr<ContentView> view;
 
     ContentView& makeView()
@@ -54,6 +57,9 @@ struct ContentFixture : ::testing::Test, ViewModelFixture {
         d.showWelcome = d.checkForUpdates = d.showAnalytics = d.restart = [] {};
         d.quit = [this] { ++quits; };
         d.isPasteQueueActive = [] { return false; };
+        d.applyAppearance = [this] { ++appearanceApplications; };
+        // Link rows keep their card loading: no preview service, no network.
+        d.rowServices.states.linkPreviews = nullptr;
         view = std::make_unique<ContentView>(overlay, &vm, *capture.settings, d);
         view->resize(420, 520);
         settle();
@@ -100,6 +106,7 @@ TEST_F(ContentFixture, EveryShowingStartsOnTheNewestItemOfTheWholeList)
     add(QStringLiteral("https://example.org"), ContentType::url, 20);
     add(QStringLiteral("newest"), ContentType::text, 10);
     ContentView& content = makeView();
+    QSignalSpy rowRechecks(&content.listView()->rowStates(), &RowStateStore::overlayShown);
     show();
     EXPECT_EQ(selectedContent(), "newest");
 
@@ -123,6 +130,20 @@ TEST_F(ContentFixture, EveryShowingStartsOnTheNewestItemOfTheWholeList)
     show(false);
     EXPECT_EQ(content.selection().selectedIndex, 0);
     EXPECT_EQ(selectedContent(), "newest");
+    EXPECT_EQ(rowRechecks.count(), 3) << "every showing has the rows check their files again";
+}
+
+TEST_F(ContentFixture, AChangedAppearanceModeIsAppliedOnce)
+{
+    makeView();
+    capture.settings->set(QStringLiteral("appearanceMode"), 2);
+    EXPECT_EQ(appearanceApplications, 1);
+    // Writing the same mode again, or another overlay setting, changes no appearance.
+    capture.settings->set(QStringLiteral("appearanceMode"), 2);
+    capture.settings->set(QStringLiteral("panelDensity"), QStringLiteral("compact"));
+    EXPECT_EQ(appearanceApplications, 1);
+    capture.settings->set(QStringLiteral("appearanceMode"), 0);
+    EXPECT_EQ(appearanceApplications, 2);
 }
 
 TEST_F(ContentFixture, ArrowsShiftHomeEndAndSelectAllMoveTheSelection)

@@ -65,7 +65,7 @@ struct Panels {
     {
         h.queue.runDue();
         controller.refreshChrome();
-        controller.applyOverlayGlass();
+        controller.applyBackdrops();
     }
 
     Harness h;

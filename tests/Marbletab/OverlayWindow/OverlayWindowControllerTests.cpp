@@ -318,6 +318,7 @@ TEST_F(OverlayWindow, ChromeFollowsKeepOpenTheThemeAndTheCompositor)
     h.queue.runDue();
     EXPECT_TRUE(panel->hasGlass());
     EXPECT_EQ(queuePanel->borderColor(), vapor.hairline.resolved());
+    EXPECT_EQ(queuePanel->opaqueFill(), vapor.solidSurface.resolved()) << "the queue card follows the theme";
     h.reduceTransparency = true;
     controller->reduceTransparencyDidChange();
     EXPECT_FALSE(panel->hasGlass());

@@ -1,8 +1,10 @@
+#include "Marbletab/Utilities/SymbolImage.h"
 #include "Platform/IconTheme.h"
 
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QImage>
 #include <QSet>
 
 namespace {
@@ -89,4 +91,20 @@ TEST(IconTheme, UnmappedNameShowsAGenericIconAndWarnsOnce)
     EXPECT_FALSE(second.isNull());
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings.first().contains(QStringLiteral("no.such.symbol")));
+}
+
+TEST(SymbolImage, AFilledCircleKeepsItsGlyphCutOut)
+{
+    // Tinting the theme's several-coloured success emblem would give a solid blot; the disc keeps
+    // the check mark as a hole.
+    const QColor accent(0x20, 0x60, 0xd0);
+    const QImage disc = SymbolImage::filledCircle(QStringLiteral("checkmark"), QSize(28, 28), accent, 1).toImage();
+    ASSERT_EQ(disc.size(), QSize(28, 28));
+    EXPECT_EQ(qAlpha(disc.pixel(0, 0)), 0) << "outside the disc";
+    EXPECT_EQ(disc.pixelColor(14, 2), accent) << "the disc's rim";
+    int holes = 0;
+    for (int y = 8; y < 20; ++y)
+        for (int x = 8; x < 20; ++x)
+            holes += qAlpha(disc.pixel(x, y)) < 64;
+    EXPECT_GT(holes, 10) << "the check mark is cut out of the disc";
 }
