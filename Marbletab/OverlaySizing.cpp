@@ -147,17 +147,7 @@ void OverlaySizing::applyContentFit(double height, const std::optional<ScreenFra
     }
 
     ++state_.contentFitCorrections;
-    space.setFrame(*panel_, QRectF(earlier.topLeft(), QSizeF(earlier.width(), target)));
-    if (!isPanelVisible())
-        return;
-    if (state_.hasManualOverlayPosition) {
-        keepManualPosition(space, earlier);
-        return;
-    }
-    const OverlayPlacement::Placement placement = OverlayPlacement::resolvedPlacement(
-        state_.lastAnchorRect, space.frame(*panel_).size(), OverlayOrientation::vertical, state_.lastResolvedSide,
-        OverlayPlacement::sideSetting(*env_.settings), space);
-    setOrigin(space, placement.origin);
+    resizeAndPlace(space, earlier, target, [this] { return state_.lastAnchorRect; }, state_.lastResolvedSide);
 }
 
 void OverlaySizing::applyOverlayHeight()
@@ -178,19 +168,26 @@ void OverlaySizing::applyOverlayHeight()
                                     state_.lastContentFitHeight > 0 ? state_.lastContentFitHeight : persisted.height());
     const double lower = std::min(maxH, std::max(state_.lastMinimumContentHeight, kMinimumHeightFloor));
     const double target = std::min(lower <= desired ? desired : lower, maxH);
-    space.setFrame(*panel_, QRectF(earlier.topLeft(), QSizeF(earlier.width(), target)));
+    if (const auto placement = resizeAndPlace(space, earlier, target, deps_.anchorRect, std::nullopt))
+        state_.lastResolvedSide = placement->side;
+}
 
+std::optional<OverlayPlacement::Placement> OverlaySizing::resizeAndPlace(
+    const ScreenSpace& space, const QRectF& earlier, double height, const std::function<QRectF()>& anchor,
+    std::optional<ResolvedSide> previousSide)
+{
+    space.setFrame(*panel_, QRectF(earlier.topLeft(), QSizeF(earlier.width(), height)));
     if (!isPanelVisible())
-        return;
+        return std::nullopt;
     if (state_.hasManualOverlayPosition) {
         keepManualPosition(space, earlier);
-        return;
+        return std::nullopt;
     }
     const OverlayPlacement::Placement placement = OverlayPlacement::resolvedPlacement(
-        deps_.anchorRect(), space.frame(*panel_).size(), OverlayOrientation::vertical, std::nullopt,
+        anchor(), space.frame(*panel_).size(), OverlayOrientation::vertical, previousSide,
         OverlayPlacement::sideSetting(*env_.settings), space);
-    state_.lastResolvedSide = placement.side;
     setOrigin(space, placement.origin);
+    return placement;
 }
 
 bool OverlaySizing::deferFitDuringManualDrag()

@@ -103,6 +103,12 @@ private:
     void setContentSize(const ScreenSpace& space, const QSizeF& size);
     void setOrigin(const ScreenSpace& space, const QPointF& origin);
     void keepManualPosition(const ScreenSpace& space, const QRectF& earlierFrame);
+    // Gives the panel its new height from `earlier`, then, while it is shown, keeps it where the
+    // user dragged it or places it by the anchor again; the anchor is read only then, since it
+    // may ask for the caret. The placement made, if any.
+    std::optional<OverlayPlacement::Placement> resizeAndPlace(const ScreenSpace& space, const QRectF& earlier,
+                                                              double height, const std::function<QRectF()>& anchor,
+                                                              std::optional<ResolvedSide> previousSide);
     void schedule(double delay, std::function<void()> job);
     void pollLiveResize();
     void closeIfFocusLeft();

@@ -17,11 +17,14 @@
 #include "Marbletab/Utilities/NotificationCenter.h"
 #include "Marbletab/Utilities/NotificationNames.h"
 #include "Marbletab/Views/ActionBarView.h"
+#include "Marbletab/Views/AddTagSheet.h"
 #include "Marbletab/Views/EmptyStateView.h"
 #include "Marbletab/Views/FilterSegment.h"
 #include "Marbletab/Views/FooterCounters.h"
 #include "Marbletab/Views/FooterView.h"
+#include "Marbletab/Views/ItemContextMenu.h"
 #include "Marbletab/Views/KeyboardNavigationModifier.h"
+#include "Marbletab/Views/OverlayDragRegion.h"
 #include "Marbletab/Views/OverlayListModel.h"
 #include "Marbletab/Views/OverlayListView.h"
 #include "Marbletab/Views/OverlayRoom.h"
@@ -31,6 +34,7 @@
 #include "Marbletab/Views/PanelToastPill.h"
 #include "Marbletab/Views/SurfaceSwitchView.h"
 #include "Marbletab/Views/SurfaceSwitcherModel.h"
+#include "Marbletab/Views/TagCompleterView.h"
 #include "Marbletab/Utilities/SymbolImage.h"
 #include "Marbletab/Views/TextStyle.h"
 #include "Marbletab/Views/ThemedContainer.h"
@@ -46,6 +50,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyleHints>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -110,6 +115,22 @@ ContentView::Dependencies ContentView::Dependencies::live()
     return d;
 }
 
+qint64 ContentView::Dependencies::liveUptimeMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int ContentView::Dependencies::liveDoubleClickInterval()
+{
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
+bool ContentView::Dependencies::liveOptionHeld()
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+}
+
 ContentView::ContentView(OverlayController& overlay, ClipboardViewModel* viewModel, platform::UserDefaults& defaults,
                          Dependencies dependencies, QWidget* parent)
     : QWidget(parent)
@@ -150,7 +171,12 @@ ContentView::ContentView(OverlayController& overlay, ClipboardViewModel* viewMod
     buildFooter();
     column->addWidget(footer_);
 
+    completerView_ = new TagCompleterView(this);
+    completerView_->hide();
     floating_ = new PanelFloatingLayer(*modal_, this);
+    // The strip and the completer follow the header; the completer follows the field's focus.
+    header_->installEventFilter(this);
+    searchField_->installEventFilter(this);
     toastTimer_->setSingleShot(true);
     connect(toastTimer_, &QTimer::timeout, this, [this] {
         panelToast_.reset();
@@ -175,6 +201,9 @@ void ContentView::buildHeader()
     auto* layout = new QVBoxLayout(header_);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
+    // The strip lies over the header's top margin, outside the layout.
+    dragRegion_ = new OverlayDragRegion(
+        [this](QWidget* source, const QMouseEvent& press) { overlay_.beginOverlayDrag(source, press); }, header_);
 
     surfaces_ = new SurfaceSwitchView(header_);
     layout->addWidget(surfaces_);
@@ -276,29 +305,18 @@ void ContentView::bindKeyboard()
     };
     c.onSelectFilter = [this](OverlayFilter filter) { selectFilter(filter); };
     c.onDelete = [this] { deleteSelectedItems(); };
-    c.onUndo = [this] {
-        const int restored = viewModel_->clipboardManager().undoLastDelete();
-        if (restored <= 0)
-            return;
-        viewModel_->applyFilters();
-        viewModel_->showNotification(restored == 1 ? QStringLiteral("Restored item")
-                                                   : QStringLiteral("Restored %1 items").arg(restored));
-    };
+    c.onUndo = [this] { undoDelete(); };
     c.onSettings = [this] { d_.openSettings(); };
     c.onHelp = [this] { d_.openHelp(); };
-    c.onAddTag = [] {};
+    c.onAddTag = [this] { openAddTagSheet(selectedItem()); };
     c.onAddToQueue = [this] { addToQueue(); };
     c.onToggleSaved = [this] {
         const ItemList targets = actionTargets();
         ItemPtr reference = selectedItem();
         if (!reference && !targets.empty())
             reference = targets.front();
-        if (!reference)
-            return;
-        const bool saved = !viewModel_->isSaved(*reference);
-        const QString text = saveToastMessage(saved, viewModel_->setSaved(targets, saved));
-        if (!text.isEmpty())
-            showPanelToast(text);
+        if (reference)
+            applySaved(targets, !viewModel_->isSaved(*reference));
     };
     c.onCopyItem = [this] { copySelected(); };
     c.onSelectAll = [this] { toggleSelectAll(); };
@@ -314,10 +332,10 @@ void ContentView::bindKeyboard()
     c.engineAction = [this](const chordwell::KeyEventValue& event) {
         return d_.engineAction ? d_.engineAction(event) : std::nullopt;
     };
-    c.isTagCompleterOpen = [] { return false; };
-    c.onCompleterMove = [](bool) {};
-    c.onCompleterAccept = [] {};
-    c.onCompleterDismiss = [this] { completerDismissed_ = true; };
+    c.isTagCompleterOpen = [this] { return isTagCompleterOpen(); };
+    c.onCompleterMove = [this](bool down) { moveCompleter(down); };
+    c.onCompleterAccept = [this] { acceptSelectedCompletion(); };
+    c.onCompleterDismiss = [this] { dismissCompleter(); };
     c.onCommandHeldChanged = [this](bool held) { setBadgesArmed(held); };
     c.isPanelModalOpen = [this] { return panelModalIsOpen(); };
     c.onPanelModalDismiss = [this] { modal_->dismiss(); };
@@ -375,6 +393,14 @@ void ContentView::observe()
         refreshRowContext();
     });
     connect(list_, &OverlayListView::rowTapped, this, &ContentView::handleRowTap);
+    connect(list_, &OverlayListView::rowRightPressed, this, &ContentView::selectForContextMenu);
+    connect(list_, &OverlayListView::contextMenuRequested, this,
+            [this](int, const ItemPtr& item, const QPoint& globalPos) { itemContextMenu(item)->popup(globalPos); });
+    connect(completerView_, &TagCompleterView::rowHovered, this, &ContentView::hoverCompletion);
+    connect(completerView_, &TagCompleterView::rowClicked, this, [this](int row) {
+        if (row >= 0 && row < completer_.entries().size())
+            acceptCompletion(completer_.entries()[row]);
+    });
     connect(list_, &OverlayListView::contentHeightChanged, this, &ContentView::postContentFitHeight);
     connect(list_, &OverlayListView::tagToggleRequested, this, [this](const QString& tag) {
         searchTransientlyRevealed_ = true;
@@ -474,8 +500,7 @@ void ContentView::handleOverlayDidShow(const QVariantMap& info)
     selection_.clearMultiSelection();
     searchTransientlyRevealed_ = false;
     filterTransientlyRevealed_ = false;
-    completerDismissed_ = false;
-    completerSelection_ = 0;
+    completer_.queryChanged();
     // The query is cleared before the list is filtered and the first row chosen, so every showing
     // starts on the newest item of the whole list.
     searchText_.clear();
@@ -502,9 +527,9 @@ void ContentView::applySearchQuery(const QString& query)
     if (searchField_->text() != query)
         searchField_->setText(query);
     viewModel_->search(query);
-    completerDismissed_ = false;
-    completerSelection_ = 0;
+    completer_.queryChanged();
     clearButton_->setVisible(!query.isEmpty());
+    refreshCompleter();
 }
 
 void ContentView::showEvent(QShowEvent* event)
@@ -518,6 +543,28 @@ void ContentView::showEvent(QShowEvent* event)
 void ContentView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    placeFloatingChildren();
+}
+
+bool ContentView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == searchField_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        refreshCompleter();
+    else if (watched == header_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeFloatingChildren();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ContentView::placeFloatingChildren()
+{
+    dragRegion_->setGeometry(12, 4, std::max(header_->width() - 24, 0), OverlayDragRegion::kHeight);
+    dragRegion_->raise();
+    // The completer's card: inset 12 at the sides, 4 below the header's divider.
+    const QMargins shadow = TagCompleterView::kShadowMargins;
+    const int top = headerDivider_->geometry().bottom() + 1 + 4;
+    completerView_->setGeometry(12 - shadow.left(), top - shadow.top(), width() - 24 + shadow.left() + shadow.right(),
+                                completerView_->sizeHint().height());
+    completerView_->raise();
     floating_->setGeometry(rect());
     floating_->raise();
 }
@@ -662,6 +709,13 @@ void ContentView::setSearchFocused(bool focused)
         searchField_->clearFocus();
         setFocus(Qt::OtherFocusReason);
     }
+    refreshCompleter();
+}
+
+bool ContentView::searchFieldFocused() const
+{
+    // The window's focus widget, so a field focused while the panel is not active still counts.
+    return !searchField_->isHidden() && !searchRow_->isHidden() && window()->focusWidget() == searchField_;
 }
 
 // --- Keyboard commands ----------------------------------------------------------------------------
@@ -945,11 +999,167 @@ void ContentView::handleRowTap(int globalIndex, const ItemPtr& item, Qt::Keyboar
 {
     const bool command = modifiers.testFlag(Qt::ControlModifier);
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    const bool plain = !command && !shift;
+    bool commit = false;
+    if (!plain) {
+        plainTaps_.forget();
+    } else if (settings_.singleClickToPaste()) {
+        plainTaps_.forget();
+        commit = true;
+    } else {
+        commit = plainTaps_.registerPlainTap(item->id(), d_.uptimeMs(), d_.doubleClickInterval());
+    }
     selection_.tap(displayRows(), globalIndex, item->id(), command, shift);
     selection_.follow(displayRows());
     refreshRowContext();
-    if (!command && !shift && settings_.singleClickToPaste())
+    if (commit)
         commitSingleItem(item);
+    else if (plain)
+        // After the click has been handled, as a copy made while the press is delivered could
+        // race the row's repaint.
+        QTimer::singleShot(0, this, [this, item] { quietCopy(item); });
+}
+
+void ContentView::quietCopy(const ItemPtr& item)
+{
+    ClipboardManager& manager = viewModel_->clipboardManager();
+    const bool copied = manager.write(*item);
+    manager.syncChangeCountToPasteboard();
+    if (copied)
+        return;
+    if (const std::optional<QString> text = ClipboardViewModel::pasteOutcomeMessage(
+            AutoPasteService::Outcome::noWritableContent(), singlePreparation(item, false, false)))
+        d_.presentFeedback(*text, true);
+}
+
+// --- Row context menu -----------------------------------------------------------------------------
+
+void ContentView::selectForContextMenu(int globalIndex, const ItemPtr& item)
+{
+    if (!ItemContextMenuModel::rightPressSelectsRow(item->id(), selection_.multiSelection))
+        return;
+    selection_.clearMultiSelection();
+    selection_.selectedIndex = globalIndex;
+    selectionDidMove(std::nullopt);
+}
+
+ItemContextMenu* ContentView::itemContextMenu(const ItemPtr& item)
+{
+    const ItemList targets = ItemContextMenuModel::contextTargets(item, selection_.multiSelection,
+                                                                  viewModel_->filteredItems());
+    ItemContextMenuModel::Inputs inputs = ItemContextMenuModel::Inputs::from(
+        *item, int(targets.size()), *viewModel_, viewModel_->clipboardManager().canUndoDelete(), std::nullopt);
+    const QString undoShortcut = d_.shortcutText(TovanShortcutAction::undoDelete);
+    if (!undoShortcut.isEmpty())
+        inputs.undoShortcutText = undoShortcut;
+
+    ItemContextMenu::Actions a = ItemContextMenu::Actions::forViewModel(*viewModel_, PasteQueueManager::shared());
+    a.copyAndToast = [this](const ItemPtr& target) { copyAndToast(target); };
+    a.applySaved = [this](const ItemList& items, bool saved) { applySaved(items, saved); };
+    a.singlePreparation = [this](const ItemPtr& target, bool copied, bool shouldPaste) {
+        return singlePreparation(target, copied, shouldPaste);
+    };
+    a.completeOverlayCommit = [this](const PastePreparation& preparation) { completeOverlayCommit(preparation); };
+    a.openPresetSettings = d_.openSettings;
+    a.presentGroupManagement = d_.presentGroupManagement;
+    a.openSplitCard = [this](const ItemPtr& target) { modal_->openSplitCard(target); };
+    a.openAddTagSheet = [this](const ItemPtr& target) { openAddTagSheet(target); };
+    a.undoDelete = [this] { undoDelete(); };
+    a.closeOverlay = [this] { overlay_.closeOverlay(); };
+    a.autoPasteOnEnter = [this] { return settings_.autoPasteOnEnter(); };
+    a.keepOverlayOpen = [this] { return settings_.keepOverlayOpen(); };
+    a.optionHeld = d_.isOptionHeld;
+
+    auto* menu = new ItemContextMenu(ItemContextMenuModel::build(inputs), item, targets, std::move(a), this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    return menu;
+}
+
+QStringList ContentView::addTagCandidates(const ItemPtr& item) const
+{
+    return ItemContextMenuModel::addTagCandidates(viewModel_->tagsByFrequency(), item->tags());
+}
+
+void ContentView::applySaved(const ItemList& items, bool saved)
+{
+    const QString text = saveToastMessage(saved, viewModel_->setSaved(items, saved));
+    if (!text.isEmpty())
+        showPanelToast(text);
+}
+
+void ContentView::undoDelete()
+{
+    const int restored = viewModel_->clipboardManager().undoLastDelete();
+    if (restored <= 0)
+        return;
+    viewModel_->applyFilters();
+    viewModel_->showNotification(restored == 1 ? QStringLiteral("Restored item")
+                                               : QStringLiteral("Restored %1 items").arg(restored));
+}
+
+// --- Tags -----------------------------------------------------------------------------------------
+
+QStringList ContentView::tagCompletions() const
+{
+    return TagCompleter::completions(searchText_, searchFieldFocused(), viewModel_->allTags());
+}
+
+void ContentView::refreshCompleter()
+{
+    completer_.setEntries(tagCompletions());
+    const bool open = completer_.isOpen();
+    if (open) {
+        completerView_->setEntries(completer_.entries(), completer_.selection());
+        placeFloatingChildren();
+    }
+    completerView_->setVisible(open);
+}
+
+void ContentView::moveCompleter(bool down)
+{
+    completer_.move(down);
+    refreshCompleter();
+}
+
+void ContentView::hoverCompletion(int index)
+{
+    completer_.hover(index);
+    refreshCompleter();
+}
+
+void ContentView::acceptCompletion(const QString& tag)
+{
+    searchTransientlyRevealed_ = true;
+    applySearchQuery(ClipboardViewModel::applyCompletion(searchText_, tag));
+    refreshChrome();
+}
+
+void ContentView::acceptSelectedCompletion()
+{
+    if (const std::optional<QString> tag = completer_.highlighted())
+        acceptCompletion(*tag);
+}
+
+void ContentView::dismissCompleter()
+{
+    completer_.dismiss();
+    refreshCompleter();
+}
+
+void ContentView::openAddTagSheet(const ItemPtr& item)
+{
+    if (!item || !ItemContextMenuModel::isInStore(*item))
+        return;
+    delete addTagSheet_;
+    AddTagSheet::Dependencies d;
+    d.allTags = [this] { return viewModel_->allTags(); };
+    d.addTag = [this](const ItemPtr& target, const QString& tag) { viewModel_->addTag(target, tag); };
+    addTagSheet_ = AddTagSheet::present(item, std::move(d), window());
+}
+
+AddTagSheet* ContentView::addTagSheet() const
+{
+    return addTagSheet_;
 }
 
 // --- Toasts ---------------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include "Marbletab/Views/OverlayListView.h"
 #include "Marbletab/Views/OverlaySelection.h"
 #include "Marbletab/Views/OverlaySettings.h"
+#include "Marbletab/Views/PlainTapMemory.h"
+#include "Marbletab/Views/TagCompleter.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,6 +20,10 @@
 #include <optional>
 
 class ActionBarView;
+class AddTagSheet;
+class ItemContextMenu;
+class OverlayDragRegion;
+class TagCompleterView;
 class EmptyStateView;
 class FooterView;
 class KeyboardNavigationModifier;
@@ -72,6 +78,17 @@ public:
         std::function<void()> applyAppearance;
         // What the rows are drawn from; live by default.
         OverlayListView::RowServices rowServices;
+        // The group management window, handed the items a new group receives; live: nothing yet.
+        std::function<void(const ItemList& adding)> presentGroupManagement = [](const ItemList&) {};
+        // A monotonic clock and the desktop's double-click interval, in milliseconds.
+        std::function<qint64()> uptimeMs = &liveUptimeMs;
+        std::function<int()> doubleClickInterval = &liveDoubleClickInterval;
+        // Whether Alt is held right now.
+        std::function<bool()> isOptionHeld = &liveOptionHeld;
+
+        static qint64 liveUptimeMs();
+        static int liveDoubleClickInterval();
+        static bool liveOptionHeld();
 
         static Dependencies live();
     };
@@ -135,7 +152,36 @@ public:
     ItemList actionTargets() const;
 
     // --- Mouse --------------------------------------------------------------------------------
+    // A click on a row: Ctrl toggles it in the multi-selection, Shift selects a range; a plain
+    // click selects the row and quietly copies it, a second one on the same row within the
+    // double-click interval pastes it, and with single-click-to-paste every plain click pastes.
     void handleRowTap(int globalIndex, const ItemPtr& item, Qt::KeyboardModifiers modifiers);
+
+    // --- Row context menu ---------------------------------------------------------------------
+    // A right press on a row outside the multi-selection makes it the single selection.
+    void selectForContextMenu(int globalIndex, const ItemPtr& item);
+    // The row's context menu as it would open now (not shown; deleted when closed).
+    ItemContextMenu* itemContextMenu(const ItemPtr& item);
+    // The frequent tags the item does not carry yet, at most 10.
+    QStringList addTagCandidates(const ItemPtr& item) const;
+    // Saves the items to Saved or moves them back to the history, with a toast.
+    void applySaved(const ItemList& items, bool saved);
+    void undoDelete();
+
+    // --- Tags ---------------------------------------------------------------------------------
+    // The completer's entries for the query as it is now.
+    QStringList tagCompletions() const;
+    const TagCompleter& tagCompleter() const { return completer_; }
+    bool isTagCompleterOpen() const { return completer_.isOpen(); }
+    void moveCompleter(bool down);
+    void hoverCompletion(int index);
+    // Puts the tag into the query in place of the token being typed.
+    void acceptCompletion(const QString& tag);
+    void acceptSelectedCompletion();
+    void dismissCompleter();
+    // The add-tag sheet for the item, if it still belongs to the store.
+    void openAddTagSheet(const ItemPtr& item);
+    AddTagSheet* addTagSheet() const;
 
     // --- Toasts --------------------------------------------------------------------------------
     void showPanelToast(const QString& text);
@@ -154,6 +200,8 @@ public:
     OverlayListView* listView() const { return list_; }
     FooterView* footer() const { return footer_; }
     QWidget* header() const { return header_; }
+    TagCompleterView* completerView() const { return completerView_; }
+    OverlayDragRegion* dragRegion() const { return dragRegion_; }
 
     // Seconds a panel toast stays up.
     static constexpr int kToastMilliseconds = 1600;
@@ -162,6 +210,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildHeader();
@@ -185,6 +234,10 @@ private:
     void showChromeMenu(const QPoint& globalPos);
     void addEntries(QMenu* menu, const std::vector<MoreMenuModel::Entry>& entries);
     void setSearchFocused(bool focused);
+    bool searchFieldFocused() const;
+    void refreshCompleter();
+    void placeFloatingChildren();
+    void quietCopy(const ItemPtr& item);
 
     OverlayController& overlay_;
     std::unique_ptr<ClipboardViewModel> ownViewModel_;
@@ -199,8 +252,8 @@ private:
     bool filterTransientlyRevealed_ = false;
     bool overlayReversed_ = false;
     bool badgesArmed_ = false;
-    bool completerDismissed_ = false;
-    int completerSelection_ = 0;
+    TagCompleter completer_;
+    PlainTapMemory plainTaps_;
     std::optional<QString> panelToast_;
     std::optional<OverlayContentHeights::Fit> lastFit_;
     qint64 appearanceRaw_;
@@ -223,5 +276,8 @@ private:
     FooterView* footer_;
     ActionBarView* actionBar_;
     PanelFloatingLayer* floating_;
+    OverlayDragRegion* dragRegion_;
+    TagCompleterView* completerView_;
+    QPointer<AddTagSheet> addTagSheet_;
     class QTimer* toastTimer_;
 };

@@ -9,6 +9,7 @@
 #include "Marbletab/Utilities/ThemeManager.h"
 #include "Marbletab/Views/ActionBarModel.h"
 #include "Marbletab/Views/ActionBarView.h"
+#include "Marbletab/Views/AddTagSheet.h"
 #include "Marbletab/Views/ContentView.h"
 #include "Marbletab/Views/FooterView.h"
 #include "Marbletab/Views/ThemedContainer.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QThreadPool>
@@ -220,4 +222,35 @@ TEST_F(ContentScreenshots, MoreMenu)
     ASSERT_FALSE(menuImage.isNull()) << "the More menu did not open";
     save(sheet({{QStringLiteral("overlay"), panel}, {QStringLiteral("More menu"), menuImage}}, 2),
          QStringLiteral("overlay-more-menu"));
+}
+
+TEST_F(ContentScreenshots, TagCompleterAndAddTagSheet)
+{
+    const QStringList tags{"invoice", "invoices-2026", "client-work", "draft", "Alvarez & Co"};
+    const auto items = viewModel->filteredItems();
+    for (qsizetype i = 0; i < tags.size(); ++i)
+        items[size_t(i)]->setTags({tags[i]});
+    capture.container->mainContext().save();
+    reload();
+    const auto tagged = viewModel->filteredItems().front();
+    std::vector<Cell> cells;
+    for (const Theme& theme : Theme::all())
+        for (bool dark : {false, true}) {
+            QImage sheetImage;
+            const QImage overlayImage = render(theme, dark, [&](ContentView& view) {
+                view.applySearchQuery(QStringLiteral("#"));
+                view.hoverCompletion(1);
+                view.openAddTagSheet(tagged);
+                AddTagSheet* tagSheet = view.addTagSheet();
+                ASSERT_TRUE(tagSheet);
+                tagSheet->field()->setText(QStringLiteral("Alvarez & Co"));
+                settle();
+                sheetImage = tagSheet->grab().toImage();
+                tagSheet->reject();
+            });
+            const QString name = theme.name + (dark ? " — dark" : " — light");
+            cells.push_back({name, overlayImage});
+            cells.push_back({name + " — add tag", sheetImage});
+        }
+    save(sheet(cells, 4), QStringLiteral("overlay-tag-completer-and-sheet"));
 }

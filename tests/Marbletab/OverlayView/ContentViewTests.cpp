@@ -5,16 +5,23 @@
 #include "Marbletab/Utilities/NotificationCenter.h"
 #include "Marbletab/Utilities/NotificationNames.h"
 #include "Marbletab/Views/ActionBarModel.h"
+#include "Marbletab/Views/AddTagSheet.h"
 #include "Marbletab/Views/ContentView.h"
+#include "Marbletab/Views/ItemContextMenu.h"
 #include "Marbletab/Views/KeyboardNavigationModifier.h"
 #include "Marbletab/Views/MoreMenuModel.h"
 #include "Marbletab/Views/OverlayContentHeights.h"
+#include "Marbletab/Views/OverlayDragRegion.h"
 #include "Marbletab/Views/OverlaySelection.h"
 #include "Marbletab/Views/RowStateStore.h"
+#include "Marbletab/Views/TagCompleterView.h"
 #include "ViewModelTestSupport.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -25,9 +32,11 @@ namespace {
 // The overlay window as the content sees it: records what it was asked.
 struct RecordingOverlay : OverlayController {
     int closes = 0;
+    int drags = 0;
     std::vector<bool> pastes;
     AutoPasteService::Outcome outcome = AutoPasteService::Outcome::posted();
     void closeOverlay() override { ++closes; }
+    void beginOverlayDrag(QWidget*, const QMouseEvent&) override { ++drags; }
     void performOverlayPaste(bool shouldPaste, std::function<void(AutoPasteService::Outcome)> completion) override
     {
         pastes.push_back(shouldPaste);
@@ -41,6 +50,7 @@ struct ContentFixture : ::testing::Test, ViewModelFixture {
     std::optional<TovanShortcutAction> boundAction;
     int quits = 0;
     int appearanceApplications = 0;
+    qint64 nowMs = 1'000'000;
     std::unique_ptr<ContentView> view;
 
     ContentView& makeView()
@@ -60,6 +70,9 @@ struct ContentFixture : ::testing::Test, ViewModelFixture {
         d.applyAppearance = [this] { ++appearanceApplications; };
         // Link rows keep their card loading: no preview service, no network.
         d.rowServices.states.linkPreviews = nullptr;
+        d.uptimeMs = [this] { return nowMs; };
+        d.doubleClickInterval = [] { return 400; };
+        d.isOptionHeld = [] { return false; };
         view = std::make_unique<ContentView>(overlay, &vm, *capture.settings, d);
         view->resize(420, 520);
         settle();
@@ -365,4 +378,279 @@ TEST_F(ContentFixture, TheMoreMenuQuitsThroughTheShellAndOnlyWhenAllowed)
     EXPECT_EQ(quits, 1);
     capture.settings->set(QStringLiteral("allowQuit"), false);
     EXPECT_FALSE(view->moreMenu().entries.back().enabled);
+}
+
+namespace {
+
+// The action whose title starts with `title`, in the menu or its submenus.
+QAction* findAction(QMenu* menu, const QString& title)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->menu()) {
+            if (QAction* found = findAction(action->menu(), title))
+                return found;
+        } else if (action->text().startsWith(title)) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(ContentFixture, TheTagCompleterFollowsTheQueryTheFocusAndItsKeys)
+{
+    const QStringList tags{"alpha", "alpine", "beta", "delta", "epsilon", "eta", "gamma", "iota", "kalpa", "zeta"};
+    for (qsizetype i = 0; i < tags.size(); ++i)
+        add(QStringLiteral("item %1").arg(i), ContentType::text, int(i) + 1)->setTags({tags[i]});
+    ContentView& content = makeView();
+    content.show();
+    show();
+    ASSERT_TRUE(content.searchField()->hasFocus() || content.window()->focusWidget() == content.searchField());
+
+    struct Case {
+        const char* query;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        // "#" alone offers the first eight tags.
+        {"#", tags.mid(0, 8)},
+        // Tags starting with the typed part come before those only containing it.
+        {"invoice #al", {"alpha", "alpine", "kalpa"}},
+        // A tag the query already names is left out.
+        {"#alpha #al", {"alpine", "kalpa"}},
+        {"#alpha ", {}},
+        {"alpha", {}},
+        {"#nothing", {}},
+    };
+    for (const Case& c : cases) {
+        content.applySearchQuery(QString::fromUtf8(c.query));
+        EXPECT_EQ(content.tagCompletions(), c.expected) << c.query;
+        EXPECT_EQ(content.completerView()->isVisibleTo(&content), !c.expected.isEmpty()) << c.query;
+    }
+
+    // The keys move the highlight round the list and accept the highlighted tag.
+    using K = KeyboardNavigationModifier;
+    content.applySearchQuery(QStringLiteral("invoice #al"));
+    EXPECT_TRUE(press(K::kUpArrow));
+    EXPECT_EQ(content.tagCompleter().selection(), 2) << "up from the first row wraps to the last";
+    press(K::kDownArrow);
+    EXPECT_EQ(content.tagCompleter().selection(), 0);
+    press(K::kDownArrow);
+    press(K::kReturn);
+    EXPECT_EQ(content.searchText(), "invoice #alpine ");
+    EXPECT_FALSE(content.isTagCompleterOpen());
+    EXPECT_TRUE(overlay.pastes.empty()) << "Return went to the completer, not the list";
+
+    // Dismissed, it stays away until the query changes; then it opens on its first row.
+    content.applySearchQuery(QStringLiteral("#a"));
+    content.hoverCompletion(1);
+    press(K::kEscape);
+    EXPECT_FALSE(content.isTagCompleterOpen());
+    EXPECT_FALSE(content.completerView()->isVisibleTo(&content));
+    EXPECT_EQ(overlay.closes, 0);
+    content.applySearchQuery(QStringLiteral("#al"));
+    EXPECT_TRUE(content.isTagCompleterOpen());
+    EXPECT_EQ(content.tagCompleter().selection(), 0);
+
+    // The pointer: resting on the third row highlights it, a click accepts it.
+    TagCompleterView* list = content.completerView();
+    QTest::mouseMove(list, list->rowRect(2).center());
+    EXPECT_EQ(content.tagCompleter().selection(), 2);
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(2).center());
+    EXPECT_EQ(content.searchText(), "#kalpa ");
+    EXPECT_TRUE(content.window()->focusWidget() == content.searchField()) << "the click left the field focused";
+
+    // With the focus in the list there is nothing to complete.
+    content.applySearchQuery(QStringLiteral("#al"));
+    content.searchField()->clearFocus();
+    EXPECT_TRUE(content.tagCompletions().isEmpty());
+    EXPECT_FALSE(content.completerView()->isVisibleTo(&content));
+}
+
+TEST_F(ContentFixture, TheAddTagSheetAddsATrimmedTagAndStaysOpenWhileBlank)
+{
+    add(QStringLiteral("untagged"), ContentType::text, 1);
+    add(QStringLiteral("tagged"), ContentType::text, 2)->setTags({"JABber", "xyz", "abc"});
+    ContentView& content = makeView();
+    show();
+    const auto item = viewModel->filteredItems().front();
+    ASSERT_EQ(item->content(), "untagged");
+
+    // Suggestions: everything for a blank field, otherwise what contains the text in any case.
+    const QStringList all = viewModel->allTags();
+    EXPECT_EQ(AddTagSheet::tagSuggestions(QStringLiteral(" \t"), all), all);
+    EXPECT_EQ(AddTagSheet::tagSuggestions(QStringLiteral(" ab"), all), QStringList({"abc", "JABber"}));
+
+    // The highlighted row's add-tag command opens the sheet for it.
+    boundAction = TovanShortcutAction::addTag;
+    press(17, Modifier::command);
+    boundAction.reset();
+    AddTagSheet* sheet = content.addTagSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->itemPendingTag(), item);
+    EXPECT_TRUE(sheet->field()->text().isEmpty());
+    EXPECT_EQ(sheet->suggestions(), all);
+
+    // Spaces and tabs alone: Add is disabled and committing does nothing.
+    sheet->field()->setText(QStringLiteral(" \t "));
+    EXPECT_FALSE(sheet->addButton()->isEnabled());
+    sheet->commitAddTag();
+    settle();
+    ASSERT_EQ(content.addTagSheet(), sheet) << "a blank field keeps the sheet open";
+
+    sheet->field()->setText(QStringLiteral("  Client Work\t"));
+    EXPECT_TRUE(sheet->addButton()->isEnabled());
+    sheet->addButton()->click();
+    settle();
+    EXPECT_FALSE(content.addTagSheet());
+    EXPECT_EQ(item->tags(), QStringList({"Client-Work"}));
+
+    // A hyphen alone normalises to nothing: nothing is stored, and the sheet closes.
+    content.openAddTagSheet(item);
+    content.addTagSheet()->field()->setText(QStringLiteral("-"));
+    content.addTagSheet()->commitAddTag();
+    settle();
+    EXPECT_FALSE(content.addTagSheet());
+    EXPECT_EQ(item->tags(), QStringList({"Client-Work"}));
+
+    // Cancel changes nothing.
+    content.openAddTagSheet(item);
+    content.addTagSheet()->field()->setText(QStringLiteral("later"));
+    content.addTagSheet()->cancelButton()->click();
+    settle();
+    EXPECT_FALSE(content.addTagSheet());
+    EXPECT_EQ(item->tags(), QStringList({"Client-Work"}));
+
+    // An item no longer in the store gets no sheet.
+    content.openAddTagSheet(std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("detached"),
+                                                            ContentType::text, now()));
+    EXPECT_FALSE(content.addTagSheet());
+}
+
+TEST_F(ContentFixture, PlainClicksCopyQuietlyAndASecondClickWithinTheIntervalPastes)
+{
+    add(QStringLiteral("older"), ContentType::text, 20);
+    add(QStringLiteral("newer"), ContentType::text, 10);
+    ContentView& content = makeView();
+    show();
+    const auto rows = viewModel->filteredItems();
+    const auto click = [&](int row, Qt::KeyboardModifiers modifiers = {}) {
+        content.handleRowTap(row, rows[size_t(row)], modifiers);
+        settle();
+    };
+
+    click(1);
+    EXPECT_EQ(content.selection().selectedIndex, 1);
+    EXPECT_EQ(capture.pasteboard.string(), "older") << "a plain click copies";
+    EXPECT_TRUE(overlay.pastes.empty());
+    nowMs += 400;
+    click(1);
+    EXPECT_EQ(overlay.pastes, std::vector<bool>({true})) << "exactly the interval still counts";
+
+    // A third quick click starts a new pair; so does a click after too long, or on another row.
+    click(1);
+    nowMs += 401;
+    click(1);
+    click(0);
+    EXPECT_EQ(overlay.pastes.size(), 1u);
+    EXPECT_EQ(capture.pasteboard.string(), "newer");
+
+    // A Ctrl click forgets the plain click before it.
+    click(1);
+    click(1, Qt::ControlModifier);
+    click(1);
+    EXPECT_EQ(overlay.pastes.size(), 1u);
+    for (const Feedback& toast : toasts)
+        EXPECT_FALSE(toast.isFailure) << "quiet copies that work say nothing: " << toast.message.toStdString();
+
+    // With single-click-to-paste one plain click pastes; modifier clicks only select.
+    capture.settings->set(QStringLiteral("singleClickToPaste"), true);
+    click(0, Qt::ShiftModifier);
+    EXPECT_EQ(overlay.pastes.size(), 1u);
+    click(0);
+    EXPECT_EQ(overlay.pastes.size(), 2u);
+}
+
+TEST_F(ContentFixture, AQuietCopyThatFailsSaysWhyAndKeepsTheSelection)
+{
+    add(QStringLiteral("/nowhere/gone.txt"), ContentType::file, 10);
+    add(QStringLiteral("present"), ContentType::text, 20);
+    ContentView& content = makeView();
+    show();
+    content.handleRowTap(0, viewModel->filteredItems().front(), {});
+    settle();
+    EXPECT_EQ(content.selection().selectedIndex, 0);
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_TRUE(toasts[0].isFailure);
+    EXPECT_TRUE(toasts[0].message.endsWith(". Restore the source or reconnect its drive, then retry"));
+    EXPECT_TRUE(overlay.pastes.empty());
+    EXPECT_EQ(overlay.closes, 0);
+}
+
+TEST_F(ContentFixture, TheRowContextMenuSelectsItsRowAndActsThroughTheOverlay)
+{
+    for (const char* text : {"one", "two", "three"})
+        add(QString::fromLatin1(text), ContentType::text, 3);
+    ContentView& content = makeView();
+    show();
+    const auto rows = viewModel->filteredItems();
+    content.handleRowTap(0, rows[0], {});
+    content.handleRowTap(1, rows[1], Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(content.selection().multiSelection.size(), 2);
+
+    // A right press inside the multi-selection keeps it; outside, its row becomes the selection.
+    content.selectForContextMenu(1, rows[1]);
+    EXPECT_EQ(content.selection().multiSelection.size(), 2);
+    ItemContextMenu* both = content.itemContextMenu(rows[1]);
+    EXPECT_TRUE(findAction(both, QStringLiteral("Delete 2")));
+    delete both;
+    content.selectForContextMenu(2, rows[2]);
+    EXPECT_TRUE(content.selection().multiSelection.isEmpty());
+    EXPECT_EQ(content.selection().selectedIndex, 2);
+
+    ItemContextMenu* menu = content.itemContextMenu(rows[2]);
+    findAction(menu, QStringLiteral("Copy"))->trigger();
+    EXPECT_EQ(capture.pasteboard.string(), rows[2]->content());
+    EXPECT_EQ(content.panelToast(), "Copied to clipboard");
+    findAction(menu, QStringLiteral("New Tag"))->trigger();
+    ASSERT_TRUE(content.addTagSheet());
+    EXPECT_EQ(content.addTagSheet()->itemPendingTag(), rows[2]);
+    content.addTagSheet()->reject();
+    findAction(menu, QStringLiteral("Delete"))->trigger();
+    settle();
+    EXPECT_EQ(viewModel->filteredItems().size(), 2u);
+    delete menu;
+}
+
+TEST_F(ContentFixture, TheDragStripMovesThePanelOnALeftPressOnly)
+{
+    ContentView& content = makeView();
+    content.show();
+    show();
+    OverlayDragRegion* strip = content.dragRegion();
+    EXPECT_EQ(strip->geometry(), QRect(12, 4, content.header()->width() - 24, OverlayDragRegion::kHeight));
+
+    // Presses the strip does not take reach the header underneath.
+    struct PressCounter : QObject {
+        int presses = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            presses += event->type() == QEvent::MouseButtonPress;
+            return false;
+        }
+    } header;
+    content.header()->installEventFilter(&header);
+    QTest::mouseClick(strip, Qt::LeftButton);
+    EXPECT_EQ(overlay.drags, 1);
+    EXPECT_EQ(header.presses, 0);
+    QTest::mouseClick(strip, Qt::MiddleButton);
+    // The right press opens the header's menu, as it does anywhere on the header.
+    QTest::mousePress(strip, Qt::RightButton);
+    EXPECT_EQ(overlay.drags, 1);
+    EXPECT_EQ(header.presses, 2);
+    if (QWidget* menu = QApplication::activePopupWidget())
+        menu->close();
+    content.header()->removeEventFilter(&header);
 }
