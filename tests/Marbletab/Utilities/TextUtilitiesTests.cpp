@@ -114,8 +114,9 @@ TEST(TextSketch, RulesOutOnlyTextsWithoutTheNeedleAndDecidesLettersAlone)
         const bool holds = containsIgnoringCase(haystack, needle);
         const bool may = TextSketch::of(haystack).mayContain(TextSketch::of(needle));
         ASSERT_TRUE(may || !holds) << haystack.toStdString() << " / " << needle.toStdString();
-        if (TextSketch::decidesAlone(needle))
+        if (TextSketch::decidesAlone(needle)) {
             ASSERT_EQ(may, holds) << haystack.toStdString() << " / " << needle.toStdString();
+        }
         ruledOut += !may;
     }
     EXPECT_GT(ruledOut, 10000) << "it rules out texts at all";
