@@ -41,15 +41,10 @@ AddTagSheet::AddTagSheet(ItemPtr item, Dependencies dependencies, QWidget* paren
     completer_->setCaseSensitivity(Qt::CaseInsensitive);
     field_->setCompleter(completer_);
 
-    auto* buttons = new QHBoxLayout;
-    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
-    cancelButton_->setAutoDefault(false);
-    addButton_ = new QPushButton(QStringLiteral("Add"), this);
-    addButton_->setDefault(true);
-    buttons->addWidget(cancelButton_);
-    buttons->addStretch(1);
-    buttons->addWidget(addButton_);
-    column->addLayout(buttons);
+    const SheetWidgets::ButtonRow buttons = SheetWidgets::buttonRow(QStringLiteral("Add"), this, true);
+    cancelButton_ = buttons.cancel;
+    addButton_ = buttons.action;
+    column->addLayout(buttons.layout);
     setFixedWidth(kWidth);
 
     connect(cancelButton_, &QPushButton::clicked, this, &AddTagSheet::reject);

@@ -217,7 +217,10 @@ void ContentView::buildHeader()
 
     searchButton_ = new QToolButton(header_);
     searchButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    searchButton_->setText(QStringLiteral("Search"));
+    searchButton_->setObjectName(QStringLiteral("overlay.revealSearch"));
+    searchButton_->setText(QStringLiteral("Search clips…"));
+    searchButton_->setToolTip(
+        QStringLiteral("Search your clips. You can also start typing, press /, or use the search shortcut."));
     searchButton_->setFixedHeight(32);
     searchButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     searchButton_->setFocusPolicy(Qt::NoFocus);

@@ -88,15 +88,10 @@ EditItemSheet::EditItemSheet(std::shared_ptr<ClipboardItem> item, OnSave onSave,
     sourceEditor_->setText(item_->sourceApp().value_or(QString()));
     source->addWidget(sourceEditor_);
 
-    auto* buttons = new QHBoxLayout;
-    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
-    cancelButton_->setAutoDefault(false);
-    saveButton_ = new QPushButton(QStringLiteral("Save"), this);
-    saveButton_->setDefault(true);
-    buttons->addWidget(cancelButton_);
-    buttons->addStretch(1);
-    buttons->addWidget(saveButton_);
-    column->addLayout(buttons);
+    const SheetWidgets::ButtonRow buttons = SheetWidgets::buttonRow(QStringLiteral("Save"), this, true);
+    cancelButton_ = buttons.cancel;
+    saveButton_ = buttons.action;
+    column->addLayout(buttons.layout);
     // The sheet is 480 wide: its fields take the width inside the margins.
     for (QWidget* field : {contentEditor_ ? static_cast<QWidget*>(contentEditor_) : imageNotice_,
                            static_cast<QWidget*>(notesEditor_), static_cast<QWidget*>(sourceEditor_)})

@@ -50,6 +50,21 @@ void setDividerColor(QWidget* divider, const QColor& color)
     divider->setPalette(palette);
 }
 
+ButtonRow buttonRow(const QString& actionTitle, QWidget* parent, bool cancelAtLeft)
+{
+    ButtonRow row{new QHBoxLayout, new QPushButton(QStringLiteral("Cancel"), parent),
+                  new QPushButton(actionTitle, parent)};
+    row.cancel->setAutoDefault(false);
+    row.action->setDefault(true);
+    if (!cancelAtLeft)
+        row.layout->addStretch(1);
+    row.layout->addWidget(row.cancel);
+    if (cancelAtLeft)
+        row.layout->addStretch(1);
+    row.layout->addWidget(row.action);
+    return row;
+}
+
 } // namespace SheetWidgets
 
 RoundedNotice::RoundedNotice(const QString& text, QWidget* parent)

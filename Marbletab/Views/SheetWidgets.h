@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QString>
 
@@ -17,6 +19,15 @@ void makeSecondary(QLabel* label);
 // A one-point line across a sheet; setDividerColor() paints it.
 QWidget* divider(QWidget* parent);
 void setDividerColor(QWidget* divider, const QColor& color);
+
+// Cancel and the sheet's default action (Return), on the right; `cancelAtLeft` moves Cancel to the
+// left edge.
+struct ButtonRow {
+    QHBoxLayout* layout;
+    QPushButton* cancel;
+    QPushButton* action;
+};
+ButtonRow buttonRow(const QString& actionTitle, QWidget* parent, bool cancelAtLeft);
 
 } // namespace SheetWidgets
 

@@ -84,15 +84,10 @@ SplitIntoQueuePopover::SplitIntoQueuePopover(std::shared_ptr<ClipboardItem> item
     countLabel_ = SheetWidgets::caption(QString(), this);
     column->addWidget(countLabel_);
 
-    auto* buttons = new QHBoxLayout;
-    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
-    cancelButton_->setAutoDefault(false);
-    splitButton_ = new QPushButton(QStringLiteral("Split"), this);
-    splitButton_->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(cancelButton_);
-    buttons->addWidget(splitButton_);
-    column->addLayout(buttons);
+    const SheetWidgets::ButtonRow buttons = SheetWidgets::buttonRow(QStringLiteral("Split"), this, false);
+    cancelButton_ = buttons.cancel;
+    splitButton_ = buttons.action;
+    column->addLayout(buttons.layout);
     connect(cancelButton_, &QPushButton::clicked, this, &SplitIntoQueuePopover::dismissed);
     connect(splitButton_, &QPushButton::clicked, this, &SplitIntoQueuePopover::split);
 
