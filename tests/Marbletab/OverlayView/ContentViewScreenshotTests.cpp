@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QThreadPool>
 #include <QTimer>
+#include <QUrl>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -109,7 +110,8 @@ struct ContentScreenshots : ::testing::Test, ViewModelFixture {
         for (const char* code : {"SELECT * FROM orders WHERE id = 48213;", "for (int i = 0; i < n; ++i) sum += v[i];"})
             add(QString::fromUtf8(code), ContentType::code, minutes++);
         for (const char* path : {"/home/user/Documents/report.pdf", "/home/user/Pictures/holiday.png"})
-            add(QString::fromUtf8(path), ContentType::file, minutes++);
+            add(QString::fromUtf8(path), ContentType::file, minutes++)
+                ->setFileURL(QUrl::fromLocalFile(QString::fromUtf8(path)).toString());
         const auto image = add(QStringLiteral("Image 12×7"), ContentType::image, minutes++);
         image->setImageData(samplePng(120, 70));
         capture.container->mainContext().save();
