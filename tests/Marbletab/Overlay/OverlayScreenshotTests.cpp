@@ -1,5 +1,6 @@
 // Renders the overlay's surfaces offscreen in the six themes, light and dark, as PNG sheets under
 // <build>/screenshots/overlay/, so they can be looked at.
+#include "Marbletab/Services/LinkPreviewManager.h"
 #include "Marbletab/Utilities/AppearanceManager.h"
 #include "Marbletab/Utilities/ThemeManager.h"
 #include "Marbletab/Views/CountDetailCard.h"
@@ -15,11 +16,13 @@
 #include "Marbletab/Views/ThemedContainer.h"
 #include "OverlayTestSupport.h"
 #include "Platform/IconTheme.h"
+#include "Platform/UserDefaults.h"
 
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -365,9 +368,22 @@ TEST_F(ScreenshotFixture, ListWithSearchSections)
     context.selectedIndex = 1;
     context.badgesArmed = true;
     model.setRowContext(context);
+    // Link cards answered at once with a title made from the address, never from the network.
+    static QTemporaryDir home;
+    static platform::UserDefaults defaults(home.filePath(QStringLiteral("settings.json")));
+    static LinkPreviewManager links{[] {
+        LinkPreviewManager::Dependencies d;
+        d.defaults = &defaults;
+        d.fetch = [](const QUrl& url, LinkMetadataFetcher::Completion completion) {
+            completion({LinkMetadataFetcher::Metadata{url.host() + QStringLiteral(" — page title"), url}, std::nullopt});
+        };
+        return d;
+    }()};
     allThemes("list-sections",
               [] {
-                  auto* view = new OverlayListView;
+                  OverlayListView::RowServices services;
+                  services.states.linkPreviews = &links;
+                  auto* view = new OverlayListView(std::move(services));
                   view->setModel(&model);
                   return view;
               },
