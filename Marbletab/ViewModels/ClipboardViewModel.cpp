@@ -195,6 +195,8 @@ void ClipboardViewModel::invalidateCaches()
 
 void ClipboardViewModel::setActiveFilter(OverlayFilter filter)
 {
+    if (filter != activeFilter_)
+        filtersStale_ = true;
     Q_EMIT objectWillChange();
     activeFilter_ = filter;
     Q_EMIT activeFilterChanged();

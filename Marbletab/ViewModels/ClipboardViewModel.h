@@ -143,14 +143,35 @@ public:
         friend bool operator==(const CompleterContext&, const CompleterContext&) = default;
     };
 
+    // Gathers updates: the filter pipeline runs once when the outermost batch ends, and only if an
+    // update inside asked for it.
+    class UpdateBatch {
+    public:
+        explicit UpdateBatch(ClipboardViewModel& viewModel);
+        ~UpdateBatch();
+        UpdateBatch(const UpdateBatch&) = delete;
+        UpdateBatch& operator=(const UpdateBatch&) = delete;
+
+    private:
+        ClipboardViewModel& viewModel_;
+    };
+
     // Subscribes to the services; their current values arrive on the next main-loop turns.
     explicit ClipboardViewModel(Dependencies dependencies = Dependencies::live(), QObject* parent = nullptr);
     ~ClipboardViewModel() override;
 
     // --- Published state ---------------------------------------------------------------------
     const ItemList& items() const { return items_; }
-    const ItemList& filteredItems() const { return filteredItems_; }
-    const std::vector<SearchSection>& searchSections() const { return searchSections_; }
+    const ItemList& filteredItems() const { return *filteredItems_; }
+    const std::vector<SearchSection>& searchSections() const { return *searchSections_; }
+    // The same lists to hold on to: a run of the pipeline publishes new ones and never changes
+    // what it published before.
+    using SharedItemList = std::shared_ptr<const ItemList>;
+    using SharedSections = std::shared_ptr<const std::vector<SearchSection>>;
+    const SharedItemList& sharedFilteredItems() const { return filteredItems_; }
+    const SharedSections& sharedSearchSections() const { return searchSections_; }
+    // Counts the pipeline's runs: the published lists are the same while it stays the same.
+    quint64 publication() const { return publication_; }
     bool isSearchActive() const { return isSearchActive_; }
     bool didWidenSearch() const { return didWidenSearch_; }
     SortMode sortMode() const { return sortMode_; }
@@ -162,7 +183,8 @@ public:
     const std::optional<QString>& frontmostAppContext() const { return frontmostAppContext_; }
     const std::optional<QIcon>& frontmostAppIcon() const { return frontmostAppIcon_; }
     OverlayFilter activeFilter() const { return activeFilter_; }
-    // Sets the type filter without refiltering (the overlay's filter command uses setFilter).
+    // Sets the type filter without refiltering (the overlay's filter command uses setFilter); the
+    // next search() refilters even for the same query.
     void setActiveFilter(OverlayFilter filter);
     bool showSnippets() const { return showSnippets_; }
     void setShowSnippets(bool shown);
@@ -302,8 +324,9 @@ private:
     void deliverPrivacyMode();
     void deliverCollections();
     void deliverSmartLists();
-    // applyFilters() on inputs that left the cached lists valid.
+    // applyFilters() on inputs that left the cached lists valid; inside a batch, at its end.
     void refilter();
+    void runFilters();
     void persistSurface(const CollectionPtr& collection);
     void assignSelection(const CollectionPtr& collection, const SmartListPtr& list);
     // Bumps the revision the cached tag lists and surface items belong to.
@@ -314,14 +337,19 @@ private:
 
     Dependencies d_;
     quint8 pendingDeliveries_ = 0;
+    int batchDepth_ = 0;
+    bool filtersPending_ = false;
+    // An input changed without a run (the type filter).
+    bool filtersStale_ = false;
+    quint64 publication_ = 0;
 
     ItemList items_;
     // What the pipeline reads of each item of `items_`, in the same order.
     HistoryFacts facts_;
     // What the last search's text ruled out, for the next keystroke.
     HistoryFacts::TextVerdicts textVerdicts_;
-    ItemList filteredItems_;
-    std::vector<SearchSection> searchSections_;
+    SharedItemList filteredItems_ = std::make_shared<const ItemList>();
+    SharedSections searchSections_ = std::make_shared<const std::vector<SearchSection>>();
     bool isSearchActive_ = false;
     bool didWidenSearch_ = false;
     SortMode sortMode_ = SortMode::recency;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -82,6 +83,12 @@ Rows allRows(size_t count)
     return rows;
 }
 
+const ClipboardViewModel::SharedSections& noSections()
+{
+    static const ClipboardViewModel::SharedSections none = std::make_shared<const std::vector<SearchSection>>();
+    return none;
+}
+
 ItemList itemsAt(const ItemList& items, const Rows& rows)
 {
     ItemList picked;
@@ -97,23 +104,15 @@ bool isLive(const Entry& entry, bool onlyStored)
     return !onlyStored || (entry.item->modelContext() && !entry.item->isDeleted());
 }
 
-// Puts the live items of `rows` into `target`, overwriting it element by element: the item is
-// checked and counted while its memory is at hand, and a list that mostly keeps its items (a
-// capture adds one in front) is rewritten without releasing and taking each item apart.
-void fillLive(ItemList& target, const ItemList& items, const std::vector<Entry>& entries, const Rows& rows,
-              bool onlyStored)
+// The live items of `rows`.
+ItemList liveItems(const ItemList& items, const std::vector<Entry>& entries, const Rows& rows, bool onlyStored)
 {
-    size_t count = 0;
-    for (const quint32 row : rows) {
-        if (!isLive(entries[row], onlyStored))
-            continue;
-        if (count < target.size())
-            target[count] = items[row];
-        else
-            target.push_back(items[row]);
-        ++count;
-    }
-    target.resize(count);
+    ItemList live;
+    live.reserve(rows.size());
+    for (const quint32 row : rows)
+        if (isLive(entries[row], onlyStored))
+            live.push_back(items[row]);
+    return live;
 }
 
 // The content types a filter lets through, as a table by type.
@@ -195,25 +194,36 @@ public:
         std::vector<quint8> answerable(open.size());
         size_t resident = 0;
         size_t stored = 0;
+        bool askForAll = false;
         for (size_t i = 0; i < open.size(); ++i) {
             const Entry& entry = entries[open[i]];
             if (!candidates_ || entry.row <= 0 || (!everyItemSaved_ && entry.item->hasUnsavedChanges()))
                 continue;
+            // Once the whole list is asked for, where a text is kept no longer matters.
+            if (askForAll) {
+                answerable[i] = 1;
+                continue;
+            }
             answerable[i] = entry.item->isContentResident() ? 1 : 2;
             (answerable[i] == 1 ? resident : stored) += 1;
+            askForAll = resident > ruleLimit || stored > probeLimit;
         }
-        const bool askForAll = resident > ruleLimit || stored > probeLimit;
-        std::vector<qint64> asked;
+        // Only rows probed one by one are named to the index.
+        std::vector<qint64> probed;
+        bool anyAsked = false;
         for (size_t i = 0; i < open.size(); ++i) {
-            if (answerable[i] == 2 || (answerable[i] == 1 && askForAll))
-                asked.push_back(entries[open[i]].row);
-            else
+            if (askForAll ? answerable[i] != 0 : answerable[i] == 2) {
+                anyAsked = true;
+                if (!askForAll)
+                    probed.push_back(entries[open[i]].row);
+            } else {
                 answerable[i] = 0;
+            }
         }
-        std::sort(asked.begin(), asked.end());
+        std::sort(probed.begin(), probed.end());
         std::optional<platform::RowSet> answer;
-        if (!asked.empty())
-            answer = candidates_(text_, askForAll ? std::span<const qint64>() : std::span<const qint64>(asked));
+        if (anyAsked)
+            answer = candidates_(text_, probed);
         std::vector<bool> found(open.size());
         for (size_t i = 0; i < open.size(); ++i) {
             const Entry& entry = entries[open[i]];
@@ -292,6 +302,7 @@ std::vector<SearchSection> buildSections(const ItemList& items, HistoryFacts& fa
 
     // 1. The pool: the items that pass the type filter and match the query, in list order.
     Rows pool;
+    pool.reserve(entries.size());
     {
         Rows open;
         std::optional<TextTest> textTest;
@@ -349,19 +360,26 @@ std::vector<SearchSection> buildSections(const ItemList& items, HistoryFacts& fa
         }
     }
 
-    // Whether an item is still stored is asked while its section is filled; a section left
-    // without items is dropped.
-    std::vector<SearchSection> sections;
-    const auto addSection = [&](QString id, QString title, QString icon, const Rows& rows) {
-        SearchSection section{std::move(id), std::move(title), std::move(icon), {}};
-        fillLive(section.items, items, entries, rows, onlyStored);
-        if (!section.items.empty())
-            sections.push_back(std::move(section));
+    // The sections' rows first, their items in one list at the end. Whether an item is still
+    // stored is asked while its section is filled; a section left without items is dropped.
+    struct Section {
+        QString id;
+        QString title;
+        QString icon;
+        Rows rows;
+    };
+    std::vector<Section> sections;
+    const auto addSection = [&](QString id, QString title, QString icon, Rows rows) {
+        if (onlyStored)
+            std::erase_if(rows, [&](quint32 row) { return !isLive(entries[row], true); });
+        if (!rows.empty())
+            sections.push_back({std::move(id), std::move(title), std::move(icon), std::move(rows)});
     };
 
     // 2. History: the unsaved matches.
     {
         Rows history;
+        history.reserve(pool.size());
         for (const quint32 row : pool)
             if (!entries[row].pinned)
                 history.push_back(row);
@@ -419,11 +437,26 @@ std::vector<SearchSection> buildSections(const ItemList& items, HistoryFacts& fa
         key = QStringLiteral("list-") + platform::uuidText(*in.activeSmartListID);
     else if (in.activeCollectionID)
         key = QStringLiteral("group-") + platform::uuidText(*in.activeCollectionID);
-    const auto current = std::find_if(sections.begin(), sections.end(),
-                                      [&](const SearchSection& section) { return section.id == key; });
+    const auto current =
+        std::find_if(sections.begin(), sections.end(), [&](const Section& section) { return section.id == key; });
     if (current != sections.end())
         std::rotate(sections.begin(), current, current + 1);
-    return sections;
+
+    auto listed = std::make_shared<ItemList>();
+    listed->reserve(std::accumulate(sections.begin(), sections.end(), size_t(0),
+                                    [](size_t sum, const Section& section) { return sum + section.rows.size(); }));
+    for (const Section& section : sections)
+        for (const quint32 row : section.rows)
+            listed->push_back(items[row]);
+    std::vector<SearchSection> published;
+    published.reserve(sections.size());
+    size_t offset = 0;
+    for (Section& section : sections) {
+        published.emplace_back(std::move(section.id), std::move(section.title), std::move(section.icon), listed,
+                               offset, section.rows.size());
+        offset += section.rows.size();
+    }
+    return published;
 }
 
 } // namespace
@@ -462,8 +495,30 @@ void ClipboardViewModel::applyFilters()
     refilter();
 }
 
+ClipboardViewModel::UpdateBatch::UpdateBatch(ClipboardViewModel& viewModel)
+    : viewModel_(viewModel)
+{
+    ++viewModel_.batchDepth_;
+}
+
+ClipboardViewModel::UpdateBatch::~UpdateBatch()
+{
+    if (--viewModel_.batchDepth_ == 0 && std::exchange(viewModel_.filtersPending_, false))
+        viewModel_.runFilters();
+}
+
 void ClipboardViewModel::refilter()
 {
+    if (batchDepth_ > 0)
+        filtersPending_ = true;
+    else
+        runFilters();
+}
+
+void ClipboardViewModel::runFilters()
+{
+    filtersStale_ = false;
+    ++publication_;
     const std::vector<Entry>& entries = facts_.entries();
     // In demo mode items that were never stored are listed too. Whether an item is still stored
     // is asked of each listed item only while some item may not be.
@@ -480,7 +535,7 @@ void ClipboardViewModel::refilter()
         Q_EMIT objectWillChange();
         didWidenSearch_ = false;
         Q_EMIT objectWillChange();
-        searchSections_.clear();
+        searchSections_ = noSections();
 
         const auto admitted = admittedTypes(activeFilter_);
         Rows kept;
@@ -506,7 +561,7 @@ void ClipboardViewModel::refilter()
             kept = historyOrder(std::move(kept), entries, sortMode_);
         }
         Q_EMIT objectWillChange();
-        fillLive(filteredItems_, items_, entries, kept, checkLiveness);
+        filteredItems_ = std::make_shared<const ItemList>(liveItems(items_, entries, kept, checkLiveness));
         Q_EMIT filteredItemsChanged();
         return;
     }
@@ -526,19 +581,11 @@ void ClipboardViewModel::refilter()
     isSearchActive_ = true;
     Q_EMIT objectWillChange();
     didWidenSearch_ = true;
+    // The sections' one list is the filtered list.
+    SharedItemList listed = sections.empty() ? std::make_shared<const ItemList>() : sections.front().sharedRows();
     Q_EMIT objectWillChange();
-    searchSections_ = std::move(sections);
+    searchSections_ = std::make_shared<const std::vector<SearchSection>>(std::move(sections));
     Q_EMIT objectWillChange();
-    size_t listed = 0;
-    for (const auto& section : searchSections_) {
-        for (const auto& item : section.items) {
-            if (listed < filteredItems_.size())
-                filteredItems_[listed] = item;
-            else
-                filteredItems_.push_back(item);
-            ++listed;
-        }
-    }
-    filteredItems_.resize(listed);
+    filteredItems_ = std::move(listed);
     Q_EMIT filteredItemsChanged();
 }

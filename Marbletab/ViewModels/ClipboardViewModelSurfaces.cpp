@@ -119,8 +119,11 @@ ClipboardViewModel::PersistedSurface ClipboardViewModel::persistedSurface() cons
 
 void ClipboardViewModel::search(const QString& query)
 {
+    // Every other input refilters when it changes: the same query lists the same rows.
+    const bool changed = query != searchQuery_ || filtersStale_;
     searchQuery_ = query;
-    refilter();
+    if (changed)
+        refilter();
     if (!query.isEmpty())
         d_.recordSearch();
 }
@@ -184,6 +187,8 @@ void ClipboardViewModel::captureFrontmostContext(const std::optional<QString>& n
 
 void ClipboardViewModel::resetSurfaceToHistory()
 {
+    if (!selectedCollection_ && !selectedSmartList_)
+        return;
     assignSelection(nullptr, nullptr);
     refilter();
 }

@@ -472,43 +472,48 @@ void ContentView::handleOverlayDidShow(const QVariantMap& info)
         QTimer::singleShot(0, this, [this] { presentClearHistory(true); });
     modal_->dismiss();
 
-    const QVariant app = info.value(NotificationKey::frontmostApp);
-    const QVariant icon = info.value(NotificationKey::frontmostIcon);
-    viewModel_->captureFrontmostContext(
-        app.typeId() == QMetaType::QString ? std::optional<QString>(app.toString()) : std::nullopt,
-        icon.typeId() == QMetaType::QIcon ? std::optional<QIcon>(icon.value<QIcon>()) : std::nullopt);
+    // The resets below run the filters once, and not at all when the list they would produce is
+    // the one already shown (the overlay reopened on an unchanged History).
+    {
+        const ClipboardViewModel::UpdateBatch batch(*viewModel_);
+        const QVariant app = info.value(NotificationKey::frontmostApp);
+        const QVariant icon = info.value(NotificationKey::frontmostIcon);
+        viewModel_->captureFrontmostContext(
+            app.typeId() == QMetaType::QString ? std::optional<QString>(app.toString()) : std::nullopt,
+            icon.typeId() == QMetaType::QIcon ? std::optional<QIcon>(icon.value<QIcon>()) : std::nullopt);
 
-    using Kind = ClipboardViewModel::PersistedSurfaceKind;
-    const ClipboardViewModel::PersistedSurface stored = viewModel_->persistedSurface();
-    const bool sticky = stored.kind == Kind::history ? settings_.stickyHistory()
-                        : stored.kind == Kind::smartList ? settings_.stickyLists()
-                                                          : settings_.stickySaved();
-    if (sticky && stored.kind == Kind::smartList)
-        viewModel_->restoreSmartList(stored.smartList);
-    else if (sticky && stored.kind != Kind::history)
-        viewModel_->restoreSurface(stored.collection);
-    else
-        viewModel_->resetSurfaceToHistory();
+        using Kind = ClipboardViewModel::PersistedSurfaceKind;
+        const ClipboardViewModel::PersistedSurface stored = viewModel_->persistedSurface();
+        const bool sticky = stored.kind == Kind::history ? settings_.stickyHistory()
+                            : stored.kind == Kind::smartList ? settings_.stickyLists()
+                                                              : settings_.stickySaved();
+        if (sticky && stored.kind == Kind::smartList)
+            viewModel_->restoreSmartList(stored.smartList);
+        else if (sticky && stored.kind != Kind::history)
+            viewModel_->restoreSurface(stored.collection);
+        else
+            viewModel_->resetSurfaceToHistory();
 
-    if (settings_.resetChromeOnReopen())
-        settings_.setChromeOverride(0);
-    const bool filterBarShown = OverlaySettings::isChromeVisible(settings_.chromeOverride(),
-                                                                 settings_.showSetting(OverlaySettings::Chrome::filterBar));
-    if (!(settings_.rememberOverlayFilter() && filterBarShown))
-        viewModel_->setActiveFilter(OverlayFilter::all);
-    viewModel_->setSortMode(SortMode::recency);
+        if (settings_.resetChromeOnReopen())
+            settings_.setChromeOverride(0);
+        const bool filterBarShown = OverlaySettings::isChromeVisible(
+            settings_.chromeOverride(), settings_.showSetting(OverlaySettings::Chrome::filterBar));
+        if (!(settings_.rememberOverlayFilter() && filterBarShown))
+            viewModel_->setActiveFilter(OverlayFilter::all);
+        viewModel_->setSortMode(SortMode::recency);
 
-    overlayReversed_ = info.value(NotificationKey::reversed).typeId() == QMetaType::Bool &&
-                       info.value(NotificationKey::reversed).toBool();
-    selection_.clearMultiSelection();
-    searchTransientlyRevealed_ = false;
-    filterTransientlyRevealed_ = false;
-    completer_.queryChanged();
-    // The query is cleared before the list is filtered and the first row chosen, so every showing
-    // starts on the newest item of the whole list.
-    searchText_.clear();
-    searchField_->clear();
-    viewModel_->search(QString());
+        overlayReversed_ = info.value(NotificationKey::reversed).typeId() == QMetaType::Bool &&
+                           info.value(NotificationKey::reversed).toBool();
+        selection_.clearMultiSelection();
+        searchTransientlyRevealed_ = false;
+        filterTransientlyRevealed_ = false;
+        completer_.queryChanged();
+        // The query is cleared before the list is filtered and the first row chosen, so every
+        // showing starts on the newest item of the whole list.
+        searchText_.clear();
+        searchField_->clear();
+        viewModel_->search(QString());
+    }
 
     const OverlaySelection::Rows rows = displayRows();
     selection_.selectedIndex = overlayReversed_ ? std::max(rows.count() - 1, 0) : 0;
@@ -625,10 +630,11 @@ void ContentView::refreshList()
 {
     const ItemList& filtered = viewModel_->filteredItems();
     const bool empty = filtered.empty();
-    if (listReversed())
-        listModel_->setContent(ItemList(filtered.rbegin(), filtered.rend()));
-    else
-        listModel_->setContent(filtered, viewModel_->searchSections());
+    const ListSource source{viewModel_->publication(), listReversed()};
+    if (source != listSource_) {
+        listSource_ = source;
+        listModel_->setContent(viewModel_->sharedFilteredItems(), viewModel_->sharedSearchSections(), source.reversed);
+    }
     list_->setVisible(!empty);
     empty_->setVisible(empty);
     if (empty)

@@ -270,6 +270,13 @@ private:
     std::vector<FilterSegment*> segments_;
     QWidget* headerDivider_;
     OverlayListModel* listModel_;
+    // What the list model was last filled from: the view model's publication, in which order.
+    struct ListSource {
+        quint64 publication = 0;
+        bool reversed = false;
+        friend bool operator==(const ListSource&, const ListSource&) = default;
+    };
+    std::optional<ListSource> listSource_;
     OverlayListView* list_;
     EmptyStateView* empty_;
     QWidget* footerDivider_;

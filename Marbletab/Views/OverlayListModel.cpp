@@ -6,39 +6,60 @@
 
 namespace {
 const OverlayListModel::ItemPtr kNoItem;
+
+const OverlayListModel::SharedItemList& noItems()
+{
+    static const OverlayListModel::SharedItemList none = std::make_shared<const OverlayListModel::ItemList>();
+    return none;
 }
+
+const OverlayListModel::SharedSections& noSections()
+{
+    static const OverlayListModel::SharedSections none = std::make_shared<const std::vector<SearchSection>>();
+    return none;
+}
+} // namespace
 
 OverlayListModel::OverlayListModel(QObject* parent)
     : QAbstractListModel(parent)
+    , displayItems_(noItems())
+    , sections_(noSections())
 {
 }
 
-void OverlayListModel::setContent(ItemList displayItems, std::vector<SearchSection> sections)
+void OverlayListModel::setContent(SharedItemList displayItems, SharedSections sections, bool reversed)
 {
+    Q_ASSERT(displayItems && sections);
     beginResetModel();
+    displayItems_ = std::move(displayItems);
     sections_ = std::move(sections);
+    reversed_ = reversed;
     sectionOffsets_.clear();
     sectionFirstRow_.clear();
-    if (sections_.empty()) {
-        displayItems_ = std::move(displayItems);
-        displayCount_ = int(displayItems_.size());
+    if (sections_->empty()) {
+        displayCount_ = int(displayItems_->size());
         rowCount_ = displayCount_;
     } else {
-        displayItems_.clear();
-        sectionOffsets_.reserve(sections_.size());
-        sectionFirstRow_.reserve(sections_.size());
+        sectionOffsets_.reserve(sections_->size());
+        sectionFirstRow_.reserve(sections_->size());
         int offset = 0;
         int row = 0;
-        for (const SearchSection& section : sections_) {
+        for (const SearchSection& section : *sections_) {
             sectionOffsets_.push_back(offset);
             sectionFirstRow_.push_back(row);
-            offset += int(section.items.size());
-            row += 1 + int(section.items.size());
+            offset += int(section.items().size());
+            row += 1 + int(section.items().size());
         }
         displayCount_ = offset;
         rowCount_ = row;
     }
     endResetModel();
+}
+
+void OverlayListModel::setContent(ItemList displayItems, std::vector<SearchSection> sections)
+{
+    setContent(std::make_shared<const ItemList>(std::move(displayItems)),
+               std::make_shared<const std::vector<SearchSection>>(std::move(sections)));
 }
 
 void OverlayListModel::setRowContext(const OverlayRowContext& context)
@@ -94,7 +115,7 @@ QVariant OverlayListModel::data(const QModelIndex& index, int role) const
         return {};
     case SectionCountRole:
         if (const SearchSection* section = sectionAt(row))
-            return int(section->items.size());
+            return int(section->items().size());
         return {};
     // What the row delegate draws an item row with.
     case ClipboardItemDelegate::ItemRole:
@@ -134,9 +155,9 @@ const OverlayListModel::ItemPtr& OverlayListModel::itemAt(int row) const
     if (row < 0 || row >= rowCount_)
         return kNoItem;
     if (!isSectioned())
-        return displayItems_[size_t(row)];
+        return (*displayItems_)[size_t(reversed_ ? rowCount_ - 1 - row : row)];
     const auto [section, position] = locate(row);
-    return position < 0 ? kNoItem : sections_[size_t(section)].items[size_t(position)];
+    return position < 0 ? kNoItem : (*sections_)[size_t(section)].items()[size_t(position)];
 }
 
 const OverlayListModel::ItemPtr& OverlayListModel::item(const QModelIndex& index)
@@ -162,12 +183,12 @@ OverlayRowID OverlayListModel::rowID(int row) const
         return {};
     if (!isSectioned())
         return OverlayRowID::flat(item->id());
-    return OverlayRowID::sectioned(sections_[size_t(locate(row).first)].id, item->id());
+    return OverlayRowID::sectioned((*sections_)[size_t(locate(row).first)].id, item->id());
 }
 
 const SearchSection* OverlayListModel::sectionAt(int row) const
 {
-    return isHeader(row) ? &sections_[size_t(locate(row).first)] : nullptr;
+    return isHeader(row) ? &(*sections_)[size_t(locate(row).first)] : nullptr;
 }
 
 int OverlayListModel::rowForGlobalIndex(int globalIndex) const

@@ -13,8 +13,8 @@
 // The rows of the overlay list: the displayed items in order (the flat list), or during an
 // everywhere search a header row per section followed by that section's items. Rows are addressed
 // by their model row; items also by their global index, their position in the displayed items
-// (during a search, the section's offset plus the position in the section). Holds the displayed
-// items by reference count, never copies of their content.
+// (during a search, the section's offset plus the position in the section). Shares the lists it
+// shows with whoever published them, and holds no copies of the items' content.
 class OverlayListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -36,7 +36,12 @@ public:
 
     explicit OverlayListModel(QObject* parent = nullptr);
 
-    // Replaces the rows: the sections when there are any, else the displayed items.
+    using SharedItemList = std::shared_ptr<const ItemList>;
+    using SharedSections = std::shared_ptr<const std::vector<SearchSection>>;
+
+    // Replaces the rows: the sections when there are any, else the displayed items, last first
+    // when `reversed`. The lists are shared, never copied.
+    void setContent(SharedItemList displayItems, SharedSections sections, bool reversed = false);
     void setContent(ItemList displayItems, std::vector<SearchSection> sections = {});
     void setRowContext(const OverlayRowContext& context);
     const OverlayRowContext& rowContext() const { return context_; }
@@ -47,7 +52,7 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    bool isSectioned() const { return !sections_.empty(); }
+    bool isSectioned() const { return !sections_->empty(); }
     // The number of displayed items (the section rows together during a search).
     int displayCount() const { return displayCount_; }
     int rows() const { return rowCount_; }
@@ -85,8 +90,9 @@ private:
     // header).
     std::pair<int, int> locate(int row) const;
 
-    ItemList displayItems_;
-    std::vector<SearchSection> sections_;
+    SharedItemList displayItems_;
+    SharedSections sections_;
+    bool reversed_ = false;
     std::vector<int> sectionOffsets_;   // global index of each section's first item
     std::vector<int> sectionFirstRow_;  // model row of each section's header
     int displayCount_ = 0;

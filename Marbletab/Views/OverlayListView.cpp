@@ -560,7 +560,7 @@ void OverlayListView::paintEvent(QPaintEvent*)
     for (int row = first; row <= last && row < rows(); ++row) {
         const QRect rect = rowRect(row);
         if (const SearchSection* section = model_->sectionAt(row)) {
-            SearchSectionHeader{section->icon, section->title, int(section->items.size())}.paint(painter, rect, theme);
+            SearchSectionHeader{section->icon, section->title, int(section->items().size())}.paint(painter, rect, theme);
             continue;
         }
         itemDelegate()->paint(&painter, rowOption(row, rect), model_->index(row));

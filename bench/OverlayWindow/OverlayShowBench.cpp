@@ -17,6 +17,7 @@
 #include "X11TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -178,7 +179,8 @@ qint64 openOverlay(qint64* exposedAfterNs = nullptr)
     QElapsedTimer started;
     started.start();
     exposeClock().arm(started);
-    rowPaintClock().arm(started, true);
+    // Reopened on an unchanged list, the overlay keeps its rows: any paint of them counts.
+    rowPaintClock().arm(started, false);
     hotKey(true);
     const bool painted = waitUntil([] { return rowPaintClock().paintedAfterNs() >= 0; }, 5000);
     hotKey(false);
@@ -286,10 +288,16 @@ BENCHMARK(searchKeystrokeToRepaintedRows)
 
 int main(int argc, char** argv)
 {
-    // A private history and settings, never the user's.
+    // A private history and settings, never the user's. Making the history takes minutes: with
+    // $TOVAN_BENCH_CORPUS set it is made once and kept there for later runs.
     QTemporaryDir home;
     for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
         qputenv(variable, QFile::encodeName(home.filePath(QString::fromLatin1(variable))));
+    const QString corpus = qEnvironmentVariable("TOVAN_BENCH_CORPUS");
+    const QString dataHome = corpus.isEmpty() ? QString() : QDir(corpus).filePath(QStringLiteral("overlay-window"));
+    if (!dataHome.isEmpty())
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    const QString seededMark = QDir(dataHome).filePath(QStringLiteral("seeded"));
     qputenv("TOVAN_TEST_RUN", "1");
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
@@ -310,7 +318,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    seedHistory();
+    if (dataHome.isEmpty() || !QFile::exists(seededMark)) {
+        seedHistory();
+        if (!dataHome.isEmpty())
+            QFile(seededMark).open(QIODevice::WriteOnly);
+    }
     AppDelegate& shell = launch();
     overlay = dynamic_cast<OverlayWindowController*>(&shell.overlay());
     if (!overlay || !overlay->overlayPanel() ||

@@ -146,6 +146,38 @@ TEST_F(ContentFixture, EveryShowingStartsOnTheNewestItemOfTheWholeList)
     EXPECT_EQ(rowRechecks.count(), 3) << "every showing has the rows check their files again";
 }
 
+TEST_F(ContentFixture, AShowingRebuildsTheListOnlyWhenItsRowsChanged)
+{
+    add(QStringLiteral("older"), ContentType::text, 20);
+    add(QStringLiteral("newer"), ContentType::text, 10);
+    ContentView& content = makeView();
+    show();
+    QSignalSpy rebuilt(content.listView()->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy refiltered(viewModel.get(), &ClipboardViewModel::filteredItemsChanged);
+
+    show();
+    EXPECT_EQ(refiltered.count(), 0) << "reopened on the same History";
+    EXPECT_EQ(rebuilt.count(), 0);
+    EXPECT_EQ(selectedContent(), "newer");
+
+    // A search and a type filter left behind are reset with one filter run and one rebuild.
+    content.applySearchQuery(QStringLiteral("older"));
+    content.selectFilter(OverlayFilter::text);
+    settle();
+    refiltered.clear();
+    rebuilt.clear();
+    show();
+    EXPECT_EQ(refiltered.count(), 1);
+    EXPECT_EQ(rebuilt.count(), 1);
+    EXPECT_EQ(content.listView()->model()->rowCount(), 2);
+
+    // Bottom-up, the same rows are shown in the other order.
+    show(true);
+    EXPECT_EQ(refiltered.count(), 1);
+    EXPECT_EQ(rebuilt.count(), 2);
+    EXPECT_EQ(content.listView()->model()->index(1, 0).data().toString(), "newer");
+}
+
 TEST_F(ContentFixture, AChangedAppearanceModeIsAppliedOnce)
 {
     makeView();

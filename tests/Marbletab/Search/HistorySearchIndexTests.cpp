@@ -218,7 +218,7 @@ TEST_F(HistorySearchIndexTest, TheHistorySearchListsExactlyWhatTheRuleMatches)
                 std::nullopt, now, detector, index.provider());
             QSet<QUuid> listed;
             for (const auto& section : sections)
-                for (const auto& item : section.items)
+                for (const auto& item : section.items())
                     listed.insert(item->id());
             QSet<QUuid> expected;
             for (const auto& item : some)

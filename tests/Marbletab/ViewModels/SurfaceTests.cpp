@@ -167,3 +167,49 @@ TEST(Surfaces, SearchAndSortInputsRefilterAndCount)
     EXPECT_EQ(f.searchesCounted, 3);
     EXPECT_EQ(vm.searchQuery(), QString());
 }
+
+TEST(Surfaces, UpdatesInABatchFilterOnceAndUnchangedInputsNotAtAll)
+{
+    SurfaceFixture f;
+    VM& vm = *f.viewModel;
+    QSignalSpy refiltered(&vm, &VM::filteredItemsChanged);
+    {
+        const VM::UpdateBatch batch(vm);
+        vm.restoreSurface(f.work);
+        vm.setSortMode(SortMode::mru);
+        vm.setActiveFilter(OverlayFilter::links);
+        vm.search(QString());
+        EXPECT_EQ(refiltered.count(), 0) << "nothing runs before the batch ends";
+    }
+    EXPECT_EQ(refiltered.count(), 1);
+    EXPECT_TRUE(vm.filteredItems().empty());
+
+    refiltered.clear();
+    {
+        const VM::UpdateBatch batch(vm);
+        vm.resetSurfaceToHistory();
+        vm.setActiveFilter(OverlayFilter::all);
+        vm.search(QString());
+    }
+    EXPECT_EQ(refiltered.count(), 1);
+    EXPECT_EQ(contents(vm.filteredItems()), QStringList({"loose"}));
+
+    // Inputs set to what they are, and the same query again, leave the published lists alone.
+    refiltered.clear();
+    const quint64 publication = vm.publication();
+    {
+        const VM::UpdateBatch batch(vm);
+        vm.resetSurfaceToHistory();
+        vm.setActiveFilter(OverlayFilter::all);
+        vm.setSortMode(SortMode::mru);
+        vm.search(QString());
+    }
+    EXPECT_EQ(refiltered.count(), 0);
+    EXPECT_EQ(vm.publication(), publication);
+
+    // A type filter set without refiltering is applied by the next search, even of the same query.
+    vm.setActiveFilter(OverlayFilter::images);
+    vm.search(QString());
+    EXPECT_EQ(refiltered.count(), 1);
+    EXPECT_TRUE(vm.filteredItems().empty());
+}
