@@ -38,7 +38,6 @@ void HistorySearchIndex::addTo(platform::ModelContainer& container, qsizetype ma
     definition.text = [](const platform::PersistentModel& model) {
         return searchableText(static_cast<const ClipboardItem&>(model));
     };
-    definition.keyField = F::id.index;
     definition.maxIndexedText = maxIndexedText;
     try {
         container.addSubstringIndex(std::move(definition));
@@ -67,21 +66,6 @@ QString HistorySearchIndex::searchableText(const ClipboardItem& item)
     text += u'\n';
     text += item.notes().value_or(QString());
     return text;
-}
-
-std::optional<QSet<QUuid>> HistorySearchIndex::candidates(const QString& needle) const
-{
-    if (!index_)
-        return std::nullopt;
-    try {
-        std::optional<QList<QUuid>> keys = index_->keysContaining(needle);
-        if (!keys)
-            return std::nullopt;
-        return QSet<QUuid>(keys->begin(), keys->end());
-    } catch (const platform::StoreError& error) {
-        qCWarning(lcHistorySearchIndex) << "Search index lookup failed:" << error.message();
-        return std::nullopt;
-    }
 }
 
 std::optional<platform::RowSet> HistorySearchIndex::rowsContaining(const QString& needle,

@@ -3,9 +3,7 @@
 #include "Platform/ObjectStore/RowSet.h"
 
 #include <QObject>
-#include <QSet>
 #include <QString>
-#include <QUuid>
 
 #include <functional>
 #include <optional>
@@ -43,12 +41,10 @@ public:
     // The index addTo() added to `container`, if any.
     explicit HistorySearchIndex(platform::ModelContainer& container, QObject* parent = nullptr);
 
-    // The ids of the items whose saved searchable texts contain `needle`; std::nullopt while the
-    // index cannot answer (items saved before it existed are still being indexed, or the needle
-    // holds a line break or U+FFFD); then every item must be tested by the rule.
-    std::optional<QSet<QUuid>> candidates(const QString& needle) const;
-    // The same answer as the items' store rows; with `among` (sorted rows), only those rows are
-    // asked about and others may be left out.
+    // The store rows of the items whose saved searchable texts contain `needle`; std::nullopt
+    // while the index cannot answer (items saved before it existed are still being indexed, or
+    // the needle holds a line break or U+FFFD); then every item must be tested by the rule. With
+    // `among` (sorted rows), only those rows are asked about and others may be left out.
     std::optional<platform::RowSet> rowsContaining(const QString& needle, std::span<const qint64> among = {}) const;
     Provider provider();
 

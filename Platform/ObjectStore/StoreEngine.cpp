@@ -478,6 +478,55 @@ struct StoreEngine::Private {
             sqlite3_close_v2(db);
     }
 
+    // On the prewriter's thread, once: its own connection to the store.
+    void openPrewriteConnection()
+    {
+        constexpr auto W = StoreError::Kind::write;
+        if (prewriteDb)
+            return;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &prewriteDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            throw StoreError(W, QStringLiteral("Cannot open a second connection to the store"));
+        sqlite3_busy_timeout(prewriteDb, 5000);
+        exec(prewriteDb, QStringLiteral("PRAGMA wal_autocheckpoint = 0"), W);
+    }
+
+    // On the prewriter's thread, before anything is written ahead in this session: removes the
+    // bytes written ahead for a save that never came (the app stopped first). The side rows are
+    // looked over without the write lock, so saves go on meanwhile; the few found are removed
+    // only if their row still does not exist. A save of this session cannot give them a row: new
+    // rows get ids above every id reserved before.
+    void removeAbandonedBytes(const EntityType& entity)
+    {
+        constexpr auto W = StoreError::Kind::write;
+        openPrewriteConnection();
+        const QString side = quoted(sideTableName(entity));
+        const QString ownerMissing = QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 WHERE \"_pk\" = \"owner\")").arg(quoted(entity.name()));
+        std::vector<qint64> abandoned;
+        {
+            Statement select(prewriteDb, QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(side, ownerMissing), StoreError::Kind::read);
+            while (select.step(StoreError::Kind::read))
+                abandoned.push_back(sqlite3_column_int64(select.get(), 0));
+        }
+        if (abandoned.empty())
+            return;
+        exec(prewriteDb, QStringLiteral("BEGIN IMMEDIATE"), W);
+        try {
+            {
+                Statement remove(prewriteDb, QStringLiteral("DELETE FROM %1 WHERE rowid = ? AND %2").arg(side, ownerMissing), W);
+                for (const qint64 row : abandoned) {
+                    sqlite3_bind_int64(remove.get(), 1, row);
+                    remove.step(W);
+                    remove.reset();
+                }
+            }
+            exec(prewriteDb, QStringLiteral("COMMIT"), W);
+        } catch (...) {
+            if (!sqlite3_get_autocommit(prewriteDb))
+                sqlite3_exec(prewriteDb, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
     // On the prewriter's thread: reserves the next row id of the entity's table (SQLite hands
     // out ids above the one it keeps in sqlite_sequence) and writes the bytes under it, in one
     // short transaction that does not wait for the disk; then, outside the transaction and
@@ -487,12 +536,7 @@ struct StoreEngine::Private {
     Prewritten prewrite(const EntityType& entity, int field, const QByteArray& bytes)
     {
         constexpr auto W = StoreError::Kind::write;
-        if (!prewriteDb) {
-            if (sqlite3_open_v2(QFile::encodeName(path).constData(), &prewriteDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-                throw StoreError(W, QStringLiteral("Cannot open a second connection to the store"));
-            sqlite3_busy_timeout(prewriteDb, 5000);
-            exec(prewriteDb, QStringLiteral("PRAGMA wal_autocheckpoint = 0"), W);
-        }
+        openPrewriteConnection();
         exec(prewriteDb, QStringLiteral("PRAGMA synchronous = OFF"), W);
         const QString table = quoted(entity.name());
         exec(prewriteDb, QStringLiteral("BEGIN IMMEDIATE"), W);
@@ -648,8 +692,6 @@ void StoreEngine::Private::createOrUpgrade()
                 const QString side = quoted(sideTableName(*entity));
                 exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"owner\" INTEGER NOT NULL, \"field\" TEXT NOT NULL, \"data\" BLOB NOT NULL)").arg(side), StoreError::Kind::open);
                 exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (\"owner\", \"field\")").arg(quoted(sideTableName(*entity) + QStringLiteral("_owner")), side), StoreError::Kind::open);
-                // Bytes written ahead for a save that never came.
-                exec(db, QStringLiteral("DELETE FROM %1 WHERE \"owner\" NOT IN (SELECT \"_pk\" FROM %2)").arg(side, quoted(entity->name())), StoreError::Kind::open);
             }
             for (int index : onDemandFields(*entity))
                 if (!existing.isEmpty() && !existing.contains(lengthColumnName(entity->field(index))))
@@ -750,6 +792,17 @@ StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelC
         exec(d->db, QStringLiteral("PRAGMA synchronous = FULL; PRAGMA foreign_keys = OFF; PRAGMA temp_store = MEMORY; "
                               "PRAGMA mmap_size = 0; PRAGMA cache_size = -2048"), StoreError::Kind::open);
         d->createOrUpgrade();
+        // Looking over every side row costs tens of milliseconds in a large store: not on the way
+        // to an open store.
+        for (const EntityType* entity : schema.entities())
+            if (hasExternalFields(*entity))
+                d->prewriter.start([p = d.get(), entity] {
+                    try {
+                        p->removeAbandonedBytes(*entity);
+                    } catch (const StoreError& error) {
+                        qCWarning(lcObjectStore) << "Could not remove bytes written ahead for a save that never came:" << error.message();
+                    }
+                });
         if (options.maxPageCount)
             setMaxPageCount(*options.maxPageCount);
     } catch (const StoreError& error) {

@@ -5,12 +5,15 @@
 #include "Platform/ObjectStore/StoreEngine.h"
 #include "Platform/ObjectStore/StoreError.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
+#include <QTimer>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <utility>
 
 TOVAN_LOGGING_CATEGORY(lcSubstringIndex, "ObjectStore")
 
@@ -26,6 +29,10 @@ QString quoted(const QString& identifier)
 }
 
 constexpr quint64 pairFlag = quint64(1) << 63;
+
+// Merging waits until saves have paused this long, then goes on a step per event-loop turn.
+constexpr int mergePauseMs = 1000;
+constexpr int mergeStepPages = 64;
 
 // Calls visit(codePoint, paired) for each code point; an unpaired surrogate comes as itself with
 // `paired` false.
@@ -111,29 +118,9 @@ struct SubstringIndex::Private {
     QString progress;   // how far rows written before the index existed are indexed
     QHash<QString, sqlite3_stmt*> statements;
     bool complete = false;
-    // Row → key, sorted by row (new rows come last); loaded on the first lookup.
-    std::vector<std::pair<qint64, QUuid>> keys;
-    bool keysLoaded = false;
-    // Key changes of the open transaction: a key, or none for a removed row.
-    std::vector<std::pair<qint64, std::optional<QUuid>>> pendingKeys;
-
-    void setKey(qint64 row, const std::optional<QUuid>& key)
-    {
-        auto it = std::lower_bound(keys.begin(), keys.end(), row, [](const auto& entry, qint64 r) { return entry.first < r; });
-        const bool present = it != keys.end() && it->first == row;
-        if (key && present)
-            it->second = *key;
-        else if (key)
-            keys.insert(it, {row, *key});
-        else if (present)
-            keys.erase(it);
-    }
-
-    const QUuid* keyOf(qint64 row) const
-    {
-        auto it = std::lower_bound(keys.begin(), keys.end(), row, [](const auto& entry, qint64 r) { return entry.first < r; });
-        return it != keys.end() && it->first == row ? &it->second : nullptr;
-    }
+    // Whether the open transaction wrote the full-text tables; merging waits for a pause.
+    bool wroteText = false;
+    QTimer mergeTimer;
 
     ~Private()
     {
@@ -199,6 +186,11 @@ SubstringIndex::SubstringIndex(StoreEngine& engine, Definition definition)
     try {
         d->exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(text, tokenize='trigram case_sensitive 1')").arg(d->trigrams), O);
         d->exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(grams, tokenize='ascii', content='', detail=none)").arg(d->grams), O);
+        // Saves leave merging to mergeStep(): an automatic merge costs more the larger the index.
+        for (const QString& table : QStringList{name + QStringLiteral("$substrings"), name + QStringLiteral("$grams")})
+            d->exec(QStringLiteral("INSERT INTO %1 (%1, rank) SELECT 'automerge', 0 WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM %2 WHERE k = 'automerge' AND v = 0)")
+                        .arg(quoted(table), quoted(table + QStringLiteral("_config"))), O);
         d->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"row\" INTEGER PRIMARY KEY)").arg(d->oversized), O);
         d->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"done\" INTEGER NOT NULL, \"target\" INTEGER NOT NULL)").arg(d->progress), O);
         // A new index covers the rows already there by building up to the last of them.
@@ -213,9 +205,36 @@ SubstringIndex::SubstringIndex(StoreEngine& engine, Definition definition)
     sqlite3_stmt* state = d->statement(QStringLiteral("SELECT \"done\" >= \"target\" FROM %1").arg(d->progress));
     d->complete = d->step(state, O) && sqlite3_column_int(state, 0) != 0;
     sqlite3_reset(state);
+    d->mergeTimer.setSingleShot(true);
+    QObject::connect(&d->mergeTimer, &QTimer::timeout, [this] {
+        try {
+            if (mergeStep(mergeStepPages))
+                scheduleMerge(0);
+        } catch (const StoreError& error) {
+            qCWarning(lcSubstringIndex) << "Could not merge the search index:" << error.message();
+        }
+    });
 }
 
 SubstringIndex::~SubstringIndex() = default;
+
+bool SubstringIndex::mergeStep(int pages)
+{
+    bool worked = false;
+    for (const QString* table : {&d->trigrams, &d->grams}) {
+        const int before = sqlite3_total_changes(d->db);
+        d->exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('merge', %2)").arg(*table).arg(pages), StoreError::Kind::write);
+        // FTS5 counts at least two changes for a merge that did something.
+        worked = worked || sqlite3_total_changes(d->db) - before >= 2;
+    }
+    return worked;
+}
+
+void SubstringIndex::scheduleMerge(int delayMs)
+{
+    if (QCoreApplication::instance())
+        d->mergeTimer.start(delayMs);
+}
 
 QString SubstringIndex::foldCase(QStringView text)
 {
@@ -250,6 +269,7 @@ void SubstringIndex::removeRow(qint64 row)
         sqlite3_stmt* remove = d->statement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(d->trigrams));
         sqlite3_bind_int64(remove, 1, row);
         d->step(remove, W);
+        d->wroteText = true;
         const QByteArray tokens = gramTokens(folded);
         sqlite3_stmt* forget = d->statement(QStringLiteral("INSERT INTO %1 (%1, rowid, \"grams\") VALUES ('delete', ?, ?)").arg(d->grams));
         sqlite3_bind_int64(forget, 1, row);
@@ -261,45 +281,23 @@ void SubstringIndex::removeRow(qint64 row)
     sqlite3_stmt* remove = d->statement(QStringLiteral("DELETE FROM %1 WHERE \"row\" = ?").arg(d->oversized));
     sqlite3_bind_int64(remove, 1, row);
     d->step(remove, W);
-    d->pendingKeys.emplace_back(row, std::nullopt);
 }
 
 void SubstringIndex::didCommit()
 {
-    if (d->keysLoaded)
-        for (const auto& [row, key] : d->pendingKeys)
-            d->setKey(row, key);
-    d->pendingKeys.clear();
+    if (std::exchange(d->wroteText, false))
+        scheduleMerge(mergePauseMs);
 }
 
 void SubstringIndex::didRollBack()
 {
-    d->pendingKeys.clear();
-}
-
-void SubstringIndex::loadKeys()
-{
-    if (d->keysLoaded)
-        return;
-    // Read through the key's index when it has one (a covering scan), else the table.
-    const QString key = quoted(definition_.entity->field(definition_.keyField).name);
-    sqlite3_stmt* select = d->statement(QStringLiteral("SELECT \"_pk\", %1 FROM %2").arg(key, d->table));
-    std::vector<std::pair<qint64, QUuid>> keys;
-    while (d->step(select, StoreError::Kind::read)) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
-        keys.emplace_back(sqlite3_column_int64(select, 0), QUuid::fromString(QLatin1StringView(text, sqlite3_column_bytes(select, 1))));
-    }
-    sqlite3_reset(select);
-    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    d->keys = std::move(keys);
-    d->keysLoaded = true;
+    d->wroteText = false;
 }
 
 void SubstringIndex::writeRow(qint64 row, const PersistentModel& model)
 {
     constexpr auto W = StoreError::Kind::write;
     removeRow(row);
-    d->pendingKeys.emplace_back(row, std::get<QUuid>(model.value(definition_.keyField)));
     const QString text = definition_.text(model);
     if (text.size() > definition_.maxIndexedText) {
         sqlite3_stmt* mark = d->statement(QStringLiteral("INSERT INTO %1 (\"row\") VALUES (?)").arg(d->oversized));
@@ -307,6 +305,7 @@ void SubstringIndex::writeRow(qint64 row, const PersistentModel& model)
         d->step(mark, W);
         return;
     }
+    d->wroteText = true;
     const QString folded = foldCase(text);
     const QByteArray utf8 = folded.toUtf8();
     sqlite3_stmt* insert = d->statement(QStringLiteral("INSERT INTO %1 (rowid, \"text\") VALUES (?, ?)").arg(d->trigrams));
@@ -355,22 +354,6 @@ bool SubstringIndex::buildStep(int rows)
         throw;
     }
     return d->complete;
-}
-
-std::optional<QList<QUuid>> SubstringIndex::keysContaining(const QString& needle)
-{
-    if (needle.isEmpty())
-        return QList<QUuid>();
-    std::vector<qint64> rows;
-    if (!visitRowsContaining(needle, {}, [&](qint64 row) { rows.push_back(row); }))
-        return std::nullopt;
-    loadKeys();
-    QList<QUuid> keys;
-    keys.reserve(qsizetype(rows.size()));
-    for (const qint64 row : rows)
-        if (const QUuid* key = d->keyOf(row))
-            keys.append(*key);
-    return keys;
 }
 
 std::optional<RowSet> SubstringIndex::rowsContaining(const QString& needle, std::span<const qint64> among)

@@ -3,9 +3,7 @@
 #include "Platform/ObjectStore/EntityType.h"
 #include "Platform/ObjectStore/RowSet.h"
 
-#include <QList>
 #include <QString>
-#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -37,8 +35,6 @@ public:
         quint64 sourceFields = 0;
         // The searchable text of a model (not folded).
         std::function<QString(const PersistentModel&)> text;
-        // A UUID field returned for the matching rows.
-        int keyField = -1;
         // Longer texts (in UTF-16 units) are not indexed: indexing costs about a second per
         // four million characters, inside the save.
         qsizetype maxIndexedText = 4 * 1024 * 1024;
@@ -51,19 +47,23 @@ public:
 
     const Definition& definition() const { return definition_; }
 
-    // The keys of the rows whose text contains `needle`. Empty for an empty needle; nullopt while
-    // rows written before the index existed are not all indexed, or when the needle holds a line
+    // The rows whose text contains `needle`. Empty for an empty needle; nullopt while rows
+    // written before the index existed are not all indexed, or when the needle holds a line
     // break, U+FFFD or an unpaired surrogate (characters the stored texts cannot tell apart).
-    std::optional<QList<QUuid>> keysContaining(const QString& needle);
-    // The same answer as row ids. With `among` (sorted) the answer is only asked of those rows,
-    // and other rows may be left out: a few rows are probed one by one, cheaper than reading a
-    // common needle's list of every row that holds it.
+    // With `among` (sorted) the answer is only asked of those rows, and other rows may be left
+    // out: a few rows are probed one by one, cheaper than reading a common needle's list of
+    // every row that holds it.
     std::optional<RowSet> rowsContaining(const QString& needle, std::span<const qint64> among = {});
 
     // Whether every row is indexed; otherwise buildStep() indexes up to `rows` more and tells
     // whether it is complete now.
     bool isComplete() const;
     bool buildStep(int rows);
+
+    // Merges the full-text tables' segments, writing about `pages` pages; whether there was
+    // work to do. Saves leave merging to this: it runs in steps once writing pauses, so that a
+    // save's cost does not grow with the size of the index.
+    bool mergeStep(int pages);
 
     // Case folding of Qt's case-insensitive comparison, code point by code point.
     static QString foldCase(QStringView text);
@@ -79,8 +79,8 @@ private:
     // the index cannot answer.
     template <class Visit>
     bool visitRowsContaining(const QString& needle, std::span<const qint64> among, Visit visit);
-    // The key of each row, kept in memory so that a lookup reads only the full-text tables.
-    void loadKeys();
+    // Merge steps after a pause in writing, one turn of the event loop each.
+    void scheduleMerge(int delayMs);
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -13,6 +13,20 @@
 
 namespace {
 
+platform::SubstringIndex& searchIndex(CaptureFixture& f)
+{
+    return *f.container->substringIndex(ClipboardItem::entity());
+}
+
+// What the index does once copying pauses (see SubstringIndex::mergeStep).
+int mergeIndex(CaptureFixture& f)
+{
+    int steps = 1;
+    while (searchIndex(f).mergeStep(64))
+        ++steps;
+    return steps;
+}
+
 // One fixture per history size, filled once per run.
 CaptureFixture& fixtureWith(int rows)
 {
@@ -31,7 +45,13 @@ CaptureFixture& fixtureWith(int rows)
                 context.save();
         }
         context.save();
-        slot->make().startMonitoring();
+        mergeIndex(*slot);
+        ClipboardManager& manager = slot->make();
+        manager.startMonitoring();
+        // Measure the steady state: a large history is listed in slices on later turns of the
+        // event loop, which must not be counted as capture work.
+        while (!manager.isHistoryLoaded())
+            QCoreApplication::processEvents();
     }
     return *slot;
 }
@@ -53,10 +73,34 @@ void captureOneKilobyteText(benchmark::State& state)
         f.pasteboard.copyText(QStringLiteral("%1 %2").arg(n++).arg(filler).left(1024));
         f.manager->pollTick();
         QCoreApplication::processEvents(); // the queued insertion and its save
+        // Copies come seconds apart: the index merges in the pause (timed by the next benchmark).
+        state.PauseTiming();
+        mergeIndex(f);
+        state.ResumeTiming();
     }
     state.counters["history"] = static_cast<double>(f.manager->items().size());
 }
 BENCHMARK(captureOneKilobyteText)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The search index's merging that saves leave for a pause in copying, per capture: after a
+// capture, the merge steps that run before the next one (none most of the time).
+void idleMergeAfterCapture(benchmark::State& state)
+{
+    auto& f = fixtureWith(static_cast<int>(state.range(0)));
+    const QString filler(1000, QLatin1Char('y'));
+    int n = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.pasteboard.copyText(QStringLiteral("%1 %2").arg(n++).arg(filler).left(1024));
+        f.manager->pollTick();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        steps += mergeIndex(f);
+    }
+    state.counters["steps"] = double(steps) / double(state.iterations());
+}
+BENCHMARK(idleMergeAfterCapture)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void undoThousandItemDelete(benchmark::State& state)
 {

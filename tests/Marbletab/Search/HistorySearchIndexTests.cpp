@@ -2,11 +2,16 @@
 #include "Marbletab/Services/HistorySearchIndex.h"
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
 #include "Platform/ObjectStore/ObjectStore.h"
+#include "Platform/ObjectStore/StoreEngine.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <memory>
 #include <random>
@@ -107,6 +112,20 @@ private:
     std::mt19937 random_;
 };
 
+// The ids of the saved items the search's index provider answers for `needle`, asked about
+// every row; nullopt when it cannot answer.
+std::optional<QSet<QUuid>> candidates(HistorySearchIndex& index, const QString& needle, const std::vector<ItemPtr>& items)
+{
+    const std::optional<platform::RowSet> rows = index.provider()(needle, {});
+    if (!rows)
+        return std::nullopt;
+    QSet<QUuid> ids;
+    for (const auto& item : items)
+        if (rows->contains(item->persistentModelID().rowID))
+            ids.insert(item->id());
+    return ids;
+}
+
 class HistorySearchIndexTest : public ::testing::Test {
 protected:
     std::unique_ptr<platform::ModelContainer> open(bool withIndex, qsizetype maxIndexedText = 4 * 1024 * 1024)
@@ -127,7 +146,7 @@ protected:
         const auto items = container.mainContext().fetch<ClipboardItem>();
         for (int n = 0; n < needles; ++n) {
             const QString needle = corpus.needle(items);
-            const std::optional<QSet<QUuid>> found = index.candidates(needle);
+            const std::optional<QSet<QUuid>> found = candidates(index, needle, items);
             if (needle.contains(u'\n') || needle.contains(QChar(0xFFFD)) || !needle.isValidUtf16()) {
                 EXPECT_FALSE(found);
                 continue;
@@ -181,7 +200,7 @@ TEST_F(HistorySearchIndexTest, AnswersExactlyAsTheRuleThroughInsertsEditsAndDele
     EXPECT_THROW(context.save(), platform::StoreError);
     context.rollback();
     HistorySearchIndex index(*container);
-    EXPECT_TRUE(index.candidates(QStringLiteral("zebra"))->isEmpty());
+    EXPECT_TRUE(candidates(index, QStringLiteral("zebra"), items)->isEmpty());
 }
 
 // The history search as the overlay runs it: sketches of the items' texts rule most items out,
@@ -242,7 +261,7 @@ TEST_F(HistorySearchIndexTest, AStoreFromBeforeTheIndexIsIndexedInSlices)
     auto container = open(true);
     HistorySearchIndex index(*container);
     EXPECT_FALSE(index.isReady());
-    EXPECT_FALSE(index.candidates(QStringLiteral("straße")));
+    EXPECT_FALSE(index.provider()(QStringLiteral("straße"), {}));
     // Saves go on meanwhile.
     container->mainContext().insert(corpus.item());
     container->mainContext().save();
@@ -259,12 +278,40 @@ TEST_F(HistorySearchIndexTest, EmptyAndUnanswerableNeedles)
     container->mainContext().insert(item);
     container->mainContext().save();
     HistorySearchIndex index(*container);
-    EXPECT_EQ(index.candidates(QString()), QSet<QUuid>());
-    EXPECT_EQ(index.candidates(QStringLiteral("line\nsec")), std::nullopt);
-    EXPECT_EQ(index.candidates(QString(QChar(0xD800))), std::nullopt);
-    EXPECT_EQ(index.candidates(QStringLiteral("LINE")), QSet<QUuid>{item->id()});
+    const std::vector<ItemPtr> items{item};
+    EXPECT_EQ(candidates(index, QString(), items), QSet<QUuid>());
+    EXPECT_EQ(candidates(index, QStringLiteral("line\nsec"), items), std::nullopt);
+    EXPECT_EQ(candidates(index, QString(QChar(0xD800)), items), std::nullopt);
+    EXPECT_EQ(candidates(index, QStringLiteral("LINE"), items), QSet<QUuid>{item->id()});
     const qint64 row = item->persistentModelID().rowID;
     EXPECT_TRUE(index.provider()(QStringLiteral("xt"), {})->contains(row));  // "Text"
     EXPECT_TRUE(index.provider()(QStringLiteral("xt"), std::vector<qint64>{row})->contains(row));
     EXPECT_FALSE(index.provider()(QStringLiteral("zz"), std::vector<qint64>{row})->contains(row));
+}
+
+// A save does not merge the index's segments (that would cost more the larger the index grows):
+// merging follows once saves pause, and the answers stay exact.
+TEST_F(HistorySearchIndexTest, SavesLeaveMergingToAPause)
+{
+    Corpus corpus(5);
+    auto container = open(true);
+    const auto segments = [&] {
+        sqlite3_stmt* count = nullptr;
+        sqlite3_prepare_v2(container->engine().connection(), "SELECT count(DISTINCT segid) FROM \"ClipboardItem$grams_idx\"", -1, &count, nullptr);
+        sqlite3_step(count);
+        const int found = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        return found;
+    };
+    for (int i = 0; i < 12; ++i) {
+        container->mainContext().insert(corpus.item());
+        container->mainContext().save();
+    }
+    EXPECT_EQ(segments(), 12);
+    QElapsedTimer waited;
+    waited.start();
+    while (segments() >= 12 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_LT(segments(), 12);
+    expectExact(*container, corpus, 40);
 }

@@ -1,5 +1,6 @@
 #include "tests/Platform/ObjectStore/StoreTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -162,7 +163,12 @@ TEST_F(StoreTest, BytesWrittenAheadAreLinkedBySaveAndRemovedWhenNoSaveComes)
         // One written ahead when the app stops before its save.
         writeAhead(*container, imageBytes(9));
     }
+    // Removed off the opening thread, soon after the store opens.
     auto reopened = open();
+    QElapsedTimer waited;
+    waited.start();
+    while (sideRows(false) != 1 && waited.elapsed() < 10000)
+        QThread::msleep(1);
     EXPECT_EQ(sideRows(false), 1);
     const auto saved = reopened->mainContext().fetch<SampleRecord>({});
     ASSERT_EQ(saved.size(), 1u);
