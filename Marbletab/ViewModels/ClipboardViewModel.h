@@ -170,6 +170,9 @@ public:
     using SharedSections = std::shared_ptr<const std::vector<SearchSection>>;
     const SharedItemList& sharedFilteredItems() const { return filteredItems_; }
     const SharedSections& sharedSearchSections() const { return searchSections_; }
+    // When each item of `filteredItems` was copied (milliseconds since 1970), in the same order,
+    // for counts that would otherwise read every listed item.
+    const std::vector<qint64>& filteredCopiedAt() const { return filteredCopiedAt_; }
     // Counts the pipeline's runs: the published lists are the same while it stays the same.
     quint64 publication() const { return publication_; }
     bool isSearchActive() const { return isSearchActive_; }
@@ -350,6 +353,7 @@ private:
     HistoryFacts::TextVerdicts textVerdicts_;
     SharedItemList filteredItems_ = std::make_shared<const ItemList>();
     SharedSections searchSections_ = std::make_shared<const std::vector<SearchSection>>();
+    std::vector<qint64> filteredCopiedAt_;
     bool isSearchActive_ = false;
     bool didWidenSearch_ = false;
     SortMode sortMode_ = SortMode::recency;

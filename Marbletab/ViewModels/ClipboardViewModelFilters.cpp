@@ -105,13 +105,20 @@ bool isLive(const Entry& entry, bool onlyStored)
 }
 
 // The live items of `rows`.
-ItemList liveItems(const ItemList& items, const std::vector<Entry>& entries, const Rows& rows, bool onlyStored)
+// The live items of `rows`, and their copy times into `copiedAt`.
+ItemList liveItems(const ItemList& items, const std::vector<Entry>& entries, const Rows& rows, bool onlyStored,
+                   std::vector<qint64>& copiedAt)
 {
     ItemList live;
     live.reserve(rows.size());
-    for (const quint32 row : rows)
-        if (isLive(entries[row], onlyStored))
+    copiedAt.clear();
+    copiedAt.reserve(rows.size());
+    for (const quint32 row : rows) {
+        if (isLive(entries[row], onlyStored)) {
             live.push_back(items[row]);
+            copiedAt.push_back(entries[row].timestamp);
+        }
+    }
     return live;
 }
 
@@ -292,6 +299,8 @@ struct SectionInputs {
     const ClipboardViewModel::SearchCandidates& candidates;
     bool everyItemSaved;
     HistoryFacts::TextVerdicts* verdicts = nullptr;
+    // Receives the copy times of the listed items, in list order.
+    std::vector<qint64>* listedCopiedAt = nullptr;
 };
 
 // The sections of the live items of `items` (described by `facts`) for a query.
@@ -445,9 +454,17 @@ std::vector<SearchSection> buildSections(const ItemList& items, HistoryFacts& fa
     auto listed = std::make_shared<ItemList>();
     listed->reserve(std::accumulate(sections.begin(), sections.end(), size_t(0),
                                     [](size_t sum, const Section& section) { return sum + section.rows.size(); }));
-    for (const Section& section : sections)
-        for (const quint32 row : section.rows)
+    if (in.listedCopiedAt) {
+        in.listedCopiedAt->clear();
+        in.listedCopiedAt->reserve(listed->capacity());
+    }
+    for (const Section& section : sections) {
+        for (const quint32 row : section.rows) {
             listed->push_back(items[row]);
+            if (in.listedCopiedAt)
+                in.listedCopiedAt->push_back(entries[row].timestamp);
+        }
+    }
     std::vector<SearchSection> published;
     published.reserve(sections.size());
     size_t offset = 0;
@@ -485,7 +502,7 @@ std::vector<SearchSection> ClipboardViewModel::crossRoomSections(
     facts.sync(items);
     return buildSections(items, facts, false,
                          {collections, smartLists, parsed, activeFilter, frontmostApp, sortMode, activeCollectionID,
-                          activeSmartListID, now, dateDetector, candidates, false, nullptr});
+                          activeSmartListID, now, dateDetector, candidates, false, nullptr, nullptr});
 }
 
 void ClipboardViewModel::applyFilters()
@@ -561,7 +578,7 @@ void ClipboardViewModel::runFilters()
             kept = historyOrder(std::move(kept), entries, sortMode_);
         }
         Q_EMIT objectWillChange();
-        filteredItems_ = std::make_shared<const ItemList>(liveItems(items_, entries, kept, checkLiveness));
+        filteredItems_ = std::make_shared<const ItemList>(liveItems(items_, entries, kept, checkLiveness, filteredCopiedAt_));
         Q_EMIT filteredItemsChanged();
         return;
     }
@@ -575,7 +592,8 @@ void ClipboardViewModel::runFilters()
     std::vector<SearchSection> sections =
         buildSections(items_, facts_, checkLiveness,
                       {collections_, smartLists_, parsed, activeFilter_, frontmostAppContext_, sortMode_, collectionID,
-                       smartListID, now, *d_.dateDetector, d_.searchCandidates, everyItemSaved, &textVerdicts_});
+                       smartListID, now, *d_.dateDetector, d_.searchCandidates, everyItemSaved, &textVerdicts_,
+                       &filteredCopiedAt_});
 
     Q_EMIT objectWillChange();
     isSearchActive_ = true;

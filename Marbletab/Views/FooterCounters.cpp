@@ -17,12 +17,10 @@ bool FooterCounters::isToday(const QDateTime& timestamp) const
     return dayStart_ <= moment && moment < dayEnd_;
 }
 
-int FooterCounters::todayItemCount(const ItemList& filteredItems) const
+int FooterCounters::todayItemCount(std::span<const qint64> copiedAt) const
 {
-    int count = 0;
-    for (const auto& item : filteredItems)
-        count += isToday(item->timestamp()) ? 1 : 0;
-    return count;
+    return int(std::count_if(copiedAt.begin(), copiedAt.end(),
+                             [this](qint64 moment) { return dayStart_ <= moment && moment < dayEnd_; }));
 }
 
 int FooterCounters::pinnedItemCount(const ItemList& items)
@@ -76,7 +74,7 @@ bool FooterCounters::isFooterVisible(qint64 chromeOverride, bool showOverlayTool
 FooterModel FooterModel::make(const ClipboardViewModel& viewModel, const FooterCounters& counters)
 {
     FooterModel model;
-    model.todayCount = counters.todayItemCount(viewModel.filteredItems());
+    model.todayCount = counters.todayItemCount(viewModel.filteredCopiedAt());
     model.shownCount = int(viewModel.filteredItems().size());
     model.isPrivacyMode = viewModel.isPrivacyMode();
     model.accessibleLabel = FooterCounters::countAccessibilityLabel(

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 class ClipboardViewModel;
@@ -29,8 +30,9 @@ public:
     FooterCounters(const QDateTime& now, const Calendar& calendar);
 
     bool isToday(const QDateTime& timestamp) const;
-    // Entries of the shown list from today (an item listed twice counts twice).
-    int todayItemCount(const ItemList& filteredItems) const;
+    // Entries of the shown list from today (an item listed twice counts twice), given the copy
+    // times of the listed items in milliseconds since 1970.
+    int todayItemCount(std::span<const qint64> copiedAt) const;
     // Saved items of every group together.
     static int pinnedItemCount(const ItemList& items);
     // Among the surface's items, those of these types, and those of them from today.

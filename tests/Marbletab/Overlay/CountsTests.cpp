@@ -25,9 +25,10 @@ QDateTime berlin(int day, int hour, int minute = 0)
 
 TEST(FooterCounters, TodayFollowsTheClockAcrossMidnight)
 {
-    const ItemList shown{item("a", ContentType::text, berlin(4, 23, 59)), item("b", ContentType::url, berlin(5, 0, 0)),
-                         item("c", ContentType::image, berlin(5, 23, 59))};
-    ItemList twice = shown;
+    // The copy times of the listed items.
+    const std::vector<qint64> shown{berlin(4, 23, 59).toMSecsSinceEpoch(), berlin(5, 0, 0).toMSecsSinceEpoch(),
+                                    berlin(5, 23, 59).toMSecsSinceEpoch()};
+    std::vector<qint64> twice = shown;
     twice.push_back(shown[1]); // an item listed in two search sections counts twice
 
     struct Case {

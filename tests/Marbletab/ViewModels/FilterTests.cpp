@@ -30,6 +30,15 @@ QStringList sectionTitles(const std::vector<SearchSection>& sections)
     return titles;
 }
 
+// The copy times the view model publishes with its list must be those of the listed items.
+std::vector<qint64> copyTimes(const VM::ItemList& items)
+{
+    std::vector<qint64> times;
+    for (const auto& item : items)
+        times.push_back(item->timestamp().toMSecsSinceEpoch());
+    return times;
+}
+
 QString groupID(const QUuid& id)
 {
     return QStringLiteral("group-") + platform::uuidText(id);
@@ -149,10 +158,12 @@ TEST(FilterPipeline, DeletedItemsDropOutUnlessDemoModeShowsThem)
     f.capture.manager->setItems({neverStored, kept});
     ViewModelFixture::settle();
     EXPECT_EQ(contents(vm.filteredItems()), QStringList{"kept"});
+    EXPECT_EQ(vm.filteredCopiedAt(), copyTimes(vm.filteredItems()));
 
     f.demoActive = true;
     vm.applyFilters();
     EXPECT_EQ(contents(vm.filteredItems()), (QStringList{"demo", "kept"}));
+    EXPECT_EQ(vm.filteredCopiedAt(), copyTimes(vm.filteredItems()));
 }
 
 TEST(FilterPipeline, SearchListsEveryPlaceWithTheCurrentSurfaceFirst)
@@ -187,6 +198,7 @@ TEST(FilterPipeline, SearchListsEveryPlaceWithTheCurrentSurfaceFirst)
     EXPECT_EQ(contents(vm.filteredItems()),
               (QStringList{"report loose", "report.png", "report filed twice", "report filed twice", "report loose",
                            "report filed twice", "report.png"}));
+    EXPECT_EQ(vm.filteredCopiedAt(), copyTimes(vm.filteredItems()));
 
     struct Case {
         const char* name;
