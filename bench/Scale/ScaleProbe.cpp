@@ -9,7 +9,6 @@
 #include "CaptureTestSupport.h"
 #include "HistoryCorpus.h"
 
-#include "Marbletab/Services/HistorySearchIndex.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
