@@ -167,7 +167,7 @@ public:
     // The same lists to hold on to: a run of the pipeline publishes new ones and never changes
     // what it published before.
     using SharedItemList = std::shared_ptr<const ItemList>;
-    using SharedSections = std::shared_ptr<const std::vector<SearchSection>>;
+    using SharedSections = SharedSearchSections;
     const SharedItemList& sharedFilteredItems() const { return filteredItems_; }
     const SharedSections& sharedSearchSections() const { return searchSections_; }
     // When each item of `filteredItems` was copied (milliseconds since 1970), in the same order,
@@ -352,7 +352,7 @@ private:
     // What the last search's text ruled out, for the next keystroke.
     HistoryFacts::TextVerdicts textVerdicts_;
     SharedItemList filteredItems_ = std::make_shared<const ItemList>();
-    SharedSections searchSections_ = std::make_shared<const std::vector<SearchSection>>();
+    SharedSections searchSections_ = noSearchSections();
     std::vector<qint64> filteredCopiedAt_;
     bool isSearchActive_ = false;
     bool didWidenSearch_ = false;

@@ -83,12 +83,6 @@ Rows allRows(size_t count)
     return rows;
 }
 
-const ClipboardViewModel::SharedSections& noSections()
-{
-    static const ClipboardViewModel::SharedSections none = std::make_shared<const std::vector<SearchSection>>();
-    return none;
-}
-
 ItemList itemsAt(const ItemList& items, const Rows& rows)
 {
     ItemList picked;
@@ -104,7 +98,6 @@ bool isLive(const Entry& entry, bool onlyStored)
     return !onlyStored || (entry.item->modelContext() && !entry.item->isDeleted());
 }
 
-// The live items of `rows`.
 // The live items of `rows`, and their copy times into `copiedAt`.
 ItemList liveItems(const ItemList& items, const std::vector<Entry>& entries, const Rows& rows, bool onlyStored,
                    std::vector<qint64>& copiedAt)
@@ -552,7 +545,7 @@ void ClipboardViewModel::runFilters()
         Q_EMIT objectWillChange();
         didWidenSearch_ = false;
         Q_EMIT objectWillChange();
-        searchSections_ = noSections();
+        searchSections_ = noSearchSections();
 
         const auto admitted = admittedTypes(activeFilter_);
         Rows kept;

@@ -42,3 +42,13 @@ private:
     size_t offset_;
     size_t count_;
 };
+
+// The published sections of a search, shared by whoever shows them.
+using SharedSearchSections = std::shared_ptr<const std::vector<SearchSection>>;
+
+// One shared empty list of sections, for every list that has none.
+inline const SharedSearchSections& noSearchSections()
+{
+    static const SharedSearchSections none = std::make_shared<const std::vector<SearchSection>>();
+    return none;
+}

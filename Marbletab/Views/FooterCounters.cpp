@@ -4,6 +4,8 @@
 #include "Marbletab/Views/OverlayFilterSymbol.h"
 #include "Marbletab/Views/OverlaySettings.h"
 
+#include <algorithm>
+
 FooterCounters::FooterCounters(const QDateTime& now, const Calendar& calendar)
 {
     const QDate today = calendar.inZone(now).date();
@@ -13,14 +15,17 @@ FooterCounters::FooterCounters(const QDateTime& now, const Calendar& calendar)
 
 bool FooterCounters::isToday(const QDateTime& timestamp) const
 {
-    const qint64 moment = timestamp.toMSecsSinceEpoch();
-    return dayStart_ <= moment && moment < dayEnd_;
+    return isTodayAt(timestamp.toMSecsSinceEpoch());
+}
+
+bool FooterCounters::isTodayAt(qint64 msecsSinceEpoch) const
+{
+    return dayStart_ <= msecsSinceEpoch && msecsSinceEpoch < dayEnd_;
 }
 
 int FooterCounters::todayItemCount(std::span<const qint64> copiedAt) const
 {
-    return int(std::count_if(copiedAt.begin(), copiedAt.end(),
-                             [this](qint64 moment) { return dayStart_ <= moment && moment < dayEnd_; }));
+    return int(std::count_if(copiedAt.begin(), copiedAt.end(), [this](qint64 moment) { return isTodayAt(moment); }));
 }
 
 int FooterCounters::pinnedItemCount(const ItemList& items)

@@ -48,6 +48,8 @@ public:
     static bool isFooterVisible(qint64 chromeOverride, bool showOverlayToolbar);
 
 private:
+    bool isTodayAt(qint64 msecsSinceEpoch) const;
+
     qint64 dayStart_;
     qint64 dayEnd_;
 };

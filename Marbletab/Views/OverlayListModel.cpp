@@ -13,17 +13,12 @@ const OverlayListModel::SharedItemList& noItems()
     return none;
 }
 
-const OverlayListModel::SharedSections& noSections()
-{
-    static const OverlayListModel::SharedSections none = std::make_shared<const std::vector<SearchSection>>();
-    return none;
-}
 } // namespace
 
 OverlayListModel::OverlayListModel(QObject* parent)
     : QAbstractListModel(parent)
     , displayItems_(noItems())
-    , sections_(noSections())
+    , sections_(noSearchSections())
 {
 }
 

@@ -37,7 +37,7 @@ public:
     explicit OverlayListModel(QObject* parent = nullptr);
 
     using SharedItemList = std::shared_ptr<const ItemList>;
-    using SharedSections = std::shared_ptr<const std::vector<SearchSection>>;
+    using SharedSections = SharedSearchSections;
 
     // Replaces the rows: the sections when there are any, else the displayed items, last first
     // when `reversed`. The lists are shared, never copied.
