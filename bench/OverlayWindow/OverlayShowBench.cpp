@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
 #include <X11/Xlib.h>
@@ -33,10 +34,28 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
 using x11test::waitUntil;
+
+// Runs the event loop until `condition` holds, woken by each event as the application's own loop
+// is. For the timed waits: a polling wait that sleeps between rounds adds its sleep to a figure
+// whenever the key, the accessibility bus's answer or the paint arrives during a sleep.
+bool runUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QTimer deadline;
+    deadline.start(timeoutMs);
+    while (!condition()) {
+        if (timer.elapsed() >= timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
 
 constexpr int kHistorySize = 100'000;
 
@@ -182,7 +201,7 @@ qint64 openOverlay(qint64* exposedAfterNs = nullptr)
     // Reopened on an unchanged list, the overlay keeps its rows: any paint of them counts.
     rowPaintClock().arm(started, false);
     hotKey(true);
-    const bool painted = waitUntil([] { return rowPaintClock().paintedAfterNs() >= 0; }, 5000);
+    const bool painted = runUntil([] { return rowPaintClock().paintedAfterNs() >= 0; }, 5000);
     hotKey(false);
     if (exposedAfterNs)
         *exposedAfterNs = exposeClock().exposedAfterNs();
@@ -243,7 +262,7 @@ void searchKeystrokeToRepaintedRows(benchmark::State& state)
             field.selectAll();
             keys({XK_BackSpace}, true);
             keys({XK_BackSpace}, false);
-            waitUntil([] { return rowPaintClock().paintedAfterNs() >= 0; }, 5000);
+            runUntil([] { return rowPaintClock().paintedAfterNs() >= 0; }, 5000);
         }
         const QChar next = query.at(field.text().size());
         const KeySym key = next == u' ' ? XK_space : XStringToKeysym(QString(next).toLatin1().constData());
@@ -251,7 +270,7 @@ void searchKeystrokeToRepaintedRows(benchmark::State& state)
         started.start();
         rowPaintClock().arm(started, true);
         keys({key}, true);
-        const bool painted = waitUntil([] { return rowPaintClock().paintedAfterNs() >= 0; }, 5000);
+        const bool painted = runUntil([] { return rowPaintClock().paintedAfterNs() >= 0; }, 5000);
         keys({key}, false);
         if (!painted) {
             state.SkipWithError("the rows were not painted again");
