@@ -143,6 +143,16 @@ public:
         friend bool operator==(const CompleterContext&, const CompleterContext&) = default;
     };
 
+    // The rows of one section of what the pipeline lists, as positions in `items`; a list without
+    // sections is one section without an id.
+    struct RowSection {
+        QString id;
+        QString title;
+        QString icon;
+        std::vector<quint32> rows;
+        friend bool operator==(const RowSection&, const RowSection&) = default;
+    };
+
     // Gathers updates: the filter pipeline runs once when the outermost batch ends, and only if an
     // update inside asked for it.
     class UpdateBatch {
@@ -173,7 +183,7 @@ public:
     // When each item of `filteredItems` was copied (milliseconds since 1970), in the same order,
     // for counts that would otherwise read every listed item.
     const std::vector<qint64>& filteredCopiedAt() const { return filteredCopiedAt_; }
-    // Counts the pipeline's runs: the published lists are the same while it stays the same.
+    // Counts the lists published: a run that lists the same rows as the last keeps its lists.
     quint64 publication() const { return publication_; }
     bool isSearchActive() const { return isSearchActive_; }
     bool didWidenSearch() const { return didWidenSearch_; }
@@ -330,6 +340,15 @@ private:
     // applyFilters() on inputs that left the cached lists valid; inside a batch, at its end.
     void refilter();
     void runFilters();
+    // What a run listed, by the revision of the facts its rows point into.
+    struct PublishedRows {
+        quint64 factsRevision = 0;
+        bool sectioned = false;
+        std::vector<RowSection> sections;
+        friend bool operator==(const PublishedRows&, const PublishedRows&) = default;
+    };
+    // Publishes the lists of `rows`, or keeps the published ones when they hold the same rows.
+    void publish(PublishedRows rows);
     void persistSurface(const CollectionPtr& collection);
     void assignSelection(const CollectionPtr& collection, const SmartListPtr& list);
     // Bumps the revision the cached tag lists and surface items belong to.
@@ -345,6 +364,7 @@ private:
     // An input changed without a run (the type filter).
     bool filtersStale_ = false;
     quint64 publication_ = 0;
+    std::optional<PublishedRows> publishedRows_;
 
     ItemList items_;
     // What the pipeline reads of each item of `items_`, in the same order.

@@ -98,23 +98,6 @@ bool isLive(const Entry& entry, bool onlyStored)
     return !onlyStored || (entry.item->modelContext() && !entry.item->isDeleted());
 }
 
-// The live items of `rows`, and their copy times into `copiedAt`.
-ItemList liveItems(const ItemList& items, const std::vector<Entry>& entries, const Rows& rows, bool onlyStored,
-                   std::vector<qint64>& copiedAt)
-{
-    ItemList live;
-    live.reserve(rows.size());
-    copiedAt.clear();
-    copiedAt.reserve(rows.size());
-    for (const quint32 row : rows) {
-        if (isLive(entries[row], onlyStored)) {
-            live.push_back(items[row]);
-            copiedAt.push_back(entries[row].timestamp);
-        }
-    }
-    return live;
-}
-
 // The content types a filter lets through, as a table by type.
 std::array<bool, allContentTypes.size()> admittedTypes(OverlayFilter filter)
 {
@@ -278,6 +261,8 @@ private:
     std::vector<bool>* ruledOut_ = nullptr;
 };
 
+using RowSection = ClipboardViewModel::RowSection;
+
 struct SectionInputs {
     const std::vector<std::shared_ptr<ClipboardCollection>>& collections;
     const std::vector<std::shared_ptr<SmartList>>& smartLists;
@@ -292,13 +277,11 @@ struct SectionInputs {
     const ClipboardViewModel::SearchCandidates& candidates;
     bool everyItemSaved;
     HistoryFacts::TextVerdicts* verdicts = nullptr;
-    // Receives the copy times of the listed items, in list order.
-    std::vector<qint64>* listedCopiedAt = nullptr;
 };
 
-// The sections of the live items of `items` (described by `facts`) for a query.
-std::vector<SearchSection> buildSections(const ItemList& items, HistoryFacts& facts, bool onlyStored,
-                                         const SectionInputs& in)
+// The sections of the live items described by `facts` for a query, as their rows, the current
+// surface's section first.
+std::vector<RowSection> buildSections(HistoryFacts& facts, bool onlyStored, const SectionInputs& in)
 {
     const std::vector<Entry>& entries = facts.entries();
 
@@ -362,15 +345,9 @@ std::vector<SearchSection> buildSections(const ItemList& items, HistoryFacts& fa
         }
     }
 
-    // The sections' rows first, their items in one list at the end. Whether an item is still
-    // stored is asked while its section is filled; a section left without items is dropped.
-    struct Section {
-        QString id;
-        QString title;
-        QString icon;
-        Rows rows;
-    };
-    std::vector<Section> sections;
+    // Whether an item is still stored is asked while its section is filled; a section left without
+    // items is dropped.
+    std::vector<RowSection> sections;
     const auto addSection = [&](QString id, QString title, QString icon, Rows rows) {
         if (onlyStored)
             std::erase_if(rows, [&](quint32 row) { return !isLive(entries[row], true); });
@@ -440,30 +417,41 @@ std::vector<SearchSection> buildSections(const ItemList& items, HistoryFacts& fa
     else if (in.activeCollectionID)
         key = QStringLiteral("group-") + platform::uuidText(*in.activeCollectionID);
     const auto current =
-        std::find_if(sections.begin(), sections.end(), [&](const Section& section) { return section.id == key; });
+        std::find_if(sections.begin(), sections.end(), [&](const RowSection& section) { return section.id == key; });
     if (current != sections.end())
         std::rotate(sections.begin(), current, current + 1);
+    return sections;
+}
 
+// What a run publishes: the items of its sections in one list (with their copy times into
+// `copiedAt` when given) and the sections as stretches of that list.
+struct Publication {
+    std::shared_ptr<const ItemList> items;
+    std::vector<SearchSection> sections;
+};
+
+Publication publishRows(const ItemList& items, const std::vector<Entry>& entries, const std::vector<RowSection>& sections,
+                    std::vector<qint64>* copiedAt)
+{
     auto listed = std::make_shared<ItemList>();
     listed->reserve(std::accumulate(sections.begin(), sections.end(), size_t(0),
-                                    [](size_t sum, const Section& section) { return sum + section.rows.size(); }));
-    if (in.listedCopiedAt) {
-        in.listedCopiedAt->clear();
-        in.listedCopiedAt->reserve(listed->capacity());
+                                    [](size_t sum, const RowSection& section) { return sum + section.rows.size(); }));
+    if (copiedAt) {
+        copiedAt->clear();
+        copiedAt->reserve(listed->capacity());
     }
-    for (const Section& section : sections) {
+    for (const RowSection& section : sections) {
         for (const quint32 row : section.rows) {
             listed->push_back(items[row]);
-            if (in.listedCopiedAt)
-                in.listedCopiedAt->push_back(entries[row].timestamp);
+            if (copiedAt)
+                copiedAt->push_back(entries[row].timestamp);
         }
     }
-    std::vector<SearchSection> published;
-    published.reserve(sections.size());
+    Publication published{listed, {}};
+    published.sections.reserve(sections.size());
     size_t offset = 0;
-    for (Section& section : sections) {
-        published.emplace_back(std::move(section.id), std::move(section.title), std::move(section.icon), listed,
-                               offset, section.rows.size());
+    for (const RowSection& section : sections) {
+        published.sections.emplace_back(section.id, section.title, section.icon, listed, offset, section.rows.size());
         offset += section.rows.size();
     }
     return published;
@@ -493,15 +481,19 @@ std::vector<SearchSection> ClipboardViewModel::crossRoomSections(
 {
     HistoryFacts facts;
     facts.sync(items);
-    return buildSections(items, facts, false,
-                         {collections, smartLists, parsed, activeFilter, frontmostApp, sortMode, activeCollectionID,
-                          activeSmartListID, now, dateDetector, candidates, false, nullptr, nullptr});
+    const std::vector<RowSection> sections =
+        buildSections(facts, false,
+                      {collections, smartLists, parsed, activeFilter, frontmostApp, sortMode, activeCollectionID,
+                       activeSmartListID, now, dateDetector, candidates, false, nullptr});
+    return publishRows(items, facts.entries(), sections, nullptr).sections;
 }
 
 void ClipboardViewModel::applyFilters()
 {
-    // Callers outside may have changed items in place (an edit sheet): cached lists start over.
+    // Callers outside may have changed items in place (an edit sheet): cached lists start over,
+    // and the lists are published again even when their rows stay the same.
     invalidateCaches();
+    publishedRows_.reset();
     refilter();
 }
 
@@ -528,7 +520,6 @@ void ClipboardViewModel::refilter()
 void ClipboardViewModel::runFilters()
 {
     filtersStale_ = false;
-    ++publication_;
     const std::vector<Entry>& entries = facts_.entries();
     // In demo mode items that were never stored are listed too. Whether an item is still stored
     // is asked of each listed item only while some item may not be.
@@ -540,13 +531,6 @@ void ClipboardViewModel::runFilters()
     const QDateTime now = d_.now();
 
     if (parsed.isEmpty()) {
-        Q_EMIT objectWillChange();
-        isSearchActive_ = false;
-        Q_EMIT objectWillChange();
-        didWidenSearch_ = false;
-        Q_EMIT objectWillChange();
-        searchSections_ = noSearchSections();
-
         const auto admitted = admittedTypes(activeFilter_);
         Rows kept;
         if (selectedSmartList_) {
@@ -570,9 +554,11 @@ void ClipboardViewModel::runFilters()
                     kept.push_back(row);
             kept = historyOrder(std::move(kept), entries, sortMode_);
         }
-        Q_EMIT objectWillChange();
-        filteredItems_ = std::make_shared<const ItemList>(liveItems(items_, entries, kept, checkLiveness, filteredCopiedAt_));
-        Q_EMIT filteredItemsChanged();
+        if (checkLiveness)
+            std::erase_if(kept, [&](quint32 row) { return !isLive(entries[row], true); });
+        std::vector<RowSection> list;
+        list.push_back({{}, {}, {}, std::move(kept)});
+        publish({facts_.revision(), false, std::move(list)});
         return;
     }
 
@@ -582,21 +568,30 @@ void ClipboardViewModel::runFilters()
         selectedCollection_ ? std::optional<QUuid>(selectedCollection_->id()) : std::nullopt;
     const std::optional<QUuid> smartListID =
         selectedSmartList_ ? std::optional<QUuid>(selectedSmartList_->id()) : std::nullopt;
-    std::vector<SearchSection> sections =
-        buildSections(items_, facts_, checkLiveness,
+    std::vector<RowSection> sections =
+        buildSections(facts_, checkLiveness,
                       {collections_, smartLists_, parsed, activeFilter_, frontmostAppContext_, sortMode_, collectionID,
-                       smartListID, now, *d_.dateDetector, d_.searchCandidates, everyItemSaved, &textVerdicts_,
-                       &filteredCopiedAt_});
+                       smartListID, now, *d_.dateDetector, d_.searchCandidates, everyItemSaved, &textVerdicts_});
+    publish({facts_.revision(), true, std::move(sections)});
+}
 
+void ClipboardViewModel::publish(PublishedRows rows)
+{
+    const bool searching = rows.sectioned;
     Q_EMIT objectWillChange();
-    isSearchActive_ = true;
+    isSearchActive_ = searching;
     Q_EMIT objectWillChange();
-    didWidenSearch_ = true;
-    // The sections' one list is the filtered list.
-    SharedItemList listed = sections.empty() ? std::make_shared<const ItemList>() : sections.front().sharedRows();
-    Q_EMIT objectWillChange();
-    searchSections_ = std::make_shared<const std::vector<SearchSection>>(std::move(sections));
-    Q_EMIT objectWillChange();
-    filteredItems_ = std::move(listed);
+    didWidenSearch_ = searching;
+    // The same rows keep the lists published for them, and whoever shows them keeps its own.
+    if (publishedRows_ != rows) {
+        ++publication_;
+        Publication published = publishRows(items_, facts_.entries(), rows.sections, &filteredCopiedAt_);
+        Q_EMIT objectWillChange();
+        searchSections_ = searching ? std::make_shared<const std::vector<SearchSection>>(std::move(published.sections))
+                                    : noSearchSections();
+        Q_EMIT objectWillChange();
+        filteredItems_ = std::move(published.items);
+        publishedRows_ = std::move(rows);
+    }
     Q_EMIT filteredItemsChanged();
 }

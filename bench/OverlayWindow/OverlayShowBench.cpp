@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -110,42 +111,66 @@ private:
     qint64 exposedAfter_ = -1;
 };
 
-// Records when the list's viewport has painted rows since it was armed, its paint included: the
-// paint event is run from here and timed when it returns. With `afterNewRows`, only a paint after
-// the list's rows were replaced counts.
+// Records when the overlay shows its rows since it was armed, their paint included: each paint
+// event is run from here and timed when it returns. After the hot key: the list's first paint.
+// After a keystroke: the search field's paint of the typed text, and when the list's rows were
+// replaced meanwhile, also the list's paint after that (both happen in one repaint of the window);
+// a search that lists the same rows keeps them and needs no paint of the list.
 class RowPaintClock : public QObject {
 public:
-    explicit RowPaintClock(OverlayListView* list)
-        : list_(list)
+    RowPaintClock(OverlayListView* list, QLineEdit* field)
+        : list_(list), field_(field)
     {
         list->viewport()->installEventFilter(this);
+        field->installEventFilter(this);
         connect(list->model(), &QAbstractItemModel::modelReset, this, [this] { rowsReplaced_ = true; });
     }
-    void arm(const QElapsedTimer& started, bool afterNewRows)
+    void armForShow(const QElapsedTimer& started) { arm(started, std::nullopt); }
+    void armForKeystroke(const QElapsedTimer& started, const QString& text) { arm(started, text); }
+    qint64 paintedAfterNs() const
     {
-        started_ = &started;
-        paintedAfter_ = -1;
-        rowsReplaced_ = !afterNewRows;
+        if (!typed_)
+            return listPainted_;
+        if (fieldPainted_ < 0 || (rowsReplaced_ && listPainted_ < 0))
+            return -1;
+        return rowsReplaced_ ? std::max(fieldPainted_, listPainted_) : fieldPainted_;
     }
-    qint64 paintedAfterNs() const { return paintedAfter_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != list_->viewport() || event->type() != QEvent::Paint || painting_ || !started_ ||
-            paintedAfter_ >= 0 || !rowsReplaced_ || list_->model()->rowCount() == 0)
+        if (event->type() != QEvent::Paint || painting_ || !started_)
+            return false;
+        qint64* mark = nullptr;
+        if (watched == list_->viewport() && listPainted_ < 0 && rowsReplaced_ && list_->model()->rowCount() > 0)
+            mark = &listPainted_;
+        else if (watched == field_ && fieldPainted_ < 0 && typed_ && field_->text() == *typed_)
+            mark = &fieldPainted_;
+        if (!mark)
             return false;
         painting_ = true;
         QCoreApplication::sendEvent(watched, event);
         painting_ = false;
-        paintedAfter_ = started_->nsecsElapsed();
+        *mark = started_->nsecsElapsed();
         return true;
     }
 
 private:
+    void arm(const QElapsedTimer& started, std::optional<QString> typed)
+    {
+        started_ = &started;
+        typed_ = std::move(typed);
+        listPainted_ = -1;
+        fieldPainted_ = -1;
+        rowsReplaced_ = !typed_;
+    }
+
     OverlayListView* list_;
+    QLineEdit* field_;
     const QElapsedTimer* started_ = nullptr;
-    qint64 paintedAfter_ = -1;
+    std::optional<QString> typed_;
+    qint64 listPainted_ = -1;
+    qint64 fieldPainted_ = -1;
     bool rowsReplaced_ = false;
     bool painting_ = false;
 };
@@ -188,7 +213,7 @@ ExposeClock& exposeClock()
 
 RowPaintClock& rowPaintClock()
 {
-    static RowPaintClock clock(content()->listView());
+    static RowPaintClock clock(content()->listView(), content()->searchField());
     return clock;
 }
 
@@ -199,7 +224,7 @@ qint64 openOverlay(qint64* exposedAfterNs = nullptr)
     started.start();
     exposeClock().arm(started);
     // Reopened on an unchanged list, the overlay keeps its rows: any paint of them counts.
-    rowPaintClock().arm(started, false);
+    rowPaintClock().armForShow(started);
     hotKey(true);
     const bool painted = runUntil([] { return rowPaintClock().paintedAfterNs() >= 0; }, 5000);
     hotKey(false);
@@ -258,7 +283,7 @@ void searchKeystrokeToRepaintedRows(benchmark::State& state)
             // Start the query again, untimed.
             QElapsedTimer cleared;
             cleared.start();
-            rowPaintClock().arm(cleared, true);
+            rowPaintClock().armForKeystroke(cleared, QString());
             field.selectAll();
             keys({XK_BackSpace}, true);
             keys({XK_BackSpace}, false);
@@ -268,12 +293,12 @@ void searchKeystrokeToRepaintedRows(benchmark::State& state)
         const KeySym key = next == u' ' ? XK_space : XStringToKeysym(QString(next).toLatin1().constData());
         QElapsedTimer started;
         started.start();
-        rowPaintClock().arm(started, true);
+        rowPaintClock().armForKeystroke(started, field.text() + next);
         keys({key}, true);
         const bool painted = runUntil([] { return rowPaintClock().paintedAfterNs() >= 0; }, 5000);
         keys({key}, false);
         if (!painted) {
-            state.SkipWithError("the rows were not painted again");
+            state.SkipWithError("the keystroke's rows were not painted");
             break;
         }
         state.SetIterationTime(double(rowPaintClock().paintedAfterNs()) / 1e9);

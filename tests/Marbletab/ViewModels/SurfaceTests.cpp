@@ -213,3 +213,34 @@ TEST(Surfaces, UpdatesInABatchFilterOnceAndUnchangedInputsNotAtAll)
     EXPECT_EQ(refiltered.count(), 1);
     EXPECT_TRUE(vm.filteredItems().empty());
 }
+
+TEST(Surfaces, ARunListingTheSameRowsKeepsThePublishedLists)
+{
+    SurfaceFixture f;
+    VM& vm = *f.viewModel;
+    QSignalSpy refiltered(&vm, &VM::filteredItemsChanged);
+    vm.search(QStringLiteral("lo"));
+    const quint64 publication = vm.publication();
+    const VM::SharedItemList items = vm.sharedFilteredItems();
+    const VM::SharedSections sections = vm.sharedSearchSections();
+    ASSERT_FALSE(sections->empty());
+
+    for (const QString& query : {QStringLiteral("loo"), QStringLiteral("LOOSE")})
+        vm.search(query);
+    EXPECT_EQ(refiltered.count(), 3) << "every run announces its outcome";
+    EXPECT_EQ(vm.publication(), publication);
+    EXPECT_EQ(vm.sharedFilteredItems(), items);
+    EXPECT_EQ(vm.sharedSearchSections(), sections);
+
+    // Other rows, the same item listed without sections, or items changed in place from outside
+    // publish new lists.
+    vm.search(QStringLiteral("l"));
+    EXPECT_GT(vm.publication(), publication);
+    vm.search(QString());
+    EXPECT_FALSE(vm.isSearchActive());
+    EXPECT_TRUE(vm.searchSections().empty());
+    EXPECT_EQ(contents(vm.filteredItems()), QStringList{"loose"});
+    const quint64 unchanged = vm.publication();
+    vm.applyFilters();
+    EXPECT_EQ(vm.publication(), unchanged + 1);
+}
