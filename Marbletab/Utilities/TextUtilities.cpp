@@ -3,6 +3,7 @@
 #include <QTextBoundaryFinder>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -52,6 +53,31 @@ bool containsIgnoringCase(QStringView haystack, QStringView needle)
         if (i == length)
             return true;
     }
+    return false;
+}
+
+std::optional<bool> containsAsciiIgnoringCase(QByteArrayView utf8, QByteArrayView loweredNeedle)
+{
+    const auto lowered = [](uchar c) { return c >= 'A' && c <= 'Z' ? uchar(c + ('a' - 'A')) : c; };
+    const auto* text = reinterpret_cast<const uchar*>(utf8.data());
+    const auto* needle = reinterpret_cast<const uchar*>(loweredNeedle.data());
+    const qsizetype length = loweredNeedle.size();
+    if (length == 0)
+        return true;
+    // Bytes of other characters are 0x80 and above: they never match the needle's.
+    const uchar first = needle[0];
+    const uchar firstUpper = first >= 'a' && first <= 'z' ? uchar(first - ('a' - 'A')) : first;
+    for (qsizetype start = 0; start + length <= utf8.size(); ++start) {
+        if (text[start] != first && text[start] != firstUpper)
+            continue;
+        qsizetype i = 1;
+        while (i < length && lowered(text[start + i]) == needle[i])
+            ++i;
+        if (i == length)
+            return true;
+    }
+    if (std::any_of(text, text + utf8.size(), [](uchar c) { return c >= 0x80; }))
+        return std::nullopt;
     return false;
 }
 

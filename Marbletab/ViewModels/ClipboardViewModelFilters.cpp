@@ -132,6 +132,8 @@ public:
             tagHolds_.push_back(containsIgnoringCase(tag, text));
         if (const auto range = ClipboardViewModel::searchDateRange(text, detector))
             range_ = std::make_pair(range->start.toMSecsSinceEpoch(), range->end.toMSecsSinceEpoch());
+        if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+            asciiNeedle_ = text.toLatin1().toLower();
         sketchUsable_ = TextSketch::isUsable(text);
         if (sketchUsable_) {
             sketch_ = TextSketch::of(text);
@@ -169,9 +171,18 @@ public:
     // the saved ones it is asked about, the rule for the others.
     std::vector<bool> resolve(const std::vector<Entry>& entries, const Rows& open) const
     {
-        // The rule reads a resident text at about a third of a microsecond; the index answers a
-        // needle in a few milliseconds, or a few rows one by one, and is the only cheap way to a
-        // long text kept in the store.
+        // An ASCII needle is looked for in the bytes of the items' loaded rows, some tens of
+        // nanoseconds a row. What that leaves open goes by the rule, which decodes a resident
+        // text at about a third of a microsecond, or by the index, which answers a needle in a
+        // few milliseconds, or a few rows one by one, and is the only cheap way to a long text
+        // kept in the store.
+        enum InPlace : quint8 { undecided, absent, held };
+        std::vector<quint8> inPlace(open.size(), undecided);
+        if (!asciiNeedle_.isEmpty()) {
+            for (size_t i = 0; i < open.size(); ++i)
+                if (const std::optional<bool> holds = ruleInPlace(entries[open[i]]))
+                    inPlace[i] = *holds ? held : absent;
+        }
         constexpr size_t ruleLimit = 4000;
         constexpr size_t probeLimit = 64;
         std::vector<quint8> answerable(open.size());
@@ -180,7 +191,8 @@ public:
         bool askForAll = false;
         for (size_t i = 0; i < open.size(); ++i) {
             const Entry& entry = entries[open[i]];
-            if (!candidates_ || entry.row <= 0 || (!everyItemSaved_ && entry.item->hasUnsavedChanges()))
+            if (inPlace[i] != undecided || !candidates_ || entry.row <= 0
+                || (!everyItemSaved_ && entry.item->hasUnsavedChanges()))
                 continue;
             // Once the whole list is asked for, where a text is kept no longer matters.
             if (askForAll) {
@@ -210,7 +222,10 @@ public:
         std::vector<bool> found(open.size());
         for (size_t i = 0; i < open.size(); ++i) {
             const Entry& entry = entries[open[i]];
-            found[i] = answer && answerable[i] ? answer->contains(entry.row) : ruleHolds(entry);
+            if (inPlace[i] != undecided)
+                found[i] = inPlace[i] == held;
+            else
+                found[i] = answer && answerable[i] ? answer->contains(entry.row) : ruleHolds(entry);
             if (!found[i] && ruledOut_)
                 (*ruledOut_)[open[i]] = true;
         }
@@ -223,6 +238,25 @@ private:
     {
         const ClipboardItem& item = *entry.item;
         return (entry.hasNotes && holds(item.notes().value_or(QString()))) || holds(item.content());
+    }
+    // The rule on the bytes of the item's loaded row, for an ASCII needle; nullopt when a text is
+    // not there to be read, or not decided there.
+    std::optional<bool> ruleInPlace(const Entry& entry) const
+    {
+        const ClipboardItem& item = *entry.item;
+        const std::optional<QByteArrayView> content = item.packedText(ClipboardItem::Fields::content.index);
+        if (!content)
+            return std::nullopt;
+        const std::optional<bool> inContent = containsAsciiIgnoringCase(*content, asciiNeedle_);
+        if (inContent == true || !entry.hasNotes)
+            return inContent;
+        const std::optional<QByteArrayView> notes = item.packedText(ClipboardItem::Fields::notes.index);
+        if (!notes)
+            return std::nullopt;
+        const std::optional<bool> inNotes = containsAsciiIgnoringCase(*notes, asciiNeedle_);
+        if (inNotes == true)
+            return true;
+        return inContent.has_value() && inNotes.has_value() ? std::optional(false) : std::nullopt;
     }
     bool inRange(const Entry& entry) const
     {
@@ -254,6 +288,8 @@ private:
     std::vector<bool> appHolds_;
     std::vector<bool> tagHolds_;
     std::optional<std::pair<qint64, qint64>> range_;
+    // The needle in lower case when it is ASCII, for ruleInPlace().
+    QByteArray asciiNeedle_;
     bool sketchUsable_ = false;
     bool sketchDecides_ = false;
     TextSketch sketch_;

@@ -161,18 +161,28 @@ QByteArray PackedRow::fromStatement(sqlite3_stmt* stmt, int firstColumn, const E
     return row;
 }
 
-FieldValue PackedRow::value(const QByteArray& row, const EntityType& entity, int index)
+QByteArrayView PackedRow::payload(const QByteArray& row, const EntityType& entity, int index)
 {
-    const int kind = entity.field(index).kind;
     const char* base = row.constData();
     quint64 nulls = 0;
     std::memcpy(&nulls, base, sizeof nulls);
-    const bool null = nulls & (quint64(1) << index);
+    if (nulls & (quint64(1) << index))
+        return {};
     const bool wide = isWide(row, entity.fieldCount());
     const quint32 begin = index > 0 ? payloadEnd(base, index - 1, wide) : 0;
     const quint32 end = payloadEnd(base, index, wide);
-    const char* text = base + headerSize(entity.fieldCount(), wide) + begin;
-    const qsizetype size = qsizetype(end - begin);
+    return QByteArrayView(base + headerSize(entity.fieldCount(), wide) + begin, qsizetype(end - begin));
+}
+
+FieldValue PackedRow::value(const QByteArray& row, const EntityType& entity, int index)
+{
+    const int kind = entity.field(index).kind;
+    quint64 nulls = 0;
+    std::memcpy(&nulls, row.constData(), sizeof nulls);
+    const bool null = nulls & (quint64(1) << index);
+    const QByteArrayView stored = payload(row, entity, index);
+    const char* text = stored.data();
+    const qsizetype size = stored.size();
     const auto integer = [&] {
         qint64 v = 0;
         if (!null)

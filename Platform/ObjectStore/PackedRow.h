@@ -25,6 +25,8 @@ public:
     static QByteArray fromStatement(sqlite3_stmt* stmt, int firstColumn, const EntityType& entity, quint64& unloaded);
     // The value of field `index`, converted exactly as the columns are read.
     static FieldValue value(const QByteArray& row, const EntityType& entity, int index);
+    // The payload of field `index` as stored, read in place (UTF-8 for a text); empty for a null.
+    static QByteArrayView payload(const QByteArray& row, const EntityType& entity, int index);
 };
 
 } // namespace platform

@@ -129,6 +129,13 @@ QString PersistentModel::storedTextHead(int index) const
     return text ? *text : QString();
 }
 
+std::optional<QByteArrayView> PersistentModel::packedText(int index) const
+{
+    if (packed_.isEmpty() || !isValueResident(index))
+        return std::nullopt;
+    return PackedRow::payload(packed_, *type_, index);
+}
+
 PersistentModel::~PersistentModel() = default;
 
 PersistentIdentifier PersistentModel::persistentModelID() const

@@ -5,8 +5,11 @@
 #include "Platform/ObjectStore/FieldValue.h"
 #include "Platform/ObjectStore/PersistentIdentifier.h"
 
+#include <QByteArrayView>
+
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -60,6 +63,10 @@ public:
     qsizetype storedTextLength(int index) const;
     // A text field's value if resident, else the head its row keeps (onDemandTextHead units).
     QString storedTextHead(int index) const;
+    // A resident text field's value as the UTF-8 bytes of the loaded row, read in place without
+    // decoding (empty for none); nullopt once a write unpacked the row, or for a value not
+    // resident. Valid until the model changes.
+    std::optional<QByteArrayView> packedText(int index) const;
     // Counts the changes of the model's fields (rollback included): a value derived from them
     // and remembered with the count is current while the count is the same.
     quint32 revision() const { return revision_; }

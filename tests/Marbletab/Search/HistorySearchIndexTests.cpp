@@ -204,17 +204,23 @@ TEST_F(HistorySearchIndexTest, AnswersExactlyAsTheRuleThroughInsertsEditsAndDele
 }
 
 // The history search as the overlay runs it: sketches of the items' texts rule most items out,
-// the index answers for long texts kept in the store (a few rows probed one by one, or the
-// needle's whole list), the rule for items changed since their save.
+// an ASCII needle is looked for in the loaded rows' bytes, the index answers for long texts kept
+// in the store (a few rows probed one by one, or the needle's whole list), the rule for items
+// changed since their save.
 TEST_F(HistorySearchIndexTest, TheHistorySearchListsExactlyWhatTheRuleMatches)
 {
     Corpus corpus(99);
+    {
+        auto writer = open(true);
+        for (int i = 0; i < 2000; ++i)
+            writer->mainContext().insert(corpus.item());
+        writer->mainContext().save();
+    }
+    // Loaded as the app loads its history: a row stays packed until a field is written.
     auto container = open(true);
     auto& context = container->mainContext();
-    for (int i = 0; i < 2000; ++i)
-        context.insert(corpus.item());
-    context.save();
     const std::vector<ItemPtr> items = context.fetch<ClipboardItem>();
+    ASSERT_TRUE(items.front()->packedText(ClipboardItem::Fields::content.index));
     for (int i = 0; i < 60; ++i) {
         const auto& item = items[size_t(corpus.below(int(items.size())))];
         if (i % 2)

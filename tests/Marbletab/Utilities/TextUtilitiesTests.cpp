@@ -93,6 +93,38 @@ TEST(TextUtilities, CaseInsensitiveContainmentIsQtsOwn)
     }
 }
 
+// Read from UTF-8 in place, an ASCII needle is decided as Qt decides it, except where a character
+// outside ASCII could fold to ASCII: there the answer is left open.
+TEST(TextUtilities, AsciiContainmentInUtf8IsQtsOwnOrOpen)
+{
+    const QString alphabet = QStringLiteral("aAkKsSzZ09 -") + QStringLiteral("Kſé😀");
+    const QString asciiAlphabet = QStringLiteral("aAkKsSzZ09 -");
+    QRandomGenerator random(5);
+    const auto text = [&](const QString& from, int maxLength) {
+        QString made;
+        for (int i = int(random.bounded(maxLength + 1)); i > 0; --i)
+            made += from.at(int(random.bounded(from.size())));
+        return made;
+    };
+    int open = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const QString haystack = text(round % 2 ? alphabet : asciiAlphabet, 12);
+        const QString needle = text(asciiAlphabet, 3);
+        const std::optional<bool> inPlace =
+            containsAsciiIgnoringCase(haystack.toUtf8(), needle.toLatin1().toLower());
+        const bool holds = haystack.contains(needle, Qt::CaseInsensitive);
+        if (!inPlace) {
+            ASSERT_TRUE(!haystack.isEmpty() && !QtPrivate::isAscii(haystack)) << haystack.toStdString();
+            ++open;
+            continue;
+        }
+        ASSERT_EQ(*inPlace, holds) << haystack.toStdString() << " / " << needle.toStdString();
+    }
+    EXPECT_GT(open, 1000) << "texts outside ASCII are left open when the needle is not found";
+    EXPECT_EQ(containsAsciiIgnoringCase(QStringLiteral("Kilo").toUtf8(), "kilo"), std::nullopt);
+    EXPECT_EQ(containsAsciiIgnoringCase(QStringLiteral("Café KILO").toUtf8(), "kilo"), true);
+}
+
 // A sketch never rules out a text that holds the needle, and a letter or digit it accepts alone
 // is held: random texts over letters whose folding is unusual, digits and other scripts.
 TEST(TextSketch, RulesOutOnlyTextsWithoutTheNeedleAndDecidesLettersAlone)

@@ -95,7 +95,16 @@ TEST_F(OnDemandTextTest, LongTextsLeaveMemoryOnceSavedAndAreReadBackWhole)
         EXPECT_EQ(note.draft(), cases[i].draft) << i;
         // Reading does not bring the text back into the model.
         EXPECT_EQ(note.isValueResident(F::body.index), !bodyLong) << i;
+        // A resident text is read in place from the loaded row; a long one is not there to read.
+        const std::optional<QByteArrayView> inPlace = note.packedText(F::body.index);
+        ASSERT_EQ(inPlace.has_value(), !bodyLong) << i;
+        if (inPlace) {
+            EXPECT_EQ(QString::fromUtf8(*inPlace), cases[i].body) << i;
+        }
     }
+    EXPECT_EQ(notes[0]->packedText(F::draft.index), QByteArrayView()) << "no draft reads as no text";
+    notes[1]->setOrder(7);
+    EXPECT_FALSE(notes[1]->packedText(F::body.index)) << "a write unpacks the row";
     // The head never splits the surrogate pair that straddles its end.
     EXPECT_EQ(notes[3]->storedTextHead(F::body.index).size(), platform::onDemandTextHead - 1);
 }
