@@ -459,19 +459,38 @@ std::vector<RowSection> buildSections(HistoryFacts& facts, bool onlyStored, cons
     return sections;
 }
 
-// What a run publishes: the items of its sections in one list (with their copy times into
-// `copiedAt` when given) and the sections as stretches of that list.
-struct Publication {
-    std::shared_ptr<const ItemList> items;
-    std::vector<SearchSection> sections;
-};
+size_t rowCount(const std::vector<RowSection>& sections)
+{
+    return std::accumulate(sections.begin(), sections.end(), size_t(0),
+                           [](size_t sum, const RowSection& section) { return sum + section.rows.size(); });
+}
 
-Publication publishRows(const ItemList& items, const std::vector<Entry>& entries, const std::vector<RowSection>& sections,
-                    std::vector<qint64>* copiedAt)
+// Whether two lists of sections list the same rows in the same order, however sectioned.
+bool listSameRows(const std::vector<RowSection>& a, const std::vector<RowSection>& b)
+{
+    if (rowCount(a) != rowCount(b))
+        return false;
+    size_t sectionB = 0;
+    size_t rowB = 0;
+    for (const RowSection& section : a) {
+        for (const quint32 row : section.rows) {
+            while (rowB == b[sectionB].rows.size()) {
+                ++sectionB;
+                rowB = 0;
+            }
+            if (b[sectionB].rows[rowB++] != row)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The items of `sections` in one list, with their copy times into `copiedAt` when given.
+std::shared_ptr<const ItemList> listItems(const ItemList& items, const std::vector<Entry>& entries,
+                                          const std::vector<RowSection>& sections, std::vector<qint64>* copiedAt)
 {
     auto listed = std::make_shared<ItemList>();
-    listed->reserve(std::accumulate(sections.begin(), sections.end(), size_t(0),
-                                    [](size_t sum, const RowSection& section) { return sum + section.rows.size(); }));
+    listed->reserve(rowCount(sections));
     if (copiedAt) {
         copiedAt->clear();
         copiedAt->reserve(listed->capacity());
@@ -483,11 +502,18 @@ Publication publishRows(const ItemList& items, const std::vector<Entry>& entries
                 copiedAt->push_back(entries[row].timestamp);
         }
     }
-    Publication published{listed, {}};
-    published.sections.reserve(sections.size());
+    return listed;
+}
+
+// The sections as stretches of `listed`, which lists their items in order.
+std::vector<SearchSection> sectionsOver(const std::shared_ptr<const ItemList>& listed,
+                                        const std::vector<RowSection>& sections)
+{
+    std::vector<SearchSection> published;
+    published.reserve(sections.size());
     size_t offset = 0;
     for (const RowSection& section : sections) {
-        published.sections.emplace_back(section.id, section.title, section.icon, listed, offset, section.rows.size());
+        published.emplace_back(section.id, section.title, section.icon, listed, offset, section.rows.size());
         offset += section.rows.size();
     }
     return published;
@@ -521,7 +547,7 @@ std::vector<SearchSection> ClipboardViewModel::crossRoomSections(
         buildSections(facts, false,
                       {collections, smartLists, parsed, activeFilter, frontmostApp, sortMode, activeCollectionID,
                        activeSmartListID, now, dateDetector, candidates, false, nullptr});
-    return publishRows(items, facts.entries(), sections, nullptr).sections;
+    return sectionsOver(listItems(items, facts.entries(), sections, nullptr), sections);
 }
 
 void ClipboardViewModel::applyFilters()
@@ -621,12 +647,17 @@ void ClipboardViewModel::publish(PublishedRows rows)
     // The same rows keep the lists published for them, and whoever shows them keeps its own.
     if (publishedRows_ != rows) {
         ++publication_;
-        Publication published = publishRows(items_, facts_.entries(), rows.sections, &filteredCopiedAt_);
+        // Listing each item costs a reference count of its own: the same items in the same order
+        // keep their list, sectioned anew (the History listed by a search every item matches).
+        if (!publishedRows_ || publishedRows_->factsRevision != rows.factsRevision
+            || !listSameRows(publishedRows_->sections, rows.sections)) {
+            Q_EMIT objectWillChange();
+            filteredItems_ = listItems(items_, facts_.entries(), rows.sections, &filteredCopiedAt_);
+        }
         Q_EMIT objectWillChange();
-        searchSections_ = searching ? std::make_shared<const std::vector<SearchSection>>(std::move(published.sections))
+        searchSections_ = searching ? std::make_shared<const std::vector<SearchSection>>(
+                                          sectionsOver(filteredItems_, rows.sections))
                                     : noSearchSections();
-        Q_EMIT objectWillChange();
-        filteredItems_ = std::move(published.items);
         publishedRows_ = std::move(rows);
     }
     Q_EMIT filteredItemsChanged();

@@ -244,3 +244,24 @@ TEST(Surfaces, ARunListingTheSameRowsKeepsThePublishedLists)
     vm.applyFilters();
     EXPECT_EQ(vm.publication(), unchanged + 1);
 }
+
+TEST(Surfaces, ASearchListingTheHistoryAsItIsKeepsItsItemList)
+{
+    ViewModelFixture f;
+    f.add(QStringLiteral("alpha"), ContentType::text, 1);
+    f.add(QStringLiteral("beta"), ContentType::text, 2);
+    VM& vm = f.make();
+    const VM::SharedItemList history = vm.sharedFilteredItems();
+    const quint64 publication = vm.publication();
+
+    vm.search(QStringLiteral("a"));
+    ASSERT_EQ(vm.searchSections().size(), 1u);
+    EXPECT_GT(vm.publication(), publication) << "the list is sectioned now";
+    EXPECT_EQ(vm.sharedFilteredItems(), history);
+    EXPECT_EQ(vm.searchSections().front().sharedRows(), history);
+
+    vm.search(QStringLiteral("al"));
+    EXPECT_EQ(contents(vm.filteredItems()), QStringList{"alpha"});
+    EXPECT_EQ(contents({vm.searchSections().front().items().begin(), vm.searchSections().front().items().end()}),
+              QStringList{"alpha"});
+}
