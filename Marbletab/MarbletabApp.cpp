@@ -10,10 +10,23 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 TOVAN_LOGGING_CATEGORY(lcApp, "App")
+
+void MarbletabApp::configureAllocator()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
+#endif
+}
 
 int MarbletabApp::run(int argc, char** argv)
 {
+    configureAllocator();
     // Tovan talks to X11 (EWMH, XTest, key grabs); on Wayland it runs through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");

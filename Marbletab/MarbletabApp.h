@@ -9,4 +9,12 @@ public:
 
     // The whole process; returns its exit status.
     static int run(int argc, char** argv);
+
+    // Sets how the C library's allocator reuses memory, before anything big is allocated. Every
+    // search keystroke makes and drops lists as long as the history (a few hundred KB each);
+    // by default glibc maps blocks that size on their own, or trims them off the heap once freed,
+    // and their pages fault in again on the next key, a few milliseconds per key. Blocks up to
+    // 1 MiB come from the heap, and up to 8 MiB of free memory stay at its top; larger blocks
+    // (image bytes, long texts) are still mapped on their own and go back when freed.
+    static void configureAllocator();
 };

@@ -6,6 +6,7 @@
 // - from a key typed into the search field to the list's rows painted again; each repetition is
 //   one key of a query typed letter by letter, started again when it is complete.
 #include "Marbletab/AppDelegate.h"
+#include "Marbletab/MarbletabApp.h"
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/OverlayWindowController.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
@@ -343,6 +344,7 @@ int main(int argc, char** argv)
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
     const QString seededMark = QDir(dataHome).filePath(QStringLiteral("seeded"));
     qputenv("TOVAN_TEST_RUN", "1");
+    MarbletabApp::configureAllocator();
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("com.marbletab.app.*=false"));

@@ -8,6 +8,7 @@
 
 #include "CaptureTestSupport.h"
 #include "HistoryCorpus.h"
+#include "Marbletab/MarbletabApp.h"
 
 
 #include <QApplication>
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     clock.start();
     if (argc < 2)
         return 2;
+    MarbletabApp::configureAllocator();
     // Nothing of the user's: settings, data and runtime folders are throw-away.
     QTemporaryDir scratch;
     for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
