@@ -171,20 +171,31 @@ public:
     // the saved ones it is asked about, the rule for the others.
     std::vector<bool> resolve(const std::vector<Entry>& entries, const Rows& open) const
     {
-        // An ASCII needle is looked for in the bytes of the items' loaded rows, some tens of
-        // nanoseconds a row. What that leaves open goes by the rule, which decodes a resident
-        // text at about a third of a microsecond, or by the index, which answers a needle in a
-        // few milliseconds, or a few rows one by one, and is the only cheap way to a long text
-        // kept in the store.
+        // The rule decodes a resident text at about a third of a microsecond; the index answers a
+        // needle in a few milliseconds, or a few rows one by one, and is the only cheap way to a
+        // long text kept in the store. Short ASCII texts are read for an ASCII needle in the bytes
+        // of the items' loaded rows, some tens of nanoseconds a row, unless so many other rows
+        // stay open that the index's whole list is read anyway: that answers every row.
+        constexpr size_t ruleLimit = 4000;
+        constexpr size_t probeLimit = 64;
         enum InPlace : quint8 { undecided, absent, held };
         std::vector<quint8> inPlace(open.size(), undecided);
         if (!asciiNeedle_.isEmpty()) {
-            for (size_t i = 0; i < open.size(); ++i)
-                if (const std::optional<bool> holds = ruleInPlace(entries[open[i]]))
-                    inPlace[i] = *holds ? held : absent;
+            size_t residentElsewhere = 0;
+            size_t storedElsewhere = 0;
+            for (const quint32 row : open)
+                if (const Entry& entry = entries[row]; !entry.shortAsciiTexts)
+                    (entry.sketchHasWholeContent ? residentElsewhere : storedElsewhere) += 1;
+            if (residentElsewhere <= ruleLimit && storedElsewhere <= probeLimit) {
+                for (size_t i = 0; i < open.size(); ++i) {
+                    const Entry& entry = entries[open[i]];
+                    if (!entry.shortAsciiTexts)
+                        continue;
+                    if (const std::optional<bool> holds = ruleInPlace(entry))
+                        inPlace[i] = *holds ? held : absent;
+                }
+            }
         }
-        constexpr size_t ruleLimit = 4000;
-        constexpr size_t probeLimit = 64;
         std::vector<quint8> answerable(open.size());
         size_t resident = 0;
         size_t stored = 0;
@@ -240,7 +251,7 @@ private:
         return (entry.hasNotes && holds(item.notes().value_or(QString()))) || holds(item.content());
     }
     // The rule on the bytes of the item's loaded row, for an ASCII needle; nullopt when a text is
-    // not there to be read, or not decided there.
+    // not there to be read (the row was written since), or is not decided there.
     std::optional<bool> ruleInPlace(const Entry& entry) const
     {
         const ClipboardItem& item = *entry.item;

@@ -35,10 +35,13 @@ HistoryFacts::Entry HistoryFacts::read(ClipboardItem& item)
     entry.row = item.persistentModelID().rowID;
     // A long content stays in the store: its head is what the item holds.
     entry.sketchHasWholeContent = item.isContentResident();
-    entry.sketch = TextSketch::of(entry.sketchHasWholeContent ? item.content()
-                                                              : item.storedTextHead(ClipboardItem::Fields::content.index));
+    const QString content = entry.sketchHasWholeContent ? item.content()
+                                                        : item.storedTextHead(ClipboardItem::Fields::content.index);
+    entry.sketch = TextSketch::of(content);
     if (notes)
         entry.sketch.add(*notes);
+    const auto isShortAscii = [](const QString& text) { return text.size() <= shortTextLimit && QtPrivate::isAscii(text); };
+    entry.shortAsciiTexts = entry.sketchHasWholeContent && isShortAscii(content) && (!notes || isShortAscii(*notes));
     return entry;
 }
 

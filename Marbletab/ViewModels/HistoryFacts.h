@@ -31,6 +31,8 @@ class HistoryFacts {
 public:
     static constexpr qint64 neverUsed = std::numeric_limits<qint64>::min();
 
+    static constexpr qsizetype shortTextLimit = 256;
+
     struct Entry {
         ClipboardItem* item = nullptr;
         QUuid id;
@@ -46,6 +48,9 @@ public:
         bool pinned = false;
         bool hasNotes = false;
         bool sketchHasWholeContent = true;
+        // The content and notes are resident, of ASCII alone and at most shortTextLimit long: a
+        // search may read them in the item's loaded row.
+        bool shortAsciiTexts = false;
         quint32 listsKnown = 0; // smart-list slots decided for this item
         quint32 listsHeld = 0;  // and those it belongs to
     };
