@@ -7,6 +7,19 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Up to `maxLength` characters drawn from `alphabet`.
+QString randomText(QRandomGenerator& random, const QString& alphabet, int maxLength)
+{
+    QString made;
+    for (int i = int(random.bounded(maxLength + 1)); i > 0; --i)
+        made += alphabet.at(int(random.bounded(alphabet.size())));
+    return made;
+}
+
+} // namespace
+
 TEST(TextUtilities, WhitespaceSetIsZsTabsAndNewlines)
 {
     for (char16_t c : {u' ', u'\t', u'\n', u'\v', u'\f', u'\r', u'\u0085', u'\u00A0', u'\u2003', u'\u2028', u'\u2029'})
@@ -79,12 +92,7 @@ TEST(TextUtilities, CaseInsensitiveContainmentIsQtsOwn)
     // Random texts over letters whose folding is unusual, against Qt's search.
     const QString alphabet = QStringLiteral("aAkKsSßẞσςΣİıiIéÉ ") + kelvin + longS + emoji;
     QRandomGenerator random(7);
-    const auto text = [&](int maxLength) {
-        QString made;
-        for (int i = int(random.bounded(maxLength + 1)); i > 0; --i)
-            made += alphabet.at(int(random.bounded(alphabet.size())));
-        return made;
-    };
+    const auto text = [&](int maxLength) { return randomText(random, alphabet, maxLength); };
     for (int round = 0; round < 20000; ++round) {
         const QString haystack = text(12);
         const QString needle = text(3);
@@ -97,19 +105,13 @@ TEST(TextUtilities, CaseInsensitiveContainmentIsQtsOwn)
 // outside ASCII could fold to ASCII: there the answer is left open.
 TEST(TextUtilities, AsciiContainmentInUtf8IsQtsOwnOrOpen)
 {
-    const QString alphabet = QStringLiteral("aAkKsSzZ09 -") + QStringLiteral("Kſé😀");
+    const QString alphabet = QStringLiteral("aAkKsSzZ09 -\u212A\u017F\u00E9\U0001F600");
     const QString asciiAlphabet = QStringLiteral("aAkKsSzZ09 -");
     QRandomGenerator random(5);
-    const auto text = [&](const QString& from, int maxLength) {
-        QString made;
-        for (int i = int(random.bounded(maxLength + 1)); i > 0; --i)
-            made += from.at(int(random.bounded(from.size())));
-        return made;
-    };
     int open = 0;
     for (int round = 0; round < 20000; ++round) {
-        const QString haystack = text(round % 2 ? alphabet : asciiAlphabet, 12);
-        const QString needle = text(asciiAlphabet, 3);
+        const QString haystack = randomText(random, round % 2 ? alphabet : asciiAlphabet, 12);
+        const QString needle = randomText(random, asciiAlphabet, 3);
         const std::optional<bool> inPlace =
             containsAsciiIgnoringCase(haystack.toUtf8(), needle.toLatin1().toLower());
         const bool holds = haystack.contains(needle, Qt::CaseInsensitive);
@@ -121,8 +123,8 @@ TEST(TextUtilities, AsciiContainmentInUtf8IsQtsOwnOrOpen)
         ASSERT_EQ(*inPlace, holds) << haystack.toStdString() << " / " << needle.toStdString();
     }
     EXPECT_GT(open, 1000) << "texts outside ASCII are left open when the needle is not found";
-    EXPECT_EQ(containsAsciiIgnoringCase(QStringLiteral("Kilo").toUtf8(), "kilo"), std::nullopt);
-    EXPECT_EQ(containsAsciiIgnoringCase(QStringLiteral("Café KILO").toUtf8(), "kilo"), true);
+    EXPECT_EQ(containsAsciiIgnoringCase(QStringLiteral("\u212Ailo").toUtf8(), "kilo"), std::nullopt);
+    EXPECT_EQ(containsAsciiIgnoringCase(QStringLiteral("Caf\u00E9 KILO").toUtf8(), "kilo"), true);
 }
 
 // A sketch never rules out a text that holds the needle, and a letter or digit it accepts alone
@@ -131,12 +133,7 @@ TEST(TextSketch, RulesOutOnlyTextsWithoutTheNeedleAndDecidesLettersAlone)
 {
     const QString alphabet = QStringLiteral("aAbBkKsSzZ09ßẞσςΣİıiIéÉ жЖ東한- \u212A\u017F\U0001F600");
     QRandomGenerator random(11);
-    const auto text = [&](int maxLength) {
-        QString made;
-        for (int i = int(random.bounded(maxLength + 1)); i > 0; --i)
-            made += alphabet.at(int(random.bounded(alphabet.size())));
-        return made;
-    };
+    const auto text = [&](int maxLength) { return randomText(random, alphabet, maxLength); };
     int ruledOut = 0;
     for (int round = 0; round < 40000; ++round) {
         const QString haystack = text(16);
