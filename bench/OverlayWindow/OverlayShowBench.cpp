@@ -3,8 +3,9 @@
 // - from the global hot key to the first rows painted (and, as a counter, to the window exposed);
 //   each repetition is one press, Escape closes the overlay in between and gives the keyboard back
 //   to the field;
-// - from a key typed into the search field to the list's rows painted again; each repetition is
-//   one key of a query typed letter by letter, started again when it is complete.
+// - from a key typed into the search field to its result painted (the typed text, and the list's
+//   rows when they were replaced); each repetition is one key of a query typed letter by letter,
+//   started again when it is complete.
 #include "Marbletab/AppDelegate.h"
 #include "Marbletab/MarbletabApp.h"
 #include "Marbletab/Models/ClipboardItem.h"
