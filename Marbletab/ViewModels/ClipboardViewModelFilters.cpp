@@ -132,7 +132,7 @@ public:
             tagHolds_.push_back(containsIgnoringCase(tag, text));
         if (const auto range = ClipboardViewModel::searchDateRange(text, detector))
             range_ = std::make_pair(range->start.toMSecsSinceEpoch(), range->end.toMSecsSinceEpoch());
-        if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        if (QtPrivate::isAscii(text))
             asciiNeedle_ = text.toLatin1().toLower();
         sketchUsable_ = TextSketch::isUsable(text);
         if (sketchUsable_) {
