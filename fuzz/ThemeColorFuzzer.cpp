@@ -1,6 +1,6 @@
 // Any text must read as a colour (magenta when unreadable) without crashing or undefined
 // behaviour.
-#include "Marbletab/Utilities/ThemeColorString.h"
+#include "Marbletab/Themes/ThemeColorString.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // Writes the app icon as <root>/<n>x<n>/apps/com.marbletab.app.png for every size given.
 // Usage: render_app_icons ROOT SIZE...
-#include "Marbletab/Utilities/TovanMark.h"
+#include "Marbletab/Themes/TovanMark.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Marbletab/Utilities/TransformStep.h"
+#include "Marbletab/Models/TransformStep.h"
 #include "Platform/ObjectStore/ObjectStore.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Marbletab/Models/SmartCriterion.h"
 #include "Marbletab/Utilities/EnumText.h"
-#include "Marbletab/Utilities/SmartCriterion.h"
 #include "Platform/ObjectStore/ObjectStore.h"
 
 #include <QDateTime>

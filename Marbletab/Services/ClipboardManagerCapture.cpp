@@ -1,8 +1,8 @@
 // The capture pipeline and its privacy filters.
 #include "Marbletab/Services/ClipboardManager.h"
 
-#include "Marbletab/Services/SnippetManager.h"
-#include "Marbletab/Utilities/ImageStorage.h"
+#include "Marbletab/Models/ImageStorage.h"
+#include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Utilities/RegexFactory.h"
 #include "Platform/Logging.h"
 #include "Platform/UserDefaults.h"

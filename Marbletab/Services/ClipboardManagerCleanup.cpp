@@ -1,8 +1,8 @@
 // Retention sweep and the missing-file scan.
 #include "Marbletab/Services/ClipboardManager.h"
 
-#include "Marbletab/Services/StorageManager.h"
-#include "Marbletab/Utilities/FileReference.h"
+#include "Marbletab/Models/FileReference.h"
+#include "Marbletab/Persistence/StorageManager.h"
 #include "Platform/UserDefaults.h"
 
 #include <QPointer>

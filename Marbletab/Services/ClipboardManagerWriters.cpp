@@ -1,10 +1,10 @@
 // Putting history items back on the clipboard.
 #include "Marbletab/Services/ClipboardManager.h"
 
-#include "Marbletab/Utilities/FileReference.h"
-#include "Marbletab/Utilities/MountSnapshot.h"
-#include "Marbletab/Utilities/TempFileWriter.h"
-#include "Marbletab/Utilities/TextSeparator.h"
+#include "Marbletab/Models/FileReference.h"
+#include "Marbletab/Models/TextSeparator.h"
+#include "Marbletab/Services/MountSnapshot.h"
+#include "Marbletab/Services/TempFileWriter.h"
 #include "Platform/Logging.h"
 
 #include <QImage>

@@ -1,4 +1,5 @@
 #include "Marbletab/Services/PasteFeedbackPanel.h"
+#include "Marbletab/Utilities/WindowIdentifiers.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -9,7 +10,7 @@ PasteFeedbackPanel::PasteFeedbackPanel(QWidget* parent)
     : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus)
 {
-    setObjectName(QStringLiteral("com.marbletab.paste-feedback"));
+    setObjectName(WindowIdentifiers::pasteFeedback());
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);

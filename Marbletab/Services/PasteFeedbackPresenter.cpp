@@ -1,7 +1,7 @@
 #include "Marbletab/Services/PasteFeedbackPresenter.h"
 
-#include "Marbletab/Utilities/SymbolImage.h"
-#include "Marbletab/Utilities/SystemColor.h"
+#include "Marbletab/Themes/SymbolImage.h"
+#include "Marbletab/Themes/SystemColor.h"
 
 #include <QApplication>
 #include <QCursor>

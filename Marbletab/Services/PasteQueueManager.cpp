@@ -1,10 +1,10 @@
 #include "Marbletab/Services/PasteQueueManager.h"
 
 #include "Marbletab/Models/ClipboardItem.h"
+#include "Marbletab/Models/FileReference.h"
 #include "Marbletab/Services/ClipboardManager.h"
-#include "Marbletab/Utilities/FileReference.h"
-#include "Marbletab/Utilities/MountSnapshot.h"
-#include "Marbletab/Utilities/QueueSplitter.h"
+#include "Marbletab/Services/MountSnapshot.h"
+#include "Marbletab/Services/QueueSplitter.h"
 #include "Platform/UserDefaults.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Marbletab/Services/AutoPasteService.h"
-#include "Marbletab/Utilities/QueueEntry.h"
+#include "Marbletab/Services/QueueEntry.h"
 
 #include <QList>
 #include <QObject>

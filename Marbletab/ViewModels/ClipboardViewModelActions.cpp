@@ -2,10 +2,10 @@
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
 
 #include "Chordwell/ModifierFlags.h"
+#include "Marbletab/Persistence/ExportImportManager.h"
+#include "Marbletab/Persistence/SnippetManager.h"
+#include "Marbletab/Persistence/StorageManager.h"
 #include "Marbletab/Services/ClipboardManager.h"
-#include "Marbletab/Services/ExportImportManager.h"
-#include "Marbletab/Services/SnippetManager.h"
-#include "Marbletab/Services/StorageManager.h"
 
 #include <QFileInfo>
 

@@ -6,7 +6,7 @@
 // hold items.
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
 
-#include "Marbletab/Services/StorageManager.h"
+#include "Marbletab/Persistence/StorageManager.h"
 #include "Marbletab/Utilities/TextSketch.h"
 #include "Marbletab/Utilities/TextUtilities.h"
 #include "Platform/ObjectStore/FieldValue.h"

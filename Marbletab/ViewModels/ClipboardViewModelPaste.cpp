@@ -2,8 +2,8 @@
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
 
 #include "Chordwell/ModifierFlags.h"
+#include "Marbletab/Models/FileReference.h"
 #include "Marbletab/Services/ClipboardManager.h"
-#include "Marbletab/Utilities/FileReference.h"
 
 #include <algorithm>
 

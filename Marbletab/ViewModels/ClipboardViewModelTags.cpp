@@ -1,7 +1,7 @@
 // Tags: the lists of tags in use, tag editing, tag tokens in the query and the tag completer.
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
 
-#include "Marbletab/Services/StorageManager.h"
+#include "Marbletab/Persistence/StorageManager.h"
 #include "Marbletab/Utilities/TextUtilities.h"
 
 #include <QCollator>

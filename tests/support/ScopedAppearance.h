@@ -2,9 +2,9 @@
 
 // Selects a theme and a light or dark scheme for the whole application, and puts back the system
 // theme and scheme afterwards, so that screenshot tests leave no appearance behind.
-#include "Marbletab/Models/Theme.h"
-#include "Marbletab/Utilities/AppearanceManager.h"
-#include "Marbletab/Utilities/ThemeManager.h"
+#include "Marbletab/Themes/AppearanceManager.h"
+#include "Marbletab/Themes/Theme.h"
+#include "Marbletab/Themes/ThemeManager.h"
 
 class ScopedAppearance {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Marbletab/Utilities/AppearanceMode.h"
+#include "Marbletab/Themes/AppearanceMode.h"
 #include "Marbletab/Utilities/EnumText.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FakeHotKeys.h"
-#include "Marbletab/AppDelegate.h"
+#include "Marbletab/App/AppDelegate.h"
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Platform/ObjectStore/ModelContainer.h"
 #include "Platform/UserDefaults.h"

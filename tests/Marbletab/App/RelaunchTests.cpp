@@ -2,7 +2,7 @@
 // starts Tovan again, and a cancelled termination leaves no relaunch behind.
 #include "AppTestSupport.h"
 
-#include "Marbletab/Utilities/AppRestartManager.h"
+#include "Marbletab/App/AppRestartManager.h"
 
 #include <QFile>
 #include <QProcess>

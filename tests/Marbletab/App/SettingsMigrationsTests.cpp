@@ -2,7 +2,7 @@
 // second run after a crash between work and flag changes nothing.
 #include "AppTestSupport.h"
 
-#include "Marbletab/Utilities/SettingsMigrations.h"
+#include "Marbletab/App/SettingsMigrations.h"
 
 #include <gtest/gtest.h>
 

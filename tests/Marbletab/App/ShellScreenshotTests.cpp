@@ -1,11 +1,11 @@
 // The shell's windows rendered offscreen in light and dark: <build>/screenshots/app/.
 #include "AppTestSupport.h"
 
-#include "Marbletab/Services/UpdaterController.h"
-#include "Marbletab/Utilities/AppearanceManager.h"
-#include "Marbletab/Views/AccessibilityPrompt.h"
-#include "Marbletab/Views/DemoMenu.h"
-#include "Marbletab/Views/QuitAlerts.h"
+#include "Marbletab/App/UpdaterController.h"
+#include "Marbletab/Themes/AppearanceManager.h"
+#include "Marbletab/Views/Common/AccessibilityPrompt.h"
+#include "Marbletab/Views/Common/QuitAlerts.h"
+#include "Marbletab/Views/Overlay/DemoMenu.h"
 
 #include <QDir>
 #include <QMenu>

@@ -1,7 +1,7 @@
 // One Tovan per user: a later launch reaches the running one through its private socket.
 #include "AppTestSupport.h"
 
-#include "Marbletab/Utilities/SingleInstance.h"
+#include "Marbletab/App/SingleInstance.h"
 
 #include <QDir>
 #include <QFileInfo>

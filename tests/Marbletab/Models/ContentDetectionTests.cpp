@@ -59,5 +59,5 @@ TEST(ContentDetection, LargeAndHostileTextsFinish)
     EXPECT_EQ(ClipboardItem::detectContentType(QString(1 << 20, u'a') + QStringLiteral("@b")), ContentType::text);
     EXPECT_EQ(ClipboardItem::detectContentType(QStringLiteral("a@") + QString(1 << 20, u'.') + u'!'), ContentType::text);
     EXPECT_EQ(ClipboardItem::detectContentType(QString(1 << 20, u'5')), ContentType::text);
-    EXPECT_LT(timer.elapsed(), 60000); // a hang guard, not a speed target (see bench/Model)
+    EXPECT_LT(timer.elapsed(), 60000); // a hang guard, not a speed target (see bench/Marbletab/Models)
 }

@@ -2,12 +2,12 @@
 // where the theme has it and a compositor runs, opaque otherwise, tinted while it stays open)
 // and the paste-queue panel, each laid over a desktop picture so that translucency shows.
 #include "Marbletab/Models/ClipboardItem.h"
-#include "Marbletab/Models/Theme.h"
-#include "Marbletab/OverlayWindowController.h"
-#include "Marbletab/Utilities/AppearanceManager.h"
-#include "Marbletab/Utilities/ThemeManager.h"
-#include "Marbletab/Views/KeyableHUDPanel.h"
-#include "Marbletab/Views/OverlayPanel.h"
+#include "Marbletab/OverlayWindow/KeyableHUDPanel.h"
+#include "Marbletab/OverlayWindow/OverlayPanel.h"
+#include "Marbletab/OverlayWindow/OverlayWindowController.h"
+#include "Marbletab/Themes/AppearanceManager.h"
+#include "Marbletab/Themes/Theme.h"
+#include "Marbletab/Themes/ThemeManager.h"
 #include "OverlayWindowTestSupport.h"
 #include "support/ScopedAppearance.h"
 

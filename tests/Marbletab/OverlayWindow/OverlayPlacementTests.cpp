@@ -1,5 +1,5 @@
 #include "Marbletab/Models/OverlayHeightPreset.h"
-#include "Marbletab/OverlayPlacement.h"
+#include "Marbletab/OverlayWindow/OverlayPlacement.h"
 #include "Platform/UserDefaults.h"
 
 #include <QTemporaryDir>

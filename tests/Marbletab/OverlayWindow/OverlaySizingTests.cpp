@@ -1,7 +1,7 @@
-#include "Marbletab/OverlayWindowController.h"
+#include "Marbletab/OverlayWindow/OverlayPanel.h"
+#include "Marbletab/OverlayWindow/OverlayWindowController.h"
 #include "Marbletab/Utilities/NotificationCenter.h"
 #include "Marbletab/Utilities/NotificationNames.h"
-#include "Marbletab/Views/OverlayPanel.h"
 #include "OverlayWindowTestSupport.h"
 
 #include <QApplication>

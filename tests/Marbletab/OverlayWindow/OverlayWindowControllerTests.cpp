@@ -1,10 +1,10 @@
-#include "Marbletab/EventMonitor.h"
-#include "Marbletab/OverlayWindowController.h"
+#include "Marbletab/OverlayWindow/EventMonitor.h"
+#include "Marbletab/OverlayWindow/KeyableHUDPanel.h"
+#include "Marbletab/OverlayWindow/OverlayPanel.h"
+#include "Marbletab/OverlayWindow/OverlayWindowController.h"
+#include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Utilities/NotificationCenter.h"
 #include "Marbletab/Utilities/NotificationNames.h"
-#include "Marbletab/Utilities/ThemeManager.h"
-#include "Marbletab/Views/KeyableHUDPanel.h"
-#include "Marbletab/Views/OverlayPanel.h"
 #include "OverlayWindowTestSupport.h"
 
 #include <QApplication>

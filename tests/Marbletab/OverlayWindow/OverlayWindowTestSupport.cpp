@@ -1,8 +1,8 @@
 #include "OverlayWindowTestSupport.h"
 
-#include "Marbletab/OverlayWindowController.h"
-#include "Marbletab/Utilities/ThemeManager.h"
-#include "Marbletab/Views/OverlayPlaceholderView.h"
+#include "Marbletab/OverlayWindow/OverlayWindowController.h"
+#include "Marbletab/Themes/ThemeManager.h"
+#include "Marbletab/Views/Overlay/OverlayPlaceholderView.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Marbletab/OverlayDependencies.h"
-#include "Marbletab/OverlayEnvironment.h"
+#include "Marbletab/OverlayWindow/OverlayDependencies.h"
+#include "Marbletab/OverlayWindow/OverlayEnvironment.h"
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Platform/UserDefaults.h"
 

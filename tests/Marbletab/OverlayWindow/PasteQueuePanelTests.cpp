@@ -1,7 +1,7 @@
 #include "Marbletab/Models/ClipboardItem.h"
-#include "Marbletab/OverlayWindowController.h"
-#include "Marbletab/Views/KeyableHUDPanel.h"
-#include "Marbletab/Views/OverlayPanel.h"
+#include "Marbletab/OverlayWindow/KeyableHUDPanel.h"
+#include "Marbletab/OverlayWindow/OverlayPanel.h"
+#include "Marbletab/OverlayWindow/OverlayWindowController.h"
 #include "OverlayWindowTestSupport.h"
 
 #include <QApplication>

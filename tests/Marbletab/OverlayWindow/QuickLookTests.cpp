@@ -1,14 +1,14 @@
 // The preview window: opening over the overlay and giving it back, stepping with the arrow keys,
 // the titles of the items, the bounded file reader, and screenshots of what it shows.
-#include "Marbletab/MarbletabQLPreviewItem.h"
 #include "Marbletab/Models/ClipboardItem.h"
-#include "Marbletab/OverlayWindowController.h"
-#include "Marbletab/Utilities/AppearanceManager.h"
+#include "Marbletab/OverlayWindow/MarbletabQLPreviewItem.h"
+#include "Marbletab/OverlayWindow/OverlayPanel.h"
+#include "Marbletab/OverlayWindow/OverlayWindowController.h"
+#include "Marbletab/OverlayWindow/PreviewFileReader.h"
+#include "Marbletab/OverlayWindow/QuickLookPanel.h"
+#include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Utilities/NotificationCenter.h"
 #include "Marbletab/Utilities/NotificationNames.h"
-#include "Marbletab/Utilities/PreviewFileReader.h"
-#include "Marbletab/Views/OverlayPanel.h"
-#include "Marbletab/Views/QuickLookPanel.h"
 #include "OverlayWindowTestSupport.h"
 
 #include <QBuffer>

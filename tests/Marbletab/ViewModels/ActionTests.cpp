@@ -2,7 +2,7 @@
 #include "ViewModelTestSupport.h"
 
 #include "Chordwell/ModifierFlags.h"
-#include "Marbletab/Services/ExportImportManager.h"
+#include "Marbletab/Persistence/ExportImportManager.h"
 
 #include <gtest/gtest.h>
 

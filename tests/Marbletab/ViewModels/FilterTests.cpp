@@ -1,7 +1,7 @@
 // The filter pipeline: mirrors of the services, the surface path and the everywhere search.
 #include "ViewModelTestSupport.h"
 
-#include "Marbletab/Services/HistorySearchIndex.h"
+#include "Marbletab/Persistence/HistorySearchIndex.h"
 #include "Platform/ObjectStore/FieldValue.h"
 
 #include <QRandomGenerator>

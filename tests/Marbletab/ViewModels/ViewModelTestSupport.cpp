@@ -1,6 +1,6 @@
 #include "ViewModelTestSupport.h"
 
-#include "Marbletab/Utilities/TempFileWriter.h"
+#include "Marbletab/Services/TempFileWriter.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 // Global hot keys against a real X server: grabs made through the binder fire on XTest presses,
 // whatever the lock keys, and a combination another client holds is refused without leftovers.
 #include "Chordwell/GlobalHotkeyBinder.h"
-#include "Marbletab/AppDelegate.h"
+#include "Marbletab/App/AppDelegate.h"
 #include "Marbletab/Models/GlobalHotkeyAction.h"
 #include "Platform/HotKeyCenter.h"
 #include "Platform/KeyboardLayout.h"

@@ -1,7 +1,7 @@
 // A real mount and unmount, made in a private mount namespace of this test process so that
 // nothing reaches the machine's own mount table. Skipped where namespaces are not allowed.
-#include "Marbletab/Utilities/MountSnapshot.h"
-#include "Marbletab/Utilities/VolumeMonitor.h"
+#include "Marbletab/Services/MountSnapshot.h"
+#include "Marbletab/Services/VolumeMonitor.h"
 #include "Platform/MountTable.h"
 
 #include <QCoreApplication>

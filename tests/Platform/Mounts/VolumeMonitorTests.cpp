@@ -1,5 +1,5 @@
-#include "Marbletab/Utilities/MountSnapshot.h"
-#include "Marbletab/Utilities/VolumeMonitor.h"
+#include "Marbletab/Services/MountSnapshot.h"
+#include "Marbletab/Services/VolumeMonitor.h"
 
 #include <QSignalSpy>
 

@@ -1,6 +1,6 @@
 // The tray's icon colour against a real X server: another client plays an XEmbed tray that
 // names its colours, and the status icon follows it.
-#include "Marbletab/Utilities/TovanIcon.h"
+#include "Marbletab/Themes/TovanIcon.h"
 #include "Platform/SystemTray.h"
 
 #include <gtest/gtest.h>

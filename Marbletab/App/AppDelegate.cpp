@@ -1,0 +1,533 @@
+#include "Marbletab/App/AppDelegate.h"
+
+#include "Marbletab/App/AppTestEnvironment.h"
+#include "Marbletab/App/ContentViewWiring.h"
+#include "Marbletab/App/SettingsMigrations.h"
+#include "Marbletab/App/UpdaterController.h"
+#include "Marbletab/OverlayWindow/OverlayWindowController.h"
+#include "Marbletab/Persistence/HistorySearchIndex.h"
+#include "Marbletab/Persistence/ModelContainerProvider.h"
+#include "Marbletab/Persistence/PersistenceSaveRecovery.h"
+#include "Marbletab/Persistence/StartupPersistenceRecovery.h"
+#include "Marbletab/Services/ClipboardManager.h"
+#include "Marbletab/Services/DemoMode/DemoCaptureAppearance.h"
+#include "Marbletab/Services/TempFileWriter.h"
+#include "Marbletab/Services/VolumeMonitor.h"
+#include "Marbletab/Themes/AppearanceManager.h"
+#include "Marbletab/Themes/ThemeManager.h"
+#include "Marbletab/Themes/TovanIcon.h"
+#include "Marbletab/Views/Common/AccessibilityPrompt.h"
+#include "Marbletab/Views/Common/QuitAlerts.h"
+#include "Marbletab/Views/Overlay/DemoMenu.h"
+#include "Platform/AccessibilityTrust.h"
+#include "Platform/DebugSummonListener.h"
+#include "Platform/Logging.h"
+#include "Platform/Paths.h"
+#include "Platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+TOVAN_LOGGING_CATEGORY(lcAppDelegate, "AppDelegate")
+
+using namespace chordwell;
+using platform::UserDefaults;
+
+namespace {
+
+QPointer<AppDelegate> sharedDelegate;
+
+const QString kHasCompletedWelcome = QStringLiteral("hasCompletedWelcome");
+const QString kDemoModeMenu = QStringLiteral("demoModeMenu");
+const QString kDebugSummonHook = QStringLiteral("debugSummonHook");
+const QString kAllowQuit = QStringLiteral("allowQuit");
+
+} // namespace
+
+AppDelegate::Dependencies AppDelegate::Dependencies::live()
+{
+    Dependencies d;
+    d.prepareTestEnvironment = &AppTestEnvironment::prepare;
+    d.isStoreOpening = &StartupPersistenceRecovery::isOpening;
+    d.parkLaunch = &StartupPersistenceRecovery::setDeferredLaunch;
+    d.setAccessoryActivationPolicy = [] {};
+    d.startWindowCoordinator = [] {};
+    d.terminateWindowCoordinator = [] {};
+    d.restoreWindowOnReopen = [] { return false; };
+    d.applyAppearance = &AppearanceManager::apply;
+    d.cleanupTempFiles = &TempFileWriter::cleanup;
+    d.openStore = [] { ModelContainerProvider::shared(); };
+    d.whenHistoryLoaded = [](std::function<void()> work) {
+        ClipboardManager::shared().whenHistoryLoaded(std::move(work)); // the manager loads in slices
+    };
+    d.migratePinnedToSaved = &AppDelegate::migratePinnedToSavedIfNeeded;
+    d.reconcileGroupMembership = [] { ClipboardManager::shared().reconcileReservoirMembership(); };
+    d.buildSearchIndex = [] { HistorySearchIndex::shared().buildInBackground(); };
+    d.startMonitoring = [] { ClipboardManager::shared().startMonitoring(); };
+    d.startVolumeMonitor = [] { VolumeMonitor::shared().start(); };
+    d.migrateHistoryCleanup = &AppDelegate::migrateHistoryCleanupIfNeeded;
+    d.startCleanupTriggers = [] { ClipboardManager::shared().startCleanupTriggers(); };
+    d.startUpdater = [] { UpdaterController::shared(); };
+    d.queryAccessibilityTrust = &platform::AccessibilityTrust::query;
+    d.isTestHost = &AppTestEnvironment::isTestHost;
+    d.promptForAccessibility = &AccessibilityPrompt::show;
+    d.hasHistory = []() -> std::optional<bool> {
+        try {
+            platform::FetchDescriptor<ClipboardItem> oneItem;
+            oneItem.fetchLimit = 1;
+            return !ModelContainerProvider::shared().mainContext().fetch(oneItem).empty();
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    d.showWelcomeWindow = [](const QString&) {};
+    d.makeOverlay = [](AppDelegate& delegate) -> std::unique_ptr<OverlayController> {
+        OverlayEnvironment environment = OverlayEnvironment::live();
+        environment.makeRootView = [&delegate](OverlayController& overlay) {
+            return new ContentView(overlay, nullptr, UserDefaults::standard(), ContentViewWiring::dependencies(delegate));
+        };
+        return std::make_unique<OverlayWindowController>(std::move(environment), OverlayDependencies::live());
+    };
+
+    d.settings = &UserDefaults::standard();
+    d.hotKeyRegistrar = [] { return std::make_shared<GlobalHotKeyMonitor>(); };
+    d.systemShortcutState = &SystemShortcutState::live;
+    d.registerDebugSummon = [](std::function<void()> onSummon) -> std::unique_ptr<QObject> {
+        return platform::DebugSummonListener::registerOnSessionBus(std::move(onSummon));
+    };
+
+    d.isControlKeyDown = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::MetaModifier); };
+    d.isDemoActive = [] { return false; };
+    d.enableDemo = [](DemoScenario) {};
+    d.disableDemo = [] {};
+    d.appearanceMode = [] { return AppearanceManager::shared().mode(); };
+    d.setAppearanceMode = [](AppearanceMode mode) { AppearanceManager::shared().applyMode(mode); };
+
+    d.mainContext = []() -> platform::ModelContext& { return ModelContainerProvider::shared().mainContext(); };
+    d.saveRecovery = []() -> PersistenceSaveRecovery& { return PersistenceSaveRecovery::shared(); };
+    d.presentSaveFailureAlert = &QuitAlerts::runSaveFailure;
+    d.presentQuitDisabledAlert = &QuitAlerts::runQuittingTurnedOff;
+    d.quit = &QCoreApplication::quit;
+    return d;
+}
+
+AppDelegate::AppDelegate(QObject* parent)
+    : AppDelegate(Dependencies::live(), parent)
+{
+}
+
+AppDelegate::AppDelegate(Dependencies dependencies, QObject* parent)
+    : QObject(parent), d_(std::move(dependencies)), overlay_(d_.makeOverlay(*this))
+{
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationInactive)
+            applicationDidResignActive();
+    });
+}
+
+AppDelegate::~AppDelegate() = default;
+
+AppDelegate* AppDelegate::shared()
+{
+    return sharedDelegate;
+}
+
+UserDefaults& AppDelegate::settings() const
+{
+    return *d_.settings;
+}
+
+// --- Launch ----------------------------------------------------------------------------------
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    d_.prepareTestEnvironment();
+    if (parkLaunchIfStoreIsOpening())
+        return;
+    sharedDelegate = this;
+    d_.setAccessoryActivationPolicy();
+    d_.startWindowCoordinator();
+    runEarlySettingsMigrations();
+    d_.applyAppearance();
+    startCapture();
+    d_.startUpdater();
+    overlay_->setupOverlayPanel();
+    createStatusItem();
+    installShortcutsAndHooks();
+    overlay_->installOutsideClickMonitor();
+    overlay_->observeWorkspace();
+    promptForAccessibilityIfNeeded();
+    decideFirstRunWelcome();
+    launchFinished_ = true;
+    qCInfo(lcAppDelegate) << "Launch finished: ready";
+}
+
+bool AppDelegate::parkLaunchIfStoreIsOpening()
+{
+    if (!d_.isStoreOpening())
+        return false;
+    // Runs the whole launch again once the store is open; dropped if the user quits instead.
+    QPointer<AppDelegate> self(this);
+    d_.parkLaunch([self] {
+        if (self)
+            self->applicationDidFinishLaunching();
+    });
+    qCInfo(lcAppDelegate) << "Launch parked until the store is open";
+    return true;
+}
+
+void AppDelegate::runEarlySettingsMigrations()
+{
+    SettingsMigrations::migrateAutoPasteDefaultIfNeeded(settings());
+    SettingsMigrations::migratePanelDensityIfNeeded(settings());
+    SettingsMigrations::migrateOverlaySizeKeysIfNeeded(settings());
+}
+
+void AppDelegate::startCapture()
+{
+    d_.cleanupTempFiles();
+    d_.openStore();
+    storeOpened_ = true;
+    d_.whenHistoryLoaded([this] {
+        d_.migratePinnedToSaved();
+        d_.reconcileGroupMembership();
+        d_.buildSearchIndex(); // items saved before the index existed
+    });
+    d_.startMonitoring();
+    d_.startVolumeMonitor();
+    d_.migrateHistoryCleanup();
+    d_.startCleanupTriggers();
+}
+
+void AppDelegate::migratePinnedToSavedIfNeeded()
+{
+    ClipboardManager::shared().migratePinnedToSavedIfNeeded(platform::UserDefaults::standard());
+}
+
+void AppDelegate::migrateHistoryCleanupIfNeeded()
+{
+    if (platform::isTestRun())
+        return;
+    std::optional<bool> hasExistingData;
+    try {
+        platform::FetchDescriptor<ClipboardItem> oneItem;
+        oneItem.fetchLimit = 1;
+        hasExistingData = !ModelContainerProvider::shared().mainContext().fetch(oneItem).empty();
+    } catch (const std::exception&) {
+        // Tried again at the next launch.
+    }
+    ClipboardManager::migrateHistoryCleanup(platform::UserDefaults::standard(), hasExistingData);
+}
+
+void AppDelegate::createStatusItem()
+{
+    statusItem_ = std::make_unique<QSystemTrayIcon>(TovanIcon::statusIcon());
+    connect(&ThemeManager::shared(), &ThemeManager::themeChanged, statusItem_.get(),
+            [this] { statusItem_->setIcon(TovanIcon::statusIcon()); });
+    statusItem_->setToolTip(QStringLiteral("Tovan"));
+    // No context menu of its own: StatusNotifierItem hosts would swallow right clicks with it.
+    connect(statusItem_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        switch (reason) {
+        case QSystemTrayIcon::Trigger:
+        case QSystemTrayIcon::DoubleClick:  // the second click of two
+            handleStatusClick({StatusClick::Button::left, d_.isControlKeyDown()});
+            break;
+        case QSystemTrayIcon::Context:
+            handleStatusClick({StatusClick::Button::right, d_.isControlKeyDown()});
+            break;
+        default:
+            break;
+        }
+    });
+    statusItem_->show();
+}
+
+void AppDelegate::installShortcutsAndHooks()
+{
+    // The global binder exists before the local binder reserves its combination.
+    setupHotKey();
+    setupDebugSummonHook();
+    setupLocalShortcuts();
+}
+
+void AppDelegate::promptForAccessibilityIfNeeded()
+{
+    if (d_.isTestHost())
+        return;
+    QPointer<AppDelegate> self(this);
+    d_.queryAccessibilityTrust(this, [self](bool trusted) {
+        if (self && !trusted)
+            self->d_.promptForAccessibility();
+    });
+}
+
+void AppDelegate::decideFirstRunWelcome()
+{
+    if (settings().boolValue(kHasCompletedWelcome))
+        return;
+    if (d_.hasHistory().value_or(false)) {
+        settings().set(kHasCompletedWelcome, true);
+        return;
+    }
+    QPointer<AppDelegate> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->showWelcome();
+    });
+}
+
+void AppDelegate::showWelcome()
+{
+    closeOverlay();
+    const CustomKeyboardShortcut shortcut =
+        hotkeyBinder_ ? hotkeyBinder_->store().shortcut(GlobalHotkeyAction::toggleOverlay)
+                      : ShortcutActionTraits<GlobalHotkeyAction>::defaultShortcut(GlobalHotkeyAction::toggleOverlay);
+    d_.showWelcomeWindow(shortcut.resolvedDisplayName());
+}
+
+// --- Overlay ---------------------------------------------------------------------------------
+
+void AppDelegate::toggleOverlay()
+{
+    overlay_->toggleOverlay();
+}
+
+void AppDelegate::closeOverlay()
+{
+    overlay_->closeOverlay();
+}
+
+// --- Status item -----------------------------------------------------------------------------
+
+void AppDelegate::handleStatusClick(StatusClick click)
+{
+    const bool asksForMenu = click.button == StatusClick::Button::right || click.controlHeld;
+    if (asksForMenu && settings().boolValue(kDemoModeMenu)) {
+        showDemoMenu();
+        return;
+    }
+    toggleOverlay();
+}
+
+void AppDelegate::showDemoMenu()
+{
+    if (demoMenu_)
+        demoMenu_->close();  // hiding deletes it
+    QPointer<AppDelegate> self(this);
+    DemoMenu::Actions actions{
+        [self](const QString& raw) { if (self) self->selectDemoScenario(raw); },
+        [self] { if (self) self->disableDemoMode(); },
+        [self](const QString& raw) { if (self) self->selectCaptureAppearance(raw); },
+    };
+    QMenu* menu = DemoMenu::build(d_.isDemoActive(), demoCaptureAppearance(d_.appearanceMode()), actions);
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    demoMenu_ = menu;
+    // Below the icon when the tray tells where it is (XEmbed); SNI hosts often don't: at the pointer.
+    const QRect icon = statusItem_ ? statusItem_->geometry() : QRect();
+    menu->popup(icon.isValid() ? icon.topLeft() + QPoint(0, icon.height() + 5) : QCursor::pos());
+}
+
+void AppDelegate::selectDemoScenario(const QString& rawValue)
+{
+    if (const std::optional<DemoScenario> scenario = fromString<DemoScenario>(rawValue))
+        d_.enableDemo(*scenario);
+}
+
+void AppDelegate::disableDemoMode()
+{
+    d_.disableDemo();
+}
+
+void AppDelegate::selectCaptureAppearance(const QString& rawValue)
+{
+    if (const std::optional<DemoCaptureAppearance> appearance = fromString<DemoCaptureAppearance>(rawValue))
+        d_.setAppearanceMode(appearanceMode(*appearance));
+}
+
+void AppDelegate::setupDebugSummonHook()
+{
+    if (!settings().boolValue(kDebugSummonHook))
+        return;
+    QPointer<AppDelegate> self(this);
+    debugSummonHook_ = d_.registerDebugSummon([self] {
+        if (self)
+            self->toggleOverlay();
+    });
+    if (debugSummonHook_)
+        qCInfo(lcAppDelegate) << "Debug summon hook registered on the session bus";
+    else
+        qCWarning(lcAppDelegate) << "Debug summon hook could not be registered (no session bus)";
+}
+
+// --- Shortcuts -------------------------------------------------------------------------------
+
+void AppDelegate::setupHotKey()
+{
+    constexpr GlobalHotkeyAction toggle = GlobalHotkeyAction::toggleOverlay;
+    auto store = std::make_unique<ShortcutStore<GlobalHotkeyAction>>(QStringLiteral("Tovan.GlobalHotkey"), settings());
+    const ShortcutPolicy policy = ShortcutPolicy::globalHotkey();
+    // A value below the floor (edited by hand or left by an old version) would take a plain key
+    // from every application.
+    const CustomKeyboardShortcut stored = store->shortcut(toggle);
+    if (!stored.isUnbound() && !policy.meetsFloor(stored)) {
+        const CustomKeyboardShortcut fallback = ShortcutActionTraits<GlobalHotkeyAction>::defaultShortcut(toggle);
+        qCWarning(lcAppDelegate).noquote() << "Stored global hotkey" << stored.resolvedDisplayName()
+                                           << "has no Ctrl, Alt or Super; using the default"
+                                           << fallback.resolvedDisplayName();
+        store->setShortcut(fallback, toggle);
+    }
+
+    const std::shared_ptr<HotKeyRegistering> registrar = d_.hotKeyRegistrar();
+    auto binder = std::make_unique<GlobalHotkeyBinder<GlobalHotkeyAction>>(*store, registrar, policy,
+                                                                          d_.systemShortcutState());
+    QPointer<AppDelegate> self(this);
+    binder->setHandler(
+        [self] {
+            // Never inside the key event: the toggle runs on the next turn of the loop.
+            QMetaObject::invokeMethod(
+                qApp,
+                [self] {
+                    if (!self)
+                        return;
+                    qCInfo(lcAppDelegate) << "Global hotkey pressed";
+                    self->toggleOverlay();
+                },
+                Qt::QueuedConnection);
+        },
+        toggle);
+    binder->activate();
+    hotkeyBinder_ = std::move(binder);
+    hotkeyStore_ = std::move(store);
+
+    const CustomKeyboardShortcut shortcut = hotkeyStore_->shortcut(toggle);
+    if (registrar && registrar->isRegistered(GlobalHotkeyBinder<GlobalHotkeyAction>::hotKeyID(toggle)))
+        qCInfo(lcAppDelegate).noquote() << "Global hotkey" << shortcut.resolvedDisplayName() << "registered";
+    else if (!shortcut.isUnbound())
+        qCWarning(lcAppDelegate).noquote() << "Global hotkey" << shortcut.resolvedDisplayName()
+                                           << "could not be registered; the status item still opens Tovan";
+}
+
+void AppDelegate::setupLocalShortcuts()
+{
+    auto store = std::make_unique<ShortcutStore<TovanShortcutAction>>(QStringLiteral("Tovan.localShortcuts"), settings());
+    SettingsMigrations::migrateAddToQueueShortcutIfNeeded(settings(), *store);
+    SettingsMigrations::migrateNumberRowSchemeIfNeeded(settings(), *store);
+    auto engine = std::make_unique<ShortcutEngine<TovanShortcutAction>>(*store);
+    engine->isRecording = false;
+    engine->ignoresKeyRepeat = false;  // held keys repeat their action in the overlay
+    auto binder = std::make_unique<ShortcutBinder<TovanShortcutAction>>(*store, engine.get(),
+                                                                       ShortcutPolicy::localAccelerator(),
+                                                                       d_.systemShortcutState());
+    localShortcutBinder_ = std::move(binder);
+    localShortcutEngine_ = std::move(engine);
+    localShortcutStore_ = std::move(store);
+    syncReservedGlobalHotkey();
+}
+
+void AppDelegate::syncReservedGlobalHotkey()
+{
+    if (!localShortcutBinder_)
+        return;
+    const CustomKeyboardShortcut global =
+        hotkeyBinder_ ? hotkeyBinder_->store().shortcut(GlobalHotkeyAction::toggleOverlay) : CustomKeyboardShortcut::none();
+    ShortcutPolicy policy = localShortcutBinder_->policy();
+    policy.reserved.clear();
+    if (!global.isUnbound())
+        policy.reserved.push_back({global, QStringLiteral("Show clipboard history")});
+    localShortcutBinder_->setPolicy(std::move(policy));
+}
+
+// --- Quitting and reopening ------------------------------------------------------------------
+
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
+{
+    if (d_.isStoreOpening())
+        return TerminateReply::terminateCancel;
+    if (settings().storedBool(kAllowQuit) == false && !isRestarting) {
+        d_.presentQuitDisabledAlert();
+        return TerminateReply::terminateCancel;
+    }
+    if (saveBeforeQuitting() == SaveOutcome::cancelled) {
+        isRestarting = false;
+        return TerminateReply::terminateCancel;
+    }
+    return TerminateReply::terminateNow;
+}
+
+bool AppDelegate::requestTermination()
+{
+    if (applicationShouldTerminate() == TerminateReply::terminateCancel)
+        return false;
+    d_.quit();
+    return true;
+}
+
+AppDelegate::SaveOutcome AppDelegate::saveBeforeQuitting()
+{
+    // Before the launch opened the store nothing can be pending.
+    if (!storeOpened_)
+        return SaveOutcome::saved;
+    PersistenceSaveRecovery& recovery = d_.saveRecovery();
+    // Two save alerts never stack.
+    if (recovery.isPresenting())
+        return SaveOutcome::cancelled;
+    recovery.setPresenting(true);
+    platform::ModelContext& context = d_.mainContext();
+    for (;;) {
+        try {
+            recovery.saveOrThrow(context);
+            recovery.setPresenting(false);
+            return SaveOutcome::saved;
+        } catch (...) {
+            // Recorded by the save path; the user decides below.
+        }
+        if (!d_.presentSaveFailureAlert()) {
+            recovery.setPresenting(false);
+            return SaveOutcome::cancelled;
+        }
+    }
+}
+
+bool AppDelegate::applicationShouldHandleReopen()
+{
+    qCInfo(lcAppDelegate) << "Reopen requested by another launch of Tovan";
+    // The overlay never opens on a reopen; only a window session comes back.
+    return !d_.restoreWindowOnReopen();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (terminated_)
+        return;
+    terminated_ = true;
+    d_.terminateWindowCoordinator();
+    if (d_.isDemoActive())
+        d_.disableDemo();
+    d_.cleanupTempFiles();
+    if (hotkeyBinder_)
+        hotkeyBinder_->deactivate();
+}
+
+void AppDelegate::applicationDidResignActive()
+{
+    // A global recording must not stay open while another application has the keyboard.
+    if (hotkeyBinder_)
+        hotkeyBinder_->finishRecording();
+}
+
+void AppDelegate::terminateFromSignal()
+{
+    qCInfo(lcAppDelegate) << "SIGTERM: saving pending changes and quitting";
+    // While the store's opening alert is up there is nothing to save, and quitting ends it.
+    if (storeOpened_ && !d_.isStoreOpening()) {
+        try {
+            d_.saveRecovery().saveOrThrow(d_.mainContext());
+        } catch (...) {
+            qCWarning(lcAppDelegate) << "SIGTERM: pending changes could not be saved";
+        }
+    }
+    d_.quit();
+}

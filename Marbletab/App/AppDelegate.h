@@ -1,0 +1,215 @@
+#pragma once
+
+#include "Chordwell/GlobalHotkeyBinder.h"
+#include "Chordwell/ShortcutBinder.h"
+#include "Chordwell/ShortcutEngine.h"
+#include "Chordwell/ShortcutStore.h"
+#include "Marbletab/Models/GlobalHotkeyAction.h"
+#include "Marbletab/Models/TovanShortcutAction.h"
+#include "Marbletab/Services/DemoMode/DemoScenario.h"
+#include "Marbletab/Themes/AppearanceMode.h"
+#include "Marbletab/Views/Overlay/OverlayController.h"
+
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PersistenceSaveRecovery;
+class QSystemTrayIcon;
+namespace platform {
+class ModelContext;
+class UserDefaults;
+} // namespace platform
+
+// A click on the status item as the tray reports it; `controlHeld` is the platform's Control
+// key (Super on Linux).
+struct StatusClick {
+    enum class Button { left, right };
+    Button button = Button::left;
+    bool controlHeld = false;
+};
+
+// The application delegate: one per process. It runs the launch, owns the status item, the
+// overlay, the hot keys and the local shortcuts for the life of the process, and decides whether
+// and how the application terminates. Main thread only.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // What the delegate reaches outside itself. Fields marked "seam" stand for subsystems that do
+    // not exist yet and do nothing by default.
+    struct Dependencies {
+        // --- Launch ------------------------------------------------------------------------
+        std::function<void()> prepareTestEnvironment;
+        // The store's opening loop: whether it runs, and the slot for a parked launch.
+        std::function<bool()> isStoreOpening;
+        std::function<void(std::function<void()>)> parkLaunch;
+        // Seam (window coordination): no dock icon, no menu bar of our own.
+        std::function<void()> setAccessoryActivationPolicy;
+        // Seam (window coordination): start / stop watching our ordinary windows; bring a
+        // window session back (true when one was restored).
+        std::function<void()> startWindowCoordinator;
+        std::function<void()> terminateWindowCoordinator;
+        std::function<bool()> restoreWindowOnReopen;
+        std::function<void()> applyAppearance;
+        std::function<void()> cleanupTempFiles;
+        std::function<void()> openStore;
+        // Runs its work once the whole history has been read (now, or later).
+        std::function<void(std::function<void()>)> whenHistoryLoaded;
+        std::function<void()> migratePinnedToSaved;
+        std::function<void()> reconcileGroupMembership;
+        std::function<void()> buildSearchIndex;
+        std::function<void()> startMonitoring;
+        std::function<void()> startVolumeMonitor;
+        std::function<void()> migrateHistoryCleanup;
+        std::function<void()> startCleanupTriggers;
+        std::function<void()> startUpdater;
+        // Whether the accessibility bus is on, answered later on the main thread.
+        std::function<void(QObject* context, std::function<void(bool trusted)>)> queryAccessibilityTrust;
+        std::function<bool()> isTestHost;
+        std::function<void()> promptForAccessibility;
+        // Whether any history item exists; nullopt when the store could not be read.
+        std::function<std::optional<bool>()> hasHistory;
+        // Seam (welcome window): shows it with the global shortcut's text.
+        std::function<void(const QString& hotkeyDisplay)> showWelcomeWindow;
+        // The overlay window (see OverlayController), made once by the delegate's constructor.
+        std::function<std::unique_ptr<OverlayController>(AppDelegate& delegate)> makeOverlay;
+
+        // --- Settings, shortcuts and the summon hook ---------------------------------------
+        platform::UserDefaults* settings = nullptr;
+        // Null lets the global binder make its own X11 hot-key monitor.
+        std::function<std::shared_ptr<chordwell::HotKeyRegistering>()> hotKeyRegistrar;
+        std::function<chordwell::SystemShortcutState()> systemShortcutState;
+        // Listens for the debug summon and calls `onSummon` for each; null when it cannot.
+        std::function<std::unique_ptr<QObject>(std::function<void()> onSummon)> registerDebugSummon;
+
+        // --- Status item and demo menu -----------------------------------------------------
+        // Whether the platform's Control key (Super) is held right now.
+        std::function<bool()> isControlKeyDown;
+        // Seam (demo mode).
+        std::function<bool()> isDemoActive;
+        std::function<void(DemoScenario)> enableDemo;
+        std::function<void()> disableDemo;
+        // The application's light/dark choice, not stored.
+        std::function<AppearanceMode()> appearanceMode;
+        std::function<void(AppearanceMode)> setAppearanceMode;
+
+        // --- Termination -------------------------------------------------------------------
+        std::function<platform::ModelContext&()> mainContext;
+        std::function<PersistenceSaveRecovery&()> saveRecovery;
+        // "Save changes before quitting": true for Retry, false for Cancel Quit.
+        std::function<bool()> presentSaveFailureAlert;
+        // "Quitting is turned off".
+        std::function<void()> presentQuitDisabledAlert;
+        // Ends the event loop; the process then runs applicationWillTerminate() and exits.
+        std::function<void()> quit;
+
+        static Dependencies live();
+    };
+
+    enum class TerminateReply { terminateNow, terminateCancel };
+    enum class SaveOutcome { saved, cancelled };
+
+    explicit AppDelegate(QObject* parent = nullptr);
+    explicit AppDelegate(Dependencies dependencies, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The delegate once the launch got past the store; null before that.
+    static AppDelegate* shared();
+
+    const Dependencies& dependencies() const { return d_; }
+
+    // --- Launch ------------------------------------------------------------------------------
+    // The whole launch, in its fixed order; parked (and started again from the top) while the
+    // store is still being opened.
+    void applicationDidFinishLaunching();
+    bool isLaunchFinished() const { return launchFinished_; }
+    // Closes the overlay and shows the welcome window with the global shortcut's text.
+    void showWelcome();
+
+    // --- Overlay -----------------------------------------------------------------------------
+    OverlayController& overlay() const { return *overlay_; }
+    void toggleOverlay();
+    void closeOverlay();
+
+    // --- Status item -------------------------------------------------------------------------
+    QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
+    // Plain left click: toggle. Right click or Control-click: the demo menu when its setting is
+    // on, else toggle as well.
+    void handleStatusClick(StatusClick click);
+    // Builds the demo menu afresh and pops it up by the status item.
+    void showDemoMenu();
+    // The demo menu while it is open.
+    QMenu* demoMenu() const { return demoMenu_; }
+    void selectDemoScenario(const QString& rawValue);
+    void disableDemoMode();
+    void selectCaptureAppearance(const QString& rawValue);
+    // Registers the debug summon hook when "debugSummonHook" is on.
+    void setupDebugSummonHook();
+    bool hasDebugSummonHook() const { return debugSummonHook_ != nullptr; }
+
+    // --- Shortcuts ---------------------------------------------------------------------------
+    // The global hot key that toggles the overlay, from its stored shortcut.
+    void setupHotKey();
+    // The overlay's shortcuts (with their two one-shot migrations), engine and binder.
+    void setupLocalShortcuts();
+    // Keeps the local binder from handing out the global hot key's combination.
+    void syncReservedGlobalHotkey();
+    chordwell::GlobalHotkeyBinder<GlobalHotkeyAction>* hotkeyBinder() const { return hotkeyBinder_.get(); }
+    chordwell::ShortcutStore<TovanShortcutAction>* localShortcutStore() const { return localShortcutStore_.get(); }
+    chordwell::ShortcutEngine<TovanShortcutAction>* localShortcutEngine() const { return localShortcutEngine_.get(); }
+    chordwell::ShortcutBinder<TovanShortcutAction>* localShortcutBinder() const { return localShortcutBinder_.get(); }
+
+    // --- Quitting and reopening --------------------------------------------------------------
+    // The guards: never while the store opens, not when quitting is turned off (unless
+    // restarting), never before pending changes are saved or the user gave up.
+    TerminateReply applicationShouldTerminate();
+    // Runs the guards and quits when they allow it; false when the termination was cancelled.
+    bool requestTermination();
+    // Saves the main context, offering Retry or Cancel Quit while it fails.
+    SaveOutcome saveBeforeQuitting();
+    // Another launch of Tovan asked for us. True when the platform should do its default.
+    bool applicationShouldHandleReopen();
+    // On the way out: window coordinator, demo mode, preview files, global hot key.
+    void applicationWillTerminate();
+    void applicationDidResignActive();
+    // SIGTERM: cannot be refused. Saves once without an alert, then quits.
+    void terminateFromSignal();
+    // Lets termination pass the quitting-turned-off check while a relaunch is on its way.
+    bool isRestarting = false;
+
+    // One-shot: files every pinned item under the Saved group.
+    static void migratePinnedToSavedIfNeeded();
+    // Arms or defers the retention sweep once, from whether any history exists.
+    static void migrateHistoryCleanupIfNeeded();
+
+private:
+    platform::UserDefaults& settings() const;
+
+    // The launch steps, in order.
+    bool parkLaunchIfStoreIsOpening();
+    void runEarlySettingsMigrations();
+    void startCapture();
+    void createStatusItem();
+    void installShortcutsAndHooks();
+    void promptForAccessibilityIfNeeded();
+    void decideFirstRunWelcome();
+
+    Dependencies d_;
+    std::unique_ptr<OverlayController> overlay_;
+    std::unique_ptr<QSystemTrayIcon> statusItem_;
+    QPointer<QMenu> demoMenu_;
+    std::unique_ptr<QObject> debugSummonHook_;
+    std::unique_ptr<chordwell::ShortcutStore<GlobalHotkeyAction>> hotkeyStore_;
+    std::unique_ptr<chordwell::GlobalHotkeyBinder<GlobalHotkeyAction>> hotkeyBinder_;
+    std::unique_ptr<chordwell::ShortcutStore<TovanShortcutAction>> localShortcutStore_;
+    std::unique_ptr<chordwell::ShortcutEngine<TovanShortcutAction>> localShortcutEngine_;
+    std::unique_ptr<chordwell::ShortcutBinder<TovanShortcutAction>> localShortcutBinder_;
+    bool storeOpened_ = false;
+    bool launchFinished_ = false;
+    bool terminated_ = false;
+};

@@ -1,0 +1,113 @@
+#include "Marbletab/App/SettingsMigrations.h"
+
+#include "Platform/Logging.h"
+#include "Platform/UserDefaults.h"
+
+TOVAN_LOGGING_CATEGORY(lcMigrations, "AppDelegate")
+
+using namespace chordwell;
+using platform::UserDefaults;
+
+namespace SettingsMigrations {
+
+namespace {
+
+bool isDone(const UserDefaults& defaults, const QString& flag)
+{
+    return defaults.boolValue(flag);
+}
+
+} // namespace
+
+void migrateAutoPasteDefaultIfNeeded(UserDefaults& defaults)
+{
+    const QString flag = QStringLiteral("didMigrateAutoPasteOnEnterDefault_v1");
+    const QString key = QStringLiteral("autoPasteOnEnter");
+    if (isDone(defaults, flag))
+        return;
+    if (defaults.contains(key)) {
+        qCInfo(lcMigrations) << "autoPasteOnEnter migration: preserving explicit user value";
+    } else {
+        defaults.set(key, true);
+        qCInfo(lcMigrations) << "autoPasteOnEnter migration: seeded true (no prior value)";
+    }
+    defaults.set(flag, true);
+}
+
+void migratePanelDensityIfNeeded(UserDefaults& defaults)
+{
+    const QString flag = QStringLiteral("didMigratePanelDensity_v1");
+    const QString key = QStringLiteral("panelDensity");
+    if (isDone(defaults, flag))
+        return;
+    if (!defaults.contains(key)) {
+        const bool compact = defaults.boolValue(QStringLiteral("compactMode"));
+        const QString density = compact ? QStringLiteral("compact") : QStringLiteral("full");
+        defaults.set(key, density);
+        qCInfo(lcMigrations, "panelDensity migration: seeded %s from compactMode=%s", qUtf8Printable(density),
+               compact ? "true" : "false");
+    }
+    defaults.set(flag, true);
+}
+
+void migrateOverlaySizeKeysIfNeeded(UserDefaults& defaults)
+{
+    const QString flag = QStringLiteral("didMigrateOverlaySizeKeys_v1");
+    if (isDone(defaults, flag))
+        return;
+    const QString legacyWidth = QStringLiteral("overlayWidth"), legacyHeight = QStringLiteral("overlayHeight");
+    const QString width = QStringLiteral("overlayWidth.vertical"), height = QStringLiteral("overlayHeight.vertical");
+    const bool legacy = defaults.contains(legacyWidth) || defaults.contains(legacyHeight);
+    const bool hasNew = defaults.contains(width) || defaults.contains(height);
+    if (hasNew || !legacy) {
+        qCInfo(lcMigrations, "overlay size keys migration: nothing to copy (legacy=%s, new=%s)",
+               legacy ? "true" : "false", hasNew ? "true" : "false");
+    } else {
+        if (defaults.contains(legacyWidth))
+            defaults.set(width, defaults.object(legacyWidth));
+        if (defaults.contains(legacyHeight))
+            defaults.set(height, defaults.object(legacyHeight));
+        qCInfo(lcMigrations) << "overlay size keys migration: copied legacy size into .vertical slot";
+    }
+    defaults.set(flag, true);
+}
+
+void migrateAddToQueueShortcutIfNeeded(UserDefaults& defaults, ShortcutStore<TovanShortcutAction>& store)
+{
+    const QString flag = QStringLiteral("Tovan.migration.addToQueueOptionQ");
+    if (isDone(defaults, flag))
+        return;
+    constexpr qint64 keyQ = 12;
+    const CustomKeyboardShortcut stored = store.shortcut(TovanShortcutAction::addToQueue);
+    if (stored.keyCode == keyQ && stored.modifiers == Modifier::control)
+        store.setShortcut(CustomKeyboardShortcut::withUSDisplayName(keyQ, Modifier::option), TovanShortcutAction::addToQueue);
+    defaults.set(flag, true);
+}
+
+void migrateNumberRowSchemeIfNeeded(UserDefaults& defaults, ShortcutStore<TovanShortcutAction>& store)
+{
+    const QString flag = QStringLiteral("Tovan.migration.numberRowSchemeV2");
+    if (isDone(defaults, flag))
+        return;
+    using A = TovanShortcutAction;
+    struct Row {
+        A action;
+        qint64 legacyKeyCode;
+        ModifierFlags legacyModifiers;
+    };
+    static const Row rows[] = {
+        {A::surfaceHistory, 18, Modifier::command}, {A::surfaceSaved, 19, Modifier::command},
+        {A::surfaceLists, 20, Modifier::command},   {A::filterAll, 18, Modifier::option},
+        {A::filterText, 19, Modifier::option},      {A::filterLinks, 20, Modifier::option},
+        {A::filterImages, 21, Modifier::option},    {A::filterFiles, 23, Modifier::option},
+    };
+    // Each row looks only at its own action, so no row sees what an earlier row moved.
+    for (const Row& row : rows) {
+        const CustomKeyboardShortcut stored = store.shortcut(row.action);
+        if (stored.keyCode == row.legacyKeyCode && stored.modifiers == row.legacyModifiers)
+            store.setShortcut(ShortcutActionTraits<A>::defaultShortcut(row.action), row.action);
+    }
+    defaults.set(flag, true);
+}
+
+} // namespace SettingsMigrations

@@ -1,0 +1,45 @@
+#include "Marbletab/OverlayWindow/EventMonitor.h"
+
+#include "Platform/DesktopEventMonitor.h"
+#include "Platform/WindowSystem.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <algorithm>
+
+EventMonitor::EventMonitor(QList<int> buttons, std::function<void()> handler)
+    : buttons_(std::move(buttons)), handler_(std::move(handler))
+{
+}
+
+EventMonitor::~EventMonitor()
+{
+    QObject::disconnect(monitor_);
+}
+
+void EventMonitor::start()
+{
+    platform::DesktopEventMonitor& desktop = platform::DesktopEventMonitor::shared();
+    if (monitor_ || !desktop.canWatchButtons())
+        return;
+    monitor_ = QObject::connect(&desktop, &platform::DesktopEventMonitor::buttonPressed, &desktop,
+                                [this](int button) { handlePress(button, isPointerOverOwnWindow()); });
+}
+
+void EventMonitor::handlePress(int button, bool onOwnWindow)
+{
+    if (onOwnWindow || !buttons_.contains(button) || !handler_)
+        return;
+    handler_();
+}
+
+bool EventMonitor::isPointerOverOwnWindow()
+{
+    const std::vector<quint64> underPointer = platform::WindowSystem::windowsUnderPointer();
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.cbegin(), windows.cend(), [&](const QWindow* window) {
+        const quint64 id = platform::WindowSystem::windowId(window);
+        return id && std::find(underPointer.cbegin(), underPointer.cend(), id) != underPointer.cend();
+    });
+}

@@ -1,0 +1,62 @@
+#include "Marbletab/OverlayWindow/MarbletabQLPreviewItem.h"
+
+#include "Marbletab/Models/ClipboardItem.h"
+#include "Marbletab/Services/MountSnapshot.h"
+#include "Marbletab/Services/TempFileWriter.h"
+#include "Marbletab/Utilities/TextUtilities.h"
+
+#include <QFileInfo>
+
+MarbletabQLPreviewItem::MarbletabQLPreviewItem(std::shared_ptr<ClipboardItem> item)
+    : item_(std::move(item))
+{
+}
+
+std::optional<QUrl> MarbletabQLPreviewItem::previewItemURL()
+{
+    if (!cachedURL_)
+        cachedURL_ = TempFileWriter::url(*item_);
+    return cachedURL_;
+}
+
+std::optional<MarbletabQLPreviewItem::FileLookup> MarbletabQLPreviewItem::fileLookup(const ClipboardItem& item)
+{
+    const std::optional<ContentType> type = fromString<ContentType>(item.contentTypeRaw());
+    const bool fileBacked = type == ContentType::file || (type == ContentType::image && !item.imageData());
+    if (!fileBacked)
+        return std::nullopt;
+    return FileLookup{item.fileURL(), item.fileDisplayName(), item.content()};
+}
+
+QString MarbletabQLPreviewItem::fileTitle(const FileLookup& lookup, const FileReference::Resolved& resolved)
+{
+    if (lookup.displayName)
+        return *lookup.displayName;
+    if (resolved.kind == FileReference::Resolved::Kind::ok)
+        return QFileInfo(resolved.url.toLocalFile()).fileName();
+    return lookup.content;
+}
+
+QString MarbletabQLPreviewItem::previewItemTitle() const
+{
+    const ClipboardItem& item = *item_;
+    switch (fromString<ContentType>(item.contentTypeRaw()).value_or(ContentType::text)) {
+    case ContentType::url:
+        return item.content();
+    case ContentType::image:
+        return QStringLiteral("Image \u2014 ") + item.formattedDate();
+    case ContentType::file: {
+        const FileLookup lookup{item.fileURL(), item.fileDisplayName(), item.content()};
+        if (lookup.displayName)
+            return *lookup.displayName;
+        return fileTitle(lookup, FileReference::resolve(lookup.path, MountSnapshot::current()));
+    }
+    default: {
+        const QString content = item.content();
+        const QStringView trimmed = trimmedWhitespace(content);
+        if (trimmed.isEmpty())
+            return item.typeLabel();
+        return leftGraphemes(trimmed, kTitleLength).toString();
+    }
+    }
+}

@@ -1,0 +1,44 @@
+#include "Marbletab/OverlayWindow/OverlayDependencies.h"
+
+#include "Marbletab/OverlayWindow/OverlayWindowController.h"
+#include "Marbletab/Services/CaretLocator.h"
+#include "Platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+bool isThisApplication(const platform::RunningApp& app)
+{
+    return app.pid == platform::Workspace::ownPid() || app.appId == platform::Workspace::ownIdentifier();
+}
+
+} // namespace
+
+OverlayDependencies OverlayDependencies::live()
+{
+    OverlayDependencies d;
+    d.frontmost = [] { return platform::Workspace::shared().frontmostApplication(); };
+    d.isSelf = &isThisApplication;
+    d.anchorRect = [] { return CaretLocator::currentAnchorRect(); };
+    d.refreshChrome = [](OverlayWindowController& controller) { controller.refreshChrome(); };
+    d.keepOpen = [] { return platform::UserDefaults::standard().boolValue(QStringLiteral("keepOverlayOpen")); };
+    d.enqueue = [](std::function<void()> callback) {
+        QTimer::singleShot(0, QCoreApplication::instance(), std::move(callback));
+    };
+    d.scheduleReopen = [](double seconds, std::function<void()> callback) {
+        QTimer::singleShot(int(std::lround(seconds * 1000)), QCoreApplication::instance(), std::move(callback));
+    };
+    d.paste = [](std::optional<platform::RunningApp> target, std::function<bool()> isCurrent,
+                 std::function<void(AutoPasteService::Outcome)> completion) {
+        const std::optional<platform::RunningApp> front = platform::Workspace::shared().frontmostApplication();
+        if (!front || isThisApplication(*front))
+            AutoPasteService::paste(target, std::move(isCurrent), std::move(completion));
+        else
+            completion(AutoPasteService::paste(target));
+    };
+    return d;
+}

@@ -1,0 +1,230 @@
+#include "Marbletab/OverlayWindow/QuickLookController.h"
+
+#include "Marbletab/Models/ClipboardItem.h"
+#include "Marbletab/OverlayWindow/OverlayDependencies.h"
+#include "Marbletab/OverlayWindow/OverlayEnvironment.h"
+#include "Marbletab/OverlayWindow/OverlayPanel.h"
+#include "Marbletab/OverlayWindow/PreviewFileReader.h"
+#include "Marbletab/OverlayWindow/QuickLookPanel.h"
+#include "Marbletab/Services/MountSnapshot.h"
+#include "Marbletab/Utilities/NotificationCenter.h"
+#include "Marbletab/Utilities/NotificationNames.h"
+#include "Platform/Logging.h"
+#include "Platform/WindowSystem.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
+TOVAN_LOGGING_CATEGORY(lcQuickLook, "AppDelegate")
+
+namespace {
+
+const char* yesNo(bool value)
+{
+    return value ? "true" : "false";
+}
+
+} // namespace
+
+QuickLookController::QuickLookController(const OverlayEnvironment& environment, OverlayDependencies& dependencies,
+                                         std::function<OverlayPanel*()> overlay)
+    : env_(environment), deps_(dependencies), overlay_(std::move(overlay))
+{
+}
+
+QuickLookController::~QuickLookController() = default;
+
+QuickLookPanel* QuickLookController::panel()
+{
+    if (!panel_) {
+        panel_ = std::make_unique<QuickLookPanel>();
+        connect(panel_.get(), &QuickLookPanel::closed, this, &QuickLookController::endPreviewPanelControl);
+    }
+    return panel_.get();
+}
+
+void QuickLookController::showQuickLook(int index, const QList<std::shared_ptr<ClipboardItem>>& items)
+{
+    qCInfo(lcQuickLook, "showQuickLook called: index=%d items=%lld", index, static_cast<long long>(items.size()));
+    if (items.isEmpty() || index < 0 || index >= items.size()) {
+        qCInfo(lcQuickLook, "showQuickLook bailed: empty or out-of-range");
+        return;
+    }
+    previewSnapshot_ = items;
+    currentPreviewIndex_ = index;
+
+    // Hidden, not closed: the paste session stays as it is.
+    if (OverlayPanel* overlay = overlay_()) {
+        qCInfo(lcQuickLook, "showQuickLook: overlay before hide isVisible=%s isKey=%s level=%d",
+               yesNo(overlay->isVisible()), yesNo(overlay->isKeyWindow()), overlay->level());
+        overlay->setLevel(FloatingPanel::kNormalLevel);
+        if (QWidget* focused = overlay->focusWidget())
+            focused->clearFocus();
+        overlay->orderOut();
+        qCInfo(lcQuickLook, "showQuickLook: overlay after hide isVisible=%s", yesNo(overlay->isVisible()));
+    }
+
+    panel();
+    QPointer<QuickLookController> self(this);
+    deps_.enqueue([self] {
+        if (self)
+            self->present();
+    });
+}
+
+void QuickLookController::present()
+{
+    if (acceptsPreviewPanelControl())
+        beginPreviewPanelControl();
+    QuickLookPanel* window = panel();
+    const ScreenSpace space = env_.screens();
+    if (const std::optional<ScreenFrame> main = space.mainScreen()) {
+        const QRectF v = main->visibleFrame;
+        const QSizeF size(v.width() * 0.7, v.height() * 0.7);
+        space.setFrame(*window, QRectF(QPointF(v.center().x() - size.width() / 2, v.center().y() - size.height() / 2), size));
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    platform::WindowSystem::activate(window->windowHandle());
+    installQuickLookKeyMonitor();
+    qCInfo(lcQuickLook, "QLPreviewPanel ordered front; isVisible=%s isKey=%s", yesNo(window->isVisible()),
+           yesNo(window->isActiveWindow()));
+}
+
+bool QuickLookController::acceptsPreviewPanelControl()
+{
+    qCInfo(lcQuickLook, "acceptsPreviewPanelControl");
+    return true;
+}
+
+void QuickLookController::beginPreviewPanelControl()
+{
+    qCInfo(lcQuickLook, "beginPreviewPanelControl");
+    isDataSource_ = true;
+    showItem(currentPreviewIndex_);
+}
+
+void QuickLookController::endPreviewPanelControl()
+{
+    qCInfo(lcQuickLook, "endPreviewPanelControl");
+    removeQuickLookKeyMonitor();
+    isDataSource_ = false;
+    ++showGeneration_;
+    if (OverlayPanel* overlay = overlay_()) {
+        overlay->setLevel(FloatingPanel::kFloatingLevel);
+        overlay->orderFront(true);
+    }
+}
+
+int QuickLookController::numberOfPreviewItems() const
+{
+    return int(previewSnapshot_.size());
+}
+
+std::unique_ptr<MarbletabQLPreviewItem> QuickLookController::previewItem(int index) const
+{
+    if (index < 0 || index >= previewSnapshot_.size())
+        return nullptr;
+    return std::make_unique<MarbletabQLPreviewItem>(previewSnapshot_[index]);
+}
+
+void QuickLookController::showItem(int index)
+{
+    std::unique_ptr<MarbletabQLPreviewItem> item = isDataSource_ ? previewItem(index) : nullptr;
+    if (!item)
+        return;
+    QuickLookPanel* window = panel();
+    const quint64 generation = ++showGeneration_;
+    const ClipboardItem& source = *item->item();
+    const std::optional<ContentType> type = fromString<ContentType>(source.contentTypeRaw());
+    const bool monospaced = type == ContentType::code;
+    const QSize bound = [&] {
+        const std::optional<ScreenFrame> main = env_.screens().mainScreen();
+        const QSizeF size = main ? main->visibleFrame.size() : QSizeF(1920, 1080);
+        return (size * window->devicePixelRatioF()).toSize();
+    }();
+
+    // What the worker reads, and the title it shows with.
+    QString path;
+    QString title;
+    std::optional<MarbletabQLPreviewItem::FileLookup> lookup = MarbletabQLPreviewItem::fileLookup(source);
+    PreviewFileReader::Mode mode = PreviewFileReader::Mode::image;
+    if (lookup) {
+        title = lookup->displayName.value_or(lookup->content);
+    } else {
+        title = item->previewItemTitle();
+        const std::optional<QUrl> url = item->previewItemURL();
+        if (!url) {
+            window->showContent(title, PreviewFileReader::Content{}, false);
+            return;
+        }
+        path = url->toLocalFile();
+        if (path.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive)) {
+            // Qt reads no rich text format: the item's plain text stands in.
+            window->showText(title, source.content(), false);
+            return;
+        }
+        mode = type == ContentType::image ? PreviewFileReader::Mode::image : PreviewFileReader::Mode::text;
+    }
+    window->showLoading(title);
+
+    QPointer<QuickLookController> self(this);
+    QThreadPool::globalInstance()->start([self, generation, lookup, path, title, mode, bound, monospaced] {
+        QString shownTitle = title;
+        PreviewFileReader::Content content;
+        if (lookup) {
+            const FileReference::Resolved resolved = FileReference::resolve(lookup->path, MountSnapshot::current());
+            shownTitle = MarbletabQLPreviewItem::fileTitle(*lookup, resolved);
+            if (resolved.kind == FileReference::Resolved::Kind::ok) {
+                content = PreviewFileReader::read(resolved.url.toLocalFile(), mode, bound);
+            } else {
+                content.path = lookup->path.value_or(QString());
+                content.fileName = shownTitle;
+            }
+        } else {
+            content = PreviewFileReader::read(path, mode, bound);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, shownTitle, content, monospaced] {
+                if (self && self->showGeneration_ == generation && self->panel_)
+                    self->panel_->showContent(shownTitle, content, monospaced);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void QuickLookController::installQuickLookKeyMonitor()
+{
+    QPointer<QuickLookController> self(this);
+    LocalKeyMonitor::install(quickLookKeyMonitor_, [self](QWindow*, const QKeyEvent& event) {
+        return self && self->handleKey(event);
+    });
+}
+
+void QuickLookController::removeQuickLookKeyMonitor()
+{
+    LocalKeyMonitor::remove(quickLookKeyMonitor_);
+}
+
+bool QuickLookController::handleKey(const QKeyEvent& event)
+{
+    int step = 0;
+    switch (event.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up: step = -1; break;
+    case Qt::Key_Right:
+    case Qt::Key_Down: step = 1; break;
+    default: return false; // Space, Escape and the rest reach the preview window
+    }
+    const int index = currentPreviewIndex_ + step;
+    // The ends are hard stops; the key is consumed there too.
+    if (index < 0 || index >= previewSnapshot_.size())
+        return true;
+    currentPreviewIndex_ = index;
+    showItem(index);
+    NotificationCenter::shared().post(marbletabQuickLookDidChangeIndex, {{NotificationKey::index, index}});
+    return true;
+}

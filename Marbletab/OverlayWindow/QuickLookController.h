@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Marbletab/OverlayWindow/MarbletabQLPreviewItem.h"
+#include "Marbletab/Utilities/LocalKeyMonitor.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class ClipboardItem;
+class OverlayPanel;
+class QuickLookPanel;
+struct OverlayDependencies;
+struct OverlayEnvironment;
+
+// Previews the overlay's items in the preview window: hides the overlay, shows the selected
+// item, steps through its neighbours with the arrow keys (telling the overlay, so its selection
+// follows), and brings the overlay back, floating and key, when the preview closes. Files are
+// read on a worker; a preview of a file that stopped answering never stalls the main thread.
+class QuickLookController : public QObject {
+    Q_OBJECT
+public:
+    QuickLookController(const OverlayEnvironment& environment, OverlayDependencies& dependencies,
+                        std::function<OverlayPanel*()> overlay);
+    ~QuickLookController() override;
+
+    // Starts a preview of `items` at `index`; an empty list or an index outside it does nothing.
+    void showQuickLook(int index, const QList<std::shared_ptr<ClipboardItem>>& items);
+
+    // The preview window's controller and data source.
+    bool acceptsPreviewPanelControl();
+    void beginPreviewPanelControl();
+    void endPreviewPanelControl();
+    int numberOfPreviewItems() const;
+    // A new item for the index; none outside the snapshot.
+    std::unique_ptr<MarbletabQLPreviewItem> previewItem(int index) const;
+
+    // The one preview window, made on first use.
+    QuickLookPanel* panel();
+    const QList<std::shared_ptr<ClipboardItem>>& previewSnapshot() const { return previewSnapshot_; }
+    int currentPreviewIndex() const { return currentPreviewIndex_; }
+    bool hasKeyMonitor() const { return quickLookKeyMonitor_ != nullptr; }
+
+private:
+    void present();
+    void showItem(int index);
+    bool handleKey(const QKeyEvent& event);
+    void installQuickLookKeyMonitor();
+    void removeQuickLookKeyMonitor();
+
+    const OverlayEnvironment& env_;
+    OverlayDependencies& deps_;
+    std::function<OverlayPanel*()> overlay_;
+    std::unique_ptr<QuickLookPanel> panel_;
+    bool isDataSource_ = false;
+    QList<std::shared_ptr<ClipboardItem>> previewSnapshot_;
+    int currentPreviewIndex_ = 0;
+    std::unique_ptr<LocalKeyMonitor> quickLookKeyMonitor_;
+    // Renewed for every item shown: a read that finishes for an earlier one is dropped.
+    quint64 showGeneration_ = 0;
+};

@@ -1,0 +1,192 @@
+#include "Marbletab/OverlayWindow/QuickLookPanel.h"
+#include "Marbletab/Utilities/WindowIdentifiers.h"
+
+#include "Platform/IconTheme.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QPlainTextEdit>
+#include <QStackedLayout>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* plainLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QIcon fileIcon(const PreviewFileReader::Content& content)
+{
+    if (content.isFolder)
+        return platform::IconTheme::icon(QStringLiteral("folder"));
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(content.path, QMimeDatabase::MatchExtension);
+    QIcon icon = QIcon::fromTheme(type.iconName());
+    if (icon.isNull())
+        icon = QIcon::fromTheme(type.genericIconName());
+    if (icon.isNull())
+        icon = platform::IconTheme::icon(QStringLiteral("doc"));
+    return icon;
+}
+
+} // namespace
+
+QuickLookPanel::QuickLookPanel(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+    , pages_(new QStackedLayout)
+    , loading_(plainLabel(this))
+    , imageView_(new QLabel(this))
+    , text_(new QPlainTextEdit(this))
+    , filePage_(new QWidget(this))
+    , fileIcon_(new QLabel(filePage_))
+    , fileName_(plainLabel(filePage_))
+    , fileDetail_(plainLabel(filePage_))
+{
+    setObjectName(WindowIdentifiers::quickLook());
+    platform::IconTheme::install();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(pages_);
+
+    imageView_->setAlignment(Qt::AlignCenter);
+    imageView_->setMinimumSize(1, 1);
+    text_->setReadOnly(true);
+    text_->setFrameShape(QFrame::NoFrame);
+    text_->document()->setDocumentMargin(16);
+    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    text_->setFocusPolicy(Qt::ClickFocus);
+
+    fileIcon_->setAlignment(Qt::AlignCenter);
+    QFont nameFont = fileName_->font();
+    nameFont.setPointSizeF(nameFont.pointSizeF() * 1.3);
+    nameFont.setBold(true);
+    fileName_->setFont(nameFont);
+    auto* fileLayout = new QVBoxLayout(filePage_);
+    fileLayout->addStretch();
+    fileLayout->addWidget(fileIcon_);
+    fileLayout->addWidget(fileName_);
+    fileLayout->addWidget(fileDetail_);
+    fileLayout->addStretch();
+
+    pages_->addWidget(loading_);
+    pages_->addWidget(imageView_);
+    pages_->addWidget(text_);
+    pages_->addWidget(filePage_);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void QuickLookPanel::setPlainWindowTitle(const QString& title)
+{
+    // Qt reads "[*]" in a title as the unsaved-changes mark and drops it; doubled it stays.
+    QString escaped = title;
+    setWindowTitle(escaped.replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
+}
+
+void QuickLookPanel::showPage(Page page)
+{
+    page_ = page;
+    switch (page) {
+    case Page::loading: pages_->setCurrentWidget(loading_); break;
+    case Page::image: pages_->setCurrentWidget(imageView_); break;
+    case Page::text: pages_->setCurrentWidget(text_); break;
+    case Page::file: pages_->setCurrentWidget(filePage_); break;
+    }
+}
+
+void QuickLookPanel::showLoading(const QString& title)
+{
+    setPlainWindowTitle(title);
+    image_ = QImage();
+    loading_->clear();
+    showPage(Page::loading);
+}
+
+void QuickLookPanel::showText(const QString& title, const QString& text, bool monospaced)
+{
+    setPlainWindowTitle(title);
+    text_->setFont(monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font());
+    text_->setPlainText(text);
+    showPage(Page::text);
+}
+
+void QuickLookPanel::showContent(const QString& title, const PreviewFileReader::Content& content, bool monospaced)
+{
+    using Kind = PreviewFileReader::Content::Kind;
+    switch (content.kind) {
+    case Kind::image:
+        setPlainWindowTitle(title);
+        image_ = content.image;
+        showPage(Page::image);
+        fitImage();
+        return;
+    case Kind::text:
+        showText(title, content.truncated ? content.text + QStringLiteral("\n…") : content.text, monospaced);
+        return;
+    case Kind::file:
+        break;
+    }
+    setPlainWindowTitle(title);
+    image_ = QImage();
+    const int iconSize = 128;
+    fileIcon_->setPixmap(fileIcon(content).pixmap(QSize(iconSize, iconSize), devicePixelRatioF()));
+    fileName_->setText(content.fileName.isEmpty() ? title : content.fileName);
+    QStringList details;
+    if (!content.path.isEmpty())
+        details.append(content.path);
+    if (content.size)
+        details.append(QLocale().formattedDataSize(*content.size));
+    else if (content.isFolder)
+        details.append(QStringLiteral("Folder"));
+    else if (content.path.isEmpty())
+        details.append(QStringLiteral("No preview available"));
+    else if (!content.exists)
+        details.append(QStringLiteral("The file is not available."));
+    fileDetail_->setText(details.join(u'\n'));
+    showPage(Page::file);
+}
+
+void QuickLookPanel::fitImage()
+{
+    if (image_.isNull())
+        return;
+    const QSize room = imageView_->size() * devicePixelRatioF();
+    QImage shown = image_;
+    if (image_.width() > room.width() || image_.height() > room.height())
+        shown = image_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap pixmap = QPixmap::fromImage(shown);
+    pixmap.setDevicePixelRatio(devicePixelRatioF());
+    imageView_->setPixmap(pixmap);
+}
+
+void QuickLookPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void QuickLookPanel::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        Q_EMIT closed();
+}
+
+void QuickLookPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (page_ == Page::image)
+        fitImage();
+}

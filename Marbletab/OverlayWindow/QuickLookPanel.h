@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Marbletab/OverlayWindow/PreviewFileReader.h"
+
+#include <QImage>
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QStackedLayout;
+
+// The preview window: one item at a time, as an image scaled to fit, a read-only plain text, or
+// a file's icon, name, place and size. Space and Escape close it. It only shows what it is
+// given; the preview controller reads files and steps through the items.
+class QuickLookPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuickLookPanel(QWidget* parent = nullptr);
+
+    // The title (plain text, from the item) while its content is being read.
+    void showLoading(const QString& title);
+    void showContent(const QString& title, const PreviewFileReader::Content& content, bool monospaced);
+    // Shows text the preview already has (an item whose file format Qt cannot read).
+    void showText(const QString& title, const QString& text, bool monospaced);
+
+    // What is showing, for tests.
+    enum class Page { loading, image, text, file };
+    Page page() const { return page_; }
+    QPlainTextEdit* textView() const { return text_; }
+    QLabel* fileNameLabel() const { return fileName_; }
+    QLabel* fileDetailLabel() const { return fileDetail_; }
+    const QImage& image() const { return image_; }
+
+Q_SIGNALS:
+    // The window closed (Space, Escape, or the window manager's close button).
+    void closed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Items' titles are outside text: shown as they are.
+    void setPlainWindowTitle(const QString& title);
+    void showPage(Page page);
+    void fitImage();
+
+    QStackedLayout* pages_;
+    QLabel* loading_;
+    QLabel* imageView_;
+    QPlainTextEdit* text_;
+    QWidget* filePage_;
+    QLabel* fileIcon_;
+    QLabel* fileName_;
+    QLabel* fileDetail_;
+    QImage image_;
+    Page page_ = Page::loading;
+};

@@ -1,0 +1,119 @@
+#include "Marbletab/Persistence/HistorySearchIndex.h"
+
+#include "Marbletab/Models/ClipboardItem.h"
+#include "Marbletab/Persistence/ModelContainerProvider.h"
+#include "Platform/Logging.h"
+#include "Platform/ObjectStore/ModelContainer.h"
+#include "Platform/ObjectStore/StoreError.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+TOVAN_LOGGING_CATEGORY(lcHistorySearchIndex, "HistorySearchIndex")
+
+namespace {
+constexpr int rowsPerSlice = 500;
+// Between two slices the store is left alone at least as long as the slice held it, so that
+// another process's writes (waiting in SQLite's busy handler, which sleeps between tries) and
+// the user's own edits are not starved while a large history is being indexed.
+constexpr qint64 minimumPauseMs = 50;
+}
+
+HistorySearchIndex& HistorySearchIndex::shared()
+{
+    static HistorySearchIndex* instance = new HistorySearchIndex(ModelContainerProvider::shared());
+    return *instance;
+}
+
+void HistorySearchIndex::addTo(platform::ModelContainer& container, qsizetype maxIndexedText)
+{
+    using F = ClipboardItem::Fields;
+    platform::SubstringIndex::Definition definition;
+    definition.entity = &ClipboardItem::entity();
+    for (int field : {F::content.index, F::contentTypeRaw.index, F::tags.index, F::sourceApp.index, F::notes.index})
+        definition.sourceFields |= quint64(1) << field;
+    definition.text = [](const platform::PersistentModel& model) {
+        return searchableText(static_cast<const ClipboardItem&>(model));
+    };
+    definition.maxIndexedText = maxIndexedText;
+    try {
+        container.addSubstringIndex(std::move(definition));
+    } catch (const platform::StoreError& error) {
+        qCWarning(lcHistorySearchIndex) << "The history goes without a search index:" << error.message();
+    }
+}
+
+HistorySearchIndex::HistorySearchIndex(platform::ModelContainer& container, QObject* parent)
+    : QObject(parent), index_(container.substringIndex(ClipboardItem::entity()))
+{
+}
+
+QString HistorySearchIndex::searchableText(const ClipboardItem& item)
+{
+    // Line breaks keep the texts apart: a needle never holds one (the index refuses it).
+    QString text = item.content();
+    text += u'\n';
+    text += item.typeLabel();
+    for (const QString& tag : item.tags()) {
+        text += u'\n';
+        text += tag;
+    }
+    text += u'\n';
+    text += item.sourceApp().value_or(QString());
+    text += u'\n';
+    text += item.notes().value_or(QString());
+    return text;
+}
+
+std::optional<platform::RowSet> HistorySearchIndex::rowsContaining(const QString& needle,
+                                                                   std::span<const qint64> among) const
+{
+    if (!index_)
+        return std::nullopt;
+    try {
+        return index_->rowsContaining(needle, among);
+    } catch (const platform::StoreError& error) {
+        qCWarning(lcHistorySearchIndex) << "Search index lookup failed:" << error.message();
+        return std::nullopt;
+    }
+}
+
+HistorySearchIndex::Provider HistorySearchIndex::provider()
+{
+    return [self = QPointer<HistorySearchIndex>(this)](const QString& needle,
+                                                       std::span<const qint64> among) -> std::optional<platform::RowSet> {
+        return self ? self->rowsContaining(needle, among) : std::nullopt;
+    };
+}
+
+bool HistorySearchIndex::isReady() const
+{
+    return index_ && index_->isComplete();
+}
+
+void HistorySearchIndex::buildInBackground()
+{
+    if (!index_ || isReady())
+        return;
+    QMetaObject::invokeMethod(this, &HistorySearchIndex::buildSlice, Qt::QueuedConnection);
+}
+
+void HistorySearchIndex::buildSlice()
+{
+    QElapsedTimer slice;
+    slice.start();
+    try {
+        if (index_->buildStep(rowsPerSlice)) {
+            Q_EMIT ready();
+            return;
+        }
+    } catch (const platform::StoreError& error) {
+        // Tried again at the next launch; until then the search reads every item.
+        qCWarning(lcHistorySearchIndex) << "Could not index the history:" << error.message();
+        return;
+    }
+    QTimer::singleShot(std::max(slice.elapsed(), minimumPauseMs), this, &HistorySearchIndex::buildSlice);
+}

@@ -1,0 +1,180 @@
+#include "Marbletab/Themes/AppearanceManager.h"
+
+#include "Platform/AppearancePortal.h"
+#include "Platform/IconTheme.h"
+#include "Platform/Logging.h"
+#include "Platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QStyle>
+
+TOVAN_LOGGING_CATEGORY(lcAppearance, "AppearanceManager")
+
+namespace {
+
+const QString modeKey = QStringLiteral("appearanceMode");
+
+bool isDarkPalette(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+QPalette makePalette(QRgb window, QRgb text, QRgb base, QRgb alternateBase, QRgb button,
+                     QRgb light, QRgb midlight, QRgb mid, QRgb dark, QRgb placeholder,
+                     QRgb disabledText, QRgb link)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(window));
+    palette.setColor(QPalette::WindowText, QColor(text));
+    palette.setColor(QPalette::Base, QColor(base));
+    palette.setColor(QPalette::AlternateBase, QColor(alternateBase));
+    palette.setColor(QPalette::ToolTipBase, QColor(base));
+    palette.setColor(QPalette::ToolTipText, QColor(text));
+    palette.setColor(QPalette::PlaceholderText, QColor(placeholder));
+    palette.setColor(QPalette::Text, QColor(text));
+    palette.setColor(QPalette::Button, QColor(button));
+    palette.setColor(QPalette::ButtonText, QColor(text));
+    palette.setColor(QPalette::BrightText, QColor(0xFF453A));
+    palette.setColor(QPalette::Light, QColor(light));
+    palette.setColor(QPalette::Midlight, QColor(midlight));
+    palette.setColor(QPalette::Mid, QColor(mid));
+    palette.setColor(QPalette::Dark, QColor(dark));
+    palette.setColor(QPalette::Shadow, QColor(Qt::black));
+    palette.setColor(QPalette::Highlight, QColor(0x2E69E8));
+    palette.setColor(QPalette::HighlightedText, QColor(0xFFFFFF));
+    palette.setColor(QPalette::Link, QColor(link));
+    palette.setColor(QPalette::LinkVisited, QColor(link).darker(120));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(disabledText));
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(mid));
+    return palette;
+}
+
+} // namespace
+
+AppearanceManager& AppearanceManager::shared()
+{
+    static auto* portal = new platform::AppearancePortal();
+    static auto* manager = new AppearanceManager(platform::UserDefaults::standard(), portal);
+    return *manager;
+}
+
+AppearanceManager::AppearanceManager(platform::UserDefaults& defaults,
+                                     platform::AppearancePortal* portal, QObject* parent)
+    : QObject(parent)
+    , defaults_(defaults)
+    , platformPalette_(QGuiApplication::palette())
+{
+    if (qobject_cast<QApplication*>(QApplication::instance()))
+        platformStyle_ = QApplication::style()->name();
+    platformDark_ = isDarkPalette(platformPalette_);
+    dark_ = platformDark_;
+    if (portal) {
+        const auto follow = [this, portal] {
+            const std::optional<platform::DesktopColorScheme> scheme = portal->colorScheme();
+            if (!scheme || *scheme == platform::DesktopColorScheme::noPreference)
+                setDesktopPrefersDark(std::nullopt);
+            else
+                setDesktopPrefersDark(*scheme == platform::DesktopColorScheme::preferDark);
+        };
+        connect(portal, &platform::AppearancePortal::colorSchemeChanged, this, follow);
+        follow();
+    }
+}
+
+void AppearanceManager::apply()
+{
+    shared().applyStoredMode();
+}
+
+void AppearanceManager::applyStoredMode()
+{
+    applyMode(appearanceModeFromRawValue(defaults_.integer(modeKey)).value_or(AppearanceMode::system));
+}
+
+void AppearanceManager::applyMode(AppearanceMode mode)
+{
+    mode_ = mode;
+    update();
+}
+
+bool AppearanceManager::isDarkTheme()
+{
+    return shared().isDark();
+}
+
+void AppearanceManager::setDesktopPrefersDark(std::optional<bool> prefersDark)
+{
+    if (desktopPrefersDark_ == prefersDark)
+        return;
+    desktopPrefersDark_ = prefersDark;
+    if (mode_ == AppearanceMode::system)
+        update();
+}
+
+bool AppearanceManager::usesPlatformPalette(bool dark) const
+{
+    return mode_ == AppearanceMode::system && dark == platformDark_;
+}
+
+QPalette AppearanceManager::palette(bool dark) const
+{
+    if (usesPlatformPalette(dark))
+        return platformPalette_;
+    return dark ? darkPalette() : lightPalette();
+}
+
+void AppearanceManager::update()
+{
+    bool dark = platformDark_;
+    switch (mode_) {
+    case AppearanceMode::light:
+        dark = false;
+        break;
+    case AppearanceMode::dark:
+        dark = true;
+        break;
+    case AppearanceMode::system:
+        dark = desktopPrefersDark_.value_or(platformDark_);
+        break;
+    }
+    const bool forced = !usesPlatformPalette(dark);
+    const bool changed = dark != dark_ || forced != forced_;
+    dark_ = dark;
+
+    if (qobject_cast<QApplication*>(QApplication::instance())) {
+        if (forced) {
+            if (!forced_)
+                QApplication::setStyle(QStringLiteral("Fusion"));
+            QApplication::setPalette(palette(dark));
+        } else if (forced_) {
+            if (!platformStyle_.isEmpty())
+                QApplication::setStyle(platformStyle_);
+            QApplication::setPalette(platformPalette_);
+        }
+    }
+    forced_ = forced;
+    platform::IconTheme::setDarkAppearance(dark);
+    if (changed) {
+        qCInfo(lcAppearance) << "Appearance" << (dark ? "dark" : "light")
+                             << (forced ? "(own palette)" : "(platform palette)");
+        Q_EMIT appearanceChanged();
+    }
+}
+
+// Built once: system-theme colours resolve against these while drawing.
+QPalette AppearanceManager::lightPalette()
+{
+    static const QPalette palette =
+        makePalette(0xEFEFEF, 0x1D1D1F, 0xFFFFFF, 0xF5F5F5, 0xF2F2F2, 0xFFFFFF, 0xE6E6E6, 0xC6C6C6,
+                    0x9E9E9E, 0x7F7F84, 0xA0A0A0, 0x1F5FD6);
+    return palette;
+}
+
+QPalette AppearanceManager::darkPalette()
+{
+    static const QPalette palette =
+        makePalette(0x2C2C2E, 0xECECEC, 0x1F1F21, 0x28282A, 0x3A3A3C, 0x4A4A4C, 0x3F3F41, 0x545456,
+                    0x161618, 0x8E8E93, 0x6E6E70, 0x6EA8FE);
+    return palette;
+}

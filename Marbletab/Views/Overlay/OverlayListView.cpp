@@ -1,0 +1,692 @@
+#include "Marbletab/Views/Overlay/OverlayListView.h"
+
+#include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Overlay/SearchSectionHeader.h"
+#include "Marbletab/Views/Rows/ClipboardItemDelegate.h"
+
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <limits>
+
+namespace {
+
+// Lists this short are measured whole, so their natural height is exact at once.
+constexpr int kEagerMeasureLimit = 64;
+// Rows measured beyond the viewport's edges, so that a small scroll finds them ready.
+constexpr int kOverscan = 120;
+constexpr int kRowsAboveAnchor = 2;
+// Scroll requests further than this many viewports jump instead of animating.
+constexpr int kAnimatedViewports = 2;
+constexpr int kAnimationMilliseconds = 250;
+// Bounds on what the list remembers, whatever the number of rows.
+constexpr int kMeasuredLimit = 1024;
+constexpr int kHeightCacheLimit = 4096;
+
+} // namespace
+
+OverlayListView::OverlayListView(QWidget* parent)
+    : OverlayListView(RowServices(), parent)
+{
+}
+
+OverlayListView::OverlayListView(RowServices services, QWidget* parent)
+    : QAbstractItemView(parent)
+    , thumbnails_(std::make_unique<RowThumbnailCache>(std::move(services.thumbnails)))
+    , rowStates_([&] {
+        services.states.thumbnails = thumbnails_.get();
+        return std::make_unique<RowStateStore>(std::move(services.states));
+    }())
+    , rowDelegate_(createRowDelegate())
+    , scrollAnimation_(new QPropertyAnimation(this))
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollMode(ScrollPerPixel);
+    setSelectionMode(NoSelection);
+    setEditTriggers(NoEditTriggers);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setMouseTracking(true);
+    verticalScrollBar()->setSingleStep(20);
+    setItemDelegate(rowDelegate_);
+    scrollAnimation_->setTargetObject(verticalScrollBar());
+    scrollAnimation_->setPropertyName("value");
+    scrollAnimation_->setDuration(kAnimationMilliseconds);
+    scrollAnimation_->setEasingCurve(QEasingCurve::InOutQuad);
+}
+
+OverlayListView::~OverlayListView()
+{
+    // The delegate draws from the state store and the cache: it goes first.
+    setItemDelegate(nullptr);
+    delete rowDelegate_;
+}
+
+ClipboardItemDelegate* OverlayListView::createRowDelegate()
+{
+    auto* delegate = new ClipboardItemDelegate(*rowStates_, *thumbnails_, this);
+    connect(delegate, &ClipboardItemDelegate::tagToggled, this, &OverlayListView::requestTagToggle);
+    connect(delegate, &QAbstractItemDelegate::sizeHintChanged, this, &OverlayListView::rowSizeHintChanged);
+    return delegate;
+}
+
+void OverlayListView::syncRowEnvironment()
+{
+    if (!model_)
+        return;
+    const OverlayRowContext& context = model_->rowContext();
+    ClipboardItemDelegate::Environment environment;
+    environment.density = density();
+    environment.listWidth = model_->listWidth();
+    environment.activeTags = context.activeTags;
+    environment.singleClickToPaste = context.singleClickToPaste;
+    environment.badgeStyle = rowNumberBadgeStyleOrChip(context.rowNumberBadgeStyle);
+    rowDelegate_->setEnvironment(environment);
+}
+
+void OverlayListView::rowSizeHintChanged(const QModelIndex& index)
+{
+    if (!model_)
+        return;
+    if (!index.isValid()) {
+        // Every row may measure differently (a new showing, the theme, the row settings).
+        heightCache_.clear();
+        if (!inLayout_)
+            rebuildHeights();
+    } else if (index.model() == model_ && index.row() < rows()) {
+        // A row's file state, link card or thumbnail arrived.
+        heightCache_.remove(heightKey(index.row()));
+        if (measured_.erase(index.row()))
+            deltasDirty_ = true;
+    }
+    if (painting_) {
+        // A row drawn just now answered at once (a cached link card): lay out after this paint.
+        QMetaObject::invokeMethod(this, [this] { layoutViewport(); viewport()->update(); }, Qt::QueuedConnection);
+        return;
+    }
+    layoutViewport();
+    viewport()->update();
+}
+
+void OverlayListView::setModel(QAbstractItemModel* model)
+{
+    if (model_)
+        disconnect(model_, &OverlayListModel::rowGeometryChanged, this, nullptr);
+    model_ = qobject_cast<OverlayListModel*>(model);
+    Q_ASSERT(model_ || !model);
+    QAbstractItemView::setModel(model);
+    if (model_) {
+        rowDelegate_->attach(this);
+        syncRowEnvironment();
+        connect(model_, &OverlayListModel::rowGeometryChanged, this, [this] {
+            syncRowEnvironment();
+            rebuildHeights();
+            layoutViewport();
+            viewport()->update();
+        });
+        model_->setListWidth(listWidth_);
+    }
+    reset();
+}
+
+// --- Geometry ---------------------------------------------------------------------------------
+
+PanelDensity OverlayListView::density() const
+{
+    return panelDensityOrFull(model_->rowContext().panelDensity);
+}
+
+OverlayListView::HeightKey OverlayListView::heightKey(int row) const
+{
+    return {model_->rowID(row), qRound(model_->listWidth()), density()};
+}
+
+int OverlayListView::rowHeight(int row) const
+{
+    if (model_->isHeader(row))
+        return headerHeight_;
+    const auto it = measured_.find(row);
+    return it == measured_.end() ? estimatedRowHeight_ : it->second;
+}
+
+void OverlayListView::ensureDeltas() const
+{
+    if (!deltasDirty_)
+        return;
+    deltas_.clear();
+    deltas_.reserve(measured_.size());
+    qint64 sum = 0;
+    for (const auto& [row, height] : measured_) {
+        if (height == estimatedRowHeight_)
+            continue;
+        sum += height - estimatedRowHeight_;
+        deltas_.emplace_back(row, sum);
+    }
+    deltasDirty_ = false;
+}
+
+qint64 OverlayListView::rowTop(int row) const
+{
+    // Rows above: spacing, headers at their height, items at the estimate, corrected by what the
+    // measured ones above really take.
+    const std::vector<int>& headers = model_->headerRows();
+    const qint64 headersAbove = std::lower_bound(headers.begin(), headers.end(), row) - headers.begin();
+    const qint64 itemsAbove = row - headersAbove;
+    qint64 top = qint64(row) * kRowSpacing + headersAbove * headerHeight_ + itemsAbove * estimatedRowHeight_;
+    ensureDeltas();
+    const auto it = std::lower_bound(deltas_.begin(), deltas_.end(), row,
+                                     [](const std::pair<int, qint64>& entry, int r) { return entry.first < r; });
+    if (it != deltas_.begin())
+        top += std::prev(it)->second;
+    return top;
+}
+
+qint64 OverlayListView::naturalHeight() const
+{
+    const int n = rows();
+    return n == 0 ? 0 : rowTop(n - 1) + rowHeight(n - 1);
+}
+
+int OverlayListView::rowAtContentY(qint64 y) const
+{
+    const int n = rows();
+    if (n == 0)
+        return -1;
+    // The last row whose top is at most y.
+    int low = 0;
+    int high = n - 1;
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (rowTop(middle) <= y)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
+int OverlayListView::rowAtY(int y) const
+{
+    const qint64 contentY = qint64(y) + scrollValue() - kVerticalMargin;
+    if (contentY < 0)
+        return -1;
+    const int row = rowAtContentY(contentY);
+    if (row < 0 || contentY >= rowTop(row) + rowHeight(row))
+        return -1; // below the last row, or in the spacing between two rows
+    return row;
+}
+
+std::pair<int, int> OverlayListView::visibleRows() const
+{
+    if (rows() == 0)
+        return {0, -1};
+    const qint64 top = qMax<qint64>(0, scrollValue() - kVerticalMargin);
+    const qint64 bottom = qMax<qint64>(0, scrollValue() - kVerticalMargin + viewport()->height());
+    return {rowAtContentY(top), rowAtContentY(bottom)};
+}
+
+QRect OverlayListView::rowRect(int row) const
+{
+    const int y = int(kVerticalMargin + rowTop(row) - scrollValue());
+    return {kSideInset, y, viewport()->width() - 2 * kSideInset, rowHeight(row)};
+}
+
+int OverlayListView::scrollValue() const
+{
+    return verticalScrollBar()->value();
+}
+
+int OverlayListView::maximumScroll() const
+{
+    if (rows() == 0)
+        return 0;
+    const qint64 total = naturalHeight() + 2 * kVerticalMargin;
+    return int(std::clamp<qint64>(total - viewport()->height(), 0, std::numeric_limits<int>::max()));
+}
+
+void OverlayListView::syncScrollBar()
+{
+    QScrollBar* bar = verticalScrollBar();
+    const bool wasInLayout = std::exchange(inLayout_, true);
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, maximumScroll());
+    inLayout_ = wasInLayout;
+}
+
+void OverlayListView::setScrollValue(int value)
+{
+    const bool wasInLayout = std::exchange(inLayout_, true);
+    verticalScrollBar()->setValue(qBound(0, value, maximumScroll()));
+    inLayout_ = wasInLayout;
+}
+
+// --- Heights ----------------------------------------------------------------------------------
+
+void OverlayListView::rebuildHeights()
+{
+    measured_.clear();
+    deltas_.clear();
+    deltasDirty_ = false;
+    headerHeight_ = SearchSectionHeader::height();
+    estimatedRowHeight_ = 1;
+    if (!model_)
+        return;
+    // Unmeasured rows stand at the height of the first item row until they come into view.
+    const int n = rows();
+    int firstItem = 0;
+    while (firstItem < n && model_->isHeader(firstItem))
+        ++firstItem;
+    if (firstItem < n) {
+        estimatedRowHeight_ = measure(firstItem);
+        deltasDirty_ = true;
+    }
+}
+
+int OverlayListView::measure(int row)
+{
+    if (model_->isHeader(row))
+        return headerHeight_;
+    const auto known = measured_.find(row);
+    if (known != measured_.end())
+        return known->second;
+    const HeightKey key = heightKey(row);
+    int height;
+    const auto cached = heightCache_.constFind(key);
+    if (cached != heightCache_.constEnd()) {
+        height = *cached;
+    } else {
+        const QStyleOptionViewItem option =
+            rowOption(row, QRect(0, 0, qRound(model_->listWidth()) - 2 * kSideInset, 0));
+        height = qMax(1, itemDelegate()->sizeHint(option, model_->index(row)).height());
+        if (heightCache_.size() >= kHeightCacheLimit)
+            heightCache_.clear();
+        heightCache_.insert(key, height);
+    }
+    measured_.emplace(row, height);
+    if (height != estimatedRowHeight_)
+        deltasDirty_ = true;
+    return height;
+}
+
+void OverlayListView::forgetFarRowsIfTooMany()
+{
+    // Rows that scrolled far away go back to the estimate; the ones in view are measured again.
+    if (int(measured_.size()) <= kMeasuredLimit)
+        return;
+    measured_.clear();
+    deltasDirty_ = true;
+}
+
+void OverlayListView::layoutViewport()
+{
+    if (!model_ || inLayout_)
+        return;
+    inLayout_ = true;
+    const int n = rows();
+    const int viewportHeight = viewport()->height();
+    if (n > 0 && n <= kEagerMeasureLimit) {
+        for (int row = 0; row < n; ++row)
+            measure(row);
+    }
+    if (n > 0 && stickToBottom_) {
+        forgetFarRowsIfTooMany();
+        qint64 covered = 0;
+        for (int row = n - 1; row >= 0 && covered < viewportHeight + kOverscan; --row)
+            covered += measure(row) + kRowSpacing;
+        syncScrollBar();
+        setScrollValue(maximumScroll());
+    } else if (n > 0) {
+        // Keep the first visible row where it is while the rows around it get their real height.
+        const qint64 viewTop = qint64(scrollValue()) - kVerticalMargin;
+        const int anchor = rowAtContentY(qMax<qint64>(0, viewTop));
+        const qint64 shift = viewTop - rowTop(anchor);
+        forgetFarRowsIfTooMany();
+        qint64 y = rowTop(anchor);
+        for (int row = anchor; row < n && y < viewTop + viewportHeight + kOverscan; ++row)
+            y += measure(row) + kRowSpacing;
+        for (int row = anchor - 1; row >= qMax(0, anchor - kRowsAboveAnchor); --row)
+            measure(row);
+        syncScrollBar();
+        setScrollValue(int(kVerticalMargin + rowTop(anchor) + shift));
+    }
+    syncScrollBar();
+    inLayout_ = false;
+    publishMetrics();
+}
+
+void OverlayListView::publishMetrics()
+{
+    const qreal natural = qreal(naturalHeight());
+    if (natural != contentHeight_) {
+        contentHeight_ = natural;
+        Q_EMIT contentHeightChanged(natural);
+    }
+    const qreal height = viewport()->height();
+    if (height != viewportHeight_) {
+        viewportHeight_ = height;
+        Q_EMIT viewportHeightChanged(height);
+    }
+}
+
+qreal OverlayListView::listWidth() const
+{
+    return listWidth_;
+}
+
+void OverlayListView::applyListWidth()
+{
+    const qreal width = viewport()->width();
+    if (width == listWidth_)
+        return;
+    listWidth_ = width;
+    Q_EMIT listWidthChanged(width);
+    if (model_)
+        model_->setListWidth(width);
+}
+
+void OverlayListView::setLiveResizing(bool resizing)
+{
+    if (liveResizing_ == resizing)
+        return;
+    liveResizing_ = resizing;
+    if (!resizing)
+        applyListWidth();
+}
+
+// --- Scrolling --------------------------------------------------------------------------------
+
+void OverlayListView::setOverlayReversed(bool reversed)
+{
+    overlayReversed_ = reversed;
+}
+
+void OverlayListView::resetScrollPosition()
+{
+    scrollAnimation_->stop();
+    scrollTarget_.reset();
+    stickToBottom_ = overlayReversed_;
+    setScrollValue(0);
+    layoutViewport();
+    viewport()->update();
+}
+
+void OverlayListView::setScrollTarget(const std::optional<OverlayRowID>& target)
+{
+    if (target == scrollTarget_)
+        return;
+    scrollTarget_ = target;
+    if (!target || !model_)
+        return;
+    layoutViewport();
+    if (!(contentHeight_ > viewportHeight_ + 1))
+        return;
+    const std::optional<int> found = model_->rowForID(*target);
+    if (!found)
+        return;
+    const int row = *found;
+    const bool alignBottom = model_->rowContext().listReversed && model_->lastRowID() == target;
+
+    // Measure the target and the rows that will share the viewport with it.
+    const int viewportHeight = viewport()->height();
+    const int n = model_->rows();
+    qint64 above = 0;
+    for (int r = row - 1; r >= 0 && above < viewportHeight; --r)
+        above += measure(r) + kRowSpacing;
+    qint64 below = measure(row);
+    for (int r = row + 1; r < n && below < viewportHeight; ++r)
+        below += measure(r) + kRowSpacing;
+    syncScrollBar();
+
+    const qint64 top = kVerticalMargin + rowTop(row);
+    const int height = rowHeight(row);
+    const qint64 wanted = alignBottom ? top + height + kVerticalMargin - viewportHeight
+                                      : top + height / 2 - viewportHeight / 2;
+    const int value = int(std::clamp<qint64>(wanted, 0, maximumScroll()));
+    stickToBottom_ = false;
+    scrollAnimation_->stop();
+    if (std::abs(value - scrollValue()) > kAnimatedViewports * viewportHeight) {
+        verticalScrollBar()->setValue(value);
+        return;
+    }
+    scrollAnimation_->setStartValue(scrollValue());
+    scrollAnimation_->setEndValue(value);
+    scrollAnimation_->start();
+}
+
+void OverlayListView::scrollContentsBy(int, int)
+{
+    if (inLayout_)
+        return;
+    // Following the user: the list stays on its bottom edge while it is there.
+    stickToBottom_ = overlayReversed_ && scrollValue() >= maximumScroll();
+    layoutViewport();
+    viewport()->update();
+    updateHoverFromCursor();
+}
+
+void OverlayListView::updateGeometries()
+{
+    QAbstractItemView::updateGeometries();
+    syncScrollBar();
+}
+
+int OverlayListView::verticalOffset() const
+{
+    return scrollValue();
+}
+
+void OverlayListView::scrollTo(const QModelIndex& index, ScrollHint)
+{
+    if (model_ && index.isValid() && !model_->isHeader(index.row()))
+        setScrollTarget(model_->rowID(index.row()));
+}
+
+QRect OverlayListView::visualRect(const QModelIndex& index) const
+{
+    if (!model_ || !index.isValid() || index.row() >= rows())
+        return {};
+    return rowRect(index.row());
+}
+
+QModelIndex OverlayListView::indexAt(const QPoint& point) const
+{
+    const int row = rowAtY(point.y());
+    return row < 0 || !model_ ? QModelIndex() : model_->index(row);
+}
+
+QModelIndex OverlayListView::moveCursor(CursorAction, Qt::KeyboardModifiers)
+{
+    // The overlay's own key handling moves the selection.
+    return currentIndex();
+}
+
+// --- Model changes ----------------------------------------------------------------------------
+
+void OverlayListView::reset()
+{
+    QAbstractItemView::reset();
+    scrollAnimation_->stop();
+    pressedRow_.reset();
+    rebuildHeights();
+    layoutViewport();
+    viewport()->update();
+    updateHoverFromCursor();
+}
+
+void OverlayListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    Q_UNUSED(topLeft);
+    Q_UNUSED(bottomRight);
+    Q_UNUSED(roles);
+    syncRowEnvironment();
+    viewport()->update();
+}
+
+// --- Painting ---------------------------------------------------------------------------------
+
+QStyleOptionViewItem OverlayListView::rowOption(int row, const QRect& rect) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = rect;
+    option.widget = this;
+    option.state = QStyle::State_Enabled | QStyle::State_Active;
+    if (hoveredRow_ && *hoveredRow_ == model_->rowID(row))
+        option.state |= QStyle::State_MouseOver;
+    if (!model_->isHeader(row) && model_->rowInputs(row).isSelected)
+        option.state |= QStyle::State_Selected;
+    return option;
+}
+
+void OverlayListView::paintEvent(QPaintEvent*)
+{
+    if (!model_ || rows() == 0)
+        return;
+    QPainter painter(viewport());
+    const Theme& theme = ThemedContainer::theme(this);
+    const QScopedValueRollback painting(painting_, true);
+    const auto [first, last] = visibleRows();
+    for (int row = first; row <= last && row < rows(); ++row) {
+        const QRect rect = rowRect(row);
+        if (const SearchSection* section = model_->sectionAt(row)) {
+            SearchSectionHeader{section->icon, section->title, int(section->items().size())}.paint(painter, rect, theme);
+            continue;
+        }
+        itemDelegate()->paint(&painter, rowOption(row, rect), model_->index(row));
+    }
+}
+
+void OverlayListView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractItemView::resizeEvent(event);
+    if (!liveResizing_)
+        applyListWidth();
+    layoutViewport();
+}
+
+// --- Pointer ----------------------------------------------------------------------------------
+
+void OverlayListView::updateHover(const QPoint& viewportPos)
+{
+    std::optional<OverlayRowID> hovered;
+    int hint = -1;
+    if (model_ && viewport()->rect().contains(viewportPos)) {
+        const int row = rowAtY(viewportPos.y());
+        if (row >= 0 && !model_->isHeader(row)) {
+            hovered = model_->rowID(row);
+            hint = model_->globalIndex(row);
+        }
+    }
+    if (hovered == hoveredRow_ && hint == hoveredHint_)
+        return;
+    hoveredRow_ = hovered;
+    hoveredHint_ = hint;
+    viewport()->update();
+    if (hovered)
+        Q_EMIT hoveredRowChanged(hovered->itemID, hint);
+    else
+        Q_EMIT hoveredRowChanged(std::nullopt, std::nullopt);
+}
+
+void OverlayListView::updateHoverFromCursor()
+{
+    if (viewport()->underMouse())
+        updateHover(viewport()->mapFromGlobal(QCursor::pos()));
+    else if (hoveredRow_ && model_ && !model_->rowForID(*hoveredRow_, hoveredHint_))
+        updateHover(QPoint(-1, -1));
+}
+
+std::optional<int> OverlayListView::hoveredGlobalIndex() const
+{
+    if (!hoveredRow_ || !model_)
+        return std::nullopt;
+    const std::optional<int> row = model_->rowForID(*hoveredRow_, hoveredHint_);
+    if (!row)
+        return std::nullopt;
+    return model_->globalIndex(*row);
+}
+
+bool OverlayListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::HoverLeave || event->type() == QEvent::Leave)
+        updateHover(QPoint(-1, -1));
+    return QAbstractItemView::viewportEvent(event);
+}
+
+void OverlayListView::leaveEvent(QEvent* event)
+{
+    updateHover(QPoint(-1, -1));
+    QAbstractItemView::leaveEvent(event);
+}
+
+void OverlayListView::mouseMoveEvent(QMouseEvent* event)
+{
+    updateHover(event->position().toPoint());
+}
+
+void OverlayListView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    updateHover(pos);
+    if (!model_)
+        return;
+    if (event->button() == Qt::RightButton) {
+        pressedRow_.reset();
+        const std::optional<int> index = hoveredGlobalIndex();
+        if (index)
+            Q_EMIT rowRightPressed(*index, model_->itemAt(model_->rowForGlobalIndex(*index)));
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    pressedRow_.reset();
+    const int row = rowAtY(pos.y());
+    if (row < 0 || model_->isHeader(row))
+        return;
+    const QModelIndex index = model_->index(row);
+    if (itemDelegate()->editorEvent(event, model_, rowOption(row, rowRect(row)), index))
+        return; // a control inside the row took the press
+    pressedRow_ = model_->rowID(row);
+}
+
+void OverlayListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Two quick clicks are two taps; the overlay tells a double click from them itself.
+    mousePressEvent(event);
+}
+
+void OverlayListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !model_)
+        return;
+    const std::optional<OverlayRowID> pressed = std::exchange(pressedRow_, std::nullopt);
+    const int row = rowAtY(event->position().toPoint().y());
+    if (!pressed || row < 0 || model_->isHeader(row) || model_->rowID(row) != *pressed)
+        return;
+    if (itemDelegate()->editorEvent(event, model_, rowOption(row, rowRect(row)), model_->index(row)))
+        return;
+    Q_EMIT rowTapped(model_->globalIndex(row), model_->itemAt(row), event->modifiers());
+}
+
+void OverlayListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() != QContextMenuEvent::Mouse || !model_)
+        return;
+    // The menu belongs to the row the right press selected: the hovered row, by its id now.
+    const std::optional<int> index = hoveredGlobalIndex();
+    if (!index)
+        return;
+    event->accept();
+    Q_EMIT contextMenuRequested(*index, model_->itemAt(model_->rowForGlobalIndex(*index)), event->globalPos());
+}

@@ -1,0 +1,36 @@
+#include "Marbletab/Views/Overlay/OverlayRowBuilder.h"
+
+#include "Marbletab/ViewModels/ClipboardViewModel.h"
+
+OverlayRowInputs OverlayRowBuilder::inputs(const OverlayRowContext& context, qreal listWidth, int index,
+                                           int displayCount, const ClipboardItem& item)
+{
+    OverlayRowInputs inputs;
+    inputs.isSelected = context.multiSelection.isEmpty() ? context.selectedIndex == index
+                                                         : context.multiSelection.contains(item.id());
+    inputs.density = panelDensityOrFull(context.panelDensity);
+    inputs.maxImageHeight = inputs.density == PanelDensity::compact ? 90 : 150;
+    inputs.imageWidth = imageWidth(listWidth);
+    inputs.activeTags = context.activeTags;
+    inputs.singleClickToPaste = context.singleClickToPaste;
+    inputs.rowNumber = rowNumber(index, displayCount, context.listReversed);
+    inputs.showRowNumber = inputs.rowNumber <= 9 && (context.alwaysShowRowNumbers || context.badgesArmed);
+    inputs.badgeStyle = rowNumberBadgeStyleOrChip(context.rowNumberBadgeStyle);
+    return inputs;
+}
+
+int OverlayRowBuilder::rowNumber(int index, int displayCount, bool listReversed)
+{
+    return listReversed ? displayCount - index : index + 1;
+}
+
+qreal OverlayRowBuilder::imageWidth(qreal listWidth)
+{
+    return qMax<qreal>(60, listWidth - 76);
+}
+
+QSet<QString> OverlayRowBuilder::activeTags(const QString& searchText)
+{
+    const QStringList tags = ClipboardViewModel::parseQuery(searchText).tags;
+    return QSet<QString>(tags.begin(), tags.end());
+}

@@ -1,0 +1,141 @@
+#include "Marbletab/Views/Rows/RowThumbnailCache.h"
+
+#include "Marbletab/Models/FileReference.h"
+#include "Marbletab/Services/MountSnapshot.h"
+#include "Marbletab/Views/Rows/ClipboardItemRow.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QPointer>
+#include <QThreadPool>
+
+RowThumbnailCache::Dependencies RowThumbnailCache::Dependencies::live()
+{
+    Dependencies d;
+    d.mountedVolumes = [] { return MountSnapshot::current(); };
+    d.runInBackground = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+    return d;
+}
+
+RowThumbnailCache& RowThumbnailCache::shared()
+{
+    static auto* cache = new RowThumbnailCache(Dependencies::live());
+    return *cache;
+}
+
+RowThumbnailCache::RowThumbnailCache(Dependencies dependencies, QObject* parent)
+    : RowThumbnailCache(std::move(dependencies), Limits{}, parent)
+{
+}
+
+RowThumbnailCache::RowThumbnailCache(Dependencies dependencies, Limits limits, QObject* parent)
+    : QObject(parent)
+    , d_(std::move(dependencies))
+    , limits_(limits)
+    , cache_(limits.cacheBytes)
+{
+}
+
+const RowThumbnailCache::Thumbnail* RowThumbnailCache::thumbnail(const std::shared_ptr<ClipboardItem>& item)
+{
+    if (!item)
+        return nullptr;
+    const QUuid key = item->id();
+    if (const Thumbnail* cached = cache_.object(key))
+        return cached;
+    if (loading_.contains(key) || failed_.contains(key))
+        return nullptr;
+    const quint64 token = ++nextToken_;
+    loading_.insert(key, token);
+    // The bytes are read from the store in a later step, never inside the caller's paint.
+    QMetaObject::invokeMethod(
+        this, [this, weak = std::weak_ptr<ClipboardItem>(item), key, token] { load(weak, key, token); },
+        Qt::QueuedConnection);
+    return nullptr;
+}
+
+void RowThumbnailCache::load(const std::weak_ptr<ClipboardItem>& weak, const QUuid& key, quint64 token)
+{
+    const std::shared_ptr<ClipboardItem> item = weak.lock();
+    if (!item || loading_.value(key) != token) {
+        if (loading_.value(key) == token)
+            loading_.remove(key);
+        return;
+    }
+    QPointer<RowThumbnailCache> self(this);
+    d_.runInBackground([self, key, token, data = item->imageData(), fileURL = item->fileURL(),
+                        mounts = d_.mountedVolumes, limits = limits_] {
+        Thumbnail thumbnail = decode(data, fileURL, data ? QSet<QString>() : mounts(), limits);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, key, token, thumbnail = std::move(thumbnail)]() mutable {
+                if (!self || self->loading_.value(key) != token)
+                    return; // removed meanwhile: the answer is stale
+                self->loading_.remove(key);
+                if (thumbnail.image.isNull()) {
+                    self->failed_.insert(key);
+                    return;
+                }
+                const qsizetype cost = std::max<qsizetype>(thumbnail.image.sizeInBytes(), 1);
+                self->cache_.insert(key, new Thumbnail(std::move(thumbnail)), cost);
+                Q_EMIT self->thumbnailReady(key);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool RowThumbnailCache::contains(const QUuid& id) const
+{
+    return cache_.contains(id);
+}
+
+void RowThumbnailCache::remove(const QUuid& id)
+{
+    cache_.remove(id);
+    loading_.remove(id);
+    failed_.remove(id);
+}
+
+void RowThumbnailCache::retryFailed()
+{
+    failed_.clear();
+}
+
+RowThumbnailCache::Thumbnail RowThumbnailCache::decode(const std::optional<QByteArray>& data,
+                                                       const std::optional<QString>& fileURL,
+                                                       const QSet<QString>& mountedVolumes, const Limits& limits)
+{
+    QBuffer buffer;
+    QImageReader reader;
+    if (data) {
+        buffer.setData(*data);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+    } else {
+        const FileReference::Resolved resolved = FileReference::resolve(fileURL, mountedVolumes);
+        if (resolved.kind != FileReference::Resolved::Kind::ok)
+            return {};
+        const auto path = ClipboardItemRow::regularFile(resolved.url.toLocalFile(), limits.maxFileBytes);
+        if (!path)
+            return {};
+        reader.setFileName(*path);
+    }
+    reader.setAllocationLimit(limits.allocationLimitMB);
+    reader.setAutoTransform(true);
+    const QSize headerSize = reader.size();
+    const QSize bound(limits.maxSide, limits.maxSide);
+    if (headerSize.isValid() && (headerSize.width() > limits.maxSide || headerSize.height() > limits.maxSide) &&
+        reader.supportsOption(QImageIOHandler::ScaledSize))
+        reader.setScaledSize(headerSize.scaled(bound, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    QSize original = headerSize.isValid() ? headerSize : image.size();
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        original.transpose();
+    if (image.width() > limits.maxSide || image.height() > limits.maxSide)
+        image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return {std::move(image), original};
+}

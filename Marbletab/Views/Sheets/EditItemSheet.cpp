@@ -1,0 +1,172 @@
+#include "Marbletab/Views/Sheets/EditItemSheet.h"
+
+#include "Marbletab/Persistence/StorageManager.h"
+#include "Marbletab/Services/ClipboardManager.h"
+#include "Marbletab/Themes/Theme.h"
+#include "Marbletab/Themes/ThemeManager.h"
+#include "Marbletab/Views/Common/TextStyle.h"
+#include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Sheets/SheetWidgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QVBoxLayout* section(QVBoxLayout* parent)
+{
+    auto* layout = new QVBoxLayout;
+    layout->setSpacing(4);
+    parent->addLayout(layout);
+    return layout;
+}
+
+} // namespace
+
+EditItemSheet::Dependencies EditItemSheet::Dependencies::live()
+{
+    Dependencies d;
+    d.announceHistoryChange = [] { Q_EMIT ClipboardManager::shared().objectWillChange(); };
+    d.flushHistory = [] { StorageManager::shared().flush(); };
+    d.applyFilters = [] {};
+    return d;
+}
+
+EditItemSheet::EditItemSheet(std::shared_ptr<ClipboardItem> item, OnSave onSave, OnCancel onCancel, QWidget* parent)
+    : QDialog(parent)
+    , item_(std::move(item))
+    , onSave_(std::move(onSave))
+    , onCancel_(std::move(onCancel))
+    , isImage_(item_->contentType() == ContentType::image)
+{
+    setWindowTitle(QStringLiteral("Edit Item"));
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(12);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    column->addWidget(SheetWidgets::title(QStringLiteral("Edit Item"), this));
+
+    QVBoxLayout* content = section(column);
+    content->addWidget(SheetWidgets::caption(QStringLiteral("Content"), this));
+    if (isImage_) {
+        auto* notice = new RoundedNotice(QStringLiteral("Image content — not editable"), this);
+        notice->setFont(textStyleFont(TextStyle::caption));
+        SheetWidgets::makeSecondary(notice);
+        imageNotice_ = notice;
+        content->addWidget(notice);
+    } else {
+        contentEditor_ = new QPlainTextEdit(this);
+        contentEditor_->setFont(textStyleFont(TextStyle::body, item_->isCode()));
+        contentEditor_->setPlainText(item_->content());
+        contentEditor_->setMinimumHeight(120);
+        contentEditor_->setMaximumHeight(240);
+        contentEditor_->setFrameShape(QFrame::NoFrame);
+        contentEditor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        content->addWidget(contentEditor_);
+        connect(contentEditor_, &QPlainTextEdit::textChanged, this, [this] { saveButton_->setEnabled(canSave()); });
+    }
+
+    QVBoxLayout* notes = section(column);
+    notes->addWidget(SheetWidgets::caption(QStringLiteral("Notes"), this));
+    notesEditor_ = new GrowingTextEdit(2, 4, this);
+    notesEditor_->setFont(textStyleFont(TextStyle::body));
+    notesEditor_->setPlaceholderText(QStringLiteral("Add notes…"));
+    notesEditor_->setTabChangesFocus(true);
+    notesEditor_->setPlainText(item_->notes().value_or(QString()));
+    notesEditor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    notes->addWidget(notesEditor_);
+
+    QVBoxLayout* source = section(column);
+    source->addWidget(SheetWidgets::caption(QStringLiteral("Source App"), this));
+    sourceEditor_ = new QLineEdit(this);
+    sourceEditor_->setPlaceholderText(QStringLiteral("Source app"));
+    sourceEditor_->setText(item_->sourceApp().value_or(QString()));
+    source->addWidget(sourceEditor_);
+
+    const SheetWidgets::ButtonRow buttons = SheetWidgets::buttonRow(QStringLiteral("Save"), this, true);
+    cancelButton_ = buttons.cancel;
+    saveButton_ = buttons.action;
+    column->addLayout(buttons.layout);
+    // The sheet is 480 wide: its fields take the width inside the margins.
+    for (QWidget* field : {contentEditor_ ? static_cast<QWidget*>(contentEditor_) : imageNotice_,
+                           static_cast<QWidget*>(notesEditor_), static_cast<QWidget*>(sourceEditor_)})
+        field->setFixedWidth(kWidth - 40);
+    connect(cancelButton_, &QPushButton::clicked, this, &EditItemSheet::reject);
+    connect(saveButton_, &QPushButton::clicked, this, &EditItemSheet::commit);
+    saveButton_->setEnabled(canSave());
+
+    connect(&ThemeManager::shared(), &ThemeManager::themeChanged, this, &EditItemSheet::refreshColors);
+    refreshColors();
+    if (contentEditor_)
+        contentEditor_->setFocus();
+}
+
+EditItemSheet* EditItemSheet::present(std::shared_ptr<ClipboardItem> item, QWidget* parent, Dependencies dependencies)
+{
+    auto* sheet = new EditItemSheet(std::move(item), {}, {}, parent);
+    QPointer<EditItemSheet> guard(sheet);
+    sheet->onSave_ = [guard, dependencies](const std::shared_ptr<ClipboardItem>&) {
+        if (dependencies.announceHistoryChange)
+            dependencies.announceHistoryChange();
+        if (dependencies.flushHistory)
+            dependencies.flushHistory();
+        if (dependencies.applyFilters)
+            dependencies.applyFilters();
+        if (guard)
+            guard->done(QDialog::Accepted);
+    };
+    sheet->onCancel_ = [guard] {
+        if (guard)
+            guard->done(QDialog::Rejected);
+    };
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->show();
+    return sheet;
+}
+
+bool EditItemSheet::canSave() const
+{
+    return isImage_ || !contentEditor_->toPlainText().trimmed().isEmpty();
+}
+
+void EditItemSheet::reject()
+{
+    if (onCancel_)
+        onCancel_();
+}
+
+void EditItemSheet::commit()
+{
+    if (!canSave())
+        return;
+    if (!isImage_)
+        item_->setContent(contentEditor_->toPlainText());
+    const QString notes = notesEditor_->toPlainText();
+    item_->setNotes(notes.isEmpty() ? std::nullopt : std::optional(notes));
+    const QString source = sourceEditor_->text();
+    item_->setSourceApp(source.isEmpty() ? std::nullopt : std::optional(source));
+    if (onSave_)
+        onSave_(item_);
+}
+
+void EditItemSheet::refreshColors()
+{
+    const Theme& theme = ThemedContainer::theme(this);
+    if (contentEditor_)
+    {
+        const QColor hairline = theme.hairline.resolved();
+        contentEditor_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid rgba(%1, %2, %3, %4); }")
+                                          .arg(hairline.red())
+                                          .arg(hairline.green())
+                                          .arg(hairline.blue())
+                                          .arg(hairline.alpha()));
+    }
+    if (auto* notice = qobject_cast<RoundedNotice*>(imageNotice_))
+        notice->setFill(theme.control.resolved());
+}

@@ -1,6 +1,0 @@
-#include "Marbletab/MarbletabApp.h"
-
-int main(int argc, char** argv)
-{
-    return MarbletabApp::run(argc, argv);
-}

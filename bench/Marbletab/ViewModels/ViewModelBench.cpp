@@ -1,0 +1,237 @@
+// The cost of the overlay's view model over a large history: one search keystroke (a full
+// applyFilters() run through search(query:)) for queries of 1, 2, 3 and 8 characters, and the
+// re-filter that follows one new capture. Reported as the 95th percentile of single runs.
+//
+// The history is 100 000 stored items from a seeded generator: mostly prose of a few words to a
+// few sentences, links, code, addresses, numbers, colours, images and files, some tagged, some
+// with notes, from a dozen applications; 2 % saved, two named groups and two smart lists.
+
+#include "ViewModelTestSupport.h"
+
+#include "Marbletab/Persistence/HistorySearchIndex.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr int historySize = 100'000;
+
+const QStringList& words()
+{
+    static const QStringList list = QStringLiteral(
+        "the of and to in is you that it he was for on are as with his they at be this have from or one had by "
+        "word but not what all were we when your can said there use an each which she do how their if will up "
+        "other about out many then them these so some her would make like him into time has look two more write "
+        "go see number no way could people my than first water been call who oil its now find long down day did "
+        "get come made may part meeting invoice project release budget report customer server deploy review "
+        "schedule password template draft summary quarterly agenda contract shipping payment account settings "
+        "kubernetes postgres function return const struct template lambda vector string builder pipeline")
+                                        .split(QLatin1Char(' '));
+    return list;
+}
+
+double percentile95(const std::vector<double>& values)
+{
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[size_t(std::ceil(0.95 * double(sorted.size()))) - 1];
+}
+
+// Builds the items with a fixed seed, so every run searches the same history.
+class Corpus {
+public:
+    explicit Corpus(quint32 seed) : random_(seed) {}
+
+    std::shared_ptr<ClipboardItem> item(int index, const QDateTime& now)
+    {
+        static const QStringList apps{"Firefox", "Terminal", "Code", "Slack", "Mail", "Notes",
+                                      "Files", "Calendar", "Chrome", "Editor", "Spreadsheet", "Chat"};
+        static const QStringList tags{"work", "home", "urgent", "todo", "Project-X", "receipts", "snippets", "ideas"};
+        const int roll = int(random_.bounded(100));
+        ContentType type = ContentType::text;
+        QString content;
+        if (roll < 60) {
+            content = sentence(3 + int(random_.bounded(roll < 2 ? 600 : 30)));
+        } else if (roll < 70) {
+            type = ContentType::url;
+            content = QStringLiteral("https://%1.example.com/%2/%3?id=%4").arg(word(), word(), word()).arg(index);
+        } else if (roll < 78) {
+            type = ContentType::code;
+            content = QStringLiteral("const %1 = %2(%3);\nreturn %1.%4;").arg(word(), word(), word(), word());
+        } else if (roll < 83) {
+            type = ContentType::email;
+            content = QStringLiteral("%1.%2@example.org").arg(word(), word());
+        } else if (roll < 86) {
+            type = ContentType::phone;
+            content = QStringLiteral("+49 30 %1").arg(random_.bounded(1'000'000, 9'999'999));
+        } else if (roll < 88) {
+            type = ContentType::color;
+            content = QStringLiteral("#%1").arg(random_.bounded(0x1000000), 6, 16, QLatin1Char('0'));
+        } else if (roll < 95) {
+            type = ContentType::image;
+            content = QStringLiteral("[Image]");
+        } else {
+            type = ContentType::file;
+            content = QStringLiteral("/home/user/Documents/%1-%2.pdf").arg(word(), word());
+        }
+        auto made = std::make_shared<ClipboardItem>(QUuid::createUuid(), content, type, now.addSecs(-37LL * index));
+        made->setSourceApp(apps[int(random_.bounded(apps.size()))]);
+        if (random_.bounded(10) == 0)
+            made->setTags({tags[int(random_.bounded(tags.size()))]});
+        if (random_.bounded(50) == 0)
+            made->setNotes(sentence(6));
+        if (random_.bounded(5) == 0) {
+            made->setUseCount(1 + random_.bounded(20));
+            made->setLastUsedAt(now.addSecs(-qint64(random_.bounded(90 * 86400))));
+        }
+        return made;
+    }
+
+    quint32 bounded(quint32 limit) { return random_.bounded(limit); }
+
+private:
+    QString word() { return words()[int(random_.bounded(words().size()))]; }
+    QString sentence(int count)
+    {
+        QStringList picked;
+        for (int i = 0; i < count; ++i)
+            picked.append(word());
+        QString text = picked.join(QLatin1Char(' '));
+        text[0] = text[0].toUpper();
+        return text + QLatin1Char('.');
+    }
+
+    QRandomGenerator random_;
+};
+
+// One history of 100 000 items with its groups and lists, built once per run.
+ViewModelFixture& fixture()
+{
+    static ViewModelFixture* made = [] {
+        auto* f = new ViewModelFixture;
+        HistorySearchIndex::addTo(*f->capture.container);
+        Corpus corpus(20'240'601);
+        auto& context = f->capture.container->mainContext();
+        QList<QUuid> saved, work, home;
+        for (int i = 0; i < historySize; ++i) {
+            auto item = corpus.item(i, f->now());
+            const quint32 roll = corpus.bounded(100);
+            if (roll < 2) {
+                item->setIsPinned(true);
+                saved.append(item->id());
+                if (work.size() < 200 && roll == 0)
+                    work.append(item->id());
+                else if (home.size() < 200)
+                    home.append(item->id());
+            }
+            context.insert(item);
+            if (i % 5000 == 4999)
+                context.save();
+        }
+        context.save();
+        for (const auto& group : f->capture.snippets->collections())
+            if (group->id() == ClipboardCollection::savedGroupID())
+                group->setItemIDs(saved);
+        f->capture.snippets->flush();
+        f->addGroup(QStringLiteral("Work"), work);
+        f->addGroup(QStringLiteral("Home"), home);
+        f->addSmartList(QStringLiteral("Links"), {{CriterionField::type, CriterionOp::is_, QStringLiteral("url")}});
+        f->addSmartList(QStringLiteral("From the terminal"),
+                        {{CriterionField::app, CriterionOp::is_, QStringLiteral("Terminal")}});
+        f->addSmartList(QStringLiteral("Current App"), {}, SmartMatchMode::all, true);
+        f->make();
+        // The manager lists a long history in slices on later turns: the whole of it is searched.
+        while (!f->capture.manager->isHistoryLoaded())
+            QCoreApplication::processEvents();
+        ViewModelFixture::settle();
+        static HistorySearchIndex index(*f->capture.container);
+        f->searchCandidates = index.provider();
+        return f;
+    }();
+    return *made;
+}
+
+// Queries of one length, taken in turn (across repetitions too) so that no two keystrokes in a
+// row are alike.
+const QStringList& queriesOfLength(int length)
+{
+    static const std::map<int, QStringList> table{
+        {1, {"e", "q", "x", "7"}},
+        {2, {"th", "zo", "in", "qu"}},
+        {3, {"the", "ing", "xyz", "url"}},
+        {8, {"function", "download", "zzzzzzzz", "schedule"}},
+    };
+    return table.at(length);
+}
+
+// One keystroke as the app runs it: sketches of the items' texts decide most items, the
+// history's search index answers for long texts kept in the store and for needles that leave
+// many items open.
+void searchKeystroke(benchmark::State& state)
+{
+    ViewModelFixture& f = fixture();
+    const QStringList& queries = queriesOfLength(int(state.range(0)));
+    static int turn = 0;
+    for (auto _ : state) {
+        f.viewModel->search(queries[turn++ % queries.size()]);
+        benchmark::DoNotOptimize(f.viewModel->filteredItems().size());
+    }
+    state.counters["rows"] = double(f.viewModel->filteredItems().size());
+    state.counters["items"] = double(f.viewModel->items().size());
+}
+
+// The same without the index: items the sketches leave open are read and tested by the rule.
+void searchKeystrokeWithoutIndex(benchmark::State& state)
+{
+    ViewModelFixture& f = fixture();
+    const QStringList& queries = queriesOfLength(int(state.range(0)));
+    auto index = std::exchange(f.searchCandidates, {});
+    static int turn = 0;
+    for (auto _ : state) {
+        f.viewModel->search(queries[turn++ % queries.size()]);
+        benchmark::DoNotOptimize(f.viewModel->filteredItems().size());
+    }
+    f.searchCandidates = std::move(index);
+}
+
+// A new capture reaches the view model as a new history list: its delivery copies the list and
+// re-filters the History surface.
+void refilterAfterCapture(benchmark::State& state)
+{
+    ViewModelFixture& f = fixture();
+    f.viewModel->search(QString());
+    ClipboardManager& manager = *f.capture.manager;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++n;
+        auto captured = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("capture %1").arg(n),
+                                                        ContentType::text, f.now().addSecs(n));
+        f.capture.container->mainContext().insert(captured);
+        ClipboardManager::ItemList list = manager.items();
+        list.push_front(captured);
+        manager.setItems(std::move(list));
+        state.ResumeTiming();
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows"] = double(f.viewModel->filteredItems().size());
+}
+
+void configure(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Iterations(1)->Repetitions(40)->ComputeStatistics("p95", percentile95)->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(searchKeystroke)->Arg(1)->Arg(2)->Arg(3)->Arg(8)->Apply(configure);
+BENCHMARK(searchKeystrokeWithoutIndex)->Arg(1)->Arg(2)->Arg(3)->Arg(8)->Apply(configure);
+BENCHMARK(refilterAfterCapture)->Apply(configure);

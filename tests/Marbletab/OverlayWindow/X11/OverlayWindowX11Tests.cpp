@@ -1,0 +1,346 @@
+// The overlay window on a real X server with a window manager: the global hot key pressed with
+// XTest opens it by the caret of another process's text field, focused; Escape, a click outside
+// and a desktop switch close it and give the keyboard back; on two screens it opens on the
+// caret's screen.
+#include "Marbletab/App/AppDelegate.h"
+#include "Marbletab/OverlayWindow/OverlayPanel.h"
+#include "Marbletab/OverlayWindow/OverlayPlacement.h"
+#include "Marbletab/OverlayWindow/OverlayWindowController.h"
+#include "Marbletab/Services/CaretLocator.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/WindowSystem.h"
+#include "Platform/Workspace.h"
+#include "X11TestSupport.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QScreen>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace x11test;
+using platform::Workspace;
+
+namespace {
+
+// Runs a command while our event loop keeps running: the overlay answers the input it sends.
+bool run(const QStringList& command)
+{
+    QProcess process;
+    process.start(command.first(), command.mid(1));
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QProcessEnvironment accessibleEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    return environment;
+}
+
+std::optional<qint64> frontmostPid()
+{
+    const auto front = Workspace::shared().frontmostApplication();
+    return front ? std::optional(front->pid) : std::nullopt;
+}
+
+// The application shell as `tovan` launches it, without the store and the capture, which these
+// tests do not look at. One per process, as in the app.
+AppDelegate& shell()
+{
+
+    static AppDelegate* delegate = [] {
+        // Short enough to open below a caret in the upper half of the 800-point test screen.
+        platform::UserDefaults::standard().set(QStringLiteral("overlayHeight.vertical"), 300.0);
+        AppDelegate::Dependencies d = AppDelegate::Dependencies::live();
+        for (std::function<void()>* step :
+             {&d.cleanupTempFiles, &d.openStore, &d.migratePinnedToSaved, &d.reconcileGroupMembership, &d.buildSearchIndex,
+              &d.startMonitoring, &d.startVolumeMonitor, &d.migrateHistoryCleanup, &d.startCleanupTriggers,
+              &d.startUpdater})
+            *step = [] {};
+        d.whenHistoryLoaded = [](std::function<void()> work) { work(); };
+        d.isStoreOpening = [] { return false; };
+        d.hasHistory = [] { return std::optional<bool>(true); };
+        auto* launched = new AppDelegate(std::move(d));
+        launched->applicationDidFinishLaunching();
+        return launched;
+    }();
+    return *delegate;
+}
+
+OverlayWindowController& overlay()
+{
+    return dynamic_cast<OverlayWindowController&>(shell().overlay());
+}
+
+OverlayPanel& panel()
+{
+    return *overlay().overlayPanel();
+}
+
+class OverlayWindowX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is missing";
+        setAccessibilityEnabled(true);
+        shell();
+        platform::UserDefaults::standard().set(QStringLiteral("keepOverlayOpen"), false);
+    }
+    void TearDown() override
+    {
+        overlay().closeOverlay();
+        waitUntil([] { return !panel().isVisible(); }, 2000);
+        setAccessibilityEnabled(false);
+    }
+
+    // A text field of another process, focused, with a caret that the accessibility bus reports.
+    std::unique_ptr<Helper> focusedTarget(const QPoint& at = QPoint(200, 200))
+    {
+        auto target = std::make_unique<Helper>(
+            QStringLiteral(TOVAN_TEST_TARGET),
+            QStringList{QStringLiteral("--class"), QStringLiteral("OverlayTarget"), QStringLiteral("--at"),
+                        QStringLiteral("%1,%2").arg(at.x()).arg(at.y())},
+            accessibleEnvironment());
+        EXPECT_FALSE(target->waitForLine(QStringLiteral("ready")).isEmpty()) << "the target never got the focus";
+        const qint64 pid = target->pid();
+        EXPECT_TRUE(waitUntil([&] { return frontmostPid() == pid; }, 5000));
+        EXPECT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"),
+                         QStringLiteral("20"), QStringLiteral("caret")}));
+        EXPECT_FALSE(target->waitForLine(QStringLiteral("text:caret")).isEmpty());
+        // The mouse out of the way, so the overlay can only be by the caret.
+        run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("790")});
+        EXPECT_TRUE(waitUntil([] { return CaretLocator::currentAnchorRect().height() > 0; }, 5000))
+            << "the accessibility bus never showed the caret";
+        return target;
+    }
+
+    // The caret the target reports, in Qt's screen space.
+    static QRect caretOf(Helper& target)
+    {
+        const QStringList caret = target.lastLine(QStringLiteral("caret:")).mid(6).split(u',');
+        return caret.size() == 4 ? QRect(caret[0].toInt(), caret[1].toInt(), caret[2].toInt(), caret[3].toInt())
+                                 : QRect();
+    }
+
+    static void pressHotKey()
+    {
+        ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("super+shift+v")}));
+    }
+
+    // Open, focused, in front of the target.
+    static bool overlayIsUp()
+    {
+        return panel().isVisible() && panel().windowHandle()->isExposed() && panel().isActiveWindow() &&
+               frontmostPid() == Workspace::ownPid();
+    }
+
+    // The overlay's geometry once Qt agrees with the X server on it (the window manager may
+    // report a new window's place a moment after it is shown); empty until then.
+    static QRect settledGeometry()
+    {
+        const std::optional<QRect> real = platform::WindowSystem::frameOfWindow(panel().winId());
+        return real && *real == panel().geometry() ? *real : QRect();
+    }
+    static std::string describe(const QRect& r)
+    {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    }
+
+    static void openWithHotKey()
+    {
+        pressHotKey();
+        ASSERT_TRUE(waitUntil(overlayIsUp, 5000))
+            << "the hot key did not open the overlay, focused: visible " << panel().isVisible() << ", exposed "
+            << panel().windowHandle()->isExposed() << ", active " << panel().isActiveWindow() << ", frontmost "
+            << frontmostPid().value_or(0);
+    }
+};
+
+} // namespace
+
+TEST_F(OverlayWindowX11, TheHotKeyOpensTheOverlayByTheCaretFocusedAndEscapeGivesTheKeyboardBack)
+{
+    auto target = focusedTarget();
+    openWithHotKey();
+    ASSERT_TRUE(overlay().pasteTargetApp());
+    EXPECT_EQ(overlay().pasteTargetApp()->pid, target->pid());
+
+    // Next to the field's caret: the placement of the caret that the accessibility bus reported,
+    // which is the field's own caret within a few pixels.
+    const QRect caret = caretOf(*target);
+    ASSERT_TRUE(caret.isValid());
+    const ScreenSpace space = ScreenSpace::current();
+    const QRectF anchor = overlay().sizing().state().lastAnchorRect;
+    const QRectF caretInSpace = space.fromQt(QRectF(caret));
+    EXPECT_NEAR(anchor.left(), caretInSpace.left(), 6);
+    EXPECT_NEAR(anchor.center().y(), caretInSpace.center().y(), 6);
+    const OverlayPlacement::Placement expected = OverlayPlacement::resolvedPlacement(
+        anchor, QSizeF(panel().size()), OverlayOrientation::vertical, std::nullopt, OverlaySide::automatic, space);
+    EXPECT_EQ(expected.side, ResolvedSide::below);
+    const QRect wanted = space.toQt(QRectF(expected.origin, QSizeF(panel().size()))).toRect();
+    EXPECT_TRUE(waitUntil([&] { return settledGeometry() == wanted; }, 3000)) << describe(settledGeometry());
+    const QRect shown = panel().geometry();
+    EXPECT_NEAR(shown.top() - (caret.bottom() + 1), OverlayPlacement::kAnchorGap, 6) << "just below the caret";
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(shown));
+
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(waitUntil([] { return !panel().isVisible(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return frontmostPid() == target->pid(); }, 5000)) << "the target is active again";
+    EXPECT_FALSE(overlay().pasteTargetApp().has_value());
+
+    // The hot key toggles: a second press closes what the first opened.
+    openWithHotKey();
+    pressHotKey();
+    EXPECT_TRUE(waitUntil([] { return !panel().isVisible(); }, 5000));
+}
+
+TEST_F(OverlayWindowX11, AClickOutsideClosesTheOverlayButAClickOrADragOnItDoesNot)
+{
+    auto target = focusedTarget();
+    openWithHotKey();
+    const QPoint inside = panel().geometry().center();
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(inside.x()),
+                     QString::number(inside.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(panel().isVisible()) << "a click on the overlay itself";
+
+    // Dragged by its background, through the window manager; it stays up and keyboard-focused.
+    const QRect before = panel().geometry();
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(inside.x()),
+                     QString::number(inside.y()), QStringLiteral("mousedown"), QStringLiteral("1"),
+                     QStringLiteral("mousemove_relative"), QStringLiteral("20"), QStringLiteral("10"),
+                     QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mousemove_relative"),
+                     QStringLiteral("40"), QStringLiteral("30"), QStringLiteral("sleep"), QStringLiteral("0.3"),
+                     QStringLiteral("mouseup"), QStringLiteral("1")}));
+    EXPECT_TRUE(waitUntil([&] { return panel().geometry().topLeft() != before.topLeft(); }, 5000)) << "not moved";
+    EXPECT_TRUE(overlay().sizing().state().hasManualOverlayPosition);
+    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(panel().isVisible());
+    EXPECT_TRUE(panel().isActiveWindow());
+    EXPECT_EQ(frontmostPid(), Workspace::ownPid());
+
+    // On the target's field, above the overlay.
+    const QRect caret = caretOf(*target);
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(caret.left() + 40),
+                     QString::number(caret.center().y()), QStringLiteral("click"), QStringLiteral("1")}));
+    EXPECT_TRUE(waitUntil([] { return !panel().isVisible(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return frontmostPid() == target->pid(); }, 5000));
+}
+
+TEST_F(OverlayWindowX11, ItsBottomEdgeResizesItThroughTheWindowManagerAndTheSizeIsKept)
+{
+    auto target = focusedTarget();
+    openWithHotKey();
+    const QRect before = panel().geometry();
+    const QPoint edge(before.center().x(), before.bottom() - 1);
+    ASSERT_EQ(panel().gripEdges(panel().mapFromGlobal(edge)), Qt::BottomEdge);
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(edge.x()),
+                     QString::number(edge.y()), QStringLiteral("mousedown"), QStringLiteral("1"),
+                     QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove_relative"),
+                     QStringLiteral("0"), QStringLiteral("30"), QStringLiteral("sleep"), QStringLiteral("0.3"),
+                     QStringLiteral("mousemove_relative"), QStringLiteral("0"), QStringLiteral("30"),
+                     QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mouseup"), QStringLiteral("1")}));
+    // The end of the resize is the button coming up, seen by the poll.
+    EXPECT_TRUE(waitUntil([] { return !overlay().sizing().state().isLiveResizing; }, 5000));
+    const QRect after = panel().geometry();
+    EXPECT_GT(after.height(), before.height() + 20);
+    EXPECT_EQ(after.top(), before.top());
+    platform::UserDefaults& settings = platform::UserDefaults::standard();
+    EXPECT_EQ(settings.doubleValue(QStringLiteral("overlayHeight.vertical")), after.height());
+    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(overlayIsUp());
+    settings.set(QStringLiteral("overlayHeight.vertical"), 300.0);
+    settings.set(QStringLiteral("overlayWidth.vertical"), 400.0);
+}
+
+TEST_F(OverlayWindowX11, ADesktopSwitchClosesTheOverlayUnlessKeepOpenIsOn)
+{
+    auto target = focusedTarget();
+    const auto switchTo = [](int desktop) {
+        return run({QStringLiteral("xdotool"), QStringLiteral("set_desktop"), QString::number(desktop)});
+    };
+    openWithHotKey();
+    ASSERT_TRUE(switchTo(1));
+    EXPECT_TRUE(waitUntil([] { return !panel().isVisible(); }, 5000));
+    ASSERT_TRUE(switchTo(0));
+    ASSERT_TRUE(waitUntil([&] { return frontmostPid() == target->pid(); }, 5000));
+
+    // Kept open, it stays up on the other desktop too: it is on every desktop.
+    platform::UserDefaults::standard().set(QStringLiteral("keepOverlayOpen"), true);
+    openWithHotKey();
+    ASSERT_TRUE(switchTo(1));
+    QProcess current;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            current.start(QStringLiteral("xdotool"), {QStringLiteral("get_desktop")});
+            current.waitForFinished(5000);
+            return current.readAllStandardOutput().trimmed() == "1";
+        },
+        5000));
+    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(panel().isVisible());
+    EXPECT_TRUE(panel().windowHandle()->isExposed()) << "shown on the other desktop";
+    platform::UserDefaults::standard().set(QStringLiteral("keepOverlayOpen"), false);
+    ASSERT_TRUE(switchTo(0));
+    EXPECT_TRUE(waitUntil([] { return !panel().isVisible(); }, 5000));
+}
+
+namespace {
+
+// Splits the test screen into two monitors while alive: a 480 × 600 one on the left and the
+// primary, 800 × 800, right of it.
+class TwoMonitors {
+public:
+    TwoMonitors()
+    {
+        ok_ = run({QStringLiteral("xrandr"), QStringLiteral("--setmonitor"), QStringLiteral("*main"),
+                   QStringLiteral("800/212x800/212+480+0"), QStringLiteral("screen")}) &&
+              run({QStringLiteral("xrandr"), QStringLiteral("--setmonitor"), QStringLiteral("left"),
+                   QStringLiteral("480/127x600/159+0+0"), QStringLiteral("none")}) &&
+              waitUntil(
+                  [] {
+                      const QList<QScreen*> screens = QGuiApplication::screens();
+                      return screens.size() == 2 && QGuiApplication::primaryScreen()->geometry() == kMain &&
+                             (screens[0]->geometry() == kLeft || screens[1]->geometry() == kLeft);
+                  },
+                  5000);
+    }
+    ~TwoMonitors()
+    {
+        run({QStringLiteral("xrandr"), QStringLiteral("--delmonitor"), QStringLiteral("left")});
+        run({QStringLiteral("xrandr"), QStringLiteral("--delmonitor"), QStringLiteral("main")});
+        waitUntil([] { return QGuiApplication::screens().size() == 1; }, 5000);
+    }
+    bool ok() const { return ok_; }
+
+    static inline const QRect kMain{480, 0, 800, 800};
+    static inline const QRect kLeft{0, 0, 480, 600};
+
+private:
+    bool ok_ = false;
+};
+
+} // namespace
+
+TEST_F(OverlayWindowX11, OnTwoScreensItOpensOnTheScreenOfTheCaret)
+{
+    TwoMonitors monitors;
+    ASSERT_TRUE(monitors.ok()) << "Qt did not see the two monitors";
+    auto target = focusedTarget(QPoint(20, 100));
+    const QRect caret = caretOf(*target);
+    ASSERT_TRUE(TwoMonitors::kLeft.contains(caret)) << "the target is not on the left screen";
+    openWithHotKey();
+    EXPECT_TRUE(waitUntil([] { return TwoMonitors::kLeft.contains(settledGeometry()); }, 3000))
+        << describe(settledGeometry());
+    const QRect shown = panel().geometry();
+    EXPECT_EQ(panel().screen()->geometry(), TwoMonitors::kLeft);
+    EXPECT_NEAR(shown.left(), caret.left(), 6);
+    EXPECT_NEAR(shown.top() - (caret.bottom() + 1), OverlayPlacement::kAnchorGap, 6);
+}

@@ -1,0 +1,336 @@
+// Export writers (exact bytes), the JSON round trip, bad import files and the import merge.
+
+#include "StoreTestSupport.h"
+
+#include "Marbletab/Persistence/ExportImportManager.h"
+#include "Marbletab/Persistence/PersistenceSaveRecovery.h"
+#include "Marbletab/Persistence/SnippetManager.h"
+#include "Marbletab/Persistence/StorageManager.h"
+#include "Platform/Paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace platform;
+using Items = ExportImportManager::Items;
+
+namespace {
+
+QDateTime at(int hour, int minute)
+{
+    return QDateTime(QDate(2026, 12, 13), QTime(hour, minute), Qt::UTC);
+}
+
+std::shared_ptr<ClipboardItem> item(const QString& content, const QString& type, QStringList tags = {},
+                                    bool pinned = false)
+{
+    auto made = std::make_shared<ClipboardItem>(QUuid::createUuid(), content, ContentType::text, at(9, 41));
+    made->setContentTypeRaw(type);
+    made->setTags(std::move(tags));
+    made->setIsPinned(pinned);
+    return made;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+struct Stores {
+    TempStore store;
+    std::unique_ptr<ModelContainer> container = store.open();
+    PersistenceSaveRecovery recovery{{}, [this](ModelContext&) { ++reports; }};
+    StorageManager history{&container->mainContext(), &recovery};
+    SnippetManager library{&container->mainContext(), &recovery};
+    int reports = 0;
+
+    ExportImportManager manager(const QString& folder)
+    {
+        return ExportImportManager(folder, {.historyStore = [this]() -> StorageManager& { return history; },
+                                            .libraryStore = [this]() -> SnippetManager& { return library; },
+                                            .currentStatistics = [] {
+                                                ClipboardStatistics stats;
+                                                stats.totalClipboards = 7;
+                                                return std::optional(stats);
+                                            }});
+    }
+};
+
+} // namespace
+
+TEST(ExportWriters, CSVIsExactAndQuotesContentAndTags)
+{
+    auto a = item(QStringLiteral("say \"hi\"\nthere"), QStringLiteral("email"), {QStringLiteral("a\"b"), QStringLiteral("c")}, true);
+    auto b = item(QStringLiteral("plain"), QStringLiteral("nonsense"));
+    const QString idA = a->id().toString(QUuid::WithoutBraces).toUpper();
+    const QString idB = b->id().toString(QUuid::WithoutBraces).toUpper();
+    EXPECT_EQ(ExportImportManager::csvText({a, b}),
+              (QStringLiteral("ID,Type,Content,Timestamp,Pinned,Tags\n") + idA +
+               QStringLiteral(",email,\"say \"\"hi\"\"\nthere\",2026-12-13T09:41:00Z,true,\"a\"\"b;c\"\n") + idB +
+               QStringLiteral(",text,\"plain\",2026-12-13T09:41:00Z,false,\"\"\n"))
+                  .toUtf8());
+    EXPECT_EQ(ExportImportManager::csvText({}), QByteArray("ID,Type,Content,Timestamp,Pinned,Tags\n"));
+}
+
+TEST(ExportWriters, TextMarkdownAndHTMLLayouts)
+{
+    const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    const QDateTime now = at(10, 0);
+    const QString nowText = ExportImportManager::dateText(now, locale);
+    const QString itemDate = ExportImportManager::dateText(at(9, 41), locale);
+    auto url = item(QStringLiteral("https://x.org"), QStringLiteral("url"), {QStringLiteral("web"), QStringLiteral("<b>")}, true);
+
+    EXPECT_EQ(ExportImportManager::plainText({}, now, locale),
+              (QStringLiteral("Tovan Clipboard History\nExported: ") + nowText + QStringLiteral("\nTotal Items: 0\n") +
+               QString(80, QLatin1Char('=')) + QStringLiteral("\n\n")).toUtf8());
+    EXPECT_TRUE(ExportImportManager::plainText({url}, now, locale)
+                    .endsWith((QStringLiteral("[1] URL\nDate: ") + itemDate +
+                               QStringLiteral("\nTags: web, <b>\n\nhttps://x.org\n\n") + QString(80, QLatin1Char('-')) +
+                               QStringLiteral("\n\n")).toUtf8()));
+
+    EXPECT_EQ(ExportImportManager::markdownText({url}, now, locale),
+              (QStringLiteral("# Tovan Clipboard History\n\n**Exported:** ") + nowText +
+               QStringLiteral("\n**Total Items:** 1\n\n---\n\n## 1. Url\n\n- **Date:** ") + itemDate +
+               QStringLiteral("\n- **Type:** `url`\n- **Tags:** `web`, `<b>`\n- **Pinned** 📌\n\n### Content\n\n"
+                              "https://x.org\n\n---\n\n")).toUtf8());
+
+    const QByteArray html = ExportImportManager::htmlText({url}, now, locale);
+    EXPECT_TRUE(html.startsWith("<!DOCTYPE html>\n<html>\n<head>\n    <meta charset=\"UTF-8\">\n"));
+    EXPECT_EQ(html.count('\n'), 21 + 1 + 4 + 2);
+    EXPECT_TRUE(html.contains((QStringLiteral("        <p><strong>Exported:</strong> ") + nowText +
+                               QStringLiteral("</p>\n        <p><strong>Total Items:</strong> 1</p>    <div class=\"item\">\n"))
+                                  .toUtf8()));
+    EXPECT_TRUE(html.contains("            <span class=\"item-type\">URL</span>\n        </div><div class=\"pinned\">📌 Pinned</div>"
+                              "<div class=\"tags\"><span class=\"tag\">web</span><span class=\"tag\">&lt;b&gt;</span></div>"
+                              "<div class=\"item-content\">https://x.org</div></div>    </div>\n</body>\n</html>"));
+    EXPECT_TRUE(ExportImportManager::htmlText({}, now, locale)
+                    .endsWith("<p><strong>Total Items:</strong> 0</p>    </div>\n</body>\n</html>"));
+    auto escaped = item(QStringLiteral("&lt; \"q\" 'a'"), QStringLiteral("text"));
+    EXPECT_TRUE(ExportImportManager::htmlText({escaped}, now, locale).contains("&amp;lt; &quot;q&quot; &#39;a&#39;"));
+}
+
+TEST(ExportWriters, MarkdownFenceOutgrowsBackticksInTheCode)
+{
+    const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    auto code = item(QStringLiteral("a\n```\nb ```` c"), QStringLiteral("code"));
+    const QByteArray md = ExportImportManager::markdownText({code}, at(10, 0), locale);
+    EXPECT_TRUE(md.contains("\n`````\na\n```\nb ```` c\n`````\n\n")) << md.constData();
+    auto plain = item(QStringLiteral("x"), QStringLiteral("code"));
+    EXPECT_TRUE(ExportImportManager::markdownText({plain}, at(10, 0), locale).contains("\n```\nx\n```\n\n"));
+    auto capital = item(QStringLiteral("y"), QStringLiteral("Code"));
+    const QByteArray notFenced = ExportImportManager::markdownText({capital}, at(10, 0), locale);
+    EXPECT_FALSE(notFenced.contains("```"));
+    EXPECT_TRUE(notFenced.contains("## 1. Text\n"));
+}
+
+TEST(ExportWriters, FileNamesAndPrivateFiles)
+{
+    EXPECT_EQ(ExportImportManager::baseName(1765619300.482913), QStringLiteral("Tovan_Export_1765619300.482913"));
+    EXPECT_EQ(ExportImportManager::baseName(1765619300.0), QStringLiteral("Tovan_Export_1765619300.0"));
+
+    Stores stores;
+    const QString folder = *Paths::privateRuntimeDirectory();
+    ExportImportManager manager = stores.manager(folder);
+    for (ExportFormat format : allExportFormats) {
+        const auto written = manager.exportClipboardHistory({item(QStringLiteral("x"), QStringLiteral("text"))}, format);
+        ASSERT_TRUE(written.ok()) << written.error.toStdString();
+        const QFileInfo info(*written.value);
+        EXPECT_EQ(info.path(), folder);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Tovan_Export_\\d+\\.\\d+\\.") + fileExtension(format) + QLatin1Char('$'))
+                        .match(info.fileName()).hasMatch()) << info.fileName().toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(*written.value).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << toString(format).toStdString();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    const auto refused = ExportImportManager(QString()).exportAs(ExportFormat::csv, {}, QStringLiteral("x"));
+    EXPECT_FALSE(refused.ok());
+    EXPECT_FALSE(refused.error.isEmpty());
+}
+
+TEST(ExportImport, JSONRoundTripMergesIntoTheStore)
+{
+    Stores source;
+    QTemporaryDir out;
+    ExportImportManager exporter = source.manager(out.path());
+    auto image = item(QStringLiteral("[Image]"), QStringLiteral("image"));
+    image->setImageData(QByteArray("\x89PNG\r\n\x1a\n", 8));
+    image->setRtfData(QByteArray("{\\rtf1}"));
+    auto odd = item(QStringLiteral("odd type"), QStringLiteral("weird"), {QStringLiteral("t")}, true);
+    source.library.addSnippet(std::make_shared<Snippet>(QUuid::createUuid(), QStringLiteral("S"), QStringLiteral("{{a}}")));
+    source.library.addCollection(std::make_shared<ClipboardCollection>(QUuid::createUuid(), QStringLiteral("G")));
+
+    const auto plain = exporter.exportAs(ExportFormat::json, {image, odd}, QStringLiteral("plain"));
+    ASSERT_TRUE(plain.ok());
+    const auto imported = exporter.importClipboardHistory(*plain.value);
+    ASSERT_TRUE(imported.ok()) << imported.error.toStdString();
+    EXPECT_TRUE(imported.value->snippets().isEmpty());
+    EXPECT_TRUE(imported.value->collections().isEmpty());
+    EXPECT_FALSE(imported.value->statistics());
+    EXPECT_FALSE(readAll(*plain.value).contains("\"statistics\""));
+
+    const auto full = exporter.exportAs(ExportFormat::json, {image, odd}, QStringLiteral("full"), true, true);
+    const auto everything = exporter.importClipboardHistory(*full.value);
+    ASSERT_TRUE(everything.ok());
+    ASSERT_TRUE(everything.value->statistics());
+    EXPECT_EQ(everything.value->statistics()->totalClipboards, 7);
+    EXPECT_EQ(everything.value->items()[1].contentType, QStringLiteral("weird"));
+
+    Stores target;
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    ExportImportManager importer = target.manager(out.path());
+    EXPECT_TRUE(importer.mergeImportedData(*everything.value, true, true));
+    EXPECT_TRUE(importer.mergeImportedData(*everything.value, true, true));  // twice: items double
+    auto items = savedRows<ClipboardItem>(target.container->mainContext());
+    ASSERT_EQ(items.size(), 4u);
+    for (const auto& stored : items) {
+        ASSERT_TRUE(stored->cleanupClock());
+        EXPECT_GE(*stored->cleanupClock(), before);
+        EXPECT_FALSE(stored->rtfData());
+        if (stored->id() == image->id()) {
+            EXPECT_EQ(stored->imageData(), image->imageData());
+        }
+        if (stored->id() == odd->id()) {
+            EXPECT_EQ(stored->contentTypeRaw(), QStringLiteral("text"));
+            EXPECT_TRUE(stored->isPinned());
+        }
+    }
+    EXPECT_EQ(target.library.snippets().size(), 1u);
+    EXPECT_EQ(target.library.collections().size(), 1u);
+    EXPECT_FALSE(target.library.collections().front()->isSystem());
+}
+
+TEST(ExportImport, BadFilesFailClearlyAndChangeNothing)
+{
+    Stores stores;
+    QTemporaryDir dir;
+    ExportImportManager manager = stores.manager(dir.path());
+    const auto good = manager.exportAs(ExportFormat::json, {item(QStringLiteral("x"), QStringLiteral("text"))},
+                                       QStringLiteral("good"));
+    const QByteArray valid = readAll(*good.value);
+    const QByteArray wrongType = QString::fromUtf8(valid)
+                                     .replace(QRegularExpression(QStringLiteral("\"useCount\"\\s*:\\s*0")),
+                                              QStringLiteral("\"useCount\": \"0\""))
+                                     .toUtf8();
+    ASSERT_NE(wrongType, valid) << "the fixture must hold the replaced text";
+
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"not JSON", QByteArray("hello, world")},
+        {"truncated", valid.left(valid.size() / 2)},
+        {"wrong type", wrongType},
+        {"empty", QByteArray()},
+        {"array", QByteArray("[]")},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".json"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const auto result = manager.importClipboardHistory(path);
+        EXPECT_FALSE(result.ok());
+        EXPECT_FALSE(result.error.isEmpty());
+    }
+
+    // Huge: refused by size before anything is read (a sparse file costs no disk).
+    const QString huge = dir.filePath(QStringLiteral("huge.json"));
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(ExportImportManager::defaultMaxImportBytes + 1));
+    file.close();
+    const auto refused = manager.importClipboardHistory(huge);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error.contains(QStringLiteral("too large")));
+    EXPECT_FALSE(manager.importClipboardHistory(dir.filePath(QStringLiteral("missing.json"))).ok());
+
+    // What is not a regular file is refused before a byte is read: a pipe without a writer, an
+    // endless device and a folder.
+    const QString fifo = dir.filePath(QStringLiteral("pipe.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        const auto notAFile = manager.importClipboardHistory(path);
+        EXPECT_FALSE(notAFile.ok());
+        EXPECT_TRUE(notAFile.error.contains(QStringLiteral("not a regular file")));
+    }
+
+    EXPECT_EQ(stores.container->mainContext().fetchCount<ClipboardItem>(), 0);
+    EXPECT_FALSE(stores.container->mainContext().hasChanges());
+}
+
+// Saves that fail during a merge: one report, the work kept, false returned; a later retry saves
+// it and keeps the item the user already had under the same id.
+TEST(ExportImport, FailedMergeReportsOnceKeepsTheWorkAndRetriesSafely)
+{
+    Stores stores;
+    ModelContext& context = stores.container->mainContext();
+    const QUuid shared = QUuid::createUuid();
+    context.insert(makeItem(QStringLiteral("mine"), shared));
+    context.save();
+
+    ClipboardItemDTO twin(shared, QStringLiteral("imported"));
+    ClipboardItemDTO other(QUuid::createUuid(), QStringLiteral("other"));
+    ClipboardExport data(QStringLiteral("2.0"), QDateTime::currentDateTimeUtc(), {twin, other}, {}, {}, std::nullopt);
+    stores.container->setFailNextWrites(1000);
+    QTemporaryDir dir;
+    EXPECT_FALSE(stores.manager(dir.path()).mergeImportedData(data, true, true));
+    EXPECT_EQ(stores.reports, 1);
+    EXPECT_TRUE(stores.recovery.isFailing(context));
+
+    stores.container->setFailNextWrites(0);
+    EXPECT_TRUE(stores.history.flush());
+    QStringList contents;
+    for (const auto& row : savedRows<ClipboardItem>(context))
+        contents << row->content();
+    contents.sort();
+    EXPECT_EQ(contents, (QStringList{QStringLiteral("imported"), QStringLiteral("mine"), QStringLiteral("other")}));
+}
+
+// Items and library in separate contexts with separate save paths: the merge succeeds only when
+// both final saves do.
+TEST(ExportImport, FinalSaveCoversEveryContextUsed)
+{
+    TempStore store;
+    auto container = store.open();
+    ModelContext libraryContext(*container);
+    PersistenceSaveRecovery historyRecovery({}, [](ModelContext&) {});
+    int libraryWrites = 0;
+    bool failLibrary = true;
+    PersistenceSaveRecovery libraryRecovery(
+        [&](ModelContext& c) {
+            ++libraryWrites;
+            if (failLibrary)
+                throw StoreError(StoreError::Kind::write, QStringLiteral("library disk gone"));
+            c.save();
+        },
+        [](ModelContext&) {});
+    StorageManager history(&container->mainContext(), &historyRecovery);
+    SnippetManager library(&libraryContext, &libraryRecovery);
+    ExportImportManager manager(QString(), {.historyStore = [&]() -> StorageManager& { return history; },
+                                            .libraryStore = [&]() -> SnippetManager& { return library; },
+                                            .currentStatistics = {}});
+    SnippetDTO snippet(QUuid::createUuid(), QStringLiteral("n"), QStringLiteral("c"), QStringLiteral("General"), {}, {},
+                       false, 0, std::nullopt, QDateTime::currentDateTimeUtc());
+    ClipboardExport data(QStringLiteral("1.0"), QDateTime::currentDateTimeUtc(),
+                         {ClipboardItemDTO(QUuid::createUuid(), QStringLiteral("i"))}, {snippet}, {}, std::nullopt);
+
+    EXPECT_FALSE(manager.mergeImportedData(data, true, true));
+    EXPECT_GE(libraryWrites, 2) << "the library context gets its own final save";
+    EXPECT_EQ(container->mainContext().fetchCount<ClipboardItem>(), 1);
+    failLibrary = false;
+    EXPECT_TRUE(manager.mergeImportedData(ClipboardExport(QStringLiteral("1.0"), QDateTime::currentDateTimeUtc(), {}, {}, {},
+                                                          std::nullopt),
+                                          true, true));
+    EXPECT_EQ(savedRows<Snippet>(libraryContext).size(), 1u);
+}

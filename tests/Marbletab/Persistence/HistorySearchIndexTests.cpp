@@ -1,0 +1,323 @@
+#include "Marbletab/Models/ClipboardItem.h"
+#include "Marbletab/Persistence/HistorySearchIndex.h"
+#include "Marbletab/ViewModels/ClipboardViewModel.h"
+#include "Platform/ObjectStore/ObjectStore.h"
+#include "Platform/ObjectStore/StoreEngine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using ItemPtr = std::shared_ptr<ClipboardItem>;
+
+// The search rule's text test, as the history search applies it to one item.
+bool ruleMatches(const ClipboardItem& item, const QString& needle)
+{
+    if (needle.isEmpty())
+        return false;
+    const auto has = [&](const QString& text) { return text.contains(needle, Qt::CaseInsensitive); };
+    if (has(item.content()) || has(item.typeLabel()))
+        return true;
+    for (const QString& tag : item.tags())
+        if (has(tag))
+            return true;
+    return has(item.sourceApp().value_or(QString())) || has(item.notes().value_or(QString()));
+}
+
+// Words in several scripts, with the characters whose case folding differs from lower-casing or
+// takes two UTF-16 units: Turkish dotted and dotless i, German sharp s, Greek final sigma, the
+// Kelvin sign, long s, Cherokee, Deseret, emoji.
+const QStringList& vocabulary()
+{
+    static const QStringList words = [] {
+        QStringList list;
+        for (const char* word : {"Straße", "STRASSE", "ẞig", "İstanbul", "ıspanak", "DİYARBAKIR", "ΟΔΥΣΣΕΥΣ",
+                                 "σοφός", "Σίσυφος", "Kelvin", "ſtraße", "Ꭰ", "ꭰᏸ", "𐐀𐐨", "😀👍🏽", "naïve", "Ǆemal", "ǅ",
+                                 "Москва", "ПРИВЕТ", "ёлка", "東京", "テキスト", "中文搜索", "한국어", "שלום", "مرحبا",
+                                 "function()", "{x:1}", "a\"b", "tab\there", "end."})
+            list.append(QString::fromUtf8(word));
+        return list;
+    }();
+    return words;
+}
+
+class Corpus {
+public:
+    explicit Corpus(unsigned seed) : random_(seed) {}
+
+    int below(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random_); }
+
+    QString text(qsizetype length)
+    {
+        QString text;
+        while (text.size() < length) {
+            text += vocabulary().at(below(int(vocabulary().size())));
+            text += below(5) == 0 ? QStringLiteral("\n") : QStringLiteral(" ");
+            if (below(7) == 0)
+                text += QString::number(below(1000));
+        }
+        return text;
+    }
+
+    ItemPtr item()
+    {
+        static const std::vector<ContentType> types = {ContentType::text, ContentType::code, ContentType::url,
+                                                       ContentType::image, ContentType::file};
+        const int kind = below(20);
+        const qsizetype length = kind == 0 ? 3000 + below(20000) : 1 + below(200);
+        auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), text(length), types[size_t(below(int(types.size())))]);
+        if (below(3) == 0)
+            item->setTags({text(5).trimmed(), QStringLiteral("work")});
+        if (below(2) == 0)
+            item->setSourceApp(vocabulary().at(below(int(vocabulary().size()))));
+        if (below(4) == 0)
+            item->setNotes(text(20));
+        return item;
+    }
+
+    // Pieces of stored texts with their case changed, plus short and made-up needles.
+    QString needle(const std::vector<ItemPtr>& items)
+    {
+        switch (below(5)) {
+        case 0: {
+            const QString pool = vocabulary().join(QString());
+            return pool.mid(below(int(pool.size())), 1 + below(2));
+        }
+        case 1:
+            return text(1).left(3 + below(6)).toUpper();
+        case 2:
+            return QStringList{QStringLiteral("image"), QStringLiteral("FILE"), QStringLiteral("xt"), QStringLiteral("zzq")}.at(below(4));
+        default: {
+            const QString source = HistorySearchIndex::searchableText(*items[size_t(below(int(items.size())))]);
+            const qsizetype length = 1 + below(10);
+            QString piece = source.mid(below(int(std::max<qsizetype>(1, source.size() - length))), length);
+            piece.replace(u'\n', u' ');
+            return below(2) ? piece.toUpper() : piece.toLower();
+        }
+        }
+    }
+
+private:
+    std::mt19937 random_;
+};
+
+// The ids of the saved items the search's index provider answers for `needle`, asked about
+// every row; nullopt when it cannot answer.
+std::optional<QSet<QUuid>> candidates(HistorySearchIndex& index, const QString& needle, const std::vector<ItemPtr>& items)
+{
+    const std::optional<platform::RowSet> rows = index.provider()(needle, {});
+    if (!rows)
+        return std::nullopt;
+    QSet<QUuid> ids;
+    for (const auto& item : items)
+        if (rows->contains(item->persistentModelID().rowID))
+            ids.insert(item->id());
+    return ids;
+}
+
+class HistorySearchIndexTest : public ::testing::Test {
+protected:
+    std::unique_ptr<platform::ModelContainer> open(bool withIndex, qsizetype maxIndexedText = 4 * 1024 * 1024)
+    {
+        auto container = std::make_unique<platform::ModelContainer>(platform::Schema::of<ClipboardItem>({1, 0, 0}),
+                                                                    dir.filePath(QStringLiteral("search.store")));
+        container->mainContext().setAutosaveEnabled(false);
+        if (withIndex)
+            HistorySearchIndex::addTo(*container, maxIndexedText);
+        return container;
+    }
+
+    // Every needle's answer equals the rule applied to every saved item.
+    void expectExact(platform::ModelContainer& container, Corpus& corpus, int needles)
+    {
+        HistorySearchIndex index(container);
+        ASSERT_TRUE(index.isReady());
+        const auto items = container.mainContext().fetch<ClipboardItem>();
+        for (int n = 0; n < needles; ++n) {
+            const QString needle = corpus.needle(items);
+            const std::optional<QSet<QUuid>> found = candidates(index, needle, items);
+            if (needle.contains(u'\n') || needle.contains(QChar(0xFFFD)) || !needle.isValidUtf16()) {
+                EXPECT_FALSE(found);
+                continue;
+            }
+            ASSERT_TRUE(found) << needle.toStdString();
+            QSet<QUuid> expected;
+            for (const auto& item : items)
+                if (ruleMatches(*item, needle))
+                    expected.insert(item->id());
+            EXPECT_EQ(*found, expected) << "needle \"" << needle.toStdString() << "\"";
+        }
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(HistorySearchIndexTest, AnswersExactlyAsTheRuleThroughInsertsEditsAndDeletes)
+{
+    Corpus corpus(20240611);
+    auto container = open(true, 10'000);  // some texts too long to index, searched directly
+    auto& context = container->mainContext();
+    std::vector<ItemPtr> items;
+    for (int i = 0; i < 2000; ++i) {
+        items.push_back(corpus.item());
+        context.insert(items.back());
+        if (i % 500 == 499)
+            context.save();
+    }
+    context.save();
+    // Edits of every searchable field, and of one that is not searched; then deletions.
+    for (int i = 0; i < 300; ++i) {
+        const auto& item = items[size_t(corpus.below(int(items.size())))];
+        switch (corpus.below(5)) {
+        case 0: item->setContent(corpus.text(corpus.below(4) == 0 ? 12'000 : 40)); break;
+        case 1: item->setTags({corpus.text(4).trimmed()}); break;
+        case 2: item->setContentTypeRaw(QStringLiteral("image")); break;
+        case 3: item->setNotes(std::nullopt); break;
+        default: item->setUseCount(item->useCount() + 1); break;
+        }
+    }
+    for (int i = 0; i < 200; ++i)
+        context.remove(items[size_t(i * 7)]);
+    context.save();
+    expectExact(*container, corpus, 150);
+
+    // A failed save leaves the index as the store is.
+    container->setFailNextWrites(1);
+    items[1]->setContent(QStringLiteral("unsaved zebra"));
+    EXPECT_THROW(context.save(), platform::StoreError);
+    context.rollback();
+    HistorySearchIndex index(*container);
+    EXPECT_TRUE(candidates(index, QStringLiteral("zebra"), items)->isEmpty());
+}
+
+// The history search as the overlay runs it: sketches of the items' texts rule most items out,
+// an ASCII needle is looked for in the loaded rows' bytes, the index answers for long texts kept
+// in the store (a few rows probed one by one, or the needle's whole list), the rule for items
+// changed since their save.
+TEST_F(HistorySearchIndexTest, TheHistorySearchListsExactlyWhatTheRuleMatches)
+{
+    Corpus corpus(99);
+    {
+        auto writer = open(true);
+        for (int i = 0; i < 2000; ++i)
+            writer->mainContext().insert(corpus.item());
+        writer->mainContext().save();
+    }
+    // Loaded as the app loads its history: a row stays packed until a field is written.
+    auto container = open(true);
+    auto& context = container->mainContext();
+    const std::vector<ItemPtr> items = context.fetch<ClipboardItem>();
+    ASSERT_TRUE(items.front()->packedText(ClipboardItem::Fields::content.index));
+    for (int i = 0; i < 60; ++i) {
+        const auto& item = items[size_t(corpus.below(int(items.size())))];
+        if (i % 2)
+            item->setContent(corpus.text(corpus.below(4) == 0 ? 3000 : 40));
+        else
+            item->setNotes(corpus.text(10));
+    }
+    HistorySearchIndex index(*container);
+    const DatePhraseDetector detector;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int n = 0; n < 150; ++n) {
+        const QString needle = corpus.needle(items);
+        if (needle.isEmpty())
+            continue;
+        const auto range = ClipboardViewModel::searchDateRange(needle, detector);
+        for (const size_t count : {items.size(), size_t(150)}) {
+            const ClipboardViewModel::ItemList some(items.begin(), items.begin() + qsizetype(count));
+            const auto sections = ClipboardViewModel::crossRoomSections(
+                some, {}, {}, {{}, needle}, OverlayFilter::all, std::nullopt, SortMode::recency, std::nullopt,
+                std::nullopt, now, detector, index.provider());
+            QSet<QUuid> listed;
+            for (const auto& section : sections)
+                for (const auto& item : section.items())
+                    listed.insert(item->id());
+            QSet<QUuid> expected;
+            for (const auto& item : some)
+                if (ClipboardViewModel::itemMatchesQuery(*item, needle, range))
+                    expected.insert(item->id());
+            EXPECT_EQ(listed, expected) << "needle \"" << needle.toStdString() << "\" over " << count << " items";
+        }
+    }
+    context.rollback();
+}
+
+TEST_F(HistorySearchIndexTest, AStoreFromBeforeTheIndexIsIndexedInSlices)
+{
+    Corpus corpus(7);
+    {
+        auto container = open(false);
+        for (int i = 0; i < 1200; ++i)
+            container->mainContext().insert(corpus.item());
+        container->mainContext().save();
+    }
+    auto container = open(true);
+    HistorySearchIndex index(*container);
+    EXPECT_FALSE(index.isReady());
+    EXPECT_FALSE(index.provider()(QStringLiteral("straße"), {}));
+    // Saves go on meanwhile.
+    container->mainContext().insert(corpus.item());
+    container->mainContext().save();
+    QSignalSpy ready(&index, &HistorySearchIndex::ready);
+    index.buildInBackground();
+    ASSERT_TRUE(ready.wait(30000));
+    expectExact(*container, corpus, 100);
+}
+
+TEST_F(HistorySearchIndexTest, EmptyAndUnanswerableNeedles)
+{
+    auto container = open(true);
+    auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("first line\nsecond"), ContentType::text);
+    container->mainContext().insert(item);
+    container->mainContext().save();
+    HistorySearchIndex index(*container);
+    const std::vector<ItemPtr> items{item};
+    EXPECT_EQ(candidates(index, QString(), items), QSet<QUuid>());
+    EXPECT_EQ(candidates(index, QStringLiteral("line\nsec"), items), std::nullopt);
+    EXPECT_EQ(candidates(index, QString(QChar(0xD800)), items), std::nullopt);
+    EXPECT_EQ(candidates(index, QStringLiteral("LINE"), items), QSet<QUuid>{item->id()});
+    const qint64 row = item->persistentModelID().rowID;
+    EXPECT_TRUE(index.provider()(QStringLiteral("xt"), {})->contains(row));  // "Text"
+    EXPECT_TRUE(index.provider()(QStringLiteral("xt"), std::vector<qint64>{row})->contains(row));
+    EXPECT_FALSE(index.provider()(QStringLiteral("zz"), std::vector<qint64>{row})->contains(row));
+}
+
+// A save does not merge the index's segments (that would cost more the larger the index grows):
+// merging follows once saves pause, and the answers stay exact.
+TEST_F(HistorySearchIndexTest, SavesLeaveMergingToAPause)
+{
+    Corpus corpus(5);
+    auto container = open(true);
+    const auto segments = [&] {
+        sqlite3_stmt* count = nullptr;
+        sqlite3_prepare_v2(container->engine().connection(), "SELECT count(DISTINCT segid) FROM \"ClipboardItem$grams_idx\"", -1, &count, nullptr);
+        sqlite3_step(count);
+        const int found = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        return found;
+    };
+    for (int i = 0; i < 12; ++i) {
+        container->mainContext().insert(corpus.item());
+        container->mainContext().save();
+    }
+    EXPECT_EQ(segments(), 12);
+    QElapsedTimer waited;
+    waited.start();
+    while (segments() >= 12 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_LT(segments(), 12);
+    expectExact(*container, corpus, 40);
+}

@@ -1,0 +1,162 @@
+#include "CaptureTestSupport.h"
+
+#include "Marbletab/Services/TempFileWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace T = platform::PasteboardType;
+
+namespace {
+
+class Writers : public ::testing::Test {
+protected:
+    CaptureFixture f;
+    ClipboardManager& m = f.make();
+
+    void TearDown() override { TempFileWriter::cleanup(); }
+
+    std::shared_ptr<ClipboardItem> item(ContentType type, const QString& content = QStringLiteral("x"))
+    {
+        return std::make_shared<ClipboardItem>(QUuid::createUuid(), content, type);
+    }
+};
+
+} // namespace
+
+TEST_F(Writers, TextItems)
+{
+    auto rich = item(ContentType::text, QStringLiteral("bold"));
+    rich->setRtfData(QByteArray("{\\rtf1 bold}"));
+    ASSERT_TRUE(m.write(*rich));
+    EXPECT_EQ(f.pasteboard.order, (QStringList{T::rtf, T::string}));
+    EXPECT_EQ(m.lastSeenChangeCount(), 0) << "write() leaves the resync to its caller";
+
+    auto url = item(ContentType::url, QStringLiteral("https://example.org"));
+    ASSERT_TRUE(m.write(*url));
+    EXPECT_EQ(f.pasteboard.order, QStringList{T::string});
+    ASSERT_TRUE(m.write(*item(ContentType::text, QStringLiteral(" "))));
+
+    // Refusals leave the clipboard alone.
+    const qint64 before = f.pasteboard.count;
+    auto empty = item(ContentType::code, QString());
+    EXPECT_FALSE(m.write(*empty));
+    auto stale = item(ContentType::file);
+    stale->setFileURL(QStringLiteral("/Volumes/Away/file.txt"));
+    EXPECT_FALSE(m.write(*stale));
+    auto noBytes = item(ContentType::image);
+    noBytes->setFileURL(QStringLiteral("/nonexistent/pic.png"));
+    EXPECT_FALSE(m.write(*noBytes));
+    EXPECT_EQ(f.pasteboard.count, before);
+    const QString id = empty->id().toString(QUuid::WithoutBraces).toUpper();
+    EXPECT_TRUE(f.lines.contains(QStringLiteral("ClipboardManager: write() skipped empty text item (%1)").arg(id)));
+    EXPECT_TRUE(f.lines.contains(QStringLiteral("ClipboardManager: write() refused stale file item (%1)")
+                                     .arg(stale->id().toString(QUuid::WithoutBraces).toUpper())));
+
+    // The merged and file writers resync themselves, also when empty.
+    m.writeMergedText({item(ContentType::text, QString()), item(ContentType::text, QString())}, QStringLiteral(", "));
+    EXPECT_EQ(f.pasteboard.formats.value(T::string), QByteArray());
+    EXPECT_EQ(m.lastSeenChangeCount(), f.pasteboard.count);
+    m.writeFileURLs({});
+    EXPECT_TRUE(f.pasteboard.order.isEmpty());
+    EXPECT_EQ(m.lastSeenChangeCount(), f.pasteboard.count);
+}
+
+TEST_F(Writers, ImageAndFileItems)
+{
+    // With vector data: the PDF under its MIME type plus the image forms.
+    auto vector = item(ContentType::image);
+    vector->setImageData(samplePng());
+    vector->setVectorData(QByteArray("%PDF-1.4"));
+    ASSERT_TRUE(m.write(*vector));
+    EXPECT_EQ(f.pasteboard.formats.value(T::pdf), QByteArray("%PDF-1.4"));
+    EXPECT_EQ(f.pasteboard.formats.value(T::png), samplePng());
+    EXPECT_FALSE(f.pasteboard.formats.contains(T::uriList));
+
+    // Without: a private temporary file is offered beside the image.
+    auto image = item(ContentType::image);
+    image->setImageData(samplePng(9, 9));
+    ASSERT_TRUE(m.write(*image));
+    const auto list = f.pasteboard.formats.value(T::uriList);
+    const QString file = QUrl::fromEncoded(list.trimmed()).toLocalFile();
+    EXPECT_TRUE(file.endsWith(image->id().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png")));
+    EXPECT_EQ(QImage(file).size(), QSize(9, 9));
+    EXPECT_FALSE(QImage::fromData(f.pasteboard.formats.value(T::png)).isNull());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.txt"));
+    QFile(path).open(QIODevice::WriteOnly);
+    auto fileItem = item(ContentType::file, path);
+    fileItem->setFileURL(path);
+    ASSERT_TRUE(m.write(*fileItem));
+    EXPECT_EQ(f.pasteboard.formats.value(T::uriList).trimmed(), QUrl::fromLocalFile(path).toEncoded());
+}
+
+TEST_F(Writers, TemporaryFilesArePrivateCachedAndNamedById)
+{
+    auto image = item(ContentType::image);
+    image->setImageData(samplePng());
+    const auto first = TempFileWriter::url(*image);
+    ASSERT_TRUE(first);
+    const QString dir = *TempFileWriter::directory();
+    EXPECT_TRUE(dir.endsWith(QStringLiteral("/Marbletab-QL")));
+    EXPECT_FALSE(dir.startsWith(QStringLiteral("/tmp/Marbletab")));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(first->toLocalFile()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(dir).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    image->setImageData(samplePng(30, 30));
+    EXPECT_EQ(TempFileWriter::url(*image), first) << "a written file is reused";
+    EXPECT_EQ(QImage(first->toLocalFile()).size(), QSize(12, 7));
+
+    // Bytes that do not decode are kept raw under the .png name.
+    auto raw = item(ContentType::image);
+    raw->setImageData(QByteArray("raw bytes"));
+    const auto rawUrl = TempFileWriter::url(*raw);
+    ASSERT_TRUE(rawUrl);
+    QFile rawFile(rawUrl->toLocalFile());
+    ASSERT_TRUE(rawFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(rawFile.readAll(), QByteArray("raw bytes"));
+
+    // Text: RTF as stored, else UTF-8 text; every text-like type.
+    auto rtf = item(ContentType::code, QStringLiteral("ignored"));
+    rtf->setRtfData(QByteArray("{\\rtf1 x}"));
+    const auto rtfUrl = TempFileWriter::url(*rtf);
+    ASSERT_TRUE(rtfUrl && rtfUrl->toLocalFile().endsWith(QStringLiteral(".rtf")));
+    auto text = item(ContentType::email, QStringLiteral("ü@example.org"));
+    const auto txtUrl = TempFileWriter::url(*text);
+    ASSERT_TRUE(txtUrl && txtUrl->toLocalFile().endsWith(QStringLiteral(".txt")));
+    QFile txt(txtUrl->toLocalFile());
+    ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
+    EXPECT_EQ(txt.readAll(), QStringLiteral("ü@example.org").toUtf8());
+
+    // Items that stand for a file elsewhere hand that file out, or nothing when it is gone.
+    auto missing = item(ContentType::file);
+    missing->setFileURL(QStringLiteral("/nonexistent/file"));
+    EXPECT_FALSE(TempFileWriter::url(*missing));
+
+    // A planted symlink under an item's name is not followed or reused.
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    QFile(victim).open(QIODevice::WriteOnly);
+    auto planted = item(ContentType::text, QStringLiteral("mine"));
+    const QString link = dir + QLatin1Char('/') + planted->id().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".txt");
+    ASSERT_TRUE(QFile::link(victim, link));
+    const auto plantedUrl = TempFileWriter::url(*planted);
+    ASSERT_TRUE(plantedUrl);
+    EXPECT_FALSE(QFileInfo(plantedUrl->toLocalFile()).isSymLink());
+    EXPECT_EQ(QFileInfo(victim).size(), 0);
+
+    // Cleanup removes the folder, never what links point to.
+    ASSERT_TRUE(QFile::link(victim, dir + QStringLiteral("/link")));
+    TempFileWriter::cleanup();
+    EXPECT_FALSE(QFileInfo::exists(first->toLocalFile()));
+    EXPECT_TRUE(QFileInfo::exists(victim));
+}

@@ -1,0 +1,258 @@
+// Renders the whole overlay content offscreen over twenty mixed items: every theme in light and
+// dark, the three densities, a search with its sections, a toast and the More menu, as PNG sheets
+// under <build>/screenshots/overlay/.
+#include "Marbletab/Services/LinkPreviewManager.h"
+#include "Marbletab/Themes/AppearanceManager.h"
+#include "Marbletab/Themes/ThemeManager.h"
+#include "Marbletab/Utilities/NotificationCenter.h"
+#include "Marbletab/Utilities/NotificationNames.h"
+#include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Overlay/ActionBarModel.h"
+#include "Marbletab/Views/Overlay/ActionBarView.h"
+#include "Marbletab/Views/Overlay/ContentView.h"
+#include "Marbletab/Views/Overlay/FooterView.h"
+#include "Marbletab/Views/Overlay/OverlayController.h"
+#include "Marbletab/Views/Sheets/AddTagSheet.h"
+#include "ViewModelTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUrl>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Cell {
+    QString label;
+    QImage image;
+};
+
+// Cells side by side in rows of `columns`, each under its label.
+QImage sheet(const std::vector<Cell>& cells, int columns)
+{
+    QSize cell;
+    for (const Cell& c : cells)
+        cell = cell.expandedTo(c.image.size() / c.image.devicePixelRatio());
+    const int rows = (int(cells.size()) + columns - 1) / columns;
+    QImage image((cell.width() + 12) * columns + 12, (cell.height() + 30) * rows + 12, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0x80, 0x80, 0x80));
+    QPainter painter(&image);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const QPoint at(12 + int(i % size_t(columns)) * (cell.width() + 12),
+                        12 + int(i / size_t(columns)) * (cell.height() + 30));
+        painter.setPen(Qt::white);
+        painter.drawText(at + QPoint(0, 12), cells[i].label);
+        painter.drawImage(QRect(at + QPoint(0, 18), cells[i].image.size() / cells[i].image.devicePixelRatio()),
+                          cells[i].image);
+    }
+    return image;
+}
+
+void save(const QImage& image, const QString& name)
+{
+    const QString dir = QStringLiteral(TOVAN_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    ASSERT_TRUE(image.save(dir + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
+}
+
+// The panel's backdrop behind the content, as the overlay window paints it.
+class Panel : public QWidget {
+public:
+    explicit Panel(QWidget* content)
+    {
+        content->setParent(this);
+        content_ = content;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { content_->setGeometry(rect()); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), ThemedContainer::theme(this).solidSurface.resolved());
+    }
+
+private:
+    QWidget* content_;
+};
+
+struct ContentScreenshots : ::testing::Test, ViewModelFixture {
+    OverlayController overlay;
+    const QSize size{420, 640};
+    // Link cards answered at once with a title made from the address, never from the network.
+    LinkPreviewManager links{[this] {
+        LinkPreviewManager::Dependencies d;
+        d.defaults = capture.settings.get();
+        d.fetch = [](const QUrl& url, LinkMetadataFetcher::Completion completion) {
+            completion({LinkMetadataFetcher::Metadata{url.host() + QStringLiteral(" — page title"), url}, std::nullopt});
+        };
+        return d;
+    }()};
+
+    void SetUp() override
+    {
+        const char* texts[] = {"Dear Ms. Alvarez,\nthank you for the quick reply.", "Order #48213 shipped",
+                               "Kind regards", "meeting notes: budget, hiring, roadmap", "Call back after 3"};
+        int minutes = 1;
+        for (const char* text : texts)
+            add(QString::fromUtf8(text), ContentType::text, minutes++);
+        for (const char* link : {"https://example.org/invoices/48213", "https://docs.example.com/guide"})
+            add(QString::fromUtf8(link), ContentType::url, minutes++);
+        for (const char* colour : {"#3478F6", "#FF9500"})
+            add(QString::fromUtf8(colour), ContentType::color, minutes++);
+        for (const char* code : {"SELECT * FROM orders WHERE id = 48213;", "for (int i = 0; i < n; ++i) sum += v[i];"})
+            add(QString::fromUtf8(code), ContentType::code, minutes++);
+        for (const char* path : {"/home/user/Documents/report.pdf", "/home/user/Pictures/holiday.png"})
+            add(QString::fromUtf8(path), ContentType::file, minutes++)
+                ->setFileURL(QUrl::fromLocalFile(QString::fromUtf8(path)).toString());
+        const auto image = add(QStringLiteral("Image 12×7"), ContentType::image, minutes++);
+        image->setImageData(samplePng(120, 70));
+        capture.container->mainContext().save();
+        add(QStringLiteral("alvarez@example.org"), ContentType::email, minutes++);
+        add(QStringLiteral("+49 30 1234567"), ContentType::phone, minutes++);
+        for (; minutes <= 20; ++minutes)
+            add(QStringLiteral("Clipboard note %1").arg(minutes), ContentType::text, minutes);
+        make();
+    }
+
+    void TearDown() override
+    {
+        AppearanceManager::shared().applyMode(AppearanceMode::system);
+        ThemeManager::shared().setSelected(Theme::system());
+    }
+
+    // The content in a themed panel, shown and reset as a showing does; `prepare` runs after.
+    QImage render(const Theme& theme, bool dark, const std::function<void(ContentView&)>& prepare = {})
+    {
+        AppearanceManager::shared().applyMode(dark ? AppearanceMode::dark : AppearanceMode::light);
+        ThemeManager::shared().setSelected(theme);
+        ContentView::Dependencies d;
+        d.engineAction = [](const chordwell::KeyEventValue&) { return std::nullopt; };
+        d.shortcutText = [](TovanShortcutAction action) { return ActionBarModel::shortcutText(nullptr, action); };
+        d.presentFeedback = [](const QString&, bool) {};
+        d.mountedVolumes = [] { return QSet<QString>{QStringLiteral("/")}; };
+        d.isCommandHeld = [] { return false; };
+        d.openSettings = d.openHelp = d.quit = d.showWelcome = d.checkForUpdates = d.showAnalytics = d.restart = [] {};
+        d.isPasteQueueActive = [] { return false; };
+        d.applyAppearance = [] {};
+        const auto mounts = [] { return QSet<QString>{QStringLiteral("/")}; };
+        d.rowServices.thumbnails.mountedVolumes = mounts;
+        d.rowServices.states.mountSnapshot = mounts;
+        d.rowServices.states.observeMountChanges = nullptr;
+        d.rowServices.states.linkPreviews = &links;
+        auto* content = new ContentView(overlay, viewModel.get(), *capture.settings, d);
+        ThemedContainer container(ThemeManager::shared(), new Panel(content));
+        container.resize(size);
+        container.show();
+        NotificationCenter::shared().post(marbletabOverlayDidShow, {{NotificationKey::reversed, false}});
+        settleRows();
+        if (prepare) {
+            prepare(*content);
+            settleRows();
+        }
+        return container.grab().toImage();
+    }
+
+    // The rows' background work (thumbnails, file states, image sizes) done and drawn; each
+    // answer may start the next.
+    void settleRows()
+    {
+        for (int round = 0; round < 3; ++round) {
+            settle();
+            QThreadPool::globalInstance()->waitForDone();
+            settle();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(ContentScreenshots, EveryThemeLightAndDark)
+{
+    std::vector<Cell> cells;
+    for (const Theme& theme : Theme::all())
+        for (bool dark : {false, true})
+            cells.push_back({theme.name + (dark ? " — dark" : " — light"), render(theme, dark)});
+    save(sheet(cells, 4), QStringLiteral("overlay-themes"));
+}
+
+TEST_F(ContentScreenshots, DensitiesSearchToastAndChrome)
+{
+    std::vector<Cell> cells;
+    for (const char* density : {"full", "compact", "list"}) {
+        capture.settings->set(QStringLiteral("panelDensity"), QString::fromLatin1(density));
+        cells.push_back({QStringLiteral("density ") + density, render(Theme::system(), false)});
+    }
+    capture.settings->set(QStringLiteral("panelDensity"), QStringLiteral("full"));
+    cells.push_back({QStringLiteral("search \"order\""), render(Theme::slate(), true, [](ContentView& view) {
+                         view.applySearchQuery(QStringLiteral("order"));
+                     })});
+    cells.push_back({QStringLiteral("selection and toast"), render(Theme::linen(), false, [](ContentView& view) {
+                         view.moveSelection(false, false);
+                         view.moveSelection(false, true);
+                         view.showPanelToast(QStringLiteral("Copied to clipboard"));
+                     })});
+    cells.push_back({QStringLiteral("chrome hidden"), render(Theme::sage(), true, [](ContentView& view) {
+                         view.toggleAllChrome();
+                     })});
+    save(sheet(cells, 3), QStringLiteral("overlay-densities-search-toast"));
+    capture.settings->set(QStringLiteral("chromeOverride"), 0);
+}
+
+TEST_F(ContentScreenshots, MoreMenu)
+{
+    QImage menuImage;
+    const QImage panel = render(Theme::system(), false, [&](ContentView& view) {
+        auto* more = view.footer()->findChild<ActionBarView*>()->button(ActionBarModel::Control::more);
+        QTimer::singleShot(0, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible()) {
+                    menuImage = menu->grab().toImage();
+                    menu->close();
+                }
+        });
+        more->click();
+        settle();
+    });
+    ASSERT_FALSE(menuImage.isNull()) << "the More menu did not open";
+    save(sheet({{QStringLiteral("overlay"), panel}, {QStringLiteral("More menu"), menuImage}}, 2),
+         QStringLiteral("overlay-more-menu"));
+}
+
+TEST_F(ContentScreenshots, TagCompleterAndAddTagSheet)
+{
+    const QStringList tags{"invoice", "invoices-2026", "client-work", "draft", "Alvarez & Co"};
+    const auto items = viewModel->filteredItems();
+    for (qsizetype i = 0; i < tags.size(); ++i)
+        items[size_t(i)]->setTags({tags[i]});
+    capture.container->mainContext().save();
+    reload();
+    const auto tagged = viewModel->filteredItems().front();
+    std::vector<Cell> cells;
+    for (const Theme& theme : Theme::all())
+        for (bool dark : {false, true}) {
+            QImage sheetImage;
+            const QImage overlayImage = render(theme, dark, [&](ContentView& view) {
+                view.applySearchQuery(QStringLiteral("#"));
+                view.hoverCompletion(1);
+                view.openAddTagSheet(tagged);
+                AddTagSheet* tagSheet = view.addTagSheet();
+                ASSERT_TRUE(tagSheet);
+                tagSheet->field()->setText(QStringLiteral("Alvarez & Co"));
+                settle();
+                sheetImage = tagSheet->grab().toImage();
+                tagSheet->reject();
+            });
+            const QString name = theme.name + (dark ? " — dark" : " — light");
+            cells.push_back({name, overlayImage});
+            cells.push_back({name + " — add tag", sheetImage});
+        }
+    save(sheet(cells, 4), QStringLiteral("overlay-tag-completer-and-sheet"));
+}

@@ -1,0 +1,688 @@
+// The overlay's root view against a real view model: the reset of every showing, the keyboard
+// commands through the key decoding, the commit path to the overlay window, the chrome toggles and
+// the height it asks for.
+#include "Marbletab/Utilities/NotificationCenter.h"
+#include "Marbletab/Utilities/NotificationNames.h"
+#include "Marbletab/Views/Overlay/ActionBarModel.h"
+#include "Marbletab/Views/Overlay/ContentView.h"
+#include "Marbletab/Views/Overlay/ItemContextMenu.h"
+#include "Marbletab/Views/Overlay/KeyboardNavigationModifier.h"
+#include "Marbletab/Views/Overlay/MoreMenuModel.h"
+#include "Marbletab/Views/Overlay/OverlayContentHeights.h"
+#include "Marbletab/Views/Overlay/OverlayController.h"
+#include "Marbletab/Views/Overlay/OverlayDragRegion.h"
+#include "Marbletab/Views/Overlay/OverlaySelection.h"
+#include "Marbletab/Views/Overlay/TagCompleterView.h"
+#include "Marbletab/Views/Rows/RowStateStore.h"
+#include "Marbletab/Views/Sheets/AddTagSheet.h"
+#include "ViewModelTestSupport.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace Modifier = chordwell::Modifier;
+
+namespace {
+
+// The overlay window as the content sees it: records what it was asked.
+struct RecordingOverlay : OverlayController {
+    int closes = 0;
+    int drags = 0;
+    std::vector<bool> pastes;
+    AutoPasteService::Outcome outcome = AutoPasteService::Outcome::posted();
+    void closeOverlay() override { ++closes; }
+    void beginOverlayDrag(QWidget*, const QMouseEvent&) override { ++drags; }
+    void performOverlayPaste(bool shouldPaste, std::function<void(AutoPasteService::Outcome)> completion) override
+    {
+        pastes.push_back(shouldPaste);
+        completion(outcome);
+    }
+};
+
+struct ContentFixture : ::testing::Test, ViewModelFixture {
+    RecordingOverlay overlay;
+    std::vector<ViewModelFixture::Feedback> toasts;
+    std::optional<TovanShortcutAction> boundAction;
+    int quits = 0;
+    int appearanceApplications = 0;
+    qint64 nowMs = 1'000'000;
+    std::unique_ptr<ContentView> view;
+
+    ContentView& makeView()
+    {
+        ClipboardViewModel& vm = make();
+        ContentView::Dependencies d;
+        d.engineAction = [this](const chordwell::KeyEventValue&) { return boundAction; };
+        d.shortcutText = [](TovanShortcutAction action) { return ActionBarModel::shortcutText(nullptr, action); };
+        d.presentFeedback = [this](const QString& message, bool failure) { toasts.push_back({message, failure}); };
+        d.mountedVolumes = [this] { return mounted; };
+        d.isCommandHeld = [] { return false; };
+        d.openSettings = [] {};
+        d.openHelp = [] {};
+        d.showWelcome = d.checkForUpdates = d.showAnalytics = d.restart = [] {};
+        d.quit = [this] { ++quits; };
+        d.isPasteQueueActive = [] { return false; };
+        d.applyAppearance = [this] { ++appearanceApplications; };
+        // Link rows keep their card loading: no preview service, no network.
+        d.rowServices.states.linkPreviews = nullptr;
+        d.uptimeMs = [this] { return nowMs; };
+        d.doubleClickInterval = [] { return 400; };
+        d.isOptionHeld = [] { return false; };
+        view = std::make_unique<ContentView>(overlay, &vm, *capture.settings, d);
+        view->resize(420, 520);
+        settle();
+        return *view;
+    }
+
+    void show(bool reversed = false)
+    {
+        NotificationCenter::shared().post(marbletabOverlayDidShow,
+                                          {{NotificationKey::reversed, reversed},
+                                           {NotificationKey::frontmostApp, NotificationCenter::null()},
+                                           {NotificationKey::frontmostIcon, NotificationCenter::null()}});
+        settle();
+    }
+
+    // One key press through the overlay's key decoding, with the search field's focus as it is.
+    bool press(qint64 keyCode, chordwell::ModifierFlags flags = 0, const QString& text = {})
+    {
+        chordwell::KeyEventValue value;
+        value.keyCode = keyCode;
+        value.modifiers = flags;
+        value.charactersIgnoringModifiers = text;
+        // A shown search field has the keyboard, as it has after every showing.
+        KeyboardNavigationModifier::Focus focus;
+        if (view->searchIsVisible())
+            focus.typedText = view->searchField()->text();
+        const bool consumed = view->keyboard().handleKeyEvent({value, text}, focus);
+        settle();
+        return consumed;
+    }
+
+    QString selectedContent() const
+    {
+        const auto item = view->selectedItem();
+        return item ? item->content() : QString();
+    }
+};
+
+} // namespace
+
+TEST_F(ContentFixture, EveryShowingStartsOnTheNewestItemOfTheWholeList)
+{
+    add(QStringLiteral("oldest"), ContentType::text, 30);
+    add(QStringLiteral("https://example.org"), ContentType::url, 20);
+    add(QStringLiteral("newest"), ContentType::text, 10);
+    ContentView& content = makeView();
+    QSignalSpy rowRechecks(&content.listView()->rowStates(), &RowStateStore::overlayShown);
+    show();
+    EXPECT_EQ(selectedContent(), "newest");
+
+    // Leave a search, a filter, a recent-use order and a selection behind.
+    content.applySearchQuery(QStringLiteral("oldest"));
+    content.selectFilter(OverlayFilter::text);
+    content.toggleSortMode();
+    settle();
+    ASSERT_EQ(contents(viewModel->filteredItems()), QStringList({"oldest"}));
+
+    // Opened above its anchor the list is bottom-up: the newest item is the last row.
+    show(true);
+    EXPECT_TRUE(content.searchText().isEmpty());
+    EXPECT_TRUE(content.searchField()->text().isEmpty());
+    EXPECT_EQ(viewModel->activeFilter(), OverlayFilter::all);
+    EXPECT_EQ(viewModel->sortMode(), SortMode::recency);
+    EXPECT_EQ(contents(viewModel->filteredItems()), QStringList({"newest", "https://example.org", "oldest"}));
+    EXPECT_EQ(content.selection().selectedIndex, 2);
+    EXPECT_EQ(selectedContent(), "newest");
+
+    show(false);
+    EXPECT_EQ(content.selection().selectedIndex, 0);
+    EXPECT_EQ(selectedContent(), "newest");
+    EXPECT_EQ(rowRechecks.count(), 3) << "every showing has the rows check their files again";
+}
+
+TEST_F(ContentFixture, AShowingRebuildsTheListOnlyWhenItsRowsChanged)
+{
+    add(QStringLiteral("older"), ContentType::text, 20);
+    add(QStringLiteral("newer"), ContentType::text, 10);
+    ContentView& content = makeView();
+    show();
+    QSignalSpy rebuilt(content.listView()->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy refiltered(viewModel.get(), &ClipboardViewModel::filteredItemsChanged);
+
+    show();
+    EXPECT_EQ(refiltered.count(), 0) << "reopened on the same History";
+    EXPECT_EQ(rebuilt.count(), 0);
+    EXPECT_EQ(selectedContent(), "newer");
+
+    // A search and a type filter left behind are reset with one filter run and one rebuild.
+    content.applySearchQuery(QStringLiteral("older"));
+    content.selectFilter(OverlayFilter::text);
+    settle();
+    refiltered.clear();
+    rebuilt.clear();
+    show();
+    EXPECT_EQ(refiltered.count(), 1);
+    EXPECT_EQ(rebuilt.count(), 1);
+    EXPECT_EQ(content.listView()->model()->rowCount(), 2);
+
+    // Bottom-up, the same rows are shown in the other order.
+    show(true);
+    EXPECT_EQ(refiltered.count(), 1);
+    EXPECT_EQ(rebuilt.count(), 2);
+    EXPECT_EQ(content.listView()->model()->index(1, 0).data().toString(), "newer");
+}
+
+TEST_F(ContentFixture, AChangedAppearanceModeIsAppliedOnce)
+{
+    makeView();
+    capture.settings->set(QStringLiteral("appearanceMode"), 2);
+    EXPECT_EQ(appearanceApplications, 1);
+    // Writing the same mode again, or another overlay setting, changes no appearance.
+    capture.settings->set(QStringLiteral("appearanceMode"), 2);
+    capture.settings->set(QStringLiteral("panelDensity"), QStringLiteral("compact"));
+    EXPECT_EQ(appearanceApplications, 1);
+    capture.settings->set(QStringLiteral("appearanceMode"), 0);
+    EXPECT_EQ(appearanceApplications, 2);
+}
+
+TEST_F(ContentFixture, ArrowsShiftHomeEndAndSelectAllMoveTheSelection)
+{
+    for (int i = 0; i < 5; ++i)
+        add(QStringLiteral("row %1").arg(i), ContentType::text, 50 - i);
+    ContentView& content = makeView();
+    show();
+    using K = KeyboardNavigationModifier;
+    EXPECT_TRUE(press(K::kUpArrow));
+    EXPECT_EQ(content.selection().selectedIndex, 0) << "no wrap at the top";
+    press(K::kDownArrow);
+    press(K::kDownArrow, Modifier::shift);
+    EXPECT_EQ(content.selection().selectedIndex, 2);
+    EXPECT_EQ(content.selection().multiSelection.size(), 2);
+    press(K::kUpArrow, Modifier::shift);
+    EXPECT_EQ(content.selection().multiSelection.size(), 1) << "back to the anchor row alone";
+    press(K::kEnd);
+    EXPECT_EQ(content.selection().selectedIndex, 4);
+    EXPECT_TRUE(content.selection().multiSelection.isEmpty());
+    EXPECT_FALSE(content.selection().anchor);
+    press(K::kDownArrow);
+    EXPECT_EQ(content.selection().selectedIndex, 4) << "no wrap at the bottom";
+    press(K::kHome);
+    EXPECT_EQ(content.selection().selectedIndex, 0);
+
+    content.toggleSelectAll();
+    EXPECT_EQ(content.selection().multiSelection.size(), 5);
+    content.toggleSelectAll();
+    EXPECT_TRUE(content.selection().multiSelection.isEmpty());
+}
+
+TEST_F(ContentFixture, ReturnCommitsTheSelectionThroughTheOverlayWindow)
+{
+    add(QStringLiteral("first"), ContentType::text, 30);
+    add(QStringLiteral("second"), ContentType::text, 20);
+    add(QStringLiteral("third"), ContentType::text, 10);
+    ContentView& content = makeView();
+    show();
+    using K = KeyboardNavigationModifier;
+
+    press(K::kDownArrow);
+    press(K::kReturn);
+    EXPECT_EQ(overlay.pastes, std::vector<bool>({true}));
+    EXPECT_EQ(capture.pasteboard.string(), "second");
+
+    // Alt+Return only copies.
+    press(K::kReturn, Modifier::option);
+    EXPECT_EQ(overlay.pastes.back(), false);
+
+    // Two rows: one batch, the merged text.
+    press(K::kDownArrow, Modifier::shift);
+    ASSERT_EQ(content.selection().multiSelection.size(), 2);
+    press(K::kReturn);
+    EXPECT_EQ(overlay.pastes.size(), 3u);
+    EXPECT_TRUE(capture.pasteboard.string()->contains("second"));
+    EXPECT_TRUE(capture.pasteboard.string()->contains("first"));
+
+    // A numbered row counts the view model's order, whichever way the list is drawn.
+    show(true);
+    content.pasteRow(3);
+    EXPECT_EQ(capture.pasteboard.string(), "first");
+    content.pasteRow(4);
+    EXPECT_EQ(overlay.pastes.size(), 4u) << "no fourth row";
+
+    // Turned off, a commit only writes.
+    capture.settings->set(QStringLiteral("autoPasteOnEnter"), false);
+    press(K::kReturn);
+    EXPECT_EQ(overlay.pastes.back(), false);
+    for (const Feedback& toast : toasts)
+        EXPECT_FALSE(toast.isFailure) << toast.message.toStdString();
+}
+
+TEST_F(ContentFixture, AnItemThatCannotBeWrittenClosesTheOverlayAndSaysWhy)
+{
+    add(QStringLiteral("/nowhere/gone.txt"), ContentType::file, 10);
+    ContentView& content = makeView();
+    show();
+    content.handleOverlayEnter(0);
+    EXPECT_TRUE(overlay.pastes.empty());
+    EXPECT_EQ(overlay.closes, 1);
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_TRUE(toasts[0].isFailure);
+    EXPECT_TRUE(toasts[0].message.endsWith(". Restore the source or reconnect its drive, then retry"))
+        << toasts[0].message.toStdString();
+
+    // With keep-open on the overlay stays.
+    capture.settings->set(QStringLiteral("keepOverlayOpen"), true);
+    content.handleOverlayEnter(0);
+    EXPECT_EQ(overlay.closes, 1);
+}
+
+TEST_F(ContentFixture, KeysTypeAheadEscapeAndShortcutsReachTheirCommands)
+{
+    add(QStringLiteral("alpha"), ContentType::text, 20);
+    add(QStringLiteral("beta"), ContentType::text, 10);
+    ContentView& content = makeView();
+    capture.settings->set(QStringLiteral("showOverlaySearch"), false);
+    show();
+    using K = KeyboardNavigationModifier;
+
+    // The search field hidden: a letter reveals it and is appended to the query.
+    EXPECT_TRUE(press(0, 0, QStringLiteral("a")));
+    EXPECT_EQ(content.searchText(), "a");
+    EXPECT_TRUE(content.searchIsVisible());
+
+    // A bound shortcut runs its command.
+    boundAction = TovanShortcutAction::toggleKeepOpen;
+    press(40, Modifier::control | Modifier::option);
+    EXPECT_TRUE(content.settings().keepOverlayOpen());
+    boundAction.reset();
+
+    // Escape in a field with text only leaves the field; then it closes, whatever keep-open says.
+    press(K::kEscape);
+    EXPECT_EQ(overlay.closes, 0);
+    content.applySearchQuery(QString());
+    press(K::kEscape);
+    EXPECT_EQ(overlay.closes, 1);
+}
+
+TEST_F(ContentFixture, TogglingAllChromeHidesWhatShowsAndShowsWhatHides)
+{
+    makeView();
+    show();
+    struct Case {
+        QVariant override;
+        bool onlyToolbar;
+        qint64 expected;
+    };
+    for (const Case& c : {Case{0, false, 1}, Case{1, false, 2}, Case{2, false, 1}, Case{0, true, 1}}) {
+        capture.settings->set(QStringLiteral("chromeOverride"), c.override);
+        for (const char* key : {"showOverlayTabs", "showOverlaySearch", "showOverlayFilterBar"})
+            capture.settings->set(QString::fromLatin1(key), !c.onlyToolbar);
+        view->toggleAllChrome();
+        EXPECT_EQ(view->settings().chromeOverride(), c.expected) << c.override.toInt() << " " << c.onlyToolbar;
+    }
+    EXPECT_FALSE(view->isToolbarVisible()) << "override 1 hides the footer";
+}
+
+TEST(OverlayContentHeights, WhatTheOverlayAsksOfItsWindow)
+{
+    using Fit = OverlayContentHeights::Fit;
+    struct Case {
+        OverlayContentHeights heights;
+        bool toolbar;
+        bool rows;
+        std::optional<Fit> fit;
+    };
+    const Case cases[] = {
+        {{400, 100}, true, true, Fit{422, 202}},
+        {{360, 60}, false, true, Fit{381, 161}},
+        {{210, 60}, false, false, Fit{211, 211}},
+        {{60, 40}, false, false, Fit{61, 120}},
+        {{1, 0}, true, true, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.heights.fit(c.toolbar, c.rows), c.fit) << c.heights.natural;
+}
+
+TEST(ActionBarModel, TooltipsNameTheShortcutsOnlyWhileTheTogglesAreOff)
+{
+    const QString keepOpen = ActionBarModel::shortcutText(nullptr, TovanShortcutAction::toggleKeepOpen);
+    EXPECT_EQ(keepOpen, "Super+Alt+K");
+    ActionBarModel::Inputs in;
+    in.keepOpenShortcut = keepOpen;
+    in.snippetsShortcut = ActionBarModel::shortcutText(nullptr, TovanShortcutAction::toggleSnippets);
+    const ActionBarModel off = ActionBarModel::make(in);
+    EXPECT_EQ(off.buttons[0].toolTip,
+              "Keep Open — keep the overlay up through app-switches and pastes (Super+Alt+K)");
+    EXPECT_EQ(off.buttons[3].toolTip, "Snippets (Super+Alt+S)");
+    in.keepOverlayOpen = true;
+    in.sortMode = SortMode::mru;
+    in.isPrivacyMode = true;
+    const ActionBarModel on = ActionBarModel::make(in);
+    EXPECT_EQ(on.buttons[0].symbol, "pin.fill");
+    EXPECT_EQ(on.buttons[0].tint, ActionBarModel::Tint::themeAccent);
+    EXPECT_FALSE(on.buttons[0].toolTip.contains('('));
+    EXPECT_EQ(on.buttons[2].tint, ActionBarModel::Tint::systemAccent);
+    EXPECT_EQ(on.buttons[4].symbol, "eye.slash.fill");
+    EXPECT_EQ(on.buttons[4].tint, ActionBarModel::Tint::themeDanger);
+}
+
+TEST(MoreMenuModel, EntriesFollowTheQueueAndTheQuitSetting)
+{
+    const auto titles = [](const MoreMenuModel& model) {
+        QStringList out;
+        for (const MoreMenuModel::Entry& entry : model.entries)
+            out << (entry.isSeparator ? QStringLiteral("—") : entry.title);
+        return out;
+    };
+    MoreMenuModel::Inputs in;
+    in.settingsShortcut = QStringLiteral("Ctrl+,");
+    const MoreMenuModel plain = MoreMenuModel::make(in);
+    EXPECT_EQ(titles(plain), QStringList({"Single-click to paste", "—", "Tovan Help…", "Settings…", "—",
+                                          "Welcome to Tovan", "Check for Updates…", "Export", "Analytics", "—",
+                                          "Clear History…", "—", "Restart", "Quit"}));
+    EXPECT_EQ(plain.entries[3].shortcut, "Ctrl+,");
+    EXPECT_EQ(plain.entries[7].submenu.size(), 5u);
+    EXPECT_EQ(plain.entries[7].submenu[2].format, ExportFormat::markdown);
+    EXPECT_TRUE(plain.entries.back().enabled);
+    EXPECT_EQ(plain.entries.back().toolTip, "Quit Tovan");
+
+    in.isPasteQueueActive = true;
+    in.allowQuit = false;
+    const MoreMenuModel queued = MoreMenuModel::make(in);
+    EXPECT_EQ(titles(queued).mid(0, 5), QStringList({"Single-click to paste", "—", "Paste Queue…", "—", "Tovan Help…"}));
+    EXPECT_FALSE(queued.entries.back().enabled);
+    EXPECT_EQ(queued.entries.back().toolTip, "Quitting is turned off in Settings → General");
+}
+
+TEST_F(ContentFixture, TheMoreMenuQuitsThroughTheShellAndOnlyWhenAllowed)
+{
+    makeView();
+    // The menu's entries run the same commands as their keys and buttons.
+    const MoreMenuModel menu = view->moreMenu();
+    view->perform(menu.entries.front());
+    EXPECT_TRUE(view->settings().singleClickToPaste());
+    view->perform(menu.entries.back());
+    EXPECT_EQ(quits, 1);
+    capture.settings->set(QStringLiteral("allowQuit"), false);
+    EXPECT_FALSE(view->moreMenu().entries.back().enabled);
+}
+
+namespace {
+
+// The action whose title starts with `title`, in the menu or its submenus.
+QAction* findAction(QMenu* menu, const QString& title)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->menu()) {
+            if (QAction* found = findAction(action->menu(), title))
+                return found;
+        } else if (action->text().startsWith(title)) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(ContentFixture, TheTagCompleterFollowsTheQueryTheFocusAndItsKeys)
+{
+    const QStringList tags{"alpha", "alpine", "beta", "delta", "epsilon", "eta", "gamma", "iota", "kalpa", "zeta"};
+    for (qsizetype i = 0; i < tags.size(); ++i)
+        add(QStringLiteral("item %1").arg(i), ContentType::text, int(i) + 1)->setTags({tags[i]});
+    ContentView& content = makeView();
+    content.show();
+    show();
+    ASSERT_TRUE(content.searchField()->hasFocus() || content.window()->focusWidget() == content.searchField());
+
+    struct Case {
+        const char* query;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        // "#" alone offers the first eight tags.
+        {"#", tags.mid(0, 8)},
+        // Tags starting with the typed part come before those only containing it.
+        {"invoice #al", {"alpha", "alpine", "kalpa"}},
+        // A tag the query already names is left out.
+        {"#alpha #al", {"alpine", "kalpa"}},
+        {"#alpha ", {}},
+        {"alpha", {}},
+        {"#nothing", {}},
+    };
+    for (const Case& c : cases) {
+        content.applySearchQuery(QString::fromUtf8(c.query));
+        EXPECT_EQ(content.tagCompletions(), c.expected) << c.query;
+        EXPECT_EQ(content.completerView()->isVisibleTo(&content), !c.expected.isEmpty()) << c.query;
+    }
+
+    // The keys move the highlight round the list and accept the highlighted tag.
+    using K = KeyboardNavigationModifier;
+    content.applySearchQuery(QStringLiteral("invoice #al"));
+    EXPECT_TRUE(press(K::kUpArrow));
+    EXPECT_EQ(content.tagCompleter().selection(), 2) << "up from the first row wraps to the last";
+    press(K::kDownArrow);
+    EXPECT_EQ(content.tagCompleter().selection(), 0);
+    press(K::kDownArrow);
+    press(K::kReturn);
+    EXPECT_EQ(content.searchText(), "invoice #alpine ");
+    EXPECT_FALSE(content.isTagCompleterOpen());
+    EXPECT_TRUE(overlay.pastes.empty()) << "Return went to the completer, not the list";
+
+    // Dismissed, it stays away until the query changes; then it opens on its first row.
+    content.applySearchQuery(QStringLiteral("#a"));
+    content.hoverCompletion(1);
+    press(K::kEscape);
+    EXPECT_FALSE(content.isTagCompleterOpen());
+    EXPECT_FALSE(content.completerView()->isVisibleTo(&content));
+    EXPECT_EQ(overlay.closes, 0);
+    content.applySearchQuery(QStringLiteral("#al"));
+    EXPECT_TRUE(content.isTagCompleterOpen());
+    EXPECT_EQ(content.tagCompleter().selection(), 0);
+
+    // The pointer: resting on the third row highlights it, a click accepts it.
+    TagCompleterView* list = content.completerView();
+    QTest::mouseMove(list, list->rowRect(2).center());
+    EXPECT_EQ(content.tagCompleter().selection(), 2);
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(2).center());
+    EXPECT_EQ(content.searchText(), "#kalpa ");
+    EXPECT_TRUE(content.window()->focusWidget() == content.searchField()) << "the click left the field focused";
+
+    // With the focus in the list there is nothing to complete.
+    content.applySearchQuery(QStringLiteral("#al"));
+    content.searchField()->clearFocus();
+    EXPECT_TRUE(content.tagCompletions().isEmpty());
+    EXPECT_FALSE(content.completerView()->isVisibleTo(&content));
+}
+
+TEST_F(ContentFixture, TheAddTagSheetAddsATrimmedTagAndStaysOpenWhileBlank)
+{
+    add(QStringLiteral("untagged"), ContentType::text, 1);
+    add(QStringLiteral("tagged"), ContentType::text, 2)->setTags({"JABber", "xyz", "abc"});
+    ContentView& content = makeView();
+    show();
+    const auto item = viewModel->filteredItems().front();
+    ASSERT_EQ(item->content(), "untagged");
+
+    // Suggestions: everything for a blank field, otherwise what contains the text in any case.
+    const QStringList all = viewModel->allTags();
+    EXPECT_EQ(AddTagSheet::tagSuggestions(QStringLiteral(" \t"), all), all);
+    EXPECT_EQ(AddTagSheet::tagSuggestions(QStringLiteral(" ab"), all), QStringList({"abc", "JABber"}));
+
+    // The highlighted row's add-tag command opens the sheet for it.
+    boundAction = TovanShortcutAction::addTag;
+    press(17, Modifier::command);
+    boundAction.reset();
+    AddTagSheet* sheet = content.addTagSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->itemPendingTag(), item);
+    EXPECT_TRUE(sheet->field()->text().isEmpty());
+    EXPECT_EQ(sheet->suggestions(), all);
+
+    // Spaces and tabs alone: Add is disabled and committing does nothing.
+    sheet->field()->setText(QStringLiteral(" \t "));
+    EXPECT_FALSE(sheet->addButton()->isEnabled());
+    sheet->commitAddTag();
+    settle();
+    ASSERT_EQ(content.addTagSheet(), sheet) << "a blank field keeps the sheet open";
+
+    sheet->field()->setText(QStringLiteral("  Client Work\t"));
+    EXPECT_TRUE(sheet->addButton()->isEnabled());
+    sheet->addButton()->click();
+    settle();
+    EXPECT_FALSE(content.addTagSheet());
+    EXPECT_EQ(item->tags(), QStringList({"Client-Work"}));
+
+    // A hyphen alone normalises to nothing: nothing is stored, and the sheet closes.
+    content.openAddTagSheet(item);
+    content.addTagSheet()->field()->setText(QStringLiteral("-"));
+    content.addTagSheet()->commitAddTag();
+    settle();
+    EXPECT_FALSE(content.addTagSheet());
+    EXPECT_EQ(item->tags(), QStringList({"Client-Work"}));
+
+    // Cancel changes nothing.
+    content.openAddTagSheet(item);
+    content.addTagSheet()->field()->setText(QStringLiteral("later"));
+    content.addTagSheet()->cancelButton()->click();
+    settle();
+    EXPECT_FALSE(content.addTagSheet());
+    EXPECT_EQ(item->tags(), QStringList({"Client-Work"}));
+
+    // An item no longer in the store gets no sheet.
+    content.openAddTagSheet(std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("detached"),
+                                                            ContentType::text, now()));
+    EXPECT_FALSE(content.addTagSheet());
+}
+
+TEST_F(ContentFixture, PlainClicksCopyQuietlyAndASecondClickWithinTheIntervalPastes)
+{
+    add(QStringLiteral("older"), ContentType::text, 20);
+    add(QStringLiteral("newer"), ContentType::text, 10);
+    ContentView& content = makeView();
+    show();
+    const auto rows = viewModel->filteredItems();
+    const auto click = [&](int row, Qt::KeyboardModifiers modifiers = {}) {
+        content.handleRowTap(row, rows[size_t(row)], modifiers);
+        settle();
+    };
+
+    click(1);
+    EXPECT_EQ(content.selection().selectedIndex, 1);
+    EXPECT_EQ(capture.pasteboard.string(), "older") << "a plain click copies";
+    EXPECT_TRUE(overlay.pastes.empty());
+    nowMs += 400;
+    click(1);
+    EXPECT_EQ(overlay.pastes, std::vector<bool>({true})) << "exactly the interval still counts";
+
+    // A third quick click starts a new pair; so does a click after too long, or on another row.
+    click(1);
+    nowMs += 401;
+    click(1);
+    click(0);
+    EXPECT_EQ(overlay.pastes.size(), 1u);
+    EXPECT_EQ(capture.pasteboard.string(), "newer");
+
+    // A Ctrl click forgets the plain click before it.
+    click(1);
+    click(1, Qt::ControlModifier);
+    click(1);
+    EXPECT_EQ(overlay.pastes.size(), 1u);
+    for (const Feedback& toast : toasts)
+        EXPECT_FALSE(toast.isFailure) << "quiet copies that work say nothing: " << toast.message.toStdString();
+
+    // With single-click-to-paste one plain click pastes; modifier clicks only select.
+    capture.settings->set(QStringLiteral("singleClickToPaste"), true);
+    click(0, Qt::ShiftModifier);
+    EXPECT_EQ(overlay.pastes.size(), 1u);
+    click(0);
+    EXPECT_EQ(overlay.pastes.size(), 2u);
+}
+
+TEST_F(ContentFixture, AQuietCopyThatFailsSaysWhyAndKeepsTheSelection)
+{
+    add(QStringLiteral("/nowhere/gone.txt"), ContentType::file, 10);
+    add(QStringLiteral("present"), ContentType::text, 20);
+    ContentView& content = makeView();
+    show();
+    content.handleRowTap(0, viewModel->filteredItems().front(), {});
+    settle();
+    EXPECT_EQ(content.selection().selectedIndex, 0);
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_TRUE(toasts[0].isFailure);
+    EXPECT_TRUE(toasts[0].message.endsWith(". Restore the source or reconnect its drive, then retry"));
+    EXPECT_TRUE(overlay.pastes.empty());
+    EXPECT_EQ(overlay.closes, 0);
+}
+
+TEST_F(ContentFixture, TheRowContextMenuSelectsItsRowAndActsThroughTheOverlay)
+{
+    for (const char* text : {"one", "two", "three"})
+        add(QString::fromLatin1(text), ContentType::text, 3);
+    ContentView& content = makeView();
+    show();
+    const auto rows = viewModel->filteredItems();
+    content.handleRowTap(0, rows[0], {});
+    content.handleRowTap(1, rows[1], Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(content.selection().multiSelection.size(), 2);
+
+    // A right press inside the multi-selection keeps it; outside, its row becomes the selection.
+    content.selectForContextMenu(1, rows[1]);
+    EXPECT_EQ(content.selection().multiSelection.size(), 2);
+    ItemContextMenu* both = content.itemContextMenu(rows[1]);
+    EXPECT_TRUE(findAction(both, QStringLiteral("Delete 2")));
+    delete both;
+    content.selectForContextMenu(2, rows[2]);
+    EXPECT_TRUE(content.selection().multiSelection.isEmpty());
+    EXPECT_EQ(content.selection().selectedIndex, 2);
+
+    ItemContextMenu* menu = content.itemContextMenu(rows[2]);
+    findAction(menu, QStringLiteral("Copy"))->trigger();
+    EXPECT_EQ(capture.pasteboard.string(), rows[2]->content());
+    EXPECT_EQ(content.panelToast(), "Copied to clipboard");
+    findAction(menu, QStringLiteral("New Tag"))->trigger();
+    ASSERT_TRUE(content.addTagSheet());
+    EXPECT_EQ(content.addTagSheet()->itemPendingTag(), rows[2]);
+    content.addTagSheet()->reject();
+    findAction(menu, QStringLiteral("Delete"))->trigger();
+    settle();
+    EXPECT_EQ(viewModel->filteredItems().size(), 2u);
+    delete menu;
+}
+
+TEST_F(ContentFixture, TheDragStripMovesThePanelOnALeftPressOnly)
+{
+    ContentView& content = makeView();
+    content.show();
+    show();
+    OverlayDragRegion* strip = content.dragRegion();
+    EXPECT_EQ(strip->geometry(), QRect(12, 4, content.header()->width() - 24, OverlayDragRegion::kHeight));
+
+    // Presses the strip does not take reach the header underneath.
+    struct PressCounter : QObject {
+        int presses = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            presses += event->type() == QEvent::MouseButtonPress;
+            return false;
+        }
+    } header;
+    content.header()->installEventFilter(&header);
+    QTest::mouseClick(strip, Qt::LeftButton);
+    EXPECT_EQ(overlay.drags, 1);
+    EXPECT_EQ(header.presses, 0);
+    QTest::mouseClick(strip, Qt::MiddleButton);
+    // The right press opens the header's menu, as it does anywhere on the header.
+    QTest::mousePress(strip, Qt::RightButton);
+    EXPECT_EQ(overlay.drags, 1);
+    EXPECT_EQ(header.presses, 2);
+    if (QWidget* menu = QApplication::activePopupWidget())
+        menu->close();
+    content.header()->removeEventFilter(&header);
+}

@@ -1,0 +1,295 @@
+// The overlay list: its rows and ids, and the virtualised view over 100 to 100 000 items.
+#include "Marbletab/Themes/ThemeManager.h"
+#include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Overlay/OverlayListModel.h"
+#include "Marbletab/Views/Overlay/OverlayListView.h"
+#include "Marbletab/Views/Rows/ClipboardItemDelegate.h"
+#include "OverlayTestSupport.h"
+#include "Platform/ObjectStore/FieldValue.h"
+
+#include <QBuffer>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+using namespace overlaytest;
+
+namespace {
+
+std::vector<SearchSection> sections(const ItemList& history, const ItemList& listed)
+{
+    const QUuid groupID = QUuid::createUuid();
+    const QUuid listID = QUuid::createUuid();
+    return {{"history", "History", "clock", history},
+            {"group-" + platform::uuidText(groupID), "Work", "folder", {}},
+            {"list-" + platform::uuidText(listID), "Receipts", "doc.text", listed}};
+}
+
+} // namespace
+
+TEST(OverlayListModel, SectionedRowsKeepOneIdPerSection)
+{
+    const ItemList history = items(3);
+    const ItemList listed{history[1], item("only listed")};
+    OverlayListModel model;
+    model.setContent({}, sections(history, listed));
+
+    ASSERT_EQ(model.rows(), 3 + 3 + 2);
+    EXPECT_EQ(model.displayCount(), 5);
+    EXPECT_EQ(model.headerRows(), std::vector<int>({0, 4, 5}));
+    struct Row {
+        int row;
+        bool header;
+        int global;
+    };
+    for (const Row& r : {Row{0, true, -1}, Row{1, false, 0}, Row{3, false, 2}, Row{4, true, -1}, Row{5, true, -1},
+                         Row{6, false, 3}, Row{7, false, 4}}) {
+        EXPECT_EQ(model.isHeader(r.row), r.header) << r.row;
+        EXPECT_EQ(model.globalIndex(r.row), r.global) << r.row;
+        if (r.global >= 0) {
+            EXPECT_EQ(model.rowForGlobalIndex(r.global), r.row);
+        }
+    }
+    EXPECT_EQ(model.data(model.index(4), OverlayListModel::SectionCountRole).toInt(), 0);
+
+    // The same item in two sections: two rows, two ids, each found by its own.
+    const OverlayRowID inHistory = *model.rowIDForGlobalIndex(1);
+    const OverlayRowID inList = *model.rowIDForGlobalIndex(3);
+    EXPECT_EQ(inHistory.itemID, inList.itemID);
+    EXPECT_NE(inHistory, inList);
+    EXPECT_EQ(inHistory.toString(), "history#" + platform::uuidText(history[1]->id()));
+    EXPECT_TRUE(inList.toString().startsWith("list-"));
+    EXPECT_EQ(model.rowForID(inList), 6);
+    EXPECT_EQ(model.rowForID(inHistory), 2);
+    EXPECT_FALSE(model.rowIDForGlobalIndex(5));
+    EXPECT_FALSE(model.rowIDForGlobalIndex(-1));
+
+    model.setContent(history);
+    EXPECT_FALSE(model.isSectioned());
+    EXPECT_EQ(*model.rowIDForGlobalIndex(2), OverlayRowID::flat(history[2]->id()));
+    EXPECT_EQ(model.rowIDForGlobalIndex(2)->toString(), platform::uuidText(history[2]->id()));
+    EXPECT_FALSE(model.rowForID(inList)) << "a sectioned id names no flat row";
+}
+
+namespace {
+
+struct ListFixture : ::testing::Test {
+    OverlayListModel model;
+    OverlayListView* view = nullptr;
+    std::unique_ptr<ThemedContainer> container;
+
+    void SetUp() override
+    {
+        view = new OverlayListView;
+        view->setModel(&model);
+        container = std::make_unique<ThemedContainer>(ThemeManager::shared(), view);
+        container->resize(400, 420);
+        container->show();
+        processEvents();
+    }
+    QScrollBar* bar() const { return view->verticalScrollBar(); }
+    // Rows of the viewport that have any widget: the list must have none per row.
+    int liveRowWidgets() const { return int(view->viewport()->findChildren<QWidget*>().size()); }
+};
+
+} // namespace
+
+TEST_F(ListFixture, HundredThousandRowsScrollToTheEndAndBackWithBoundedState)
+{
+    model.setContent(items(100'000));
+    processEvents();
+    const auto [first, last] = view->visibleRows();
+    EXPECT_EQ(first, 0);
+    EXPECT_LT(last, 40);
+    EXPECT_GT(bar()->maximum(), 100'000 * 20);
+
+    const int widgetsAtStart = liveRowWidgets();
+    const int childrenAtStart = int(view->findChildren<QObject*>().size());
+    for (int step = 0; step < 40; ++step) {
+        bar()->setValue(bar()->value() + bar()->maximum() / 40);
+        QTest::qWait(0);
+    }
+    bar()->setValue(bar()->maximum());
+    processEvents();
+    const auto [endFirst, endLast] = view->visibleRows();
+    EXPECT_EQ(endLast, 99'999) << "the last row is reachable";
+    EXPECT_GT(endFirst, 99'950);
+    const QRect lastRect = view->visualRect(model.index(99'999));
+    EXPECT_LE(lastRect.bottom(), view->viewport()->height()) << "the last row is in view";
+
+    // Page by page past what the list keeps measured: every page goes on where the last ended.
+    bar()->setValue(0);
+    int lastOfPrevious = view->visibleRows().second;
+    for (int page = 0; page < 160; ++page) {
+        bar()->setValue(bar()->value() + bar()->pageStep());
+        const auto [pageFirst, pageLast] = view->visibleRows();
+        ASSERT_GE(lastOfPrevious, pageFirst) << "page " << page << " skipped rows";
+        ASSERT_GT(pageLast, lastOfPrevious) << "page " << page;
+        lastOfPrevious = pageLast;
+    }
+
+    bar()->setValue(0);
+    processEvents();
+    EXPECT_EQ(view->visibleRows().first, 0);
+    EXPECT_EQ(view->visualRect(model.index(0)).top(), OverlayListView::kVerticalMargin);
+    EXPECT_EQ(liveRowWidgets(), widgetsAtStart) << "no row gets a widget of its own";
+    EXPECT_EQ(int(view->findChildren<QObject*>().size()), childrenAtStart);
+    EXPECT_EQ(view->indexWidget(model.index(0)), nullptr);
+}
+
+TEST_F(ListFixture, ScrollTargetsActOnChangeOnlyAndOnlyWhenTheContentOverflows)
+{
+    const ItemList few = items(3);
+    model.setContent(few);
+    processEvents();
+    EXPECT_LT(view->contentHeight(), view->viewportHeight());
+    view->setScrollTarget(OverlayRowID::flat(few[2]->id()));
+    EXPECT_EQ(bar()->value(), 0) << "content that fits never scrolls";
+
+    const ItemList many = items(300);
+    model.setContent(many);
+    view->resetScrollPosition();
+    processEvents();
+    const OverlayRowID target = *model.rowIDForGlobalIndex(150);
+    view->setScrollTarget(target);
+    QTRY_VERIFY(bar()->value() > 0);
+    // Far targets jump; the row ends up centred.
+    const QRect rect = view->visualRect(model.index(150));
+    EXPECT_NEAR(rect.center().y(), view->viewport()->height() / 2, rect.height());
+    const int settled = bar()->value();
+    bar()->setValue(0);
+    view->setScrollTarget(target);
+    EXPECT_EQ(bar()->value(), 0) << "the same target again does nothing";
+    view->setScrollTarget(*model.rowIDForGlobalIndex(151));
+    QTRY_VERIFY(bar()->value() > settled - rect.height());
+
+    // A reversed list keeps its bottom row at the bottom edge, and starts at the bottom.
+    OverlayRowContext reversed;
+    reversed.listReversed = true;
+    model.setRowContext(reversed);
+    view->setOverlayReversed(true);
+    view->resetScrollPosition();
+    processEvents();
+    EXPECT_EQ(bar()->value(), bar()->maximum());
+    view->setScrollTarget(*model.rowIDForGlobalIndex(10));
+    QTRY_VERIFY(bar()->value() < bar()->maximum());
+    view->setScrollTarget(*model.lastRowID());
+    QTRY_COMPARE(bar()->value(), bar()->maximum());
+    EXPECT_EQ(view->visualRect(model.index(299)).bottom() + 1 + OverlayListView::kVerticalMargin,
+              view->viewport()->height());
+}
+
+TEST_F(ListFixture, TapsHoverAndRightPressesReportTheRowByItsGlobalIndex)
+{
+    const ItemList shown = items(30);
+    model.setContent({}, sections(shown, {shown[0]}));
+    processEvents();
+    QSignalSpy taps(view, &OverlayListView::rowTapped);
+    QSignalSpy hovers(view, &OverlayListView::hoveredRowChanged);
+    QSignalSpy rightPresses(view, &OverlayListView::rowRightPressed);
+    QSignalSpy menus(view, &OverlayListView::contextMenuRequested);
+
+    const QPoint second = view->visualRect(model.index(2)).center(); // global index 1
+    QTest::mouseMove(view->viewport(), second);
+    ASSERT_FALSE(hovers.isEmpty());
+    EXPECT_EQ(hovers.last().at(1).value<std::optional<int>>(), 1);
+    EXPECT_EQ(view->hoveredRow(), model.rowID(2));
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, second);
+    ASSERT_EQ(taps.size(), 1);
+    EXPECT_EQ(taps[0].at(0).toInt(), 1);
+    EXPECT_EQ(taps[0].at(2).value<Qt::KeyboardModifiers>(), Qt::ControlModifier);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(taps.size(), 2) << "the second press of a double click is a tap of its own";
+
+    // A press on one row released on another is no tap; a header is no row.
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, view->visualRect(model.index(5)).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model.index(0)).center());
+    EXPECT_EQ(taps.size(), 2);
+
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, second);
+    ASSERT_EQ(rightPresses.size(), 1);
+    EXPECT_EQ(rightPresses[0].at(0).toInt(), 1);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, second, view->viewport()->mapToGlobal(second));
+    QCoreApplication::sendEvent(view->viewport(), &menu);
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0].at(1).value<std::shared_ptr<ClipboardItem>>(), shown[1]);
+
+    // The hovered row disappears under a resting pointer: a right press then does nothing.
+    view->setScrollTarget(std::nullopt);
+    model.setContent(items(2));
+    processEvents();
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, QPoint(second.x(), view->viewport()->height() - 2));
+    EXPECT_EQ(rightPresses.size(), 1);
+    QCoreApplication::sendEvent(view->viewport(), &menu);
+    EXPECT_EQ(menus.size(), 1);
+}
+
+TEST_F(ListFixture, LiveResizeHoldsTheRowWidthUntilItEnds)
+{
+    model.setContent(items(50));
+    processEvents();
+    QSignalSpy widths(view, &OverlayListView::listWidthChanged);
+    const qreal before = view->listWidth();
+    view->setLiveResizing(true);
+    container->resize(300, 420);
+    processEvents();
+    EXPECT_EQ(view->listWidth(), before);
+    EXPECT_EQ(model.listWidth(), before);
+    EXPECT_EQ(model.rowInputs(0).imageWidth, before - 76);
+    view->setLiveResizing(false);
+    EXPECT_EQ(view->listWidth(), view->viewport()->width());
+    EXPECT_EQ(widths.size(), 1);
+    EXPECT_EQ(model.rowInputs(0).imageWidth, view->viewport()->width() - 76);
+}
+
+TEST_F(ListFixture, RowsStandAtTheHeightTheirDelegateMeasuresInEveryDensity)
+{
+    QImage picture(300, 100, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    auto image = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("Image 300×100"), ContentType::image);
+    image->setImageData(bytes);
+    ItemList rows = items(2);
+    rows.insert(rows.begin() + 1, image);
+    model.setContent(rows);
+    processEvents();
+
+    // Each row where the delegate says, the rows 4 apart.
+    const auto expectDelegateGeometry = [&](const char* density) {
+        for (int row = 0; row < 3; ++row) {
+            const QRect rect = view->visualRect(model.index(row));
+            QStyleOptionViewItem option;
+            option.rect = rect;
+            option.widget = view;
+            const qreal height = view->rowDelegate().layout(model.index(row), option).size.height();
+            EXPECT_EQ(rect.height(), int(std::ceil(height))) << density << " row " << row;
+            if (row > 0) {
+                EXPECT_EQ(rect.top(), view->visualRect(model.index(row - 1)).bottom() + 1 + OverlayListView::kRowSpacing);
+            }
+        }
+    };
+    std::vector<int> textHeights;
+    for (const char* density : {"full", "compact", "list"}) {
+        OverlayRowContext context;
+        context.panelDensity = QString::fromLatin1(density);
+        model.setRowContext(context);
+        processEvents();
+        if (context.panelDensity != "list")
+            QTRY_VERIFY(view->thumbnails().cached(image->id())); // decoded off the main thread
+        processEvents();
+        expectDelegateGeometry(density);
+        textHeights.push_back(view->visualRect(model.index(0)).height());
+    }
+    EXPECT_GT(textHeights[0], textHeights[1]);
+    EXPECT_GT(textHeights[1], textHeights[2]);
+}

@@ -1,0 +1,107 @@
+// What the overlay's surfaces read from a real view model: the switcher's inputs, the footer and
+// count card numbers, the context menu's state, and the menu's view-model commands.
+#include "Marbletab/Services/PasteQueueManager.h"
+#include "Marbletab/Views/Overlay/CountDetailModel.h"
+#include "Marbletab/Views/Overlay/FooterCounters.h"
+#include "Marbletab/Views/Overlay/ItemContextMenu.h"
+#include "Marbletab/Views/Overlay/ItemContextMenuModel.h"
+#include "Marbletab/Views/Overlay/OverlayRowBuilder.h"
+#include "Marbletab/Views/Overlay/SurfaceSwitcherModel.h"
+#include "ViewModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct GlueFixture : ::testing::Test, ViewModelFixture {};
+
+} // namespace
+
+TEST_F(GlueFixture, SurfacesFooterAndCardReadTheViewModel)
+{
+    const auto today = add(QStringLiteral("today's note"));
+    const auto link = add(QStringLiteral("https://example.org"), ContentType::url, 60 * 24);
+    const auto saved = add(QStringLiteral("kept"), ContentType::text, 60 * 30);
+    ClipboardViewModel& vm = make();
+    file(saved);
+    const auto work = addGroup(QStringLiteral("Work"), {link->id()});
+    vm.applyFilters();
+    settle();
+
+    FooterCounters counters(now(), calendar);
+    const FooterModel history = FooterModel::make(vm, counters);
+    EXPECT_EQ(history.shownCount, 2) << "the unsaved history";
+    EXPECT_EQ(history.todayCount, 1);
+    EXPECT_EQ(history.accessibleLabel, "1 shown today, 2 in history");
+
+    const DiskUsageEstimator estimator({[] { return qint64(4096); }});
+    const CountDetailModel card = CountDetailModel::make(CountDetailModel::Inputs::from(vm, counters, estimator));
+    EXPECT_EQ(card.title, "History");
+    EXPECT_EQ(card.rows, (std::vector<CountDetailModel::Row>{
+                             {"Shown today", "1"}, {"In history", "2"}, {"Saved (all groups)", "1"}}));
+    EXPECT_EQ(card.disk.total, 4096);
+
+    capture.settings->set(QStringLiteral("groupsOpenLastGroup"), true);
+    vm.setReservoir(work);
+    const FooterModel group = FooterModel::make(vm, counters);
+    EXPECT_EQ(group.accessibleLabel, "1 items in Work, 1 shown");
+    vm.setReservoir(nullptr);
+    const SurfaceSwitcherModel switcher =
+        SurfaceSwitcherModel::make(SurfaceSwitcherModel::Inputs::from(vm, *capture.settings));
+    EXPECT_TRUE(switcher.history.isActive);
+    EXPECT_EQ(switcher.saved.title, "Work") << "the Saved pill opens the last group";
+    EXPECT_EQ(switcher.saved.accessibleName, "Saved, opens Work");
+
+    EXPECT_EQ(OverlayRowBuilder::activeTags(QStringLiteral("invoice #Work #urgent")),
+              QSet<QString>({"work", "urgent"}));
+}
+
+TEST_F(GlueFixture, ContextMenuReadsAndActsThroughTheViewModel)
+{
+    const auto first = add(QStringLiteral("first"));
+    const auto second = add(QStringLiteral("second"));
+    first->setTags({QStringLiteral("Work")});
+    second->setTags({QStringLiteral("work"), QStringLiteral("invoice")});
+    capture.container->mainContext().save();
+    reload();
+    ClipboardViewModel& vm = make();
+    const auto work = addGroup(QStringLiteral("Work"));
+    undoShortcut = chordwell::CustomKeyboardShortcut::withUSDisplayName(6, chordwell::Modifier::command);
+
+    const auto inputs = ItemContextMenuModel::Inputs::from(*first, 1, vm, true, undoShortcut);
+    EXPECT_TRUE(inputs.inStore);
+    EXPECT_FALSE(inputs.isSaved);
+    EXPECT_EQ(inputs.tagCandidates, QStringList({"invoice"})) << "the item's own tag, in any case, is no candidate";
+    EXPECT_EQ(inputs.savedGroup->id, ClipboardCollection::savedGroupID());
+    ASSERT_EQ(inputs.namedGroups.size(), 1u);
+    EXPECT_EQ(inputs.namedGroups[0].name, "Work");
+    EXPECT_EQ(inputs.undoShortcutText, undoShortcut->resolvedDisplayName());
+    EXPECT_FALSE(ItemContextMenuModel::Inputs::from(*first, 1, vm, true, chordwell::CustomKeyboardShortcut::none())
+                     .undoShortcutText)
+        << "no hint while undo is unbound";
+
+    PasteQueueManager::Dependencies queueDependencies;
+    queueDependencies.item = [](const QUuid&) { return std::shared_ptr<ClipboardItem>(); };
+    queueDependencies.schedule = [](double, std::function<void()>) {};
+    queueDependencies.showPanel = [] {};
+    queueDependencies.hidePanel = [] {};
+    PasteQueueManager queue(queueDependencies, *capture.settings);
+    ItemContextMenu menu(ItemContextMenuModel::build(inputs), first, {first, second},
+                         ItemContextMenu::Actions::forViewModel(vm, queue));
+    ItemContextMenuModel::Entry addToGroup;
+    addToGroup.kind = ItemContextMenuModel::Entry::Kind::button;
+    addToGroup.command = ItemContextMenuModel::Command::addToGroup;
+    addToGroup.groupID = work->id();
+    menu.run(addToGroup);
+    settle();
+    EXPECT_EQ(work->itemIDs(), QList<QUuid>({first->id(), second->id()}));
+    EXPECT_TRUE(first->isPinned());
+
+    ItemContextMenuModel::Entry enqueue;
+    enqueue.kind = ItemContextMenuModel::Entry::Kind::button;
+    enqueue.command = ItemContextMenuModel::Command::addToQueue;
+    menu.run(enqueue);
+    ASSERT_EQ(queue.entries().size(), 2);
+    ASSERT_TRUE(queue.entries()[0].itemID());
+    EXPECT_EQ(*queue.entries()[0].itemID(), first->id());
+}

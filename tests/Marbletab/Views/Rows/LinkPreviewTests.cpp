@@ -1,0 +1,412 @@
+// The link preview service and its network fetcher, against loopback HTTP and HTTPS servers
+// started by the tests; no test resolves a real host.
+#include "Marbletab/Services/LinkMetadataFetcher.h"
+#include "Marbletab/Services/LinkPreviewManager.h"
+#include "Marbletab/Views/Rows/LinkPreviewView.h"
+#include "Platform/Logging.h"
+#include "Platform/UserDefaults.h"
+#include "TestHttpServer.h"
+
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+
+using namespace std::chrono_literals;
+using Response = TestHttpServer::Response;
+using Request = TestHttpServer::Request;
+
+namespace {
+
+const QByteArray pageHTML = R"(<!doctype html><html><head>
+<meta charset="utf-8"><title>  Quarterly
+   report </title>
+<meta property="og:description" content="Numbers for Q3">
+<link rel="icon" href="/favicon.ico">
+</head><body><p>Body text that is never needed.</p></body></html>)";
+
+Response html(const QByteArray& body)
+{
+    Response response;
+    response.body = body;
+    return response;
+}
+
+Response redirect(const QByteArray& location)
+{
+    Response response;
+    response.status = 302;
+    response.contentType.clear();
+    response.headers.append(qMakePair(QByteArray("Location"), location));
+    return response;
+}
+
+// Runs one fetch to its end.
+LinkMetadataFetcher::Outcome fetchNow(LinkMetadataFetcher& fetcher, const QUrl& url)
+{
+    std::optional<LinkMetadataFetcher::Outcome> outcome;
+    fetcher.fetch(url, [&](LinkMetadataFetcher::Outcome result) { outcome = std::move(result); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 20'000)) << url.toString().toStdString();
+    return outcome.value_or(LinkMetadataFetcher::Outcome{});
+}
+
+struct FetcherFixture : ::testing::Test {
+    QByteArray httpsTarget;
+    TestHttpServer http{[this](const Request& request) { return answer(request); }};
+    TestHttpServer https{[this](const Request& request) {
+                             if (request.path == "/to-http")
+                                 return redirect(httpsTarget);
+                             if (request.path == "/to-https")
+                                 return redirect("/page");
+                             return answer(request);
+                         },
+                         true};
+    // The standard limits, and a short deadline for the server that never answers.
+    LinkMetadataFetcher fetcher;
+    LinkMetadataFetcher hasty{LinkMetadataFetcher::Limits{500ms, 5, 512 * 1024}};
+
+    static void SetUpTestSuite() { QSslConfiguration::setDefaultConfiguration(TestHttpServer::trustingConfiguration()); }
+
+    Response answer(const Request& request)
+    {
+        const QByteArray path = request.path;
+        if (path == "/page")
+            return html(pageHTML);
+        if (path == "/og")
+            return html("<html><head><title>Plain title</title><meta property=\"og:title\" content=\"Open Graph &amp; more\">"
+                        "</head></html>");
+        if (path == "/untitled")
+            return html("<html><head></head><body>no title</body></html>");
+        if (path == "/latin1") {
+            Response response = html("<html><head><title>Caf\xe9 cr\xe8me</title></head></html>");
+            response.contentType = "text/html; charset=ISO-8859-1";
+            return response;
+        }
+        if (path == "/redirect")
+            return redirect("/page");
+        if (path == "/to-ftp")
+            return redirect("ftp://127.0.0.1/file.txt");
+        if (path.startsWith("/hop/")) // an endless chain of redirects
+            return redirect("/hop/" + QByteArray::number(path.mid(5).toInt() + 1));
+        if (path == "/slow") {
+            Response response;
+            response.hang = true;
+            return response;
+        }
+        if (path == "/huge") {
+            // A head that never ends: only the first 512 KiB may be read.
+            Response response = html("<html><head><title>Huge</title>");
+            response.fillerBytes = 5 * 1024 * 1024;
+            return response;
+        }
+        if (path == "/image") {
+            Response response;
+            response.contentType = "image/png";
+            response.body = QByteArray(2048, 'x');
+            return response;
+        }
+        if (path == "/cookie") {
+            Response response = html(pageHTML);
+            response.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("session=secret; Path=/")));
+            return response;
+        }
+        if (path == "/private") {
+            Response response = html("<html><head><title>Sign in</title></head></html>");
+            response.status = 401;
+            response.headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"tovan\"")));
+            return response;
+        }
+        Response missing = html("<html><head><title>Not here</title></head></html>");
+        missing.status = 404;
+        return missing;
+    }
+};
+
+} // namespace
+
+TEST_F(FetcherFixture, ReadsTheTitleOfHtmlPagesAndNothingElse)
+{
+    struct Case {
+        const char* path;
+        std::optional<QString> title;
+    };
+    const Case cases[] = {
+        {"/page", QStringLiteral("Quarterly report")},
+        {"/og", QStringLiteral("Open Graph & more")},
+        {"/untitled", std::nullopt},
+        {"/latin1", QStringLiteral("Café crème")},
+        {"/redirect", QStringLiteral("Quarterly report")},
+    };
+    for (const Case& c : cases) {
+        const QUrl url = http.url(QString::fromLatin1(c.path));
+        const LinkMetadataFetcher::Outcome outcome = fetchNow(fetcher, url);
+        ASSERT_TRUE(outcome.metadata) << c.path << ": " << outcome.error.value_or(QString()).toStdString();
+        EXPECT_EQ(outcome.metadata->title, c.title) << c.path;
+        EXPECT_EQ(outcome.metadata->originalURL, url) << "the URL asked for, not the one redirected to";
+    }
+    // The page's description and icon are not fetched: one request per page, no favicon.
+    for (const Request& request : http.requests())
+        EXPECT_NE(request.path, "/favicon.ico");
+}
+
+TEST_F(FetcherFixture, RefusesWhatIsNotAWebPageOrOutOfBounds)
+{
+    struct Case {
+        QUrl url;
+        std::optional<QString> error; // nullopt: neither metadata nor error
+    };
+    const QString host = QStringLiteral("127.0.0.1");
+    const Case cases[] = {
+        {http.url("/image"), std::nullopt},
+        {http.url("/slow"), host + ": timed out"},
+        {http.url("/to-ftp"), host + ": redirect refused"},
+        {http.url("/hop/1"), host + ": too many redirects"},
+        {http.url("/missing"), host + ": HTTP status 404"},
+        {http.url("/private"), host + ": the server asks for credentials"},
+        {https.url("/to-http"), host + ": redirect refused"},
+    };
+    httpsTarget = http.url("/page").toEncoded();
+    for (const Case& c : cases) {
+        const bool slow = c.url.path() == u"/slow";
+        const LinkMetadataFetcher::Outcome outcome = fetchNow(slow ? hasty : fetcher, c.url);
+        EXPECT_FALSE(outcome.metadata) << c.url.toString().toStdString();
+        EXPECT_EQ(outcome.error, c.error) << c.url.toString().toStdString();
+    }
+    for (const Request& request : http.requests())
+        EXPECT_NE(request.path, "/page") << "the redirect from https down to http was never followed";
+    EXPECT_FALSE(http.requests().isEmpty());
+    // Credentials are never offered: one request to the protected page.
+    EXPECT_EQ(std::count_if(http.requests().begin(), http.requests().end(),
+                            [](const Request& r) { return r.path == "/private"; }),
+              1);
+}
+
+TEST_F(FetcherFixture, FollowsSecureRedirectsAndNeverSendsCookies)
+{
+    const LinkMetadataFetcher::Outcome secure = fetchNow(fetcher, https.url("/to-https"));
+    ASSERT_TRUE(secure.metadata) << secure.error.value_or(QString()).toStdString();
+    EXPECT_EQ(secure.metadata->title, "Quarterly report");
+
+    ASSERT_TRUE(fetchNow(fetcher, http.url("/cookie")).metadata);
+    ASSERT_TRUE(fetchNow(fetcher, http.url("/page")).metadata);
+    for (const Request& request : http.requests()) {
+        EXPECT_FALSE(request.headers.contains("cookie")) << request.path.toStdString();
+        EXPECT_FALSE(request.headers.contains("authorization")) << request.path.toStdString();
+    }
+}
+
+TEST_F(FetcherFixture, StopsReadingAHugeHeadAtTheCap)
+{
+    const LinkMetadataFetcher::Outcome outcome = fetchNow(fetcher, http.url("/huge"));
+    ASSERT_TRUE(outcome.metadata) << outcome.error.value_or(QString()).toStdString();
+    EXPECT_EQ(outcome.metadata->title, "Huge");
+    QTest::qWait(50); // lets the server see the closed connection
+    EXPECT_LT(http.bodyBytesSent(), 5 * 1024 * 1024 / 2) << "the client stopped the 5 MB transfer early";
+}
+
+TEST(LinkMetadataFetcherRules, SchemesRedirectsAndTitles)
+{
+    struct Case {
+        const char* url;
+        bool fetchable;
+    };
+    const Case urls[] = {
+        {"https://example.org/a", true},   {"http://example.org", true},       {"HTTP://example.org", true},
+        {"ftp://example.org/f", false},     {"file:///etc/passwd", false},      {"javascript:alert(1)", false},
+        {"https://user:pw@example.org", false}, {"https://user@example.org", false}, {"example.org", false},
+        {"mailto:a@example.org", false},    {"", false},
+    };
+    for (const Case& c : urls)
+        EXPECT_EQ(LinkMetadataFetcher::isFetchable(QUrl(QString::fromLatin1(c.url))), c.fetchable) << c.url;
+
+    const QUrl https("https://a.example/"), http("http://a.example/");
+    EXPECT_TRUE(LinkMetadataFetcher::isRedirectAllowed(http, https));
+    EXPECT_TRUE(LinkMetadataFetcher::isRedirectAllowed(http, http));
+    EXPECT_TRUE(LinkMetadataFetcher::isRedirectAllowed(https, https));
+    EXPECT_FALSE(LinkMetadataFetcher::isRedirectAllowed(https, http));
+    EXPECT_FALSE(LinkMetadataFetcher::isRedirectAllowed(http, QUrl("file:///etc/passwd")));
+
+    EXPECT_EQ(LinkMetadataFetcher::pageTitle("<title>a <b>b</b>\n c</title>"), "a <b>b</b> c")
+        << "a title is text, never markup";
+    EXPECT_EQ(LinkMetadataFetcher::pageTitle("<meta charset=\"windows-1252\"><title>\x93quoted\x94</title>"),
+              QString::fromUtf8("“quoted”"));
+    EXPECT_EQ(LinkMetadataFetcher::pageTitle("<html><head><title>   </title></head>"), std::nullopt);
+}
+
+// --- The service, over a fetcher the test answers by hand -----------------------------------
+
+namespace {
+
+struct ManagerFixture : ::testing::Test {
+    QTemporaryDir dir;
+    platform::UserDefaults defaults{dir.filePath("defaults.json")};
+    QList<QUrl> fetched;
+    QList<LinkMetadataFetcher::Completion> pending;
+    QStringList printed;
+    platform::LineCapture capture{[this](const QString& line) { printed.append(line); }};
+
+    std::unique_ptr<LinkPreviewManager> makeManager()
+    {
+        LinkPreviewManager::Dependencies d;
+        d.defaults = &defaults;
+        d.fetch = [this](const QUrl& url, LinkMetadataFetcher::Completion completion) {
+            fetched.append(url);
+            pending.append(std::move(completion));
+        };
+        return std::make_unique<LinkPreviewManager>(d);
+    }
+
+    // Asks and returns what the completion got at once (nullopt when it has not answered yet).
+    static std::optional<std::optional<LinkMetadata>> ask(LinkPreviewManager& manager, const QString& url)
+    {
+        // Later answers land in a value the completion owns.
+        auto answer = std::make_shared<std::optional<std::optional<LinkMetadata>>>();
+        manager.fetchMetadata(url, [answer](std::optional<LinkMetadata> metadata) { *answer = std::move(metadata); });
+        return *answer;
+    }
+};
+
+} // namespace
+
+TEST_F(ManagerFixture, FetchesOnceCachesForGoodAndPersists)
+{
+    auto manager = makeManager();
+    const QString url = QStringLiteral("https://example.org/report");
+    EXPECT_FALSE(ask(*manager, url).has_value()) << "the first request waits for the fetch";
+    const auto second = ask(*manager, url);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_FALSE(second->has_value()) << "a second request while in flight gets no value at once";
+    ASSERT_EQ(fetched.size(), 1);
+
+    std::optional<LinkMetadata> delivered;
+    manager->fetchMetadata(QStringLiteral("https://other.example/"), [&](std::optional<LinkMetadata> m) { delivered = m; });
+    pending[1]({LinkMetadataFetcher::Metadata{std::nullopt, QUrl("https://other.example/")}, std::nullopt});
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(delivered->siteName, "other.example");
+    EXPECT_FALSE(delivered->title);
+
+    pending[0]({LinkMetadataFetcher::Metadata{QStringLiteral("Report"), QUrl(url)}, std::nullopt});
+    EXPECT_FALSE(manager->isFetching(url));
+    const auto cached = ask(*manager, url);
+    ASSERT_TRUE(cached && *cached);
+    EXPECT_EQ((*cached)->title, "Report");
+    EXPECT_EQ(fetched.size(), 2);
+
+    // A page without a title persists only "url" and "siteName"; a relaunch answers from the store.
+    const QByteArray stored = defaults.data("linkPreviewCache").value_or(QByteArray());
+    EXPECT_TRUE(stored.contains(R"("https://other.example/":{"url":"https://other.example/","siteName":"other.example"})"))
+        << stored.toStdString();
+    auto relaunched = makeManager();
+    const auto afterRelaunch = ask(*relaunched, url);
+    ASSERT_TRUE(afterRelaunch && *afterRelaunch);
+    EXPECT_EQ((*afterRelaunch)->title, "Report");
+    EXPECT_EQ(fetched.size(), 2) << "a cached URL never touches the network";
+
+    relaunched->clearCache();
+    EXPECT_EQ(defaults.data("linkPreviewCache"), QByteArray("{}"));
+    EXPECT_TRUE(relaunched->cache().isEmpty());
+}
+
+TEST_F(ManagerFixture, RefusesNonWebAddressesWithoutFetching)
+{
+    auto manager = makeManager();
+    for (const QString& url : {QString(), QStringLiteral("not a url"), QStringLiteral("ftp://example.org/file"),
+                               QStringLiteral("file:///etc/passwd"), QStringLiteral("javascript:alert(1)"),
+                               QStringLiteral("https://user:secret@example.org/")}) {
+        const auto answer = ask(*manager, url);
+        ASSERT_TRUE(answer.has_value()) << url.toStdString();
+        EXPECT_FALSE(answer->has_value());
+        EXPECT_FALSE(manager->isFetching(url));
+    }
+    EXPECT_TRUE(fetched.isEmpty());
+}
+
+TEST_F(ManagerFixture, FailuresAreReportedByHostAndNotCached)
+{
+    auto manager = makeManager();
+    const QString url = QStringLiteral("https://example.org/private?token=abc");
+    ask(*manager, url);
+    pending[0]({std::nullopt, QStringLiteral("example.org: timed out")});
+    EXPECT_EQ(printed, QStringList{"LinkPreviewManager: Error fetching metadata: example.org: timed out"});
+    EXPECT_FALSE(manager->isFetching(url));
+    EXPECT_FALSE(ask(*manager, url).has_value()) << "the next request fetches again";
+    EXPECT_EQ(fetched.size(), 2);
+    pending[1]({std::nullopt, std::nullopt}); // neither metadata nor error: silent
+    EXPECT_EQ(printed.size(), 1);
+    EXPECT_TRUE(manager->cache().isEmpty());
+}
+
+TEST_F(ManagerFixture, UnreadableStoreStartsEmptyAndPruningKeepsLiveLinks)
+{
+    defaults.set("linkPreviewCache", QByteArray(R"({"https://a.example/":{"title":"no url"}})"));
+    auto manager = makeManager();
+    EXPECT_TRUE(manager->cache().isEmpty());
+    ask(*manager, QStringLiteral("https://b.example/"));
+    pending[0]({LinkMetadataFetcher::Metadata{QStringLiteral("B"), QUrl("https://b.example/")}, std::nullopt});
+    ask(*manager, QStringLiteral("https://c.example/"));
+    pending[1]({LinkMetadataFetcher::Metadata{QStringLiteral("C"), QUrl("https://c.example/")}, std::nullopt});
+    auto decoded = LinkMetadata::decodeCache(defaults.data("linkPreviewCache").value_or(QByteArray()));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded.value().size(), 2);
+
+    manager->pruneCache({QStringLiteral("https://c.example/")});
+    EXPECT_EQ(manager->cache().keys(), QStringList{"https://c.example/"});
+    decoded = LinkMetadata::decodeCache(defaults.data("linkPreviewCache").value_or(QByteArray()));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded.value().keys(), QStringList{"https://c.example/"});
+}
+
+TEST(LinkMetadataCoding, ReadsRecordsStrictlyAsOneDocument)
+{
+    const auto good = LinkMetadata::decodeCache(
+        R"({"u":{"url":"u","title":null,"siteName":"s","extra":1},"v":{"url":"v","description":"d","imageURL":"i"}})");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good.value().value("u"), (LinkMetadata{"u", std::nullopt, std::nullopt, std::nullopt, QStringLiteral("s")}));
+    EXPECT_EQ(good.value().value("v").description, "d");
+    for (const char* bad : {R"({"u":{"title":"t"}})", R"({"u":{"url":1}})", R"({"u":{"url":"u","title":2}})", "[]", "{"})
+        EXPECT_FALSE(LinkMetadata::decodeCache(bad)) << bad;
+}
+
+// --- The card ------------------------------------------------------------------------------
+
+TEST(LinkPreviewCard, SiteTextAndOpenButtonSchemes)
+{
+    LinkPreviewView card(QStringLiteral("https://docs.example.org/guide"));
+    EXPECT_EQ(card.face(), LinkPreviewView::Face::loading);
+    card.setResult(LinkMetadata{card.url(), QStringLiteral("Guide"), std::nullopt, std::nullopt, QStringLiteral("docs")});
+    EXPECT_EQ(card.face(), LinkPreviewView::Face::preview);
+    EXPECT_EQ(card.siteText(), "docs");
+    card.setResult(LinkMetadata{card.url(), {}, {}, {}, {}});
+    EXPECT_EQ(card.siteText(), "docs.example.org");
+    LinkPreviewView hostless(QStringLiteral("mailto:someone@example.org"));
+    hostless.setResult(LinkMetadata{hostless.url(), {}, {}, {}, {}});
+    EXPECT_EQ(hostless.siteText(), "Link");
+    LinkPreviewView failed(QStringLiteral("https://example.org"));
+    failed.setResult(std::nullopt);
+    EXPECT_EQ(failed.face(), LinkPreviewView::Face::fallback);
+
+    QList<QUrl> opened;
+    const LinkPreviewView::Opener opener = [&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    };
+    struct Case {
+        const char* url;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"https://example.org/a", true},    {"http://example.org", true},       {"mailto:a@example.org", true},
+        {"file:///etc/passwd", false},       {"javascript:alert(1)", false},     {"ftp://example.org", false},
+        {"vscode://file/etc/passwd", false}, {"/home/user/launcher.desktop", false}, {"", false},
+        {"http://exa mple.org", false},
+    };
+    for (const Case& c : cases) {
+        opened.clear();
+        EXPECT_EQ(LinkPreviewView::open(QString::fromLatin1(c.url), opener), c.opens) << c.url;
+        EXPECT_EQ(opened.size(), c.opens ? 1 : 0) << c.url;
+    }
+}
