@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Checks that every source file includes only folders at or below its own layer.
+
+Layers, lowest first (a folder may include its own layer and any below it):
+  Platform · Chordwell, Lanternpage · Marbletab/Utilities · Marbletab/Models, Marbletab/Themes ·
+  Marbletab/Persistence · Marbletab/Services · Marbletab/ViewModels · Marbletab/Views ·
+  Marbletab/OverlayWindow · Marbletab/App
+Inside Views, Views/Common includes no other Views folder. Tests and benchmarks may include
+anything. Prints every offending include and exits 1 when there is one.
+Usage: check-layers.py [source root]
+"""
+import pathlib
+import re
+import sys
+
+LAYERS = [
+    ["Platform"],
+    ["Chordwell", "Lanternpage"],
+    ["Marbletab/Utilities"],
+    ["Marbletab/Models", "Marbletab/Themes"],
+    ["Marbletab/Persistence"],
+    ["Marbletab/Services"],
+    ["Marbletab/ViewModels"],
+    ["Marbletab/Views"],
+    ["Marbletab/OverlayWindow"],
+    ["Marbletab/App"],
+]
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+
+
+def folder_of(path):
+    """The layer folder a repository path belongs to, or None outside the layered tree."""
+    for folders in LAYERS:
+        for folder in folders:
+            if path == folder or path.startswith(folder + "/"):
+                return folder
+    return None
+
+
+def rank(folder):
+    return next(i for i, folders in enumerate(LAYERS) if folder in folders)
+
+
+def offences(root):
+    for source in sorted(root.rglob("*")):
+        if source.suffix not in (".h", ".cpp") or "build" in source.relative_to(root).parts[:1]:
+            continue
+        relative = source.relative_to(root).as_posix()
+        own = folder_of(relative)
+        if own is None:
+            continue
+        for included in INCLUDE.findall(source.read_text(encoding="utf-8")):
+            target = folder_of(included)
+            if target is None:
+                continue
+            if rank(target) > rank(own):
+                yield f"{relative}: includes {included} ({target} is above {own})"
+            elif relative.startswith("Marbletab/Views/Common/") and included.startswith(
+                    "Marbletab/Views/") and not included.startswith("Marbletab/Views/Common/"):
+                yield f"{relative}: includes {included} (Views/Common includes no other view folder)"
+
+
+def main():
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
+    found = list(offences(root))
+    for line in found:
+        print(line)
+    print(f"check-layers: {len(found)} include(s) above their layer")
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
