@@ -9,7 +9,10 @@ if(TOVAN_SANITIZE)
   target_link_options(tovan_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# Precompiled Qt and standard headers, shared by every target that asks for them.
+# Precompiled Qt and standard headers, shared by every target that asks for them. Builds in
+# several work trees of one repository turn them off to share one compiler cache (a precompiled
+# header differs from tree to tree, so every file compiled with it misses the cache).
+option(TOVAN_PCH "Precompile the common Qt and standard headers" ON)
 set(TOVAN_PCH_HEADERS
   <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QHash> <QtCore/QList> <QtCore/QObject>
   <QtCore/QString> <QtCore/QStringList> <QtCore/QTimer> <QtCore/QUuid> <QtCore/QVariant>
@@ -37,7 +40,9 @@ function(tovan_library name)
   add_library(${name} STATIC ${files})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC tovan_options ${ARG_LIBS})
-  target_precompile_headers(${name} PRIVATE ${TOVAN_PCH_HEADERS})
+  if(TOVAN_PCH)
+    target_precompile_headers(${name} PRIVATE ${TOVAN_PCH_HEADERS})
+  endif()
 endfunction()
 
 # tovan_test(NAME SOURCES ... LIBS ... [X11] [TIMEOUT s] [SHARDS n]): one GoogleTest executable run
