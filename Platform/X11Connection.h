@@ -5,10 +5,10 @@
 // own connection so that our round trips and their errors never mix with Qt's event queue.
 // Include only from .cpp files, after the Qt headers (Xlib defines macros such as None).
 
-#include <X11/Xlib.h>
-
 #include <QByteArray>
 #include <QString>
+
+#include <X11/Xlib.h>
 
 #include <optional>
 #include <vector>
