@@ -2,7 +2,6 @@
 
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Services/MountSnapshot.h"
-#include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Utilities/TextUtilities.h"
 
 #include <QFileInfo>
@@ -12,11 +11,9 @@ MarbletabQLPreviewItem::MarbletabQLPreviewItem(std::shared_ptr<ClipboardItem> it
 {
 }
 
-std::optional<QUrl> MarbletabQLPreviewItem::previewItemURL()
+TempFileWriter::Source MarbletabQLPreviewItem::previewSource() const
 {
-    if (!cachedURL_)
-        cachedURL_ = TempFileWriter::url(*item_);
-    return cachedURL_;
+    return TempFileWriter::source(*item_);
 }
 
 std::optional<MarbletabQLPreviewItem::FileLookup> MarbletabQLPreviewItem::fileLookup(const ClipboardItem& item)

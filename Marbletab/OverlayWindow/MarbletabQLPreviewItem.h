@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Marbletab/Models/FileReference.h"
+#include "Marbletab/Services/TempFileWriter.h"
 
 #include <QSet>
 #include <QString>
@@ -19,9 +20,9 @@ public:
 
     const std::shared_ptr<ClipboardItem>& item() const { return item_; }
 
-    // A private temporary file for stored images and texts, the item's own file for file
-    // items; written once and remembered; asked again while none can be had.
-    std::optional<QUrl> previewItemURL();
+    // What the preview's file is written from: a private temporary file for stored images and
+    // texts (TempFileWriter::url() writes it once, on a worker), the item's own file for file items.
+    TempFileWriter::Source previewSource() const;
     // Links: the link text. Images: "Image — " and the date. Files: the display name, else the
     // resolved file's name, else the content. Everything else: the trimmed content cut to 80
     // characters, else the type's label.
@@ -43,5 +44,4 @@ public:
 
 private:
     std::shared_ptr<ClipboardItem> item_;
-    std::optional<QUrl> cachedURL_;
 };

@@ -1,30 +1,25 @@
 #include "Marbletab/OverlayWindow/PreviewFileReader.h"
 
-#include <QFile>
+#include "Marbletab/Utilities/RegularFile.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QStringDecoder>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 using Content = PreviewFileReader::Content;
 
-Content describe(const QString& path, const struct stat* info)
+Content describe(const QString& path, const RegularFile::Probe& probe)
 {
     Content content;
     content.kind = Content::Kind::file;
     content.path = path;
     content.fileName = QFileInfo(path).fileName();
-    content.exists = info != nullptr;
-    if (info) {
-        content.isFolder = S_ISDIR(info->st_mode);
-        if (S_ISREG(info->st_mode))
-            content.size = qint64(info->st_size);
-    }
+    content.exists = probe.exists;
+    content.isFolder = probe.isFolder;
+    if (probe.isRegular)
+        content.size = probe.size;
     return content;
 }
 
@@ -56,36 +51,32 @@ QString readText(QFile& file, bool* truncated)
 
 PreviewFileReader::Content PreviewFileReader::read(const QString& path, Mode mode, const QSize& imageBound)
 {
-    if (path.isEmpty())
-        return describe(path, nullptr);
-    // Opened without blocking (a FIFO would wait for a writer) and checked on the open file, so
-    // it cannot be swapped for something else between the check and the read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
-    if (fd < 0) {
-        if (::stat(QFile::encodeName(path).constData(), &info) == 0)
-            return describe(path, &info);
-        return describe(path, nullptr);
-    }
-    const bool known = ::fstat(fd, &info) == 0;
-    if (!known || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return describe(path, known ? &info : nullptr);
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return describe(path, &info);
-    }
-
-    Content content = describe(path, &info);
+    RegularFile::Probe probe;
+    const std::unique_ptr<QFile> file = RegularFile::open(path, &probe);
+    Content content = describe(path, probe);
+    if (!file)
+        return content;
     if (mode == Mode::text) {
         content.kind = Content::Kind::text;
-        content.text = readText(file, &content.truncated);
-    } else if (std::optional<QImage> image = readImage(file, qint64(info.st_size), imageBound)) {
+        content.text = readText(*file, &content.truncated);
+    } else if (std::optional<QImage> image = readImage(*file, probe.size, imageBound)) {
         content.kind = Content::Kind::image;
         content.image = std::move(*image);
     }
+    return content;
+}
+
+PreviewFileReader::Content PreviewFileReader::fromText(const QString& text)
+{
+    Content content;
+    content.kind = Content::Kind::text;
+    content.truncated = text.size() > kTextByteLimit;
+    if (!content.truncated) {
+        content.text = text;
+        return content;
+    }
+    // Never half a surrogate pair.
+    const qsizetype cut = text.at(kTextByteLimit).isLowSurrogate() ? kTextByteLimit - 1 : kTextByteLimit;
+    content.text = text.left(cut);
     return content;
 }

@@ -38,4 +38,6 @@ public:
 
     // `imageBound`: the largest size an image is decoded to (kept in proportion).
     static Content read(const QString& path, Mode mode, const QSize& imageBound);
+    // A text held in memory, cut as a file's text is.
+    static Content fromText(const QString& text);
 };

@@ -7,6 +7,7 @@
 #include "Marbletab/OverlayWindow/PreviewFileReader.h"
 #include "Marbletab/OverlayWindow/QuickLookPanel.h"
 #include "Marbletab/Services/MountSnapshot.h"
+#include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Utilities/NotificationCenter.h"
 #include "Marbletab/Utilities/NotificationNames.h"
 #include "Platform/Logging.h"
@@ -146,32 +147,24 @@ void QuickLookController::showItem(int index)
         return (size * window->devicePixelRatioF()).toSize();
     }();
 
-    // What the worker reads, and the title it shows with.
-    QString path;
-    QString title;
+    // What the worker writes and reads, and the title it shows with. Only the item's fields are
+    // read here; its file is written and read on the worker.
     std::optional<MarbletabQLPreviewItem::FileLookup> lookup = MarbletabQLPreviewItem::fileLookup(source);
-    PreviewFileReader::Mode mode = PreviewFileReader::Mode::image;
+    std::optional<TempFileWriter::Source> stored;
+    QString title;
     if (lookup) {
         title = lookup->displayName.value_or(lookup->content);
     } else {
         title = item->previewItemTitle();
-        const std::optional<QUrl> url = item->previewItemURL();
-        if (!url) {
-            window->showContent(title, PreviewFileReader::Content{}, false);
-            return;
-        }
-        path = url->toLocalFile();
-        if (path.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive)) {
-            // Qt reads no rich text format: the item's plain text stands in.
-            window->showText(title, source.content(), false);
-            return;
-        }
-        mode = type == ContentType::image ? PreviewFileReader::Mode::image : PreviewFileReader::Mode::text;
+        stored = item->previewSource();
     }
+    // A file-backed item shows as an image when its file holds one, else as a file.
+    const PreviewFileReader::Mode mode = lookup || type == ContentType::image ? PreviewFileReader::Mode::image
+                                                                              : PreviewFileReader::Mode::text;
     window->showLoading(title);
 
     QPointer<QuickLookController> self(this);
-    QThreadPool::globalInstance()->start([self, generation, lookup, path, title, mode, bound, monospaced] {
+    QThreadPool::globalInstance()->start([self, generation, lookup, stored, title, mode, bound, monospaced] {
         QString shownTitle = title;
         PreviewFileReader::Content content;
         if (lookup) {
@@ -183,8 +176,11 @@ void QuickLookController::showItem(int index)
                 content.path = lookup->path.value_or(QString());
                 content.fileName = shownTitle;
             }
-        } else {
-            content = PreviewFileReader::read(path, mode, bound);
+        } else if (stored->rtfData) {
+            // Qt reads no rich text format: the item's plain text stands in, cut like any text.
+            content = PreviewFileReader::fromText(stored->text);
+        } else if (const std::optional<QUrl> url = TempFileWriter::url(*stored)) {
+            content = PreviewFileReader::read(url->toLocalFile(), mode, bound);
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -3,6 +3,7 @@
 #include "Marbletab/Models/FileReference.h"
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Persistence/StorageManager.h"
+#include "Marbletab/Services/LinkPreviewManager.h"
 #include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Services/VolumeMonitor.h"
 #include "Marbletab/Utilities/Calendar.h"
@@ -54,6 +55,7 @@ ClipboardManager::Dependencies ClipboardManager::Dependencies::live()
         return QObject::connect(&VolumeMonitor::shared(), &VolumeMonitor::mountPointsChanged, receiver,
                                 std::move(handler));
     };
+    d.pruneLinkPreviews = [](const QSet<QString>& liveURLs) { LinkPreviewManager::shared().pruneCache(liveURLs); };
     d.recordClipboard = [](const ClipboardItem&) {};
     d.isDemoActive = [] { return false; };
     d.bufferCapture = [](const ItemPtr&) {};
@@ -249,6 +251,18 @@ int ClipboardManager::removeItems(const QList<QUuid>& ids)
         return 0;
     deleteItems(matched);
     return static_cast<int>(matched.size());
+}
+
+int ClipboardManager::clearHistory(const QList<QUuid>& ids)
+{
+    const int removed = removeItems(ids);
+    QSet<QString> links;
+    for (const auto& entry : items_)
+        if (contentTypeOrText(entry->contentTypeRaw()) == ContentType::url)
+            links.insert(entry->content());
+    if (d_.pruneLinkPreviews)
+        d_.pruneLinkPreviews(links);
+    return removed;
 }
 
 ClipboardManager::ItemPtr ClipboardManager::detachedCopy(const ClipboardItem& source) const

@@ -53,6 +53,8 @@ public:
         std::function<std::function<void()>(double seconds, std::function<void()> work)> schedule;
         // Calls `handler` on the main thread after each volume mount or unmount while `receiver` lives.
         std::function<QMetaObject::Connection(QObject* receiver, std::function<void()> handler)> observeVolumeEvents;
+        // Forgets the link previews of URL texts not in the set (after Clear History).
+        std::function<void(const QSet<QString>& liveURLs)> pruneLinkPreviews;
         // Usage statistics: counts a captured text item. No-op until statistics exist.
         std::function<void(const ClipboardItem&)> recordClipboard;
         // Demo mode: whether it shows its own data, and where captures wait meanwhile.
@@ -134,6 +136,9 @@ public:
 
     // --- History mutations ---------------------------------------------------------------------
     int removeItems(const QList<QUuid>& ids);
+    // Clear History, whichever window asks: removes the items and forgets the link previews that
+    // no remaining item uses. The number removed.
+    int clearHistory(const QList<QUuid>& ids);
     void deleteItems(const std::vector<ItemPtr>& items);
     bool canUndoDelete() const { return !deletedBatches_.empty(); }
     int undoLastDelete();
@@ -165,12 +170,25 @@ public:
     ItemPtr item(const QUuid& id) const;
 
     // --- Writers -------------------------------------------------------------------------------
-    // Puts one item on the clipboard; false when it was refused. Callers resync afterwards.
-    bool write(const ClipboardItem& item);
-    void writeMergedText(const std::vector<ItemPtr>& items, const QString& separator);
-    // Puts a plain string on the clipboard and resyncs; false when the clipboard refused it.
+    // Every writer takes the clipboard's new state as our own, so the poll passes over it.
+    enum class WriteResult {
+        written,
+        refused,    // nothing usable, or the clipboard refused it: the clipboard is unchanged
+        superseded, // the clipboard changed before the item was ready: nothing written
+    };
+    // Puts one item on the clipboard. A text is written before this returns. An image or a file
+    // is prepared on a worker (a named file is opened only when it is a regular file, images are
+    // decoded within an allocation limit and encoded there) and written once ready, unless the
+    // clipboard changed or another write began meanwhile. `done` runs once, on the main thread.
+    void write(const ItemPtr& item, std::function<void(WriteResult)> done);
+    // False when the clipboard refused the write.
+    bool writeMergedText(const std::vector<ItemPtr>& items, const QString& separator);
     bool writeOutgoingText(const QString& text);
-    void writeFileURLs(const QList<QUrl>& urls);
+    // An empty list clears the clipboard.
+    bool writeFileURLs(const QList<QUrl>& urls);
+    // Limits of the image an item's own file may hand over for decoding.
+    static constexpr qint64 imageFileByteCap = 256LL * 1024 * 1024;
+    static constexpr int imageAllocationLimitMB = 512;
     static platform::PasteboardContent richPasteboardItem(const QString& content,
                                                           const std::optional<QByteArray>& rtfData,
                                                           const std::optional<QByteArray>& htmlData);
@@ -192,6 +210,11 @@ private:
     void loadNextSlice();
     void flushHistory();
     ItemPtr detachedCopy(const ClipboardItem& item) const;
+    WriteResult writeText(const ClipboardItem& item);
+    void finishPendingWrite(quint64 serial, const std::optional<platform::PasteboardContent>& content,
+                            const char* refusal, bool textInstead);
+    // Tells the write still being prepared that it will not be written.
+    void supersedePendingWrite();
     // The duplicate test of a capture against the newest item; a long content is read only when
     // the remembered digest of its normalised form matches.
     bool isSameAsNewest(const QString& text) const;
@@ -209,6 +232,15 @@ private:
     bool isPrivacyMode_ = false;
     bool historyLoaded_ = false;
     qint64 changeCount_ = 0;
+    // The item being prepared on a worker; any later write supersedes it.
+    struct PendingWrite {
+        quint64 serial = 0;
+        ItemPtr item;
+        std::function<void(WriteResult)> done;
+        qint64 changeCount = 0;
+    };
+    std::optional<PendingWrite> pendingWrite_;
+    quint64 writeSerial_ = 0;
     QTimer* timer_ = nullptr;
     std::function<void()> pendingCleanupSweep_;
     std::vector<QMetaObject::Connection> cleanupObservers_;

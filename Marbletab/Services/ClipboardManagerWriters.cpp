@@ -5,18 +5,22 @@
 #include "Marbletab/Models/TextSeparator.h"
 #include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Services/TempFileWriter.h"
+#include "Marbletab/Utilities/RegularFile.h"
 #include "Platform/Logging.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
-
-namespace T = platform::PasteboardType;
+#include <QImageReader>
+#include <QPointer>
+#include <QThreadPool>
 
 namespace {
 
-void refuse(const char* what, const ClipboardItem& item)
+void refuse(const char* what, const QUuid& id)
 {
     platform::printLine(QStringLiteral("ClipboardManager: write() %1 (%2)")
-                            .arg(QLatin1String(what), item.id().toString(QUuid::WithoutBraces).toUpper()));
+                            .arg(QLatin1String(what), id.toString(QUuid::WithoutBraces).toUpper()));
 }
 
 // The image forms other applications paste: PNG and TIFF.
@@ -33,6 +37,74 @@ bool isPng(const QByteArray& data)
     return data.startsWith("\x89PNG\r\n\x1a\n");
 }
 
+QImage decode(QIODevice& device)
+{
+    QImageReader reader(&device);
+    reader.setAllocationLimit(ClipboardManager::imageAllocationLimitMB);
+    return reader.read();
+}
+
+// An image or file item as the worker prepares it, copied from the item on the main thread.
+struct OutgoingItem {
+    ContentType type = ContentType::image;
+    std::optional<QByteArray> imageData;
+    std::optional<std::pair<QString, QByteArray>> vector;
+    std::optional<QString> fileURL;
+    TempFileWriter::Source temporaryFile;
+};
+
+// What the worker made of it: the formats to write, or why nothing is written. `textInstead`
+// when stored bytes of an item that is no image did not decode: it is written as text.
+struct PreparedWrite {
+    std::optional<platform::PasteboardContent> content;
+    const char* refusal = nullptr;
+    bool textInstead = false;
+};
+
+// Off the main thread: decodes and encodes, and opens a named file only when it is regular.
+PreparedWrite prepare(const OutgoingItem& item)
+{
+    if (item.imageData) {
+        QBuffer buffer;
+        buffer.setData(*item.imageData);
+        const QImage image = decode(buffer);
+        if (!image.isNull()) {
+            platform::PasteboardContent content;
+            const std::optional<QByteArray> png = isPng(*item.imageData) ? item.imageData : std::nullopt;
+            if (item.vector)
+                content.vector = *item.vector;
+            else if (const auto url = TempFileWriter::url(item.temporaryFile))
+                content.fileURLs = {*url};
+            putImage(content, image, png);
+            return {content};
+        }
+    }
+    const auto resolved = FileReference::resolve(item.fileURL, MountSnapshot::current());
+    if (item.type == ContentType::image) {
+        if (resolved.kind != FileReference::Resolved::Kind::ok)
+            return {std::nullopt, "skipped image item with no usable bytes"};
+        RegularFile::Probe probe;
+        const std::unique_ptr<QFile> file = RegularFile::open(resolved.url.toLocalFile(), &probe);
+        if (!file)
+            return {std::nullopt, "refused image item whose file is not a regular file"};
+        platform::PasteboardContent content;
+        content.fileURLs = {resolved.url};
+        // Too large to decode: the file alone.
+        if (probe.size <= ClipboardManager::imageFileByteCap)
+            if (const QImage image = decode(*file); !image.isNull())
+                putImage(content, image, std::nullopt);
+        return {content};
+    }
+    if (item.type == ContentType::file) {
+        if (resolved.kind != FileReference::Resolved::Kind::ok)
+            return {std::nullopt, "refused stale file item"};
+        platform::PasteboardContent content;
+        content.fileURLs = {resolved.url};
+        return {content};
+    }
+    return {std::nullopt, nullptr, true};
+}
+
 } // namespace
 
 platform::PasteboardContent ClipboardManager::richPasteboardItem(const QString& content,
@@ -46,76 +118,105 @@ platform::PasteboardContent ClipboardManager::richPasteboardItem(const QString& 
     return result;
 }
 
-bool ClipboardManager::write(const ClipboardItem& item)
+void ClipboardManager::write(const ItemPtr& item, std::function<void(WriteResult)> done)
 {
-    auto& pasteboard = *d_.pasteboard;
-    const ContentType type = contentTypeOrText(item.contentTypeRaw());
+    supersedePendingWrite();
+    const ContentType type = contentTypeOrText(item->contentTypeRaw());
+    std::optional<QByteArray> imageData = item->imageData();
+    if (!imageData && type != ContentType::image && type != ContentType::file) {
+        done(writeText(*item));
+        return;
+    }
 
-    // One write replaces every format at once, so no separate clear is needed before it.
-    if (const auto bytes = item.imageData()) {
-        const QImage image = QImage::fromData(*bytes);
-        if (!image.isNull()) {
-            platform::PasteboardContent content;
-            const std::optional<QByteArray> png = isPng(*bytes) ? bytes : std::nullopt;
-            if (const auto vector = item.vectorData()) {
-                content.vector = std::make_pair(item.vectorUTI().value_or(QStringLiteral("com.adobe.pdf")), *vector);
-                putImage(content, image, png);
-                return pasteboard.write(content);
-            }
-            if (const auto url = TempFileWriter::url(item)) {
-                QImage fromFile(url->toLocalFile());
-                putImage(content, fromFile.isNull() ? image : fromFile, fromFile.isNull() ? png : std::nullopt);
-                content.fileURLs = {*url};
-            } else {
-                putImage(content, image, png);
-            }
-            return pasteboard.write(content);
-        }
-    }
-    if (type == ContentType::image) {
-        const auto resolved = FileReference::resolve(item.fileURL(), MountSnapshot::current());
-        if (resolved.kind != FileReference::Resolved::Kind::ok) {
-            refuse("skipped image item with no usable bytes", item);
-            return false;
-        }
-        platform::PasteboardContent content;
-        content.fileURLs = {resolved.url};
-        const QImage image(resolved.url.toLocalFile());
-        if (!image.isNull())
-            putImage(content, image, std::nullopt);
-        return pasteboard.write(content);
-    }
-    if (type == ContentType::file) {
-        const auto resolved = FileReference::resolve(item.fileURL(), MountSnapshot::current());
-        if (resolved.kind != FileReference::Resolved::Kind::ok) {
-            refuse("refused stale file item", item);
-            return false;
-        }
-        platform::PasteboardContent content;
-        content.fileURLs = {resolved.url};
-        return pasteboard.write(content);
-    }
-    if (item.content().isEmpty()) {
-        refuse("skipped empty text item", item);
-        return false;
-    }
-    return pasteboard.write(richPasteboardItem(item.content(), item.rtfData(), item.htmlData()));
+    OutgoingItem outgoing;
+    outgoing.type = type;
+    outgoing.imageData = std::move(imageData);
+    if (const auto vector = item->vectorData())
+        outgoing.vector = std::make_pair(item->vectorUTI().value_or(QStringLiteral("com.adobe.pdf")), *vector);
+    outgoing.fileURL = item->fileURL();
+    if (outgoing.imageData)
+        outgoing.temporaryFile = TempFileWriter::source(*item);
+
+    const quint64 serial = ++writeSerial_;
+    pendingWrite_ = PendingWrite{serial, item, std::move(done), d_.pasteboard->changeCount()};
+    QPointer<ClipboardManager> self(this);
+    // The worker gets copies only: the item itself stays on the main thread.
+    QThreadPool::globalInstance()->start([self, serial, outgoing = std::move(outgoing)] {
+        PreparedWrite prepared = prepare(outgoing);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, serial, prepared = std::move(prepared)] {
+                if (self)
+                    self->finishPendingWrite(serial, prepared.content, prepared.refusal, prepared.textInstead);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-void ClipboardManager::writeMergedText(const std::vector<ItemPtr>& items, const QString& separator)
+void ClipboardManager::finishPendingWrite(quint64 serial, const std::optional<platform::PasteboardContent>& content,
+                                          const char* refusal, bool textInstead)
 {
+    if (!pendingWrite_ || pendingWrite_->serial != serial)
+        return;
+    PendingWrite pending = std::move(*pendingWrite_);
+    pendingWrite_.reset();
+    // A copy made meanwhile, by another application, is newer than this one.
+    if (d_.pasteboard->changeCount() != pending.changeCount) {
+        pending.done(WriteResult::superseded);
+        return;
+    }
+    if (textInstead) {
+        pending.done(writeText(*pending.item));
+        return;
+    }
+    if (!content) {
+        refuse(refusal, pending.item->id());
+        pending.done(WriteResult::refused);
+        return;
+    }
+    const bool written = d_.pasteboard->write(*content);
+    syncChangeCountToPasteboard();
+    pending.done(written ? WriteResult::written : WriteResult::refused);
+}
+
+void ClipboardManager::supersedePendingWrite()
+{
+    if (!pendingWrite_)
+        return;
+    PendingWrite pending = std::move(*pendingWrite_);
+    pendingWrite_.reset();
+    pending.done(WriteResult::superseded);
+}
+
+ClipboardManager::WriteResult ClipboardManager::writeText(const ClipboardItem& item)
+{
+    if (item.content().isEmpty()) {
+        refuse("skipped empty text item", item.id());
+        return WriteResult::refused;
+    }
+    // One write replaces every format at once, so no separate clear is needed before it.
+    const bool written = d_.pasteboard->write(richPasteboardItem(item.content(), item.rtfData(), item.htmlData()));
+    syncChangeCountToPasteboard();
+    return written ? WriteResult::written : WriteResult::refused;
+}
+
+bool ClipboardManager::writeMergedText(const std::vector<ItemPtr>& items, const QString& separator)
+{
+    supersedePendingWrite();
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(items.size()));
     for (const auto& entry : items)
         texts.append(entry->content());
     platform::PasteboardContent content;
     content.text = TextSeparators::merge(texts, separator);
-    d_.pasteboard->write(content);
+    const bool written = d_.pasteboard->write(content);
     syncChangeCountToPasteboard();
+    return written;
 }
 
 bool ClipboardManager::writeOutgoingText(const QString& text)
 {
+    supersedePendingWrite();
     platform::PasteboardContent content;
     content.text = text;
     const bool written = d_.pasteboard->write(content);
@@ -123,14 +224,17 @@ bool ClipboardManager::writeOutgoingText(const QString& text)
     return written;
 }
 
-void ClipboardManager::writeFileURLs(const QList<QUrl>& urls)
+bool ClipboardManager::writeFileURLs(const QList<QUrl>& urls)
 {
+    supersedePendingWrite();
+    bool written = true;
     if (urls.isEmpty()) {
         d_.pasteboard->clearContents();
     } else {
         platform::PasteboardContent content;
         content.fileURLs = urls;
-        d_.pasteboard->write(content);
+        written = d_.pasteboard->write(content);
     }
     syncChangeCountToPasteboard();
+    return written;
 }

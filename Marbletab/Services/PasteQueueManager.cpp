@@ -28,9 +28,10 @@ PasteQueueManager::Dependencies PasteQueueManager::Dependencies::live()
     d.recordUse = [](const QList<std::shared_ptr<ClipboardItem>>& items) {
         ClipboardManager::shared().recordUse(std::vector<std::shared_ptr<ClipboardItem>>(items.begin(), items.end()));
     };
-    d.write = [](const ClipboardItem& item) { return ClipboardManager::shared().write(item); };
+    d.write = [](const std::shared_ptr<ClipboardItem>& item, std::function<void(ClipboardManager::WriteResult)> done) {
+        ClipboardManager::shared().write(item, std::move(done));
+    };
     d.writeOutgoingText = [](const QString& text) { ClipboardManager::shared().writeOutgoingText(text); };
-    d.syncChangeCountToPasteboard = [] { ClipboardManager::shared().syncChangeCountToPasteboard(); };
     d.mountedVolumes = [] { return MountSnapshot::current(); };
     d.schedule = [](double seconds, std::function<void()> block) {
         QTimer::singleShot(static_cast<int>(std::lround(seconds * 1000)), QCoreApplication::instance(),
@@ -173,15 +174,9 @@ void PasteQueueManager::markHandled(const QUuid& entryID)
 bool PasteQueueManager::emitNext(PasteFunction paste, ReturnFunction pressReturn)
 {
     const QList<QueueEntry> rest = pending();
-    if (rest.isEmpty() || isEmitting_)
+    if (rest.isEmpty() || isEmitting_ || isWriting_)
         return false;
     const QueueEntry entry = rest.first();
-
-    if (!writeToPasteboard(entry)) {
-        setLastRefusal(sourceRefusal(entry));
-        markHandled(entry.id);
-        return false;
-    }
 
     if (!paste)
         paste = [] { return AutoPasteService::pasteTargeted(AutoPasteService::Dependencies::live()); };
@@ -189,6 +184,35 @@ bool PasteQueueManager::emitNext(PasteFunction paste, ReturnFunction pressReturn
         pressReturn = [](const AutoPasteService::Target& target) {
             return AutoPasteService::pressReturn(target, AutoPasteService::Dependencies::live());
         };
+
+    isWriting_ = true;
+    const quint64 generation = generation_;
+    const auto posted = std::make_shared<bool>(false);
+    QPointer<PasteQueueManager> self(this);
+    writeToPasteboard(entry, [self, generation, entry, paste, pressReturn, posted](ClipboardManager::WriteResult written) {
+        if (!self)
+            return;
+        self->isWriting_ = false;
+        // A queue stopped or replaced, or an entry skipped or removed, while the item was
+        // prepared pastes nothing.
+        const QList<QueueEntry> rest = self->pending();
+        const bool stillNext = !rest.isEmpty() && rest.first().id == entry.id;
+        if (self->generation_ == generation && stillNext)
+            *posted = self->pasteWritten(entry, written, paste, pressReturn);
+    });
+    return *posted;
+}
+
+bool PasteQueueManager::pasteWritten(const QueueEntry& entry, ClipboardManager::WriteResult written,
+                                     const PasteFunction& paste, const ReturnFunction& pressReturn)
+{
+    if (written == ClipboardManager::WriteResult::superseded)
+        return false;
+    if (written == ClipboardManager::WriteResult::refused) {
+        setLastRefusal(sourceRefusal(entry));
+        markHandled(entry.id);
+        return false;
+    }
 
     const AutoPasteService::TargetedPasteOutcome outcome = paste();
     if (const auto* refusal = outcome.refusal()) {
@@ -230,18 +254,19 @@ bool PasteQueueManager::emitNext(PasteFunction paste, ReturnFunction pressReturn
     return true;
 }
 
-bool PasteQueueManager::writeToPasteboard(const QueueEntry& entry)
+void PasteQueueManager::writeToPasteboard(const QueueEntry& entry, std::function<void(ClipboardManager::WriteResult)> done)
 {
     if (const QString* text = entry.text()) {
-        deps_.writeOutgoingText(*text); // resyncs the change count itself
-        return true;
+        deps_.writeOutgoingText(*text);
+        done(ClipboardManager::WriteResult::written);
+        return;
     }
     auto item = deps_.item(*entry.itemID());
-    if (!item)
-        return false;
-    const bool written = deps_.write(*item);
-    deps_.syncChangeCountToPasteboard();
-    return written;
+    if (!item) {
+        done(ClipboardManager::WriteResult::refused);
+        return;
+    }
+    deps_.write(item, std::move(done));
 }
 
 AutoPasteService::Refusal PasteQueueManager::sourceRefusal(const QueueEntry& entry)

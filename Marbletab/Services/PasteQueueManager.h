@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Marbletab/Services/AutoPasteService.h"
+#include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Services/QueueEntry.h"
 
 #include <QList>
@@ -30,12 +31,12 @@ public:
     struct Dependencies {
         std::function<std::shared_ptr<ClipboardItem>(const QUuid&)> item;
         std::function<void(const QList<std::shared_ptr<ClipboardItem>>&)> recordUse;
-        // Puts a history item on the pasteboard; false when the item has nothing writable.
-        std::function<bool(const ClipboardItem&)> write;
+        // Puts a history item on the pasteboard and resyncs the change count; calls back on the
+        // main thread once it is written, refused or superseded (see ClipboardManager::write()).
+        std::function<void(const std::shared_ptr<ClipboardItem>&, std::function<void(ClipboardManager::WriteResult)>)>
+            write;
         // Replaces the pasteboard with plain text and resyncs the change count.
         std::function<void(const QString&)> writeOutgoingText;
-        // Keeps the capture poll from taking our own write as a new copy.
-        std::function<void()> syncChangeCountToPasteboard;
         std::function<QSet<QString>()> mountedVolumes;
         // Runs the block on the main thread after the delay.
         std::function<void(double, std::function<void()>)> schedule;
@@ -81,8 +82,10 @@ public:
 
     using PasteFunction = std::function<AutoPasteService::TargetedPasteOutcome()>;
     using ReturnFunction = std::function<std::optional<AutoPasteService::Refusal>(const AutoPasteService::Target&)>;
-    // Pastes the next entry; true exactly when a paste was posted. Empty functions mean the
-    // live targeted paste and Return.
+    // Pastes the next entry; true exactly when a paste was posted before it returns. An image
+    // or a file is first prepared on a worker: the paste then follows once it is written, and
+    // meanwhile the queue takes no other step. Empty functions mean the live targeted paste and
+    // Return.
     bool emitNext(PasteFunction paste = {}, ReturnFunction pressReturn = {});
 
     void stop();
@@ -98,7 +101,9 @@ Q_SIGNALS:
     void changed();
 
 private:
-    bool writeToPasteboard(const QueueEntry& entry);
+    void writeToPasteboard(const QueueEntry& entry, std::function<void(ClipboardManager::WriteResult)> done);
+    bool pasteWritten(const QueueEntry& entry, ClipboardManager::WriteResult written, const PasteFunction& paste,
+                      const ReturnFunction& pressReturn);
     AutoPasteService::Refusal sourceRefusal(const QueueEntry& entry);
     void mutatePending(const std::function<void(QList<QueueEntry>&)>& change);
     void append(QList<QueueEntry> newEntries);
@@ -117,6 +122,7 @@ private:
     bool isActive_ = false;
     std::optional<AutoPasteService::Refusal> lastRefusal_;
     bool isEmitting_ = false;
+    bool isWriting_ = false;
     bool keyboardModeActive_ = false;
     bool isExpanded_ = false;
     // Changes whenever a queue is stopped or a new one starts, so a follow-up of an earlier

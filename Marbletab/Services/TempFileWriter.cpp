@@ -8,9 +8,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QSaveFile>
 
 TOVAN_LOGGING_CATEGORY(lcTempFile, "TempFileWriter")
@@ -19,9 +17,9 @@ namespace {
 
 const QString folderName = QStringLiteral("Marbletab-QL");
 
-QString fileName(const ClipboardItem& item, const char* extension)
+QString fileName(const QUuid& id, const char* extension)
 {
-    return item.id().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.') + QLatin1String(extension);
+    return id.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.') + QLatin1String(extension);
 }
 
 // Writes the bytes atomically as a 0600 file; the error text on failure.
@@ -57,78 +55,75 @@ std::optional<QString> TempFileWriter::directory()
     return platform::Paths::privateRuntimeSubdirectory(folderName);
 }
 
-std::optional<QUrl> TempFileWriter::url(const ClipboardItem& item)
+TempFileWriter::Source TempFileWriter::source(const ClipboardItem& item)
 {
-    switch (contentTypeOrText(item.contentTypeRaw())) {
+    Source source;
+    source.id = item.id();
+    source.type = contentTypeOrText(item.contentTypeRaw());
+    switch (source.type) {
     case ContentType::image:
-        return item.imageData() ? writeImage(item) : existingFileURL(item);
+        source.imageData = item.imageData();
+        if (!source.imageData)
+            source.fileURL = item.fileURL();
+        break;
     case ContentType::file:
-        return existingFileURL(item);
+        source.fileURL = item.fileURL();
+        break;
     default:
-        return writeText(item);
+        source.rtfData = item.rtfData();
+        source.text = item.content();
+        break;
+    }
+    return source;
+}
+
+std::optional<QUrl> TempFileWriter::url(const Source& source)
+{
+    switch (source.type) {
+    case ContentType::image:
+        return source.imageData ? writeImage(source) : existingFileURL(source);
+    case ContentType::file:
+        return existingFileURL(source);
+    default:
+        return writeText(source);
     }
 }
 
-std::optional<QUrl> TempFileWriter::existingFileURL(const ClipboardItem& item)
+std::optional<QUrl> TempFileWriter::existingFileURL(const Source& source)
 {
-    const auto resolved = FileReference::resolve(item.fileURL(), MountSnapshot::current());
+    const auto resolved = FileReference::resolve(source.fileURL, MountSnapshot::current());
     if (resolved.kind == FileReference::Resolved::Kind::ok)
         return resolved.url;
     return std::nullopt;
 }
 
-std::optional<QUrl> TempFileWriter::writeImage(const ClipboardItem& item)
+std::optional<QUrl> TempFileWriter::writeImage(const Source& source)
 {
-    const auto data = item.imageData();
-    const QString idText = item.id().toString(QUuid::WithoutBraces).toUpper();
-    if (!data) {
-        qCInfo(lcTempFile).noquote() << "writeImage: item.imageData is nil for" << idText;
-        return std::nullopt;
-    }
+    const QByteArray& data = *source.imageData;
     const auto dir = directory();
     if (!dir)
         return std::nullopt;
-    const QString target = QDir(*dir).filePath(fileName(item, "png"));
-    if (isReusableFile(target)) {
-        qCInfo(lcTempFile).noquote() << "writeImage: cached file exists at" << target;
-        return QUrl::fromLocalFile(target);
-    }
-    qCInfo(lcTempFile).noquote() << "writeImage: writing" << data->size() << "bytes to" << target;
-
+    // Named by what the bytes are (only their header is read); ".png" when that cannot be told.
     QBuffer buffer;
-    buffer.setData(*data);
-    QImageReader reader(&buffer);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        qCInfo(lcTempFile) << "writeImage: ImageIO chain failed; falling back to raw bytes";
-    } else {
-        const auto error = writeAtomically(target, [&](QIODevice& device) {
-            QImageWriter writer(&device, "png");
-            return writer.write(image);
-        });
-        if (!error) {
-            qCInfo(lcTempFile).noquote() << "writeImage: PNG written" << QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
-            return QUrl::fromLocalFile(target);
-        }
-        qCInfo(lcTempFile) << "writeImage: CGImageDestinationFinalize failed";
-    }
-    // The stored bytes as they are, still atomic and private.
-    const auto error = writeAtomically(target, [&](QIODevice& device) { return device.write(*data) == data->size(); });
-    if (error) {
-        qCInfo(lcTempFile).noquote() << "writeImage: raw fallback failed:" << *error;
+    buffer.setData(data);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    const QString target = QDir(*dir).filePath(fileName(source.id, format.isEmpty() ? "png" : format.constData()));
+    if (isReusableFile(target))
+        return QUrl::fromLocalFile(target);
+    if (const auto error = writeAtomically(target, [&](QIODevice& device) { return device.write(data) == data.size(); })) {
+        qCInfo(lcTempFile).noquote() << "writeImage: write failed:" << *error;
         return std::nullopt;
     }
-    qCInfo(lcTempFile).noquote() << "writeImage: raw fallback wrote to" << target;
     return QUrl::fromLocalFile(target);
 }
 
-std::optional<QUrl> TempFileWriter::writeText(const ClipboardItem& item)
+std::optional<QUrl> TempFileWriter::writeText(const Source& source)
 {
     const auto dir = directory();
     if (!dir)
         return std::nullopt;
-    if (const auto rtf = item.rtfData()) {
-        const QString target = QDir(*dir).filePath(fileName(item, "rtf"));
+    if (const auto& rtf = source.rtfData) {
+        const QString target = QDir(*dir).filePath(fileName(source.id, "rtf"));
         if (isReusableFile(target))
             return QUrl::fromLocalFile(target);
         const auto error = writeAtomically(target, [&](QIODevice& device) { return device.write(*rtf) == rtf->size(); });
@@ -136,10 +131,10 @@ std::optional<QUrl> TempFileWriter::writeText(const ClipboardItem& item)
             return QUrl::fromLocalFile(target);
         qCInfo(lcTempFile).noquote() << QStringLiteral("writeText: rtf write failed (%1); falling back to txt").arg(*error);
     }
-    const QString target = QDir(*dir).filePath(fileName(item, "txt"));
+    const QString target = QDir(*dir).filePath(fileName(source.id, "txt"));
     if (isReusableFile(target))
         return QUrl::fromLocalFile(target);
-    const QByteArray utf8 = item.content().toUtf8();
+    const QByteArray utf8 = source.text.toUtf8();
     if (writeAtomically(target, [&](QIODevice& device) { return device.write(utf8) == utf8.size(); }))
         return std::nullopt;
     return QUrl::fromLocalFile(target);

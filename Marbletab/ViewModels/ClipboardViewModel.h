@@ -267,7 +267,12 @@ public:
     void showNotification(const QString& message);
 
     // --- Batch commit and paste preparation --------------------------------------------------
-    PastePreparation commitBatch(const ItemList& items, const ItemPtr& anchor, bool optionHeld, BatchPasteOrder order);
+    // Writes a selection: two or more texts merged, images and files as one file list, a mixed
+    // selection as its anchor alone. `done` gets what was written, on the main thread: at once,
+    // except for an anchor that is an image or a file, which is prepared on a worker; not at all
+    // when a newer write superseded that one.
+    void commitBatch(const ItemList& items, const ItemPtr& anchor, bool optionHeld, BatchPasteOrder order,
+                     std::function<void(const PastePreparation&)> done);
     bool writeFormatted(const ItemPtr& item, const FormatPreset& preset);
     bool writePlainText(const ItemPtr& item);
     // Copies a text that is not a stored item and shows the outcome in the feedback toast.

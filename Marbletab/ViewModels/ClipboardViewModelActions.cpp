@@ -35,7 +35,7 @@ void ClipboardViewModel::deleteItems(const ItemList& items)
 
 std::optional<QString> ClipboardViewModel::clearHistory(const QSet<QUuid>& ids)
 {
-    const int removed = d_.clipboardManager->removeItems(QList<QUuid>(ids.begin(), ids.end()));
+    const int removed = d_.clipboardManager->clearHistory(QList<QUuid>(ids.begin(), ids.end()));
     if (removed == 0)
         return std::nullopt;
     applyFilters();

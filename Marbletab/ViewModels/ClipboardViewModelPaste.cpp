@@ -5,6 +5,8 @@
 #include "Marbletab/Models/FileReference.h"
 #include "Marbletab/Services/ClipboardManager.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace {
@@ -77,15 +79,17 @@ QString ClipboardViewModel::unwritableItemDetail(const ClipboardItem& item, cons
     return refusalMessage(item, mountedVolumes) + QStringLiteral(". Restore the source or reconnect its drive, then retry");
 }
 
-PastePreparation ClipboardViewModel::commitBatch(const ItemList& items, const ItemPtr& anchor, bool optionHeld,
-                                                 BatchPasteOrder order)
+void ClipboardViewModel::commitBatch(const ItemList& items, const ItemPtr& anchor, bool optionHeld,
+                                     BatchPasteOrder order, std::function<void(const PastePreparation&)> done)
 {
     ItemList sorted = items;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const ItemPtr& a, const ItemPtr& b) { return a->timestamp() < b->timestamp(); });
     const int selected = int(sorted.size());
-    if (selected < 2)
-        return {0, selected, !optionHeld, std::nullopt};
+    if (selected < 2) {
+        done({0, selected, !optionHeld, std::nullopt});
+        return;
+    }
 
     ItemList written = sorted;
     if (order == BatchPasteOrder::reversed)
@@ -108,19 +112,24 @@ PastePreparation ClipboardViewModel::commitBatch(const ItemList& items, const It
         for (const auto& item : written)
             if (!item->content().isEmpty())
                 texts.push_back(item);
-        if (texts.empty())
-            return {0, selected, !optionHeld, std::nullopt};
-        manager.writeMergedText(texts, d_.textSeparator());
+        // A clipboard that refused the write is no copy and no use.
+        if (texts.empty() || !manager.writeMergedText(texts, d_.textSeparator())) {
+            done({0, selected, !optionHeld, std::nullopt});
+            return;
+        }
         manager.recordUse(texts);
         const int count = int(texts.size());
-        return {count, selected, !optionHeld,
-                count < selected ? std::optional<QString>(QStringLiteral("Empty items skipped")) : std::nullopt};
+        done({count, selected, !optionHeld,
+              count < selected ? std::optional<QString>(QStringLiteral("Empty items skipped")) : std::nullopt});
+        return;
     }
 
     if (allImagesAndFiles) {
-        if (optionHeld)
-            return {0, selected, false,
-                    QStringLiteral("Nothing copied — copy one image or file at a time, or use Return to paste the batch")};
+        if (optionHeld) {
+            done({0, selected, false,
+                  QStringLiteral("Nothing copied — copy one image or file at a time, or use Return to paste the batch")});
+            return;
+        }
         QList<QUrl> urls;
         ItemList offered;
         for (const auto& item : written) {
@@ -129,24 +138,35 @@ PastePreparation ClipboardViewModel::commitBatch(const ItemList& items, const It
                 offered.push_back(item);
             }
         }
-        if (offered.empty())
-            return {0, selected, true,
-                    QStringLiteral("Nothing copied — restore the source files or reconnect their drive, then retry")};
-        manager.writeFileURLs(urls);
+        if (offered.empty()) {
+            done({0, selected, true,
+                  QStringLiteral("Nothing copied — restore the source files or reconnect their drive, then retry")});
+            return;
+        }
+        if (!manager.writeFileURLs(urls)) {
+            done({0, selected, true, std::nullopt});
+            return;
+        }
         manager.recordUse(offered);
         const int count = int(offered.size());
-        return {count, selected, true,
-                count < selected ? std::optional<QString>(QStringLiteral("Unavailable items skipped")) : std::nullopt};
+        done({count, selected, true,
+              count < selected ? std::optional<QString>(QStringLiteral("Unavailable items skipped")) : std::nullopt});
+        return;
     }
 
     // A mixed selection pastes one item: the anchor, else the newest.
-    const ItemPtr& chosen = anchor ? anchor : sorted.back();
-    const bool ok = manager.write(*chosen);
-    manager.syncChangeCountToPasteboard();
-    if (!ok)
-        return {0, selected, !optionHeld, unwritableItemDetail(*chosen, d_.mountedVolumes())};
-    manager.recordUse({chosen});
-    return {1, selected, !optionHeld, QStringLiteral("Mixed selection — only the selected anchor is used")};
+    const ItemPtr chosen = anchor ? anchor : sorted.back();
+    QPointer<ClipboardViewModel> self(this);
+    manager.write(chosen, [self, chosen, selected, optionHeld, done = std::move(done)](ClipboardManager::WriteResult result) {
+        if (!self || result == ClipboardManager::WriteResult::superseded)
+            return;
+        if (result == ClipboardManager::WriteResult::refused) {
+            done({0, selected, !optionHeld, unwritableItemDetail(*chosen, self->d_.mountedVolumes())});
+            return;
+        }
+        self->d_.clipboardManager->recordUse({chosen});
+        done({1, selected, !optionHeld, QStringLiteral("Mixed selection — only the selected anchor is used")});
+    });
 }
 
 bool ClipboardViewModel::writeFormatted(const ItemPtr& item, const FormatPreset& preset)

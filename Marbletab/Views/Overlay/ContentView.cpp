@@ -48,6 +48,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStyleHints>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -456,6 +457,7 @@ bool ContentView::panelModalIsOpen() const
 
 void ContentView::handleOverlayDidShow(const QVariantMap& info)
 {
+    ++showing_;
     if (!window()->findChild<QDialog*>() && ClearHistoryPicker::takeMigrationPrompt(settings_.defaults()))
         QTimer::singleShot(0, this, [this] { presentClearHistory(true); });
     modal_->dismiss();
@@ -906,14 +908,18 @@ ContentView::ItemList ContentView::actionTargets() const
     return {};
 }
 
-bool ContentView::writeItem(const ItemPtr& item)
+void ContentView::writeItem(const ItemPtr& item, std::function<void(bool copied)> done)
 {
-    ClipboardManager& manager = viewModel_->clipboardManager();
-    const bool copied = manager.write(*item);
-    manager.syncChangeCountToPasteboard();
-    if (copied)
-        manager.recordUse({item});
-    return copied;
+    QPointer<ContentView> self(this);
+    const quint64 showing = showing_;
+    viewModel_->clipboardManager().write(item, [self, showing, item, done = std::move(done)](ClipboardManager::WriteResult result) {
+        if (!self || self->showing_ != showing || result == ClipboardManager::WriteResult::superseded)
+            return;
+        const bool copied = result == ClipboardManager::WriteResult::written;
+        if (copied)
+            self->viewModel_->clipboardManager().recordUse({item});
+        done(copied);
+    });
 }
 
 PastePreparation ContentView::singlePreparation(const ItemPtr& item, bool copied, bool shouldPaste) const
@@ -937,11 +943,17 @@ void ContentView::handleOverlayEnter(Flags flags)
                 anchor = item;
                 break;
             }
-        PastePreparation preparation = viewModel_->commitBatch(
+        QPointer<ContentView> self(this);
+        const quint64 showing = showing_;
+        viewModel_->commitBatch(
             items, anchor, option,
-            shift ? ClipboardViewModel::BatchPasteOrder::reversed : ClipboardViewModel::BatchPasteOrder::chronological);
-        preparation.shouldPaste = preparation.shouldPaste && settings_.autoPasteOnEnter();
-        completeOverlayCommit(preparation);
+            shift ? ClipboardViewModel::BatchPasteOrder::reversed : ClipboardViewModel::BatchPasteOrder::chronological,
+            [self, showing](PastePreparation preparation) {
+                if (!self || self->showing_ != showing)
+                    return;
+                preparation.shouldPaste = preparation.shouldPaste && self->settings_.autoPasteOnEnter();
+                self->completeOverlayCommit(preparation);
+            });
         return;
     }
     ItemPtr item;
@@ -958,15 +970,22 @@ void ContentView::handleOverlayEnter(Flags flags)
     if (!item)
         return;
     const bool plainText = option && shift && ClipboardViewModel::isTextLike(*item);
-    const bool copied = plainText ? viewModel_->writePlainText(item) : writeItem(item);
     const bool shouldPaste = settings_.autoPasteOnEnter() && (!option || plainText);
-    completeOverlayCommit(singlePreparation(item, copied, shouldPaste));
+    if (plainText) {
+        completeOverlayCommit(singlePreparation(item, viewModel_->writePlainText(item), shouldPaste));
+        return;
+    }
+    writeItem(item, [this, item, shouldPaste](bool copied) {
+        completeOverlayCommit(singlePreparation(item, copied, shouldPaste));
+    });
 }
 
 void ContentView::commitSingleItem(const ItemPtr& item)
 {
-    const bool copied = writeItem(item);
-    completeOverlayCommit(singlePreparation(item, copied, settings_.autoPasteOnEnter()));
+    const bool shouldPaste = settings_.autoPasteOnEnter();
+    writeItem(item, [this, item, shouldPaste](bool copied) {
+        completeOverlayCommit(singlePreparation(item, copied, shouldPaste));
+    });
 }
 
 void ContentView::completeOverlayCommit(const PastePreparation& preparation)
@@ -1019,11 +1038,16 @@ void ContentView::handleRowTap(int globalIndex, const ItemPtr& item, Qt::Keyboar
 
 void ContentView::quietCopy(const ItemPtr& item)
 {
-    ClipboardManager& manager = viewModel_->clipboardManager();
-    const bool copied = manager.write(*item);
-    manager.syncChangeCountToPasteboard();
-    if (copied)
-        return;
+    // Only the use of a commit is recorded: the write itself, not writeItem().
+    QPointer<ContentView> self(this);
+    viewModel_->clipboardManager().write(item, [self, item](ClipboardManager::WriteResult result) {
+        if (self && result == ClipboardManager::WriteResult::refused)
+            self->reportUnwritten(item);
+    });
+}
+
+void ContentView::reportUnwritten(const ItemPtr& item)
+{
     if (const std::optional<QString> text = ClipboardViewModel::pasteOutcomeMessage(
             AutoPasteService::Outcome::noWritableContent(), singlePreparation(item, false, false)))
         d_.presentFeedback(*text, true);
@@ -1163,14 +1187,12 @@ AddTagSheet* ContentView::addTagSheet() const
 
 void ContentView::copyAndToast(const ItemPtr& item)
 {
-    const bool copied = writeItem(item);
-    if (copied) {
-        showPanelToast(QStringLiteral("Copied to clipboard"));
-        return;
-    }
-    if (const std::optional<QString> text = ClipboardViewModel::pasteOutcomeMessage(
-            AutoPasteService::Outcome::noWritableContent(), singlePreparation(item, false, false)))
-        d_.presentFeedback(*text, true);
+    writeItem(item, [this, item](bool copied) {
+        if (copied)
+            showPanelToast(QStringLiteral("Copied to clipboard"));
+        else
+            reportUnwritten(item);
+    });
 }
 
 void ContentView::showPanelToast(const QString& text)
@@ -1280,6 +1302,9 @@ void ContentView::presentClearHistory(bool migration)
             if (!item->isPinned())
                 unpinned.push_back(item);
         return unpinned;
+    };
+    d.missingFileItemIDs = [this](std::function<void(QList<QUuid>)> completion) {
+        viewModel_->clipboardManager().missingFileItemIDs(std::move(completion));
     };
     d.clearHistory = [this](const QSet<QUuid>& ids) { return viewModel_->clearHistory(ids); };
     ClearHistoryPicker::present(window(), migration, std::move(d));

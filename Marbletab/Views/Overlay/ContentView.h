@@ -229,7 +229,10 @@ private:
     void filteredItemsDidChange();
     void selectionDidMove(std::optional<int> scrollTo);
     void requestScroll(int globalIndex);
-    bool writeItem(const ItemPtr& item);
+    // Puts the item on the clipboard and records its use. `done` gets whether it was written, on
+    // the main thread (an image or a file is prepared on a worker), unless a newer write
+    // superseded it or the overlay was shown anew meanwhile.
+    void writeItem(const ItemPtr& item, std::function<void(bool copied)> done);
     void copyAndToast(const ItemPtr& item);
     void postContentFitHeight();
     void showChromeMenu(const QPoint& globalPos);
@@ -239,6 +242,8 @@ private:
     void refreshCompleter();
     void placeFloatingChildren();
     void quietCopy(const ItemPtr& item);
+    // The failure toast for an item that could not be written.
+    void reportUnwritten(const ItemPtr& item);
 
     OverlayController& overlay_;
     std::unique_ptr<ClipboardViewModel> ownViewModel_;
@@ -247,6 +252,8 @@ private:
     Dependencies d_;
     OverlaySelection selection_;
     std::unique_ptr<KeyboardNavigationModifier> keyboard_;
+    // Counts the showings: a write that finishes in a later one commits nothing.
+    quint64 showing_ = 0;
 
     QString searchText_;
     bool searchTransientlyRevealed_ = false;

@@ -33,8 +33,9 @@ ItemContextMenu::Actions ItemContextMenu::Actions::forViewModel(ClipboardViewMod
     actions.copyTextWithFeedback = [&viewModel](const QString& text, const QString& detail) {
         viewModel.copyTextWithFeedback(text, detail);
     };
-    actions.commitReversedBatch = [&viewModel](const ItemList& items, const ItemPtr& anchor) {
-        return viewModel.commitBatch(items, anchor, false, ClipboardViewModel::BatchPasteOrder::reversed);
+    actions.commitReversedBatch = [&viewModel](const ItemList& items, const ItemPtr& anchor,
+                                               std::function<void(const PastePreparation&)> done) {
+        viewModel.commitBatch(items, anchor, false, ClipboardViewModel::BatchPasteOrder::reversed, std::move(done));
     };
     actions.writeFormatted = [&viewModel](const ItemPtr& item, int presetIndex) {
         const auto& presets = viewModel.snippetManager().presets();
@@ -121,9 +122,12 @@ void ItemContextMenu::run(const Entry& entry)
     case Command::pasteReversed: {
         if (targets_.size() < 2 || !actions_.commitReversedBatch || !actions_.completeOverlayCommit)
             break;
-        PastePreparation preparation = actions_.commitReversedBatch(targets_, item_);
-        preparation.shouldPaste = preparation.shouldPaste && actions_.autoPasteOnEnter && actions_.autoPasteOnEnter();
-        actions_.completeOverlayCommit(preparation);
+        actions_.commitReversedBatch(targets_, item_,
+                                     [autoPaste = actions_.autoPasteOnEnter,
+                                      complete = actions_.completeOverlayCommit](PastePreparation preparation) {
+                                         preparation.shouldPaste = preparation.shouldPaste && autoPaste && autoPaste();
+                                         complete(preparation);
+                                     });
         break;
     }
     case Command::transform:

@@ -25,7 +25,10 @@ public:
     struct Actions {
         // View model.
         std::function<void(const QString& text, const QString& detail)> copyTextWithFeedback;
-        std::function<PastePreparation(const ItemList& items, const ItemPtr& anchor)> commitReversedBatch;
+        // Calls back with what was written (see ClipboardViewModel::commitBatch()).
+        std::function<void(const ItemList& items, const ItemPtr& anchor,
+                           std::function<void(const PastePreparation&)> done)>
+            commitReversedBatch;
         std::function<bool(const ItemPtr& item, int presetIndex)> writeFormatted;
         std::function<bool(const ClipboardItem& item)> isSaved;
         std::function<void(const ItemList& items, const QUuid& groupID)> addToGroup;

@@ -1,7 +1,6 @@
 #include "Marbletab/Views/Sheets/ClearHistoryPicker.h"
 
 #include "Marbletab/Services/ClipboardManager.h"
-#include "Marbletab/Services/LinkPreviewManager.h"
 #include "Marbletab/Themes/Theme.h"
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/TextStyle.h"
@@ -270,14 +269,7 @@ ClearHistoryPicker::Dependencies ClearHistoryPicker::Dependencies::live()
         ClipboardManager::shared().missingFileItemIDs(std::move(completion));
     };
     d.clearHistory = [](const QSet<QUuid>& ids) -> std::optional<QString> {
-        ClipboardManager& manager = ClipboardManager::shared();
-        manager.removeItems(QList<QUuid>(ids.begin(), ids.end()));
-        // Previews of links that no item holds any more are forgotten with them.
-        QSet<QString> links;
-        for (const auto& item : manager.items())
-            if (item->contentType() == ContentType::url)
-                links.insert(item->content());
-        LinkPreviewManager::shared().pruneCache(links);
+        ClipboardManager::shared().clearHistory(QList<QUuid>(ids.begin(), ids.end()));
         return std::nullopt;
     };
     d.showToast = [](const QString&) {};

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 
 using VM = ClipboardViewModel;
@@ -35,6 +37,19 @@ struct PasteFixture : ViewModelFixture {
         make();
     }
 
+    // Commits and waits (running the event loop) for what was written.
+    PastePreparation commit(const VM::ItemList& items, const ClipboardManager::ItemPtr& anchor, bool optionHeld,
+                            VM::BatchPasteOrder order)
+    {
+        std::optional<PastePreparation> result;
+        viewModel->commitBatch(items, anchor, optionHeld, order,
+                               [&result](const PastePreparation& preparation) { result = preparation; });
+        QDeadlineTimer deadline(30000);
+        while (!result && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return result.value_or(PastePreparation{-1, -1, false, QStringLiteral("never called back")});
+    }
+
     // The plain text on the clipboard, or none.
     std::optional<QString> clipboardText()
     {
@@ -61,7 +76,7 @@ TEST(BatchCommit, TextsAreMergedInTimestampOrder)
     VM& vm = *f.viewModel;
     ClipboardManager& manager = *f.capture.manager;
 
-    EXPECT_EQ(vm.commitBatch({f.three, f.empty, f.one}, nullptr, false, VM::BatchPasteOrder::chronological),
+    EXPECT_EQ(f.commit({f.three, f.empty, f.one}, nullptr, false, VM::BatchPasteOrder::chronological),
               (PastePreparation{2, 3, true, QStringLiteral("Empty items skipped")}));
     EXPECT_EQ(f.clipboardText(), QStringLiteral("one\nthree"));
     EXPECT_EQ(f.capture.pasteboard.order, QStringList{T::string});
@@ -72,12 +87,12 @@ TEST(BatchCommit, TextsAreMergedInTimestampOrder)
     EXPECT_EQ(f.one->useCount(), 1);
     EXPECT_EQ(f.empty->useCount(), 0);
 
-    EXPECT_EQ(vm.commitBatch({f.one, f.three}, nullptr, true, VM::BatchPasteOrder::reversed),
+    EXPECT_EQ(f.commit({f.one, f.three}, nullptr, true, VM::BatchPasteOrder::reversed),
               (PastePreparation{2, 2, false, std::nullopt}));
     EXPECT_EQ(f.clipboardText(), QStringLiteral("three\none"));
 
     const qint64 before = f.capture.pasteboard.count;
-    EXPECT_EQ(vm.commitBatch({f.empty, f.empty}, nullptr, false, VM::BatchPasteOrder::chronological),
+    EXPECT_EQ(f.commit({f.empty, f.empty}, nullptr, false, VM::BatchPasteOrder::chronological),
               (PastePreparation{0, 2, true, std::nullopt}));
     EXPECT_EQ(f.capture.pasteboard.count, before);
 }
@@ -87,13 +102,13 @@ TEST(BatchCommit, ImagesAndFilesBecomeAFileList)
     PasteFixture f;
     VM& vm = *f.viewModel;
     const qint64 before = f.capture.pasteboard.count;
-    EXPECT_EQ(vm.commitBatch({f.picture, f.present}, nullptr, true, VM::BatchPasteOrder::chronological),
+    EXPECT_EQ(f.commit({f.picture, f.present}, nullptr, true, VM::BatchPasteOrder::chronological),
               (PastePreparation{0, 2, false,
                                 QStringLiteral("Nothing copied — copy one image or file at a time, or use Return to "
                                                "paste the batch")}));
     EXPECT_EQ(f.capture.pasteboard.count, before);
 
-    EXPECT_EQ(vm.commitBatch({f.missing, f.present, f.picture}, nullptr, false, VM::BatchPasteOrder::reversed),
+    EXPECT_EQ(f.commit({f.missing, f.present, f.picture}, nullptr, false, VM::BatchPasteOrder::reversed),
               (PastePreparation{2, 3, true, QStringLiteral("Unavailable items skipped")}));
     const QStringList files = f.clipboardFiles();
     ASSERT_EQ(files.size(), 2);
@@ -103,10 +118,27 @@ TEST(BatchCommit, ImagesAndFilesBecomeAFileList)
     EXPECT_EQ(f.missing->useCount(), 0);
     EXPECT_EQ(f.picture->useCount(), 1);
 
-    EXPECT_EQ(vm.commitBatch({f.missing, f.offline}, nullptr, false, VM::BatchPasteOrder::chronological),
+    EXPECT_EQ(f.commit({f.missing, f.offline}, nullptr, false, VM::BatchPasteOrder::chronological),
               (PastePreparation{0, 2, true,
                                 QStringLiteral("Nothing copied — restore the source files or reconnect their drive, "
                                                "then retry")}));
+}
+
+TEST(BatchCommit, ARefusedWriteIsNoCopyAndNoUse)
+{
+    PasteFixture f;
+    f.capture.pasteboard.copyText(QStringLiteral("theirs"));
+    f.capture.pasteboard.refuseWrites = true; // another client keeps the clipboard
+    const std::vector<VM::ItemList> batches = {{f.one, f.three}, {f.present, f.picture}};
+    for (const VM::ItemList& batch : batches) {
+        const PastePreparation preparation = f.commit(batch, nullptr, false, VM::BatchPasteOrder::chronological);
+        EXPECT_EQ(preparation.preparedCount, 0) << batch.front()->content().toStdString();
+        EXPECT_EQ(VM::pasteOutcomeMessage(Outcome::noWritableContent(), preparation),
+                  QStringLiteral("Nothing copied — select an available item, then retry"));
+        EXPECT_EQ(f.clipboardText(), QStringLiteral("theirs"));
+        for (const auto& item : batch)
+            EXPECT_EQ(item->useCount(), 0) << "no use recorded for " << item->content().toStdString();
+    }
 }
 
 TEST(BatchCommit, AMixedSelectionWritesOneItem)
@@ -116,11 +148,11 @@ TEST(BatchCommit, AMixedSelectionWritesOneItem)
     const QString mixed = QStringLiteral("Mixed selection — only the selected anchor is used");
     const QString needsContent = QStringLiteral("Nothing copied — select an item with content, then retry");
 
-    EXPECT_EQ(vm.commitBatch({f.one, f.laterPicture}, nullptr, false, VM::BatchPasteOrder::reversed),
+    EXPECT_EQ(f.commit({f.one, f.laterPicture}, nullptr, false, VM::BatchPasteOrder::reversed),
               (PastePreparation{1, 2, true, mixed}));
     EXPECT_TRUE(f.capture.pasteboard.formats.contains(T::png)) << "the newer item, whatever the order";
 
-    EXPECT_EQ(vm.commitBatch({f.one, f.laterPicture}, f.one, true, VM::BatchPasteOrder::chronological),
+    EXPECT_EQ(f.commit({f.one, f.laterPicture}, f.one, true, VM::BatchPasteOrder::chronological),
               (PastePreparation{1, 2, false, mixed}));
     EXPECT_EQ(f.clipboardText(), QStringLiteral("one"));
 
@@ -140,14 +172,14 @@ TEST(BatchCommit, AMixedSelectionWritesOneItem)
          QStringLiteral("Original moved or deleted — can’t paste. Restore the source or reconnect its drive, then retry")},
     };
     for (const auto& c : failures)
-        EXPECT_EQ(vm.commitBatch({c.anchor, c.other}, c.anchor, false, VM::BatchPasteOrder::chronological),
+        EXPECT_EQ(f.commit({c.anchor, c.other}, c.anchor, false, VM::BatchPasteOrder::chronological),
                   (PastePreparation{0, 2, true, c.detail}))
             << c.anchor->content().toStdString();
 
-    EXPECT_EQ(vm.commitBatch({f.one}, f.one, true, VM::BatchPasteOrder::chronological),
+    EXPECT_EQ(f.commit({f.one}, f.one, true, VM::BatchPasteOrder::chronological),
               (PastePreparation{0, 1, false, std::nullopt}));
     ViewModelFixture::settle();
-    vm.commitBatch({}, nullptr, false, VM::BatchPasteOrder::chronological);
+    f.commit({}, nullptr, false, VM::BatchPasteOrder::chronological);
     EXPECT_FALSE(f.capture.manager->isBatchPasting) << "fewer than two items leave the poll alone";
 }
 

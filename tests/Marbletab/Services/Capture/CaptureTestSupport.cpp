@@ -1,5 +1,8 @@
 #include "CaptureTestSupport.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
@@ -60,6 +63,12 @@ void FakeScheduler::advance(double seconds)
 CaptureFixture::CaptureFixture()
 {
     settings = std::make_unique<platform::UserDefaults>(dir.filePath(QStringLiteral("settings.json")));
+    LinkPreviewManager::Dependencies previews;
+    previews.fetch = [](const QUrl& url, LinkMetadataFetcher::Completion completion) {
+        completion({LinkMetadataFetcher::Metadata{QStringLiteral("Page at ") + url.toString(), url}, std::nullopt});
+    };
+    previews.defaults = settings.get();
+    linkPreviews = std::make_unique<LinkPreviewManager>(previews);
     capture = std::make_unique<platform::LineCapture>([this](const QString& line) { lines.append(line); });
     restart();
 }
@@ -110,6 +119,7 @@ ClipboardManager::Dependencies CaptureFixture::dependencies()
         volumeHandler = handler;
         return QObject::connect(&volumeSource, &QObject::objectNameChanged, receiver, std::move(handler));
     };
+    d.pruneLinkPreviews = [this](const QSet<QString>& liveURLs) { linkPreviews->pruneCache(liveURLs); };
     d.recordClipboard = [this](const ClipboardItem& item) { recorded.push_back(item.content()); };
     d.isDemoActive = [this] { return demoActive; };
     d.bufferCapture = [this](const ClipboardManager::ItemPtr& item) { buffered.push_back(item); };
@@ -156,4 +166,14 @@ QByteArray samplePng(int width, int height)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter(&buffer, "png").write(image);
     return bytes;
+}
+
+ClipboardManager::WriteResult writeNow(ClipboardManager& manager, const ClipboardManager::ItemPtr& item)
+{
+    std::optional<ClipboardManager::WriteResult> result;
+    manager.write(item, [&result](ClipboardManager::WriteResult outcome) { result = outcome; });
+    QDeadlineTimer deadline(30000);
+    while (!result && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return result.value_or(ClipboardManager::WriteResult::superseded);
 }

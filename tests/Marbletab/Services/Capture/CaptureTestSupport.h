@@ -5,6 +5,7 @@
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Persistence/StorageManager.h"
 #include "Marbletab/Services/ClipboardManager.h"
+#include "Marbletab/Services/LinkPreviewManager.h"
 #include "Platform/Logging.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/UserDefaults.h"
@@ -85,6 +86,8 @@ struct CaptureFixture {
     std::unique_ptr<StorageManager> storage;
     std::unique_ptr<SnippetManager> snippets;
     std::unique_ptr<platform::UserDefaults> settings;
+    // Over `settings`; every fetch finds the title "Page at <url>" at once.
+    std::unique_ptr<LinkPreviewManager> linkPreviews;
     FakePasteboard pasteboard;
     FakeScheduler scheduler;
     std::optional<QString> frontmost = QStringLiteral("Editor");
@@ -118,3 +121,6 @@ struct CaptureFixture {
 };
 
 QByteArray samplePng(int width = 12, int height = 7);
+
+// Writes the item and waits (running the event loop) until the write is done.
+ClipboardManager::WriteResult writeNow(ClipboardManager& manager, const ClipboardManager::ItemPtr& item);

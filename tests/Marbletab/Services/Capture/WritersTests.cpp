@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 
 namespace T = platform::PasteboardType;
+constexpr auto Written = ClipboardManager::WriteResult::written;
+constexpr auto Refused = ClipboardManager::WriteResult::refused;
 
 namespace {
 
@@ -34,25 +36,25 @@ TEST_F(Writers, TextItems)
 {
     auto rich = item(ContentType::text, QStringLiteral("bold"));
     rich->setRtfData(QByteArray("{\\rtf1 bold}"));
-    ASSERT_TRUE(m.write(*rich));
+    ASSERT_EQ(writeNow(m, rich), Written);
     EXPECT_EQ(f.pasteboard.order, (QStringList{T::rtf, T::string}));
-    EXPECT_EQ(m.lastSeenChangeCount(), 0) << "write() leaves the resync to its caller";
+    EXPECT_EQ(m.lastSeenChangeCount(), f.pasteboard.count) << "our own write is not captured";
 
     auto url = item(ContentType::url, QStringLiteral("https://example.org"));
-    ASSERT_TRUE(m.write(*url));
+    ASSERT_EQ(writeNow(m, url), Written);
     EXPECT_EQ(f.pasteboard.order, QStringList{T::string});
-    ASSERT_TRUE(m.write(*item(ContentType::text, QStringLiteral(" "))));
+    ASSERT_EQ(writeNow(m, item(ContentType::text, QStringLiteral(" "))), Written);
 
     // Refusals leave the clipboard alone.
     const qint64 before = f.pasteboard.count;
     auto empty = item(ContentType::code, QString());
-    EXPECT_FALSE(m.write(*empty));
+    EXPECT_EQ(writeNow(m, empty), Refused);
     auto stale = item(ContentType::file);
     stale->setFileURL(QStringLiteral("/Volumes/Away/file.txt"));
-    EXPECT_FALSE(m.write(*stale));
+    EXPECT_EQ(writeNow(m, stale), Refused);
     auto noBytes = item(ContentType::image);
     noBytes->setFileURL(QStringLiteral("/nonexistent/pic.png"));
-    EXPECT_FALSE(m.write(*noBytes));
+    EXPECT_EQ(writeNow(m, noBytes), Refused);
     EXPECT_EQ(f.pasteboard.count, before);
     const QString id = empty->id().toString(QUuid::WithoutBraces).toUpper();
     EXPECT_TRUE(f.lines.contains(QStringLiteral("ClipboardManager: write() skipped empty text item (%1)").arg(id)));
@@ -74,7 +76,7 @@ TEST_F(Writers, ImageAndFileItems)
     auto vector = item(ContentType::image);
     vector->setImageData(samplePng());
     vector->setVectorData(QByteArray("%PDF-1.4"));
-    ASSERT_TRUE(m.write(*vector));
+    ASSERT_EQ(writeNow(m, vector), Written);
     EXPECT_EQ(f.pasteboard.formats.value(T::pdf), QByteArray("%PDF-1.4"));
     EXPECT_EQ(f.pasteboard.formats.value(T::png), samplePng());
     EXPECT_FALSE(f.pasteboard.formats.contains(T::uriList));
@@ -82,7 +84,7 @@ TEST_F(Writers, ImageAndFileItems)
     // Without: a private temporary file is offered beside the image.
     auto image = item(ContentType::image);
     image->setImageData(samplePng(9, 9));
-    ASSERT_TRUE(m.write(*image));
+    ASSERT_EQ(writeNow(m, image), Written);
     const auto list = f.pasteboard.formats.value(T::uriList);
     const QString file = QUrl::fromEncoded(list.trimmed()).toLocalFile();
     EXPECT_TRUE(file.endsWith(image->id().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png")));
@@ -94,7 +96,7 @@ TEST_F(Writers, ImageAndFileItems)
     QFile(path).open(QIODevice::WriteOnly);
     auto fileItem = item(ContentType::file, path);
     fileItem->setFileURL(path);
-    ASSERT_TRUE(m.write(*fileItem));
+    ASSERT_EQ(writeNow(m, fileItem), Written);
     EXPECT_EQ(f.pasteboard.formats.value(T::uriList).trimmed(), QUrl::fromLocalFile(path).toEncoded());
 }
 

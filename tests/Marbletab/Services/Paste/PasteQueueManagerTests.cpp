@@ -15,6 +15,7 @@
 using Refusal = AutoPasteService::Refusal;
 using Target = AutoPasteService::Target;
 using Outcome = AutoPasteService::TargetedPasteOutcome;
+using WriteResult = ClipboardManager::WriteResult;
 using pastetest::ManualScheduler;
 
 namespace {
@@ -49,14 +50,13 @@ struct QueueFixture : ::testing::Test {
             for (const auto& item : items)
                 uses << item->content();
         };
-        d.write = [this](const ClipboardItem& item) {
-            if (item.contentType() == ContentType::file)
-                return false;
-            pasteboard << item.content();
-            return true;
+        d.write = [this](const std::shared_ptr<ClipboardItem>& item, std::function<void(WriteResult)> done) {
+            if (item->contentType() == ContentType::file)
+                return done(WriteResult::refused);
+            pasteboard << item->content();
+            done(WriteResult::written);
         };
         d.writeOutgoingText = [this](const QString& text) { pasteboard << text; };
-        d.syncChangeCountToPasteboard = [] {};
         d.mountedVolumes = [this] { return mounts; };
         d.schedule = scheduler.hook();
         d.showPanel = [this] { ++panelShown; };

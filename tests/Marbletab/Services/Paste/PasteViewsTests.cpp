@@ -136,9 +136,10 @@ struct HUDFixture : ::testing::Test {
             return it == history.end() ? nullptr : it->second;
         };
         d.recordUse = [](const QList<std::shared_ptr<ClipboardItem>>&) {};
-        d.write = [](const ClipboardItem&) { return true; };
+        d.write = [](const std::shared_ptr<ClipboardItem>&, std::function<void(ClipboardManager::WriteResult)> done) {
+            done(ClipboardManager::WriteResult::written);
+        };
         d.writeOutgoingText = [](const QString&) {};
-        d.syncChangeCountToPasteboard = [] {};
         d.mountedVolumes = [] { return QSet<QString>{}; };
         d.schedule = scheduler.hook();
         d.showPanel = [] {};

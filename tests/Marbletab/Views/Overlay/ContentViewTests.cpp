@@ -15,6 +15,7 @@
 #include "Marbletab/Views/Overlay/TagCompleterView.h"
 #include "Marbletab/Views/Rows/RowStateStore.h"
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
+#include "Marbletab/Views/Sheets/ClearHistoryPicker.h"
 #include "ViewModelTestSupport.h"
 
 #include <QApplication>
@@ -410,6 +411,39 @@ TEST_F(ContentFixture, TheMoreMenuQuitsThroughTheShellAndOnlyWhenAllowed)
     EXPECT_EQ(quits, 1);
     capture.settings->set(QStringLiteral("allowQuit"), false);
     EXPECT_FALSE(view->moreMenu().entries.back().enabled);
+}
+
+TEST_F(ContentFixture, ClearHistoryFromTheOverlayForgetsTheClearedLinksPreviews)
+{
+    const ItemPtr cleared = add(QStringLiteral("https://cleared.example/"), ContentType::url, 20);
+    const ItemPtr kept = add(QStringLiteral("https://kept.example/"), ContentType::url, 10);
+    kept->setIsPinned(true); // pinned items survive Clear History
+    for (const ItemPtr& link : {cleared, kept})
+        capture.linkPreviews->fetchMetadata(link->content(), [](std::optional<LinkMetadata>) {});
+    ASSERT_EQ(capture.linkPreviews->cache().size(), 2);
+    makeView();
+    view->show();
+    show();
+
+    const MoreMenuModel menu = view->moreMenu();
+    const auto entry = std::find_if(menu.entries.begin(), menu.entries.end(), [](const MoreMenuModel::Entry& e) {
+        return e.command == MoreMenuModel::Command::clearHistory;
+    });
+    ASSERT_NE(entry, menu.entries.end());
+    view->perform(*entry);
+    settle();
+    auto* picker = view->window()->findChild<ClearHistoryPicker*>();
+    ASSERT_NE(picker, nullptr) << "the overlay's own picker";
+    picker->bucketToggle(ClearHistoryPicker::Bucket::links)->setChecked(true);
+    ASSERT_TRUE(picker->deleteButton()->isEnabled());
+    picker->deleteButton()->click();
+    settle();
+
+    EXPECT_EQ(capture.manager->item(cleared->id()), nullptr);
+    EXPECT_EQ(capture.linkPreviews->cache().keys(), QStringList{kept->content()});
+    const QByteArray stored = capture.settings->data(QStringLiteral("linkPreviewCache")).value_or(QByteArray());
+    EXPECT_FALSE(stored.contains("cleared.example")) << "the cleared link's title stays out of the settings file";
+    EXPECT_TRUE(stored.contains("kept.example"));
 }
 
 namespace {

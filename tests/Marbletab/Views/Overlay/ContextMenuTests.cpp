@@ -183,9 +183,10 @@ struct Recorder {
         a.copyTextWithFeedback = [this](const QString& text, const QString& detail) {
             calls << "copyText " + text + " · " + detail;
         };
-        a.commitReversedBatch = [this](const ItemList& items, const ItemPtr& anchor) {
+        a.commitReversedBatch = [this](const ItemList& items, const ItemPtr& anchor,
+                                       std::function<void(const PastePreparation&)> done) {
             calls << QStringLiteral("commitReversed %1 anchor %2").arg(items.size()).arg(anchor->content());
-            return PastePreparation{int(items.size()), int(items.size()), true, std::nullopt};
+            done(PastePreparation{int(items.size()), int(items.size()), true, std::nullopt});
         };
         a.writeFormatted = [this](const ItemPtr&, int index) {
             calls << QStringLiteral("writeFormatted %1").arg(index);

@@ -293,8 +293,7 @@ TEST_F(CaptureX11, OurWritesAreNotCapturedAndPasteInEveryForm)
     auto rich = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("bold ✓"), ContentType::text);
     rich->setRtfData(QByteArray("{\\rtf1 bold}"));
     rich->setHtmlData(QByteArray("<b>bold ✓</b>"));
-    ASSERT_TRUE(m->write(*rich));
-    m->syncChangeCountToPasteboard();
+    ASSERT_EQ(writeNow(*m, rich), ClipboardManager::WriteResult::written);
     waitUntil([] { return false; }, 400); // a late ownership notice must not count again
     f.poll();
     EXPECT_TRUE(m->items().empty()) << contents().toStdString();
@@ -304,8 +303,7 @@ TEST_F(CaptureX11, OurWritesAreNotCapturedAndPasteInEveryForm)
 
     auto image = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("[Image 20x10]"), ContentType::image);
     image->setImageData(samplePng(20, 10));
-    ASSERT_TRUE(m->write(*image));
-    m->syncChangeCountToPasteboard();
+    ASSERT_EQ(writeNow(*m, image), ClipboardManager::WriteResult::written);
     EXPECT_EQ(QImage::fromData(read(T::png)).size(), QSize(20, 10));
     EXPECT_EQ(QImage::fromData(read(T::tiff)).size(), QSize(20, 10));
     const QString temp = QUrl::fromEncoded(read(T::uriList).trimmed()).toLocalFile();
@@ -316,8 +314,7 @@ TEST_F(CaptureX11, OurWritesAreNotCapturedAndPasteInEveryForm)
     QFile(path).open(QIODevice::WriteOnly);
     auto file = std::make_shared<ClipboardItem>(QUuid::createUuid(), path, ContentType::file);
     file->setFileURL(path);
-    ASSERT_TRUE(m->write(*file));
-    m->syncChangeCountToPasteboard();
+    ASSERT_EQ(writeNow(*m, file), ClipboardManager::WriteResult::written);
     EXPECT_EQ(read(T::uriList).trimmed(), QUrl::fromLocalFile(path).toEncoded());
     EXPECT_TRUE(read(T::gnomeCopiedFiles).startsWith(QByteArray("copy\n" + QUrl::fromLocalFile(path).toEncoded())));
     waitUntil([] { return false; }, 300);

@@ -95,9 +95,13 @@ TEST_F(PasteX11, AWrittenItemIsPastedIntoTheFrontmostTarget)
 {
     auto target = frontTarget(QStringLiteral("PasteTarget"));
     // A history item, put on the clipboard by the clipboard manager's writer.
-    const ClipboardItem item(QUuid::createUuid(), QStringLiteral("hello from the clipboard"), ContentType::text);
-    ASSERT_TRUE(ClipboardManager::shared().write(item));
-    ClipboardManager::shared().syncChangeCountToPasteboard();
+    const auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("hello from the clipboard"),
+                                                      ContentType::text);
+    bool written = false;
+    ClipboardManager::shared().write(item, [&written](ClipboardManager::WriteResult result) {
+        written = result == ClipboardManager::WriteResult::written;
+    });
+    ASSERT_TRUE(written) << "a text is written at once";
     EXPECT_EQ(AutoPasteService::paste(std::optional(runningApp(target->pid()))), Outcome::posted());
     EXPECT_FALSE(target->waitForLine(QStringLiteral("text:hello from the clipboard")).isEmpty());
 
