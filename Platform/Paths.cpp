@@ -84,6 +84,45 @@ std::optional<QString> Paths::privateRuntimeDirectory()
     return dir;
 }
 
+namespace {
+
+// XDG_DOCUMENTS_DIR as "user-dirs.dirs" sets it: "$HOME/…" or an absolute path, in double quotes.
+std::optional<QString> configuredDocumentsDirectory(const QString& home)
+{
+    QFile file(joined(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                      QStringLiteral("user-dirs.dirs")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    const QByteArray key = "XDG_DOCUMENTS_DIR=";
+    std::optional<QString> result;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine(4096).trimmed();
+        if (!line.startsWith(key))
+            continue;
+        QString value = QString::fromUtf8(line.mid(key.size()));
+        if (value.size() < 2 || !value.startsWith(u'"') || !value.endsWith(u'"'))
+            continue;
+        value = value.mid(1, value.size() - 2);
+        if (value.startsWith(QLatin1String("$HOME")))
+            value = home + value.mid(5);
+        if (value.startsWith(u'/'))
+            result = QDir::cleanPath(value);
+    }
+    return result;
+}
+
+} // namespace
+
+QString Paths::documentsDirectory()
+{
+    const QString home = QDir::homePath();
+    const QString dir =
+        configuredDocumentsDirectory(home).value_or(joined(home, QStringLiteral("Documents")));
+    if (QDir().mkpath(dir) && QFileInfo(dir).isDir())
+        return dir;
+    return home;
+}
+
 std::optional<QString> Paths::privateRuntimeSubdirectory(const QString& name)
 {
     const auto root = privateRuntimeDirectory();

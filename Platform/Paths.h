@@ -20,6 +20,11 @@ QString settingsFile();
 // or not owned by this user.
 std::optional<QString> privateRuntimeDirectory();
 
+// The user's documents folder, where exports go (they are the user's backups, not temporary):
+// XDG_DOCUMENTS_DIR from "$XDG_CONFIG_HOME/user-dirs.dirs", else "~/Documents"; created when
+// missing; the home folder when neither can be had.
+QString documentsDirectory();
+
 // A sub-folder of the private folder, with the same checks.
 std::optional<QString> privateRuntimeSubdirectory(const QString& name);
 

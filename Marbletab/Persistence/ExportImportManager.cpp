@@ -100,8 +100,7 @@ ExportImportManager::ExportImportManager(QString outputDirectory, Dependencies d
 
 ExportImportManager& ExportImportManager::shared()
 {
-    static ExportImportManager* instance =
-        new ExportImportManager(platform::Paths::privateRuntimeDirectory().value_or(QString()));
+    static ExportImportManager* instance = new ExportImportManager(platform::Paths::documentsDirectory());
     return *instance;
 }
 
@@ -129,8 +128,10 @@ ExportImportManager::Result<QString> ExportImportManager::exportAs(ExportFormat 
                                                                    const QString& name, bool includeSnippets,
                                                                    bool includeStats)
 {
-    if (outputDirectory_.isEmpty() || !platform::Paths::ensurePrivateDirectory(outputDirectory_))
-        return {std::nullopt, QStringLiteral("The private export folder is not available.")};
+    // The user's own folder: created when missing, its mode left as the user has it (the file
+    // itself is private).
+    if (outputDirectory_.isEmpty() || !QDir().mkpath(outputDirectory_))
+        return {std::nullopt, QStringLiteral("The export folder %1 is not available.").arg(outputDirectory_)};
     const QString path = QDir(outputDirectory_).filePath(name + QLatin1Char('.') + fileExtension(format));
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale = QLocale::system();

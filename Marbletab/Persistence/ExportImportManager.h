@@ -18,7 +18,8 @@
 class SnippetManager;
 class StorageManager;
 
-// Writes the history to a file (JSON, CSV, plain text, Markdown, HTML) in a private folder, reads
+// Writes the history to a file (JSON, CSV, plain text, Markdown, HTML) in the user's documents
+// folder, each file private (0600), reads
 // a JSON export back, and merges one into the store. Main thread only.
 class ExportImportManager {
 public:
@@ -46,7 +47,7 @@ public:
     explicit ExportImportManager(QString outputDirectory, Dependencies dependencies = Dependencies::live(),
                                  qint64 maxImportBytes = defaultMaxImportBytes);
 
-    // Writes into the per-user private folder.
+    // Writes into the user's documents folder (platform::Paths::documentsDirectory()).
     static ExportImportManager& shared();
 
     const QString& outputDirectory() const { return outputDirectory_; }
@@ -55,7 +56,8 @@ public:
     // least one digit after the point. The flags reach only the JSON writer.
     Result<QString> exportClipboardHistory(const Items& items, ExportFormat format, bool includeSnippets = false,
                                            bool includeStats = false);
-    // Writes `<outputDirectory>/<baseName>.<extension>` atomically, mode 0600.
+    // Writes `<outputDirectory>/<baseName>.<extension>` atomically, mode 0600, creating the
+    // folder when it is missing.
     Result<QString> exportAs(ExportFormat format, const Items& items, const QString& baseName,
                              bool includeSnippets = false, bool includeStats = false);
 

@@ -110,7 +110,8 @@ void ClipboardViewModel::exportHistory(ExportFormat format, bool includeSnippets
         return;
     }
     d_.revealFile(QUrl::fromLocalFile(*result.path));
-    showNotification(QStringLiteral("Exported to ") + QFileInfo(*result.path).fileName());
+    // The whole path: the documents folder is not where every user looks first.
+    showNotification(QStringLiteral("Exported to ") + *result.path);
 }
 
 void ClipboardViewModel::showNotification(const QString& message)

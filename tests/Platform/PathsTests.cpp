@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -65,4 +67,40 @@ TEST(PathsTest, FoldersLiveUnderTheTestRunsXdgFolders)
     EXPECT_TRUE(support.endsWith(QStringLiteral("/Marbletab")));
     EXPECT_EQ(modeOf(support), 0700u);
     EXPECT_TRUE(Paths::settingsFile().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+}
+
+TEST(PathsTest, TheDocumentsFolderFollowsUserDirsAndIsCreated)
+{
+    const QString home = QDir::homePath();
+    const QString userDirs =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("user-dirs.dirs"));
+    const auto configure = [&](const QByteArray& line) {
+        QFile file(userDirs);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n" + line + "\n");
+    };
+    struct Case {
+        QByteArray line; // none: no user-dirs.dirs at all
+        QString expected;
+    };
+    QTemporaryDir elsewhere;
+    const QString blocker = elsewhere.filePath(QStringLiteral("a file"));
+    QFile(blocker).open(QIODevice::WriteOnly);
+    const Case cases[] = {
+        {QByteArray(), home + QStringLiteral("/Documents")},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/Papiere und Akten\"", home + QStringLiteral("/Papiere und Akten")},
+        {"XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(elsewhere.filePath(QStringLiteral("docs"))) + "\"",
+         elsewhere.filePath(QStringLiteral("docs"))},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/\"", home},
+        // A folder that cannot be made: home.
+        {"XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(blocker) + "/docs\"", home},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(userDirs);
+        if (!c.line.isEmpty())
+            configure(c.line);
+        EXPECT_EQ(Paths::documentsDirectory(), c.expected) << c.line.constData();
+        EXPECT_TRUE(QFileInfo(c.expected).isDir()) << "created: " << c.expected.toStdString();
+    }
+    QFile::remove(userDirs);
 }

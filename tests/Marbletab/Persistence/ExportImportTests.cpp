@@ -135,8 +135,14 @@ TEST(ExportWriters, FileNamesAndPrivateFiles)
     EXPECT_EQ(ExportImportManager::baseName(1765619300.482913), QStringLiteral("Tovan_Export_1765619300.482913"));
     EXPECT_EQ(ExportImportManager::baseName(1765619300.0), QStringLiteral("Tovan_Export_1765619300.0"));
 
+    // Exports are the user's backups: the documents folder, not the runtime folder the desktop
+    // empties at logout.
+    EXPECT_EQ(ExportImportManager::shared().outputDirectory(), Paths::documentsDirectory());
+    EXPECT_FALSE(ExportImportManager::shared().outputDirectory().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")));
+
     Stores stores;
-    const QString folder = *Paths::privateRuntimeDirectory();
+    QTemporaryDir documents;
+    const QString folder = documents.filePath(QStringLiteral("Documents")); // created by the first export
     ExportImportManager manager = stores.manager(folder);
     for (ExportFormat format : allExportFormats) {
         const auto written = manager.exportClipboardHistory({item(QStringLiteral("x"), QStringLiteral("text"))}, format);
@@ -149,10 +155,6 @@ TEST(ExportWriters, FileNamesAndPrivateFiles)
         ASSERT_EQ(::stat(QFile::encodeName(*written.value).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << toString(format).toStdString();
     }
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-
     const auto refused = ExportImportManager(QString()).exportAs(ExportFormat::csv, {}, QStringLiteral("x"));
     EXPECT_FALSE(refused.ok());
     EXPECT_FALSE(refused.error.isEmpty());

@@ -128,7 +128,7 @@ TEST(ItemActions, ExportWritesRevealsAndNotifies)
     EXPECT_EQ(f.exports[0].itemCount, 2u) << "saved items too";
     EXPECT_EQ(f.exports[0].baseName, firstName);
     EXPECT_EQ(f.revealed, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/run/exports/") + firstName + ".csv")});
-    EXPECT_EQ(f.notifications, QStringList{QStringLiteral("Tovan: Exported to ") + firstName + ".csv"});
+    EXPECT_EQ(f.notifications, QStringList{QStringLiteral("Tovan: Exported to /run/exports/") + firstName + ".csv"});
 
     f.capture.now = f.capture.now.addMSecs(250);
     f.exportError = QStringLiteral("No space left on device");
