@@ -1122,7 +1122,8 @@ void ContentView::undoDelete()
 
 QStringList ContentView::tagCompletions() const
 {
-    return TagCompleter::completions(searchText_, searchFieldFocused(), viewModel_->allTags());
+    return TagCompleter::completions(searchText_, searchFieldFocused(),
+                                     [this]() -> const QStringList& { return viewModel_->allTags(); });
 }
 
 void ContentView::refreshCompleter()

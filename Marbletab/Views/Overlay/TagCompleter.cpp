@@ -2,14 +2,15 @@
 
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
 
-QStringList TagCompleter::completions(const QString& query, bool fieldFocused, const QStringList& allTags)
+QStringList TagCompleter::completions(const QString& query, bool fieldFocused,
+                                      const std::function<const QStringList&()>& allTags)
 {
     if (!fieldFocused)
         return {};
     const std::optional<ClipboardViewModel::CompleterContext> context = ClipboardViewModel::completerContext(query);
     if (!context)
         return {};
-    return ClipboardViewModel::rankedTagCompletions(allTags, context->partial, context->priorTags, kLimit);
+    return ClipboardViewModel::rankedTagCompletions(allTags(), context->partial, context->priorTags, kLimit);
 }
 
 void TagCompleter::move(bool down)

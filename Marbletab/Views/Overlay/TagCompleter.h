@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The state of the search field's tag completer: the tags offered for the "#" token the query
@@ -12,8 +13,10 @@ class TagCompleter {
 public:
     // The entries for a query: none unless the search field has focus and the query ends in a
     // tag token; then the tags that start with the typed part, followed by those that only contain
-    // it, leaving out the tags the query already names, at most kLimit.
-    static QStringList completions(const QString& query, bool fieldFocused, const QStringList& allTags);
+    // it, leaving out the tags the query already names, at most kLimit. The tags in use are asked
+    // for only then: listing them reads the whole history.
+    static QStringList completions(const QString& query, bool fieldFocused,
+                                   const std::function<const QStringList&()>& allTags);
 
     void setEntries(const QStringList& entries) { entries_ = entries; }
     const QStringList& entries() const { return entries_; }

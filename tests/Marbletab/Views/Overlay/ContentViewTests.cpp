@@ -12,6 +12,7 @@
 #include "Marbletab/Views/Overlay/OverlayController.h"
 #include "Marbletab/Views/Overlay/OverlayDragRegion.h"
 #include "Marbletab/Views/Overlay/OverlaySelection.h"
+#include "Marbletab/Views/Overlay/TagCompleter.h"
 #include "Marbletab/Views/Overlay/TagCompleterView.h"
 #include "Marbletab/Views/Rows/RowStateStore.h"
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
@@ -463,6 +464,22 @@ QAction* findAction(QMenu* menu, const QString& title)
 }
 
 } // namespace
+
+TEST(TagCompleter, ReadsTheTagsInUseOnlyForATagToken)
+{
+    const QStringList tags{QStringLiteral("alpha"), QStringLiteral("beta")};
+    int reads = 0;
+    const auto allTags = [&]() -> const QStringList& {
+        ++reads;
+        return tags;
+    };
+    EXPECT_TRUE(TagCompleter::completions(QString(), true, allTags).isEmpty());
+    EXPECT_TRUE(TagCompleter::completions(QStringLiteral("alpha"), true, allTags).isEmpty());
+    EXPECT_TRUE(TagCompleter::completions(QStringLiteral("#al"), false, allTags).isEmpty());
+    EXPECT_EQ(reads, 0) << "a showing without a tag token reads no tags, whatever the history did";
+    EXPECT_EQ(TagCompleter::completions(QStringLiteral("#al"), true, allTags), QStringList{QStringLiteral("alpha")});
+    EXPECT_EQ(reads, 1);
+}
 
 TEST_F(ContentFixture, TheTagCompleterFollowsTheQueryTheFocusAndItsKeys)
 {
