@@ -1,14 +1,18 @@
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QHash>
+#include <QMap>
 
 #include "Platform/Accessibility.h"
 #include "Platform/Logging.h"
 
 #include <atspi/atspi.h>
+
+#include <mutex>
 
 #include <unistd.h>
 
@@ -17,21 +21,29 @@ TOVAN_LOGGING_CATEGORY(lcAccessibility, "Accessibility")
 namespace platform {
 namespace {
 
-// The last object that reported gaining focus (path A of the caret search).
+const QString kRegistry = QStringLiteral("org.a11y.atspi.Registry");
+const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
+const QString kText = QStringLiteral("org.a11y.atspi.Text");
+const QString kComponent = QStringLiteral("org.a11y.atspi.Component");
+const QString kCollection = QStringLiteral("org.a11y.atspi.Collection");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+constexpr uint kScreenCoordinates = ATSPI_COORD_TYPE_SCREEN;
+constexpr int kStallSeconds = 5;
+
+// The last object that reported gaining focus (path A of the caret search). Main thread.
 struct FocusRecord {
-    AtspiAccessible* object = nullptr;
+    QString service;
+    QString path;
     qint64 pid = 0;
 } focusRecord;
-
-QHash<qint64, QDeadlineTimer>& stalledApps()
-{
-    static QHash<qint64, QDeadlineTimer> apps;
-    return apps;
-}
 
 void onFocusEvent(const AtspiEvent* event)
 {
     if (!event || !event->source || event->detail1 != 1)
+        return;
+    const AtspiObject* object = ATSPI_OBJECT(event->source);
+    if (!object->app || !object->app->bus_name || !object->path)
         return;
     GError* error = nullptr;
     const guint pid = atspi_accessible_get_process_id(event->source, &error);
@@ -39,105 +51,156 @@ void onFocusEvent(const AtspiEvent* event)
         g_error_free(error);
         return;
     }
-    if (focusRecord.object)
-        g_object_unref(focusRecord.object);
-    focusRecord.object = ATSPI_ACCESSIBLE(g_object_ref(event->source));
-    focusRecord.pid = qint64(pid);
+    focusRecord = {QString::fromUtf8(object->app->bus_name), QString::fromUtf8(object->path), qint64(pid)};
 }
 
-AtspiAccessible* raw(const std::shared_ptr<void>& object)
-{
-    return static_cast<AtspiAccessible*>(object.get());
-}
-
-bool hasState(AtspiAccessible* object, AtspiStateType state)
-{
-    AtspiStateSet* set = atspi_accessible_get_state_set(object);
-    if (!set)
-        return false;
-    const bool result = atspi_state_set_contains(set, state);
-    g_object_unref(set);
-    return result;
-}
-
-// Consumes a GError; true when there was one.
-bool failed(GError* error)
-{
-    if (!error)
-        return false;
-    qCDebug(lcAccessibility) << "AT-SPI call failed:" << error->message;
-    g_error_free(error);
-    return true;
-}
-
-std::optional<QRectF> takeRect(AtspiRect* rect, GError* error)
-{
-    if (failed(error) || !rect) {
-        g_free(rect);
-        return std::nullopt;
-    }
-    const QRectF result(rect->x, rect->y, rect->width, rect->height);
-    g_free(rect);
-    return result;
-}
-
-// Times the calls of one operation on one application. A call that used up (nearly) the whole
-// timeout means the application does not answer: it is then skipped for a few seconds, so one
-// lookup pays the timeout once instead of once per call.
-class CallGuard {
+// Applications that did not answer in time, skipped until their deadline. Any thread.
+class StalledApps {
 public:
-    explicit CallGuard(qint64 pid) : pid_(pid) { timer_.start(); }
-
-    // False when the application is being skipped or the call just made was too slow.
-    bool ok()
+    static bool contains(qint64 pid)
     {
-        if (timer_.elapsed() >= Accessibility::kCallTimeoutMs * 9 / 10) {
-            qCWarning(lcAccessibility) << "application" << pid_ << "does not answer; skipping it for 5 s";
-            stalledApps().insert(pid_, QDeadlineTimer(5000));
-        }
-        timer_.restart();
-        return !isStalled(pid_);
+        const std::lock_guard lock(mutex());
+        const auto it = apps().constFind(pid);
+        return it != apps().constEnd() && !it->hasExpired();
     }
-
-    static bool isStalled(qint64 pid)
+    static void insert(qint64 pid)
     {
-        const auto it = stalledApps().constFind(pid);
-        return it != stalledApps().constEnd() && !it->hasExpired();
+        qCWarning(lcAccessibility) << "application" << pid << "does not answer; skipping it for" << kStallSeconds << "s";
+        const std::lock_guard lock(mutex());
+        apps().insert(pid, QDeadlineTimer(kStallSeconds * 1000));
     }
 
 private:
-    qint64 pid_;
-    QElapsedTimer timer_;
+    static std::mutex& mutex()
+    {
+        static std::mutex instance;
+        return instance;
+    }
+    static QHash<qint64, QDeadlineTimer>& apps()
+    {
+        static QHash<qint64, QDeadlineTimer> instance;
+        return instance;
+    }
 };
 
-// One string attribute of an element, within the call guard.
-std::optional<QString> stringOf(const AccessibleElement& element, gchar* (*get)(AtspiAccessible*, GError**),
-                                AtspiAccessible* object)
+// The accessibility bus: found through the session bus and connected once, then shared by every
+// thread. Nothing while the desktop has none.
+std::optional<QDBusConnection> accessibilityBus()
 {
-    if (!object || CallGuard::isStalled(element.pid()))
+    static std::mutex mutex;
+    static bool connected = false;
+    const QString name = QStringLiteral("tovan-accessibility");
+    const std::lock_guard lock(mutex);
+    if (connected)
+        return QDBusConnection(name);
+    QDBusConnection session = QDBusConnection::sessionBus();
+    if (!session.isConnected())
         return std::nullopt;
-    CallGuard guard(element.pid());
-    GError* error = nullptr;
-    gchar* text = get(object, &error);
-    guard.ok();
-    std::optional<QString> result;
-    if (!failed(error) && text)
-        result = QString::fromUtf8(text);
-    g_free(text);
+    const QDBusMessage reply = session.call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+        QDBus::Block, Accessibility::kCallTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    QDBusConnection bus = QDBusConnection::connectToBus(reply.arguments().constFirst().toString(), name);
+    if (!bus.isConnected()) {
+        QDBusConnection::disconnectFromBus(name);
+        return std::nullopt;
+    }
+    connected = true;
+    return bus;
+}
+
+bool isOurs(qint64 pid)
+{
+    return pid == qint64(::getpid());
+}
+
+// One method call; nothing when it failed. A call that timed out marks the application as stalled.
+std::optional<QDBusMessage> call(const QString& service, const QString& path, qint64 pid, const QString& interface,
+                                 const QString& method, const QVariantList& arguments = {})
+{
+    // Our own objects would need our own (waiting) thread to answer.
+    if (service.isEmpty() || isOurs(pid) || StalledApps::contains(pid))
+        return std::nullopt;
+    const std::optional<QDBusConnection> bus = accessibilityBus();
+    if (!bus)
+        return std::nullopt;
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    message.setArguments(arguments);
+    const QDBusMessage reply = bus->call(message, QDBus::Block, Accessibility::kCallTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return reply;
+    const QString error = reply.errorName();
+    qCDebug(lcAccessibility) << "AT-SPI call failed:" << method << error;
+    if (pid > 0 &&
+        (error == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+         error == QLatin1String("org.freedesktop.DBus.Error.Timeout")))
+        StalledApps::insert(pid);
+    return std::nullopt;
+}
+
+std::optional<QVariant> property(const QString& service, const QString& path, qint64 pid, const QString& interface,
+                                 const QString& name)
+{
+    const auto reply = call(service, path, pid, kProperties, QStringLiteral("Get"), {interface, name});
+    if (!reply || reply->arguments().isEmpty())
+        return std::nullopt;
+    return reply->arguments().constFirst().value<QDBusVariant>().variant();
+}
+
+// "a(so)": object references.
+std::vector<std::pair<QString, QString>> objectReferences(const QVariant& value)
+{
+    std::vector<std::pair<QString, QString>> result;
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    if (argument.currentType() != QDBusArgument::ArrayType)
+        return result;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QString service;
+        QDBusObjectPath path;
+        argument.beginStructure();
+        argument >> service >> path;
+        argument.endStructure();
+        result.emplace_back(service, path.path());
+    }
+    argument.endArray();
     return result;
 }
 
-// An interface of an element (text, component), or nullptr when it has none or the application
-// just stopped answering.
-template <typename Interface>
-Interface* interfaceOf(AtspiAccessible* object, CallGuard& guard, Interface* (*get)(AtspiAccessible*))
+// A rectangle answered as four integers, or as one "(iiii)" structure.
+std::optional<QRectF> rectangle(const QDBusMessage& reply)
 {
-    Interface* result = object ? get(object) : nullptr;
-    if (!guard.ok() && result) {
-        g_object_unref(result);
-        return nullptr;
-    }
-    return result;
+    const QVariantList arguments = reply.arguments();
+    if (arguments.size() == 4)
+        return QRectF(arguments[0].toInt(), arguments[1].toInt(), arguments[2].toInt(), arguments[3].toInt());
+    if (arguments.size() != 1)
+        return std::nullopt;
+    const QDBusArgument argument = arguments[0].value<QDBusArgument>();
+    if (argument.currentType() != QDBusArgument::StructureType)
+        return std::nullopt;
+    int x = 0, y = 0, width = 0, height = 0;
+    argument.beginStructure();
+    argument >> x >> y >> width >> height;
+    argument.endStructure();
+    return QRectF(x, y, width, height);
+}
+
+// A rectangle that says where something is: toolkits without the answer give zeros or −1s.
+std::optional<QRectF> located(std::optional<QRectF> rect)
+{
+    if (rect && rect->height() > 0 && (rect->x() >= 0 || rect->y() >= 0))
+        return rect;
+    return std::nullopt;
+}
+
+QList<int> stateBits(std::initializer_list<AtspiStateType> states)
+{
+    quint64 bits = 0;
+    for (AtspiStateType state : states)
+        bits |= quint64(1) << state;
+    return {int(quint32(bits)), int(quint32(bits >> 32))};
 }
 
 } // namespace
@@ -154,8 +217,7 @@ bool Accessibility::isTrusted()
     if (!bus.isConnected())
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("Get"));
+                                                       kProperties, QStringLiteral("Get"));
     call << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
     const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -163,266 +225,237 @@ bool Accessibility::isTrusted()
     return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
 }
 
-bool Accessibility::ensureConnected()
+void Accessibility::listenForFocus()
 {
-    if (connected_)
-        return true;
-    if (connectFailed_)
-        return false;
-    // Connecting finds the accessibility bus through the session bus; without one, stay away.
-    if (!QDBusConnection::sessionBus().isConnected() || atspi_init() < 0) {
-        connectFailed_ = true;
-        return false;
-    }
-    atspi_set_timeout(kCallTimeoutMs, kCallTimeoutMs);
+    if (listening_)
+        return;
+    // The listener lives for the process; without a session bus, stay away.
+    listening_ = true;
+    if (!QDBusConnection::sessionBus().isConnected() || atspi_init() < 0)
+        return;
     AtspiEventListener* listener = atspi_event_listener_new_simple(onFocusEvent, nullptr);
     GError* error = nullptr;
-    if (!atspi_event_listener_register(listener, "object:state-changed:focused", &error))
-        failed(error);
-    connected_ = true; // the listener lives for the process
-    return true;
-}
-
-bool Accessibility::skipped(qint64 pid) const
-{
-    return CallGuard::isStalled(pid);
-}
-
-AccessibleElement Accessibility::wrap(void* object, qint64 pid) const
-{
-    AccessibleElement element;
-    if (object) {
-        element.object_ = std::shared_ptr<void>(object, [](void* o) { g_object_unref(o); });
-        element.pid_ = pid;
+    if (!atspi_event_listener_register(listener, "object:state-changed:focused", &error)) {
+        qCDebug(lcAccessibility) << "no focus events:" << (error ? error->message : "");
+        g_clear_error(&error);
     }
-    return element;
 }
 
 AccessibleElement Accessibility::lastFocusedElement(qint64 pid)
 {
-    if (!ensureConnected() || !focusRecord.object || focusRecord.pid != pid || skipped(pid))
+    listenForFocus();
+    if (focusRecord.service.isEmpty() || focusRecord.pid != pid || isOurs(pid) || StalledApps::contains(pid))
         return {};
-    return wrap(g_object_ref(focusRecord.object), pid);
+    AccessibleElement element;
+    element.service_ = focusRecord.service;
+    element.path_ = focusRecord.path;
+    element.pid_ = pid;
+    return element;
 }
 
 AccessibleElement Accessibility::application(qint64 pid)
 {
-    // Our own objects would need our own (blocked) event loop to answer.
-    if (pid <= 0 || pid == qint64(::getpid()) || skipped(pid) || !ensureConnected())
+    if (pid <= 0 || isOurs(pid) || StalledApps::contains(pid))
         return {};
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    if (!desktop)
+    const auto children = call(kRegistry, kRootPath, 0, kAccessible, QStringLiteral("GetChildren"));
+    if (!children || children->arguments().isEmpty())
         return {};
-    AccessibleElement found;
-    GError* error = nullptr;
-    const gint count = atspi_accessible_get_child_count(desktop, &error);
-    if (!failed(error)) {
-        for (gint i = 0; i < count && found.isNull(); ++i) {
-            AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, &error);
-            if (failed(error) || !app)
-                continue;
-            const guint appPid = atspi_accessible_get_process_id(app, &error);
-            if (!failed(error) && qint64(appPid) == pid)
-                found = wrap(app, pid);
-            else
-                g_object_unref(app);
+    const std::optional<QDBusConnection> bus = accessibilityBus();
+    for (const auto& [service, path] : objectReferences(children->arguments().constFirst())) {
+        // The bus itself knows each connection's process.
+        const QDBusMessage reply = bus->call(
+            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                           QStringLiteral("org.freedesktop.DBus"),
+                                           QStringLiteral("GetConnectionUnixProcessID"))
+                << service,
+            QDBus::Block, kCallTimeoutMs);
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+            qint64(reply.arguments().constFirst().toUInt()) == pid) {
+            AccessibleElement element;
+            element.service_ = service;
+            element.path_ = path;
+            element.pid_ = pid;
+            return element;
         }
     }
-    g_object_unref(desktop);
-    return found;
+    return {};
 }
 
 std::vector<AccessibleElement> Accessibility::windows(const AccessibleElement& application)
 {
     std::vector<AccessibleElement> result;
-    if (application.isNull() || skipped(application.pid()))
+    const auto reply = call(application.service_, application.path_, application.pid_, kAccessible,
+                            QStringLiteral("GetChildren"));
+    if (!reply || reply->arguments().isEmpty())
         return result;
-    CallGuard guard(application.pid());
-    GError* error = nullptr;
-    const gint count = atspi_accessible_get_child_count(raw(application.object_), &error);
-    if (failed(error) || !guard.ok())
-        return result;
-    for (gint i = 0; i < count && i < 256; ++i) {
-        AtspiAccessible* child = atspi_accessible_get_child_at_index(raw(application.object_), i, &error);
-        if (!failed(error) && child)
-            result.push_back(wrap(child, application.pid()));
-        if (!guard.ok())
+    for (const auto& [service, path] : objectReferences(reply->arguments().constFirst())) {
+        if (result.size() >= 256)
             break;
+        AccessibleElement window;
+        window.service_ = service;
+        window.path_ = path;
+        window.pid_ = application.pid_;
+        result.push_back(window);
     }
     return result;
 }
 
+namespace {
+
+// The element's states as one bit set; nothing when it did not answer.
+std::optional<quint64> statesOf(const QString& service, const QString& path, qint64 pid)
+{
+    const auto reply = call(service, path, pid, kAccessible, QStringLiteral("GetState"));
+    if (!reply || reply->arguments().isEmpty())
+        return std::nullopt;
+    const QList<uint> words = qdbus_cast<QList<uint>>(reply->arguments().constFirst());
+    quint64 bits = 0;
+    for (qsizetype i = 0; i < words.size() && i < 2; ++i)
+        bits |= quint64(words[i]) << (32 * i);
+    return bits;
+}
+
+bool has(std::optional<quint64> states, AtspiStateType state)
+{
+    return states && (*states & (quint64(1) << state));
+}
+
+} // namespace
+
 AccessibleElement Accessibility::activeWindow(const AccessibleElement& application)
 {
-    CallGuard guard(application.pid());
     for (const AccessibleElement& window : windows(application)) {
-        const bool active = hasState(raw(window.object_), ATSPI_STATE_ACTIVE);
-        if (!guard.ok())
-            break;
-        if (active)
+        if (has(statesOf(window.service_, window.path_, window.pid_), ATSPI_STATE_ACTIVE))
             return window;
+        if (StalledApps::contains(application.pid_))
+            break;
     }
     return {};
 }
 
 AccessibleElement Accessibility::focusedDescendant(const AccessibleElement& root)
 {
-    if (root.isNull() || skipped(root.pid()))
+    if (root.isNull())
         return {};
-    CallGuard guard(root.pid());
-    AtspiAccessible* start = raw(root.object_);
-
-    // Collection: one call when the toolkit implements it.
-    AtspiCollection* collection = interfaceOf(start, guard, atspi_accessible_get_collection_iface);
-    if (skipped(root.pid()))
-        return {};
-    if (collection) {
-        AtspiStateSet* states = atspi_state_set_new(nullptr);
-        atspi_state_set_add(states, ATSPI_STATE_FOCUSED);
-        AtspiMatchRule* rule = atspi_match_rule_new(states, ATSPI_Collection_MATCH_ALL, nullptr,
-                                                    ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE,
-                                                    nullptr, ATSPI_Collection_MATCH_NONE, FALSE);
-        GError* error = nullptr;
-        GArray* matches = atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 1,
-                                                       TRUE, &error);
-        g_object_unref(rule);
-        g_object_unref(states);
-        g_object_unref(collection);
+    const auto element = [&root](const QString& service, const QString& path) {
         AccessibleElement found;
-        if (!failed(error) && matches) {
-            if (matches->len > 0)
-                found = wrap(g_object_ref(g_array_index(matches, AtspiAccessible*, 0)), root.pid());
-            for (guint i = 0; i < matches->len; ++i)
-                g_object_unref(g_array_index(matches, AtspiAccessible*, i));
-        }
-        if (matches)
-            g_array_free(matches, TRUE);
-        if (!found.isNull() || !guard.ok())
-            return found;
+        found.service_ = service;
+        found.path_ = path;
+        found.pid_ = root.pid_;
+        return found;
+    };
+
+    // Collection: one call when the toolkit implements it. The match rule: these states, all of
+    // them; no attributes, roles or interfaces asked for; not inverted.
+    QDBusArgument rule;
+    rule.beginStructure();
+    rule << stateBits({ATSPI_STATE_FOCUSED}) << int(ATSPI_Collection_MATCH_ALL) << QMap<QString, QString>()
+         << int(ATSPI_Collection_MATCH_NONE) << QList<int>() << int(ATSPI_Collection_MATCH_NONE) << QStringList()
+         << int(ATSPI_Collection_MATCH_NONE) << false;
+    rule.endStructure();
+    if (const auto matches = call(root.service_, root.path_, root.pid_, kCollection, QStringLiteral("GetMatches"),
+                                  {QVariant::fromValue(rule), uint(ATSPI_Collection_SORT_ORDER_CANONICAL), 1, true});
+        matches && !matches->arguments().isEmpty()) {
+        const auto found = objectReferences(matches->arguments().constFirst());
+        if (!found.empty())
+            return element(found.front().first, found.front().second);
     }
 
     // Otherwise walk the tree, breadth first, within limits: a huge table or list manages its
     // descendants and is not entered.
-    std::vector<AtspiAccessible*> queue{ATSPI_ACCESSIBLE(g_object_ref(start))};
-    AccessibleElement found;
-    for (size_t i = 0; i < queue.size() && i < 4000; ++i) {
-        AtspiAccessible* object = queue[i];
-        AtspiStateSet* set = atspi_accessible_get_state_set(object);
-        const bool focused = set && atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
-        const bool showing = !set || atspi_state_set_contains(set, ATSPI_STATE_SHOWING) || object == start;
-        const bool manages = set && atspi_state_set_contains(set, ATSPI_STATE_MANAGES_DESCENDANTS);
-        if (set)
-            g_object_unref(set);
-        if (!guard.ok())
-            break;
-        if (focused && object != start) {
-            found = wrap(g_object_ref(object), root.pid());
-            break;
-        }
-        if (!showing || manages)
+    std::vector<std::pair<QString, QString>> queue{{root.service_, root.path_}};
+    for (size_t i = 0; i < queue.size() && i < 4000 && !StalledApps::contains(root.pid_); ++i) {
+        const auto [service, path] = queue[i];
+        const std::optional<quint64> states = statesOf(service, path, root.pid_);
+        if (i > 0 && has(states, ATSPI_STATE_FOCUSED))
+            return element(service, path);
+        const bool showing = !states || has(states, ATSPI_STATE_SHOWING) || i == 0;
+        if (!showing || has(states, ATSPI_STATE_MANAGES_DESCENDANTS))
             continue;
-        GError* error = nullptr;
-        const gint count = atspi_accessible_get_child_count(object, &error);
-        if (failed(error) || !guard.ok()) {
-            if (skipped(root.pid()))
-                break;
+        const auto children = call(service, path, root.pid_, kAccessible, QStringLiteral("GetChildren"));
+        if (!children || children->arguments().isEmpty())
             continue;
-        }
-        for (gint c = 0; c < count && c < 1000; ++c) {
-            AtspiAccessible* child = atspi_accessible_get_child_at_index(object, c, &error);
-            if (!failed(error) && child)
-                queue.push_back(child);
-            if (!guard.ok())
-                break;
-        }
-        if (skipped(root.pid()))
-            break;
+        const auto references = objectReferences(children->arguments().constFirst());
+        for (size_t c = 0; c < references.size() && c < 1000; ++c)
+            queue.push_back(references[c]);
     }
-    for (AtspiAccessible* object : queue)
-        g_object_unref(object);
-    return found;
+    return {};
 }
 
 std::optional<QString> Accessibility::role(const AccessibleElement& element)
 {
-    return stringOf(element, atspi_accessible_get_role_name, raw(element.object_));
+    const auto reply = call(element.service_, element.path_, element.pid_, kAccessible, QStringLiteral("GetRoleName"));
+    if (!reply || reply->arguments().isEmpty())
+        return std::nullopt;
+    return reply->arguments().constFirst().toString();
 }
 
 std::optional<QString> Accessibility::name(const AccessibleElement& element)
 {
-    return stringOf(element, atspi_accessible_get_name, raw(element.object_));
+    const auto value = property(element.service_, element.path_, element.pid_, kAccessible, QStringLiteral("Name"));
+    if (!value)
+        return std::nullopt;
+    return value->toString();
 }
 
 std::optional<TextRange> Accessibility::selectedTextRange(const AccessibleElement& element)
 {
-    if (element.isNull() || skipped(element.pid()))
-        return std::nullopt;
-    CallGuard guard(element.pid());
-    AtspiText* text = interfaceOf(raw(element.object_), guard, atspi_accessible_get_text_iface);
-    if (!text)
-        return std::nullopt;
-    std::optional<TextRange> result;
-    GError* error = nullptr;
-    const gint selections = atspi_text_get_n_selections(text, &error);
-    if (!failed(error) && guard.ok() && selections > 0) {
-        AtspiRange* range = atspi_text_get_selection(text, 0, &error);
-        if (!failed(error) && range && range->start_offset != range->end_offset)
-            result = TextRange{std::min(range->start_offset, range->end_offset),
-                               std::max(range->start_offset, range->end_offset)};
-        g_free(range);
+    const auto selections = call(element.service_, element.path_, element.pid_, kText, QStringLiteral("GetNSelections"));
+    if (!selections || selections->arguments().isEmpty())
+        return std::nullopt; // no text interface
+    if (selections->arguments().constFirst().toInt() > 0) {
+        const auto range = call(element.service_, element.path_, element.pid_, kText, QStringLiteral("GetSelection"), {0});
+        if (range && range->arguments().size() == 2) {
+            const int start = range->arguments()[0].toInt();
+            const int end = range->arguments()[1].toInt();
+            if (start != end)
+                return TextRange{std::min(start, end), std::max(start, end)};
+        }
     }
-    if (!result && guard.ok()) {
-        const gint caret = atspi_text_get_caret_offset(text, &error);
-        if (!failed(error) && guard.ok() && caret >= 0)
-            result = TextRange{caret, caret};
-    }
-    g_object_unref(text);
-    return result;
+    const auto caret = property(element.service_, element.path_, element.pid_, kText, QStringLiteral("CaretOffset"));
+    if (!caret || caret->toInt() < 0)
+        return std::nullopt;
+    return TextRange{caret->toInt(), caret->toInt()};
 }
 
 std::optional<QRectF> Accessibility::boundsForRange(const AccessibleElement& element, TextRange range)
 {
-    if (element.isNull() || skipped(element.pid()) || range.start < 0 || range.end < range.start)
+    if (element.isNull() || range.start < 0 || range.end < range.start)
         return std::nullopt;
-    CallGuard guard(element.pid());
-    AtspiText* text = interfaceOf(raw(element.object_), guard, atspi_accessible_get_text_iface);
-    if (!text)
-        return std::nullopt;
-    std::optional<QRectF> result;
-    GError* error = nullptr;
+    const auto characterAt = [&element](int offset) -> std::optional<QRectF> {
+        const auto reply = call(element.service_, element.path_, element.pid_, kText,
+                                QStringLiteral("GetCharacterExtents"), {offset, kScreenCoordinates});
+        return reply ? located(rectangle(*reply)) : std::nullopt;
+    };
     if (range.start != range.end) {
-        result = takeRect(atspi_text_get_range_extents(text, range.start, range.end, ATSPI_COORD_TYPE_SCREEN, &error),
-                          error);
-        guard.ok();
-    } else {
-        // The caret sits at the left edge of the character after it; at the end of the text,
-        // at the right edge of the last character.
-        const gint count = atspi_text_get_character_count(text, &error);
-        if (!failed(error) && guard.ok()) {
-            const bool atEnd = range.start >= count && count > 0;
-            const gint offset = atEnd ? count - 1 : range.start;
-            auto rect = takeRect(atspi_text_get_character_extents(text, offset, ATSPI_COORD_TYPE_SCREEN, &error), error);
-            if (guard.ok() && rect && rect->height() > 0)
-                result = QRectF(atEnd ? rect->right() : rect->left(), rect->top(), 0, rect->height());
-        }
+        const auto reply = call(element.service_, element.path_, element.pid_, kText, QStringLiteral("GetRangeExtents"),
+                                {range.start, range.end, kScreenCoordinates});
+        if (const auto bounds = reply ? located(rectangle(*reply)) : std::nullopt)
+            return bounds;
+        return characterAt(range.start);
     }
-    g_object_unref(text);
-    return result;
+    // The caret sits at the left edge of the character after it; at the end of the text, at the
+    // right edge of the last character.
+    const auto count = property(element.service_, element.path_, element.pid_, kText, QStringLiteral("CharacterCount"));
+    if (!count)
+        return std::nullopt;
+    const int characters = count->toInt();
+    const bool atEnd = range.start >= characters && characters > 0;
+    if (const auto rect = characterAt(atEnd ? characters - 1 : range.start))
+        return QRectF(atEnd ? rect->right() : rect->left(), rect->top(), 0, rect->height());
+    if (range.start > 0 && !atEnd)
+        if (const auto before = characterAt(range.start - 1))
+            return QRectF(before->right(), before->top(), 0, before->height());
+    return std::nullopt;
 }
 
 std::optional<QRectF> Accessibility::extents(const AccessibleElement& element)
 {
-    if (element.isNull() || skipped(element.pid()))
+    const auto reply = call(element.service_, element.path_, element.pid_, kComponent, QStringLiteral("GetExtents"),
+                            {kScreenCoordinates});
+    if (!reply)
         return std::nullopt;
-    CallGuard guard(element.pid());
-    AtspiComponent* component = interfaceOf(raw(element.object_), guard, atspi_accessible_get_component_iface);
-    if (!component)
-        return std::nullopt;
-    GError* error = nullptr;
-    auto result = takeRect(atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error), error);
-    guard.ok();
-    g_object_unref(component);
-    return result;
+    return rectangle(*reply);
 }
 
 } // namespace platform

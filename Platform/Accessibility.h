@@ -3,24 +3,25 @@
 #include <QRectF>
 #include <QString>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
 namespace platform {
 
-// An accessible object of another application (an AT-SPI object); cheap to copy, null when empty.
+// An accessible object of another application (an AT-SPI object: its owner's bus name and its
+// object path); a plain value, null when empty.
 class AccessibleElement {
 public:
     AccessibleElement() = default;
-    bool isNull() const { return !object_; }
+    bool isNull() const { return service_.isEmpty(); }
     explicit operator bool() const { return !isNull(); }
     // The process the element belongs to.
     qint64 pid() const { return pid_; }
 
 private:
     friend class Accessibility;
-    std::shared_ptr<void> object_;
+    QString service_;
+    QString path_;
     qint64 pid_ = 0;
 };
 
@@ -31,11 +32,11 @@ struct TextRange {
     friend bool operator==(const TextRange&, const TextRange&) = default;
 };
 
-// The desktop's accessibility interface (AT-SPI 2). Every call is synchronous and bounded by a
-// short timeout, so a hung application costs a fraction of a second, not seconds; once an
-// application has timed out it is skipped for a few seconds. All rectangles are in X root
-// coordinates (top-left origin, y down). Main thread only: libatspi dispatches through GLib's
-// default main context, which Qt's event loop runs.
+// The desktop's accessibility interface (AT-SPI 2). Every query is a synchronous D-Bus call with a
+// short timeout, made on a connection of its own that any thread may use, so that callers can ask
+// from a worker and never wait on another program on the main thread; an application that timed
+// out is skipped for a few seconds. This process is never asked. All rectangles are in X root
+// coordinates (top-left origin, y down).
 class Accessibility {
 public:
     static Accessibility& shared();
@@ -44,7 +45,8 @@ public:
     // "Trusted" here means the desktop's accessibility bus is enabled (org.a11y.Status.IsEnabled).
     virtual bool isTrusted();
 
-    // The object that most recently reported gaining focus, when it belongs to `pid`.
+    // The object that most recently reported gaining focus, when it belongs to `pid`. Main thread:
+    // the focus events arrive there; no other program is asked.
     virtual AccessibleElement lastFocusedElement(qint64 pid);
     // The application object of a process; null when it is not on the accessibility bus.
     virtual AccessibleElement application(qint64 pid);
@@ -61,6 +63,8 @@ public:
     // has no text interface.
     virtual std::optional<TextRange> selectedTextRange(const AccessibleElement& element);
     // The screen rectangle of a range; an empty range gives the caret: zero width, line height.
+    // A toolkit that has no extents for a range (Qt 5) is asked for the characters' own: the one
+    // at the start, else, for a caret, the one before it.
     virtual std::optional<QRectF> boundsForRange(const AccessibleElement& element, TextRange range);
     // The element's frame on screen.
     virtual std::optional<QRectF> extents(const AccessibleElement& element);
@@ -72,12 +76,8 @@ protected:
     Accessibility() = default;
 
 private:
-    bool ensureConnected();
-    bool skipped(qint64 pid) const;
-    AccessibleElement wrap(void* object, qint64 pid) const;
-
-    bool connected_ = false;
-    bool connectFailed_ = false;
+    void listenForFocus();
+    bool listening_ = false;
 };
 
 } // namespace platform

@@ -20,9 +20,10 @@ struct OverlayDependencies {
     std::function<std::optional<App>()> frontmost;
     // Whether an application is this one: same process, or the same window class.
     std::function<bool(const App&)> isSelf;
-    // The caret of the frontmost application when it is found and sane, else a zero-size
-    // rectangle at the mouse (bottom-left, y-up space).
-    std::function<QRectF()> anchorRect;
+    // The caret of the frontmost application when it is found and sane within the hot-key
+    // budget, else a zero-size rectangle at the mouse (bottom-left, y-up space). A caret found
+    // later goes to `lateCaret`, when given, on the main thread.
+    std::function<QRectF(std::function<void(QRectF caret)> lateCaret)> anchorRect;
     // The hairline borders: the overlay's tinted while keep-open is on, the queue panel's plain.
     std::function<void(OverlayWindowController&)> refreshChrome;
     // The "keepOverlayOpen" setting; false when absent.

@@ -37,12 +37,7 @@ OverlayEnvironment OverlayEnvironment::live()
                            [item = std::move(item)] { item->perform(); });
     };
     e.reduceTransparency = [] { return !platform::DesktopEventMonitor::shared().isCompositorRunning(); };
-    e.caretRect = []() -> std::optional<QRectF> {
-        const std::optional<QRectF> caret = CaretLocator::axCaretRect();
-        if (caret && CaretLocator::isSaneCaretRect(*caret))
-            return caret;
-        return std::nullopt;
-    };
+    e.caretRect = [] { return CaretLocator::currentCaretRect(); };
     e.windowFrame = [](quint64 window) -> std::optional<QRectF> {
         const std::optional<QRect> frame = platform::WindowSystem::frameOfWindow(window);
         if (!frame)

@@ -168,7 +168,8 @@ void OverlaySizing::applyOverlayHeight()
                                     state_.lastContentFitHeight > 0 ? state_.lastContentFitHeight : persisted.height());
     const double lower = std::min(maxH, std::max(state_.lastMinimumContentHeight, kMinimumHeightFloor));
     const double target = std::min(lower <= desired ? desired : lower, maxH);
-    if (const auto placement = resizeAndPlace(space, earlier, target, deps_.anchorRect, std::nullopt))
+    if (const auto placement =
+            resizeAndPlace(space, earlier, target, [this] { return deps_.anchorRect({}); }, std::nullopt))
         state_.lastResolvedSide = placement->side;
 }
 

@@ -209,7 +209,32 @@ void OverlayWindowController::showOverlay()
     const QIcon icon = target ? env_.appIcon(*target) : QIcon();
     const QVariant iconValue = icon.isNull() ? NotificationCenter::null() : QVariant(icon);
 
-    const QRectF anchor = deps_.anchorRect();
+    // A caret found after the budget still counts while nothing of this showing is on screen.
+    QPointer<OverlayWindowController> self(this);
+    const quint64 showing = ++showings_;
+    const QRectF anchor = deps_.anchorRect([self, showing](QRectF caret) {
+        if (self && self->showings_ == showing)
+            self->moveToLateCaret(caret);
+    });
+    const OverlayPlacement::Placement placement = placeAt(anchor);
+
+    // Floating again whatever hid it before (a preview lowers it).
+    panel.setLevel(FloatingPanel::kFloatingLevel);
+    panel.orderFront(true);
+    deps_.refreshChrome(*this);
+    qCInfo(lcOverlayWindow, "showOverlay: ordered front. origin=%s side=%s isVisible=%s level=%d",
+           qUtf8Printable(describePoint(placement.origin)), qUtf8Printable(toString(placement.side)),
+           yesNo(panel.isVisible()), panel.level());
+    NotificationCenter::shared().post(marbletabOverlayDidShow,
+                                      {{NotificationKey::reversed, placement.side == ResolvedSide::above},
+                                       {NotificationKey::frontmostApp, name},
+                                       {NotificationKey::frontmostIcon, iconValue}});
+}
+
+OverlayPlacement::Placement OverlayWindowController::placeAt(const QRectF& anchor)
+{
+    OverlayPanel& panel = *overlayPanel_;
+    OverlaySizing::State& state = sizing_.state();
     const ScreenSpace space = env_.screens();
     const std::optional<ScreenFrame> screen = OverlayPlacement::screenForPoint(anchor.center(), space.screens());
     if (screen) {
@@ -229,18 +254,24 @@ void OverlayWindowController::showOverlay()
     state.lastResolvedSide = placement.side;
     state.lastAnchorRect = anchor;
     space.setFrame(panel, QRectF(placement.origin, space.frame(panel).size()));
+    return placement;
+}
 
-    // Floating again whatever hid it before (a preview lowers it).
-    panel.setLevel(FloatingPanel::kFloatingLevel);
-    panel.orderFront(true);
-    deps_.refreshChrome(*this);
-    qCInfo(lcOverlayWindow, "showOverlay: ordered front. origin=%s side=%s isVisible=%s level=%d",
-           qUtf8Printable(describePoint(placement.origin)), qUtf8Printable(toString(placement.side)),
-           yesNo(panel.isVisible()), panel.level());
-    NotificationCenter::shared().post(marbletabOverlayDidShow,
-                                      {{NotificationKey::reversed, placement.side == ResolvedSide::above},
-                                       {NotificationKey::frontmostApp, name},
-                                       {NotificationKey::frontmostIcon, iconValue}});
+void OverlayWindowController::moveToLateCaret(const QRectF& caret)
+{
+    const QWindow* window = overlayPanel_ ? overlayPanel_->windowHandle() : nullptr;
+    OverlaySizing::State& state = sizing_.state();
+    if (!window || !overlayPanel_->isVisible() || window->isExposed() || state.hasManualOverlayPosition)
+        return;
+    // The list's order follows the side it opened on: a move to the other side would turn it over.
+    const ScreenSpace space = env_.screens();
+    const OverlayPlacement::Placement placement =
+        OverlayPlacement::resolvedPlacement(caret, space.frame(*overlayPanel_).size(), OverlayOrientation::vertical,
+                                            std::nullopt, OverlayPlacement::sideSetting(*env_.settings), space);
+    if (placement.side != state.lastResolvedSide)
+        return;
+    qCInfo(lcOverlayWindow, "showOverlay: the caret came before the first paint; moving there");
+    placeAt(caret);
 }
 
 void OverlayWindowController::closeOverlay()

@@ -3,6 +3,7 @@
 #include "Marbletab/OverlayWindow/EventMonitor.h"
 #include "Marbletab/OverlayWindow/OverlayDependencies.h"
 #include "Marbletab/OverlayWindow/OverlayEnvironment.h"
+#include "Marbletab/OverlayWindow/OverlayPlacement.h"
 #include "Marbletab/OverlayWindow/OverlaySizing.h"
 #include "Marbletab/OverlayWindow/PasteQueuePanelController.h"
 #include "Marbletab/OverlayWindow/QuickLookController.h"
@@ -78,6 +79,10 @@ public:
 
 private:
     void showOverlay();
+    // Sizes the hidden or unpainted panel for the anchor's screen and moves it next to the anchor.
+    OverlayPlacement::Placement placeAt(const QRectF& anchor);
+    // A caret that answered after the hot-key budget: taken while the panel is not painted yet.
+    void moveToLateCaret(const QRectF& caret);
     // Panel and sheet to the front, the sheet with the keyboard.
     void frontSheet();
     void observeNotifications();
@@ -91,4 +96,6 @@ private:
     PasteQueuePanelController pasteQueuePanel_;
     QuickLookController quickLook_;
     std::unique_ptr<EventMonitor> eventMonitor_;
+    // Counts the showings: a late caret belongs to the showing that asked for it.
+    quint64 showings_ = 0;
 };

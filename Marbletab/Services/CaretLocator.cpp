@@ -3,11 +3,17 @@
 #include "Platform/Logging.h"
 #include "Platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThreadPool>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+
+#include <unistd.h>
 
 TOVAN_LOGGING_CATEGORY(lcCaretLocator, "CaretLocator")
 
@@ -39,13 +45,35 @@ const AccessibleElement& unwrap(const CaretLocator::Element& element)
 }
 
 // AT-SPI reports device pixels; Qt's screen geometry is in device-independent pixels.
-std::optional<QRectF> toLogical(std::optional<QRectF> rect)
+std::optional<QRectF> toLogical(std::optional<QRectF> rect, double ratio)
 {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const double ratio = primary ? primary->devicePixelRatio() : 1.0;
     if (rect && ratio > 0 && ratio != 1.0)
         rect = QRectF(rect->x() / ratio, rect->y() / ratio, rect->width() / ratio, rect->height() / ratio);
     return rect;
+}
+
+// Primary first, as the flip measures against it.
+QList<QRectF> screenFrames()
+{
+    QList<QRectF> frames;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        frames.append(primary->geometry());
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            frames.append(screen->geometry());
+    return frames;
+}
+
+// Caret searches wait here: a hung application holds one of these threads for a call's timeout,
+// never a thread of the shared pool.
+QThreadPool& searchThreads()
+{
+    static QThreadPool* pool = [] {
+        auto* threads = new QThreadPool;
+        threads->setMaxThreadCount(2);
+        return threads;
+    }();
+    return *pool;
 }
 
 } // namespace
@@ -53,10 +81,22 @@ std::optional<QRectF> toLogical(std::optional<QRectF> rect)
 CaretLocator::Readers CaretLocator::Readers::live()
 {
     auto& a11y = platform::Accessibility::shared();
+    std::optional<platform::RunningApp> front = platform::Workspace::shared().frontmostApplication();
+    // This application would have to answer on the thread that waits for the answer.
+    if (front && front->pid == qint64(::getpid())) {
+        log(QStringLiteral("frontmost is this application: no caret search"));
+        front.reset();
+    }
+    const AccessibleElement focused = front ? a11y.lastFocusedElement(front->pid) : AccessibleElement();
+    const QList<QRectF> screens = screenFrames();
+    const QPointF mouse(QCursor::pos());
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const double ratio = primary ? primary->devicePixelRatio() : 1.0;
+
     Readers r;
     r.isTrusted = [&a11y] { return a11y.isTrusted(); };
-    r.frontmost = [] { return platform::Workspace::shared().frontmostApplication(); };
-    r.systemWideFocused = [&a11y](qint64 pid) { return wrap(a11y.lastFocusedElement(pid)); };
+    r.frontmost = [front] { return front; };
+    r.systemWideFocused = [focused](qint64 pid) { return focused.pid() == pid ? wrap(focused) : Element{}; };
     r.application = [&a11y](qint64 pid) { return wrap(a11y.application(pid)); };
     r.windows = [&a11y](const Element& app) {
         std::vector<Element> result;
@@ -69,21 +109,12 @@ CaretLocator::Readers CaretLocator::Readers::live()
     r.role = [&a11y](const Element& e) { return a11y.role(unwrap(e)); };
     r.title = [&a11y](const Element& e) { return a11y.name(unwrap(e)); };
     r.selectedTextRange = [&a11y](const Element& e) { return a11y.selectedTextRange(unwrap(e)); };
-    r.boundsForRange = [&a11y](const Element& e, platform::TextRange range) {
-        return toLogical(a11y.boundsForRange(unwrap(e), range));
+    r.boundsForRange = [&a11y, ratio](const Element& e, platform::TextRange range) {
+        return toLogical(a11y.boundsForRange(unwrap(e), range), ratio);
     };
-    r.frame = [&a11y](const Element& e) { return toLogical(a11y.extents(unwrap(e))); };
-    r.screens = [] {
-        QList<QRectF> frames;
-        // Primary first, as the flip measures against it.
-        if (const QScreen* primary = QGuiApplication::primaryScreen())
-            frames.append(primary->geometry());
-        for (const QScreen* screen : QGuiApplication::screens())
-            if (screen != QGuiApplication::primaryScreen())
-                frames.append(screen->geometry());
-        return frames;
-    };
-    r.mouseLocation = [] { return QPointF(QCursor::pos()); };
+    r.frame = [&a11y, ratio](const Element& e) { return toLogical(a11y.extents(unwrap(e)), ratio); };
+    r.screens = [screens] { return screens; };
+    r.mouseLocation = [mouse] { return mouse; };
     return r;
 }
 
@@ -96,11 +127,6 @@ QString CaretLocator::describe(const QRectF& rect)
 QString CaretLocator::describe(const QPointF& point)
 {
     return u'(' + number(point.x()) + u", " + number(point.y()) + u')';
-}
-
-std::optional<QRectF> CaretLocator::axCaretRect()
-{
-    return axCaretRect(Readers::live());
 }
 
 std::optional<QRectF> CaretLocator::axCaretRect(const Readers& r)
@@ -133,10 +159,17 @@ std::optional<QRectF> CaretLocator::axCaretRect(const Readers& r)
     }
     log(QStringLiteral("step 4: got selected text range"));
 
-    const std::optional<QRectF> bounds = r.boundsForRange(element, *range);
+    std::optional<QRectF> bounds = r.boundsForRange(element, *range);
     if (!bounds) {
         log(QStringLiteral("step 5: kAXBoundsForRangeParameterizedAttribute → nil (element doesn't expose caret bounds)"));
-        return std::nullopt;
+        // Some toolkits (Qt 5) have a caret but no bounds for it: the field itself is still
+        // nearer than the mouse.
+        bounds = r.frame(element);
+        if (!bounds || !(bounds->height() > 0)) {
+            log(QStringLiteral("step 5b: focused element's frame → nil"));
+            return std::nullopt;
+        }
+        log(QStringLiteral("step 5b: using the focused element's frame"));
     }
     log(QStringLiteral("step 5: AX rect (top-left origin) = ") + describe(*bounds));
     const QRectF flipped = flipFromAXToScreen(*bounds, r.screens());
@@ -197,7 +230,7 @@ CaretLocator::Element CaretLocator::findFocusedElement(qint64 pid, const Readers
 
 QRectF CaretLocator::flipFromAXToScreen(const QRectF& rect)
 {
-    return flipFromAXToScreen(rect, Readers::live().screens());
+    return flipFromAXToScreen(rect, screenFrames());
 }
 
 QRectF CaretLocator::flipFromAXToScreen(const QRectF& rect, const QList<QRectF>& screens)
@@ -213,7 +246,7 @@ QRectF CaretLocator::flipFromAXToScreen(const QRectF& rect, const QList<QRectF>&
 
 bool CaretLocator::isSaneCaretRect(const QRectF& rect)
 {
-    return isSaneCaretRect(rect, Readers::live().screens());
+    return isSaneCaretRect(rect, screenFrames());
 }
 
 bool CaretLocator::isSaneCaretRect(const QRectF& rect, const QList<QRectF>& screens)
@@ -228,9 +261,65 @@ bool CaretLocator::isSaneCaretRect(const QRectF& rect, const QList<QRectF>& scre
     return false;
 }
 
-QRectF CaretLocator::currentAnchorRect()
+std::optional<QRectF> CaretLocator::currentCaretRect(std::function<void(QRectF caret)> lateCaret)
 {
-    return currentAnchorRect(Readers::live());
+    Readers readers = Readers::live();
+    // No application to ask: no search, no wait.
+    if (!readers.frontmost())
+        return std::nullopt;
+    return saneCaretWithin(std::move(readers), kHotKeyBudget, std::move(lateCaret));
+}
+
+QRectF CaretLocator::currentAnchorRect(std::function<void(QRectF caret)> lateCaret)
+{
+    if (const std::optional<QRectF> caret = currentCaretRect(std::move(lateCaret)))
+        return *caret;
+    const QPointF mouse = flipFromAXToScreen(QRectF(QCursor::pos(), QSizeF(0, 0))).topLeft();
+    log(QStringLiteral("falling back to mouse cursor at ") + describe(mouse));
+    return QRectF(mouse, QSizeF(0, 0));
+}
+
+std::optional<QRectF> CaretLocator::saneCaretWithin(Readers readers, std::chrono::milliseconds budget,
+                                                    std::function<void(QRectF caret)> lateCaret)
+{
+    struct Search {
+        std::mutex mutex;
+        std::condition_variable answered;
+        bool done = false;
+        bool waitedInVain = false; // main thread only
+        std::optional<QRectF> caret;
+    };
+    auto search = std::make_shared<Search>();
+    searchThreads().start([search, readers = std::move(readers), lateCaret = std::move(lateCaret)] {
+        std::optional<QRectF> caret = axCaretRect(readers);
+        if (caret && !isSaneCaretRect(*caret, readers.screens())) {
+            log(QStringLiteral("axCaretRect returned an insane rect ") + describe(*caret) +
+                QStringLiteral(" — treating as failure"));
+            caret.reset();
+        } else if (caret) {
+            log(QStringLiteral("axCaretRect succeeded → ") + describe(*caret));
+        }
+        {
+            const std::lock_guard lock(search->mutex);
+            search->caret = caret;
+            search->done = true;
+        }
+        search->answered.notify_all();
+        if (caret && lateCaret)
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [search, lateCaret, caret] {
+                    if (search->waitedInVain)
+                        lateCaret(*caret);
+                },
+                Qt::QueuedConnection);
+    });
+    std::unique_lock lock(search->mutex);
+    if (search->answered.wait_for(lock, budget, [&search] { return search->done; }))
+        return search->caret;
+    log(QStringLiteral("no caret within ") + QString::number(budget.count()) + QStringLiteral(" ms"));
+    search->waitedInVain = true;
+    return std::nullopt;
 }
 
 QRectF CaretLocator::currentAnchorRect(const Readers& r)

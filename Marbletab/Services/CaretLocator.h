@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,7 +16,9 @@
 // Finds the text caret of the frontmost application through the accessibility bus, to anchor
 // the overlay next to it; the mouse stands in when no trustworthy caret is found. Returned
 // rectangles are in the bottom-left, y-up space of the primary screen. Every step of the caret
-// search writes one log line. Static functions; main thread only.
+// search writes one log line. The search asks another program, so the live one runs on a worker
+// and the main thread waits for it no longer than a budget; this application is never asked.
+// Static functions; the live readers are made on the main thread and used on any.
 class CaretLocator {
 public:
     CaretLocator() = delete;
@@ -44,18 +47,30 @@ public:
         std::function<QList<QRectF>()> screens;
         std::function<QPointF()> mouseLocation;
 
+        // Reads what only the main thread may read now (the frontmost application, its last
+        // focus event, the screens, the mouse); the rest asks the accessibility bus from any thread.
         static Readers live();
     };
 
-    static std::optional<QRectF> axCaretRect();
+    // How long showing the overlay waits for the caret.
+    static constexpr std::chrono::milliseconds kHotKeyBudget{50};
+
     static std::optional<QRectF> axCaretRect(const Readers& readers);
     static Element findFocusedElement(qint64 pid, const Readers& readers);
     static QRectF flipFromAXToScreen(const QRectF& rect);
     static QRectF flipFromAXToScreen(const QRectF& rect, const QList<QRectF>& screens);
     static bool isSaneCaretRect(const QRectF& rect);
     static bool isSaneCaretRect(const QRectF& rect, const QList<QRectF>& screens);
-    static QRectF currentAnchorRect();
+    // The sane caret of the live frontmost application when the search answers within the
+    // budget. A caret found after the budget goes to `lateCaret`, on the main thread.
+    static std::optional<QRectF> currentCaretRect(std::function<void(QRectF caret)> lateCaret = {});
+    // The same, else the mouse.
+    static QRectF currentAnchorRect(std::function<void(QRectF caret)> lateCaret = {});
     static QRectF currentAnchorRect(const Readers& readers);
+    // Searches the caret with `readers` on a worker and waits for it at most `budget`: the sane
+    // caret when it came in time, else nothing (and a later one goes to `lateCaret`).
+    static std::optional<QRectF> saneCaretWithin(Readers readers, std::chrono::milliseconds budget,
+                                                 std::function<void(QRectF caret)> lateCaret = {});
     static std::optional<QRectF> focusedWindowRect();
     static std::optional<QRectF> focusedWindowRect(const Readers& readers);
 

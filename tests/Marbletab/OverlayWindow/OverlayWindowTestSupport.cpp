@@ -102,7 +102,10 @@ OverlayDependencies Harness::dependencies()
     OverlayDependencies d;
     d.frontmost = [this] { return frontmost; };
     d.isSelf = [](const platform::RunningApp& a) { return a.pid == 1; };
-    d.anchorRect = [this] { return anchor; };
+    d.anchorRect = [this](std::function<void(QRectF)> lateCaret) {
+        this->lateCaret = std::move(lateCaret);
+        return anchor;
+    };
     d.refreshChrome = [this](OverlayWindowController& controller) {
         ++chromeRefreshes;
         controller.refreshChrome();

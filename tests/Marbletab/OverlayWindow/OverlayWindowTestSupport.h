@@ -55,6 +55,8 @@ struct Harness {
     bool reduceTransparency = false;
     bool keepOpen = false;
     QRectF anchor{500, 700, 0, 18};
+    // What the last showing handed over for a caret found after the budget.
+    std::function<void(QRectF)> lateCaret;
     std::optional<QRectF> caret;
     QPointF mouse{800, 500};
     std::optional<platform::RunningApp> frontmost;
