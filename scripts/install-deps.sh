@@ -21,6 +21,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xclip xdotool openbox dbus dbus-x11 at-spi2-core
   python3-gi gir1.2-gtk-3.0
+  # a Qt 5 text field, whose caret has no bounds on the accessibility bus
+  python3-pyqt5
 )
 
 missing=()

@@ -9,7 +9,9 @@
 #include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Utilities/NotificationCenter.h"
 #include "Marbletab/Utilities/NotificationNames.h"
+#include "Marbletab/Services/TempFileWriter.h"
 #include "OverlayWindowTestSupport.h"
+#include "support/MainThreadGaps.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -22,6 +24,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -244,6 +248,43 @@ TEST_F(QuickLook, ShowsImagesTextsCodeAndFilesAsTheyAre)
     EXPECT_TRUE(window()->fileDetailLabel()->text().contains(QStringLiteral("not available")));
 }
 
+TEST_F(QuickLook, LargePicturesAndLongRichTextsNeverStallTheMainThread)
+{
+    QByteArray png;
+    {
+        QImage large(6000, 4000, QImage::Format_RGB32);
+        large.fill(QColor(0x6f, 0xb1, 0xe8));
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(large.save(&buffer, "PNG"));
+    }
+    const ItemPtr picture = imageItem();
+    picture->setImageData(png);
+    const qint64 gap = MainThreadGaps::longestWhile(
+        [&] {
+            quickLook().showQuickLook(0, {picture});
+            h.queue.runDue();
+        },
+        [&] { return window()->page() == Page::image; });
+    ASSERT_GE(gap, 0) << "the picture never showed";
+    std::printf("longest main-thread gap previewing a 6000x4000 picture: %lld ms\n", static_cast<long long>(gap));
+    EXPECT_LE(gap, 100);
+    // Its preview file holds the stored bytes as they are: no decoding and encoding them again.
+    QFile file(*TempFileWriter::directory() + QLatin1Char('/') + picture->id().toString(QUuid::WithoutBraces).toUpper() +
+               QStringLiteral(".png"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == png);
+    window()->close();
+
+    // A rich text is cut like any other text.
+    const ItemPtr rich = textItem(QString(3 * PreviewFileReader::kTextByteLimit, QLatin1Char('w')));
+    rich->setRtfData(QByteArray("{\\rtf1 www}"));
+    open(0, {rich});
+    waitForPage(Page::text);
+    EXPECT_LE(window()->textView()->toPlainText().size(), PreviewFileReader::kTextByteLimit + 2);
+    EXPECT_TRUE(window()->textView()->toPlainText().endsWith(QStringLiteral("\n…")));
+}
+
 TEST(MarbletabQLPreviewItem, TitlesByContentType)
 {
     QTemporaryDir dir;
@@ -273,11 +314,14 @@ TEST(MarbletabQLPreviewItem, TitlesByContentType)
 TEST(MarbletabQLPreviewItem, WritesItsPreviewFileOnce)
 {
     MarbletabQLPreviewItem item(textItem(QStringLiteral("remember me")));
-    const std::optional<QUrl> first = item.previewItemURL();
+    const TempFileWriter::Source source = item.previewSource();
+    const std::optional<QUrl> first = TempFileWriter::url(source);
     ASSERT_TRUE(first);
-    ASSERT_TRUE(QFile::remove(first->toLocalFile()));
-    EXPECT_EQ(item.previewItemURL(), first);
-    EXPECT_FALSE(QFile::exists(first->toLocalFile())) << "not written again";
+    item.item()->setContent(QStringLiteral("changed since"));
+    EXPECT_EQ(TempFileWriter::url(item.previewSource()), first);
+    QFile file(first->toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("remember me")) << "not written again";
 }
 
 TEST(PreviewFileReader, ReadsOnlyRegularFilesWithinItsLimits)

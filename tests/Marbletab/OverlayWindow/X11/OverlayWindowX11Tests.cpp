@@ -11,13 +11,17 @@
 #include "Platform/WindowSystem.h"
 #include "Platform/Workspace.h"
 #include "X11TestSupport.h"
+#include "support/MainThreadGaps.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QLineEdit>
 #include <QScreen>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace x11test;
 using platform::Workspace;
@@ -343,4 +347,69 @@ TEST_F(OverlayWindowX11, OnTwoScreensItOpensOnTheScreenOfTheCaret)
     EXPECT_EQ(panel().screen()->geometry(), TwoMonitors::kLeft);
     EXPECT_NEAR(shown.left(), caret.left(), 6);
     EXPECT_NEAR(shown.top() - (caret.bottom() + 1), OverlayPlacement::kAnchorGap, 6);
+}
+
+// The hot key's show, timed on the main thread's event loop.
+qint64 showGap()
+{
+    return MainThreadGaps::longestWhile([] { overlay().toggleOverlay(); }, [] { return panel().isVisible(); }, 10000);
+}
+
+TEST_F(OverlayWindowX11, AHungTargetDoesNotHoldTheOverlayBack)
+{
+    auto target = focusedTarget();
+    const QRect caret = caretOf(*target);
+    // Hung: its accessibility objects answer nothing from now on.
+    ::kill(pid_t(target->pid()), SIGSTOP);
+    const qint64 gap = showGap();
+    ::kill(pid_t(target->pid()), SIGCONT);
+    ASSERT_GE(gap, 0) << "the overlay never showed";
+    std::printf("longest main-thread gap showing beside a hung target: %lld ms\n", static_cast<long long>(gap));
+    EXPECT_LE(gap, 100);
+    // At the mouse in the far corner: no caret came within the budget.
+    EXPECT_GT(panel().geometry().left(), caret.right() + 300) << describe(panel().geometry());
+}
+
+TEST_F(OverlayWindowX11, OurOwnWindowInFrontIsNeverAsked)
+{
+    // A window of ours in front with a focused text field, as the preview window is.
+    QWidget own;
+    own.setWindowTitle(QStringLiteral("Our own window"));
+    auto* field = new QLineEdit(QStringLiteral("ours"), &own);
+    own.resize(300, 60);
+    own.show();
+    own.activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(waitUntil([] { return frontmostPid() == Workspace::ownPid(); }, 5000));
+    const qint64 gap = showGap();
+    ASSERT_GE(gap, 0) << "the overlay never showed";
+    std::printf("longest main-thread gap showing over our own window: %lld ms\n", static_cast<long long>(gap));
+    EXPECT_LE(gap, 100);
+}
+
+TEST_F(OverlayWindowX11, AQt5FieldWithoutCaretBoundsAnchorsAtTheField)
+{
+    Helper field(QStringLiteral("python3"), {QStringLiteral(TOVAN_TEST_QT5_FIELD)}, accessibleEnvironment());
+    ASSERT_FALSE(field.waitForLine(QStringLiteral("ready")).isEmpty()) << "the Qt 5 field never got the focus";
+    const QStringList parts = field.waitForLine(QStringLiteral("frame:")).mid(6).split(u',');
+    ASSERT_EQ(parts.size(), 4);
+    const QRect frame(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+    ASSERT_TRUE(waitUntil([&] { return frontmostPid() == field.pid(); }, 5000));
+    run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("790")});
+
+    // The field's own frame stands in for its caret, in the bottom-left space.
+    const QRectF expected = ScreenSpace::current().fromQt(QRectF(frame));
+    QRectF anchor;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            anchor = CaretLocator::currentAnchorRect();
+            return anchor.height() > 0;
+        },
+        10000))
+        << "the mouse stood in for the field";
+    EXPECT_NEAR(anchor.left(), expected.left(), 8);
+    EXPECT_NEAR(anchor.center().y(), expected.center().y(), 8);
+
+    openWithHotKey();
+    EXPECT_LT(std::abs(panel().geometry().left() - frame.left()), 40) << describe(panel().geometry());
 }

@@ -1,13 +1,19 @@
 #include "CaptureTestSupport.h"
 
 #include "Marbletab/Services/TempFileWriter.h"
+#include "support/MainThreadGaps.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QImage>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -161,4 +167,86 @@ TEST_F(Writers, TemporaryFilesArePrivateCachedAndNamedById)
     TempFileWriter::cleanup();
     EXPECT_FALSE(QFileInfo::exists(first->toLocalFile()));
     EXPECT_TRUE(QFileInfo::exists(victim));
+}
+
+namespace {
+
+// A large picture as PNG bytes: slow to decode and to encode again.
+QByteArray largePng()
+{
+    static const QByteArray png = [] {
+        QImage image(6000, 4000, QImage::Format_RGB32);
+        image.fill(QColor(0x3c, 0x6e, 0x47));
+        for (int y = 0; y < image.height(); y += 97)
+            std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), image.width(), qRgb(y % 255, 40, 200));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }();
+    return png;
+}
+
+} // namespace
+
+TEST_F(Writers, FilesOfOtherProgramsNeverStallTheMainThread)
+{
+    QTemporaryDir dir;
+    // A pipe named like a picture: opening it for reading would wait for a writer that never comes.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString large = dir.filePath(QStringLiteral("large.png"));
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(largePng());
+    }
+    auto fromPipe = item(ContentType::image, pipe);
+    fromPipe->setFileURL(pipe);
+    auto fromFile = item(ContentType::image, large);
+    fromFile->setFileURL(large);
+    auto stored = item(ContentType::image);
+    stored->setImageData(largePng());
+
+    struct Case {
+        const char* name;
+        std::shared_ptr<ClipboardItem> item;
+        ClipboardManager::WriteResult expected;
+    };
+    const Case cases[] = {
+        {"a FIFO", fromPipe, Refused},
+        {"a large picture's file", fromFile, Written},
+        {"large stored picture bytes", stored, Written},
+    };
+    for (const Case& c : cases) {
+        std::optional<ClipboardManager::WriteResult> result;
+        const qint64 gap = MainThreadGaps::longestWhile(
+            [&] { m.write(c.item, [&](ClipboardManager::WriteResult outcome) { result = outcome; }); },
+            [&] { return result.has_value(); });
+        ASSERT_GE(gap, 0) << c.name << ": never finished";
+        std::printf("longest main-thread gap writing %s: %lld ms\n", c.name, static_cast<long long>(gap));
+        EXPECT_LE(gap, 100) << c.name;
+        EXPECT_EQ(result, c.expected) << c.name;
+    }
+    EXPECT_EQ(QImage::fromData(f.pasteboard.formats.value(T::png)).size(), QSize(6000, 4000));
+    EXPECT_FALSE(f.pasteboard.formats.value(T::tiff).isEmpty());
+    EXPECT_EQ(m.lastSeenChangeCount(), f.pasteboard.count);
+}
+
+TEST_F(Writers, ANewerCopySupersedesAPictureStillBeingPrepared)
+{
+    auto picture = item(ContentType::image);
+    picture->setImageData(largePng());
+    auto text = item(ContentType::text, QStringLiteral("typed after"));
+    std::vector<ClipboardManager::WriteResult> results;
+    m.write(picture, [&](ClipboardManager::WriteResult outcome) { results.push_back(outcome); });
+    EXPECT_EQ(writeNow(m, text), Written);
+    ASSERT_EQ(results, std::vector{ClipboardManager::WriteResult::superseded});
+    // Nor does another program's copy lose to it.
+    m.write(picture, [&](ClipboardManager::WriteResult outcome) { results.push_back(outcome); });
+    f.pasteboard.copyText(QStringLiteral("theirs"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 2; }, 30000));
+    EXPECT_EQ(results.back(), ClipboardManager::WriteResult::superseded);
+    EXPECT_EQ(f.pasteboard.formats.value(T::string), QByteArray("theirs"));
 }
