@@ -1,5 +1,6 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusMetaType>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -17,6 +18,34 @@
 #include <unistd.h>
 
 TOVAN_LOGGING_CATEGORY(lcAccessibility, "Accessibility")
+
+namespace platform::detail {
+
+// A Collection match rule, "(aiia{ss}iaiiasib)": states and how they match, then attributes,
+// roles and interfaces (none asked for here), then whether the rule is inverted.
+struct MatchRule {
+    QList<int> states;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const MatchRule& rule)
+{
+    argument.beginStructure();
+    argument << rule.states << int(ATSPI_Collection_MATCH_ALL) << QMap<QString, QString>()
+             << int(ATSPI_Collection_MATCH_NONE) << QList<int>() << int(ATSPI_Collection_MATCH_NONE) << QStringList()
+             << int(ATSPI_Collection_MATCH_NONE) << false;
+    argument.endStructure();
+    return argument;
+}
+
+// Only ever sent.
+const QDBusArgument& operator>>(const QDBusArgument& argument, MatchRule&)
+{
+    return argument;
+}
+
+} // namespace platform::detail
+
+Q_DECLARE_METATYPE(platform::detail::MatchRule)
 
 namespace platform {
 namespace {
@@ -345,14 +374,10 @@ AccessibleElement Accessibility::focusedDescendant(const AccessibleElement& root
         return found;
     };
 
-    // Collection: one call when the toolkit implements it. The match rule: these states, all of
-    // them; no attributes, roles or interfaces asked for; not inverted.
-    QDBusArgument rule;
-    rule.beginStructure();
-    rule << stateBits({ATSPI_STATE_FOCUSED}) << int(ATSPI_Collection_MATCH_ALL) << QMap<QString, QString>()
-         << int(ATSPI_Collection_MATCH_NONE) << QList<int>() << int(ATSPI_Collection_MATCH_NONE) << QStringList()
-         << int(ATSPI_Collection_MATCH_NONE) << false;
-    rule.endStructure();
+    // Collection: one call when the toolkit implements it.
+    static const QMetaType registered = qDBusRegisterMetaType<detail::MatchRule>();
+    Q_UNUSED(registered);
+    const detail::MatchRule rule{stateBits({ATSPI_STATE_FOCUSED})};
     if (const auto matches = call(root.service_, root.path_, root.pid_, kCollection, QStringLiteral("GetMatches"),
                                   {QVariant::fromValue(rule), uint(ATSPI_Collection_SORT_ORDER_CANONICAL), 1, true});
         matches && !matches->arguments().isEmpty()) {

@@ -106,6 +106,7 @@ std::optional<QUrl> TempFileWriter::writeImage(const Source& source)
     // Named by what the bytes are (only their header is read); ".png" when that cannot be told.
     QBuffer buffer;
     buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
     const QByteArray format = QImageReader::imageFormat(&buffer);
     const QString target = QDir(*dir).filePath(fileName(source.id, format.isEmpty() ? "png" : format.constData()));
     if (isReusableFile(target))

@@ -63,9 +63,10 @@ Harness::Harness()
     PasteQueueManager::Dependencies d;
     d.item = [](const QUuid&) { return std::shared_ptr<ClipboardItem>(); };
     d.recordUse = [](const QList<std::shared_ptr<ClipboardItem>>&) {};
-    d.write = [](const ClipboardItem&) { return true; };
+    d.write = [](const std::shared_ptr<ClipboardItem>&, std::function<void(ClipboardManager::WriteResult)> done) {
+        done(ClipboardManager::WriteResult::written);
+    };
     d.writeOutgoingText = [](const QString&) {};
-    d.syncChangeCountToPasteboard = [] {};
     d.mountedVolumes = [] { return QSet<QString>(); };
     d.schedule = [this](double delay, std::function<void()> block) { queue.add(delay, std::move(block)); };
     d.showPanel = [] {};

@@ -18,6 +18,7 @@ struct Node {
     Element focused = {}; // what asking this node for its focused element gives
     std::optional<platform::TextRange> range = {};
     std::optional<QRectF> bounds = {};
+    std::optional<QRectF> frame = {}; // the element's own extents
 };
 
 struct FakeTree {
@@ -55,7 +56,7 @@ struct FakeTree {
         r.title = [](const Element&) { return std::optional<QString>(QStringLiteral("Editor")); };
         r.selectedTextRange = [this](const Element& e) { return node(e).range; };
         r.boundsForRange = [this](const Element& e, platform::TextRange) { return node(e).bounds; };
-        r.frame = [this](const Element& e) { return node(e).bounds; };
+        r.frame = [this](const Element& e) { return node(e).frame; };
         r.screens = [this] { return screens; };
         r.mouseLocation = [this] { return mouse; };
         return r;
@@ -88,6 +89,16 @@ TEST(CaretLocator, CaretOfTheFocusedTextFieldFlippedToBottomLeft)
                          }));
 }
 
+TEST(CaretLocator, AFieldWithACaretButNoBoundsForItAnchorsAtItsOwnFrame)
+{
+    // As a Qt 5 line edit answers: a caret offset, no rectangle for it.
+    FakeTree tree;
+    tree.systemWide = tree.make({QStringLiteral("text"), {}, platform::TextRange{4, 4}, std::nullopt, QRectF(220, 260, 380, 30)});
+    LogCapture log("com.marbletab.app.CaretLocator");
+    EXPECT_EQ(CaretLocator::currentAnchorRect(tree.readers()), QRectF(220, 610, 380, 30));
+    EXPECT_TRUE(log.lines.contains("step 5b: using the focused element's frame"));
+}
+
 TEST(CaretLocator, FailuresFallBackToTheMouse)
 {
     struct Case {
@@ -105,7 +116,7 @@ TEST(CaretLocator, FailuresFallBackToTheMouse)
          "Electron)"},
         {"no caret bounds",
          [](FakeTree& t) { t.systemWide = t.make({{}, {}, platform::TextRange{0, 0}, std::nullopt}); },
-         "step 5: kAXBoundsForRangeParameterizedAttribute → nil (element doesn't expose caret bounds)"},
+         "step 5b: focused element's frame → nil"},
         {"caret off every screen",
          [](FakeTree& t) { t.systemWide = t.make({{}, {}, platform::TextRange{0, 0}, QRectF(5000, 100, 2, 20)}); },
          "axCaretRect returned an insane rect (5000.0, 780.0, 2.0, 20.0) — treating as failure, falling back to mouse"},

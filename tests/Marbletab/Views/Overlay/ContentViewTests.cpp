@@ -20,6 +20,7 @@
 #include "ViewModelTestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QPushButton>
@@ -416,10 +417,10 @@ TEST_F(ContentFixture, TheMoreMenuQuitsThroughTheShellAndOnlyWhenAllowed)
 
 TEST_F(ContentFixture, ClearHistoryFromTheOverlayForgetsTheClearedLinksPreviews)
 {
-    const ItemPtr cleared = add(QStringLiteral("https://cleared.example/"), ContentType::url, 20);
-    const ItemPtr kept = add(QStringLiteral("https://kept.example/"), ContentType::url, 10);
+    const ClipboardManager::ItemPtr cleared = add(QStringLiteral("https://cleared.example/"), ContentType::url, 20);
+    const ClipboardManager::ItemPtr kept = add(QStringLiteral("https://kept.example/"), ContentType::url, 10);
     kept->setIsPinned(true); // pinned items survive Clear History
-    for (const ItemPtr& link : {cleared, kept})
+    for (const ClipboardManager::ItemPtr& link : {cleared, kept})
         capture.linkPreviews->fetchMetadata(link->content(), [](std::optional<LinkMetadata>) {});
     ASSERT_EQ(capture.linkPreviews->cache().size(), 2);
     makeView();
