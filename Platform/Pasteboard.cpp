@@ -179,6 +179,8 @@ QByteArray Pasteboard::pngData(const QImage& image)
 QByteArray Pasteboard::tiffData(const QImage& image)
 {
     QByteArray bytes;
+    // Uncompressed: about the pixels' size. Growing to it step by step copies a large image often.
+    bytes.reserve(image.sizeInBytes() + 4096);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "tiff");

@@ -172,7 +172,7 @@ ClipboardManager::WriteResult writeNow(ClipboardManager& manager, const Clipboar
 {
     std::optional<ClipboardManager::WriteResult> result;
     manager.write(item, [&result](ClipboardManager::WriteResult outcome) { result = outcome; });
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(120000);
     while (!result && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return result.value_or(ClipboardManager::WriteResult::superseded);

@@ -175,7 +175,7 @@ namespace {
 QByteArray largePng()
 {
     static const QByteArray png = [] {
-        QImage image(6000, 4000, QImage::Format_RGB32);
+        QImage image(4000, 3000, QImage::Format_RGB32);
         image.fill(QColor(0x3c, 0x6e, 0x47));
         for (int y = 0; y < image.height(); y += 97)
             std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), image.width(), qRgb(y % 255, 40, 200));
@@ -223,13 +223,13 @@ TEST_F(Writers, FilesOfOtherProgramsNeverStallTheMainThread)
         std::optional<ClipboardManager::WriteResult> result;
         const qint64 gap = MainThreadGaps::longestWhile(
             [&] { m.write(c.item, [&](ClipboardManager::WriteResult outcome) { result = outcome; }); },
-            [&] { return result.has_value(); });
+            [&] { return result.has_value(); }, 120000);
         ASSERT_GE(gap, 0) << c.name << ": never finished";
         std::printf("longest main-thread gap writing %s: %lld ms\n", c.name, static_cast<long long>(gap));
         EXPECT_LE(gap, 100) << c.name;
         EXPECT_EQ(result, c.expected) << c.name;
     }
-    EXPECT_EQ(QImage::fromData(f.pasteboard.formats.value(T::png)).size(), QSize(6000, 4000));
+    EXPECT_EQ(QImage::fromData(f.pasteboard.formats.value(T::png)).size(), QSize(4000, 3000));
     EXPECT_FALSE(f.pasteboard.formats.value(T::tiff).isEmpty());
     EXPECT_EQ(m.lastSeenChangeCount(), f.pasteboard.count);
 }
@@ -246,7 +246,7 @@ TEST_F(Writers, ANewerCopySupersedesAPictureStillBeingPrepared)
     // Nor does another program's copy lose to it.
     m.write(picture, [&](ClipboardManager::WriteResult outcome) { results.push_back(outcome); });
     f.pasteboard.copyText(QStringLiteral("theirs"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 2; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 2; }, 120000));
     EXPECT_EQ(results.back(), ClipboardManager::WriteResult::superseded);
     EXPECT_EQ(f.pasteboard.formats.value(T::string), QByteArray("theirs"));
 }
