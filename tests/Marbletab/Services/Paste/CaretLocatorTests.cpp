@@ -217,7 +217,7 @@ TEST(CaretLocator, FocusedWindowFrame)
 {
     FakeTree tree;
     tree.app = tree.make({QStringLiteral("application")});
-    tree.focusedWindow = tree.make({QStringLiteral("frame"), {}, std::nullopt, QRectF(200, 100, 400, 300)});
+    tree.focusedWindow = tree.make({QStringLiteral("frame"), {}, std::nullopt, std::nullopt, QRectF(200, 100, 400, 300)});
     EXPECT_EQ(CaretLocator::focusedWindowRect(tree.readers()), QRectF(200, 500, 400, 300));
     tree.trusted = false;
     EXPECT_FALSE(CaretLocator::focusedWindowRect(tree.readers()));

@@ -271,6 +271,8 @@ TEST_F(ContentFixture, AnItemThatCannotBeWrittenClosesTheOverlayAndSaysWhy)
     ContentView& content = makeView();
     show();
     content.handleOverlayEnter(0);
+    // A file is looked at on a worker: the refusal comes back a moment later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.empty(); }, 30000));
     EXPECT_TRUE(overlay.pastes.empty());
     EXPECT_EQ(overlay.closes, 1);
     ASSERT_EQ(toasts.size(), 1u);
@@ -281,6 +283,7 @@ TEST_F(ContentFixture, AnItemThatCannotBeWrittenClosesTheOverlayAndSaysWhy)
     // With keep-open on the overlay stays.
     capture.settings->set(QStringLiteral("keepOverlayOpen"), true);
     content.handleOverlayEnter(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toasts.size() == 2; }, 30000));
     EXPECT_EQ(overlay.closes, 1);
 }
 
@@ -663,7 +666,7 @@ TEST_F(ContentFixture, AQuietCopyThatFailsSaysWhyAndKeepsTheSelection)
     ContentView& content = makeView();
     show();
     content.handleRowTap(0, viewModel->filteredItems().front(), {});
-    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.empty(); }, 30000));
     EXPECT_EQ(content.selection().selectedIndex, 0);
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_TRUE(toasts[0].isFailure);
