@@ -389,7 +389,7 @@ TEST_F(OverlayWindowX11, OurOwnWindowInFrontIsNeverAsked)
 
 TEST_F(OverlayWindowX11, AQt5FieldWithoutCaretBoundsAnchorsAtTheField)
 {
-    Helper field(QStringLiteral("python3"), {QStringLiteral(TOVAN_TEST_QT5_FIELD)}, accessibleEnvironment());
+    Helper field(QStringLiteral(TOVAN_TEST_QT5_FIELD), {}, accessibleEnvironment());
     ASSERT_FALSE(field.waitForLine(QStringLiteral("ready")).isEmpty()) << "the Qt 5 field never got the focus";
     const QStringList parts = field.waitForLine(QStringLiteral("frame:")).mid(6).split(u',');
     ASSERT_EQ(parts.size(), 4);

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # A Qt 5 text field, focused: Qt 5 reports its caret offset on the accessibility bus but no
 # bounds for it. Prints "ready <pid>" once focused, then "frame:x,y,w,h", the field's frame in
 # screen coordinates.
