@@ -23,7 +23,9 @@ OverlayDependencies OverlayDependencies::live()
     OverlayDependencies d;
     d.frontmost = [] { return platform::Workspace::shared().frontmostApplication(); };
     d.isSelf = &isThisApplication;
-    d.anchorRect = [](std::function<void(QRectF)> lateCaret) { return CaretLocator::currentAnchorRect(std::move(lateCaret)); };
+    d.anchorRect = [](std::function<void(QRectF)> lateCaret) {
+        return CaretLocator::currentAnchorRect(CaretLocator::kHotKeyBudget, std::move(lateCaret));
+    };
     d.refreshChrome = [](OverlayWindowController& controller) { controller.refreshChrome(); };
     d.keepOpen = [] { return platform::UserDefaults::standard().boolValue(QStringLiteral("keepOverlayOpen")); };
     d.enqueue = [](std::function<void()> callback) {

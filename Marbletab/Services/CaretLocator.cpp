@@ -261,18 +261,19 @@ bool CaretLocator::isSaneCaretRect(const QRectF& rect, const QList<QRectF>& scre
     return false;
 }
 
-std::optional<QRectF> CaretLocator::currentCaretRect(std::function<void(QRectF caret)> lateCaret)
+std::optional<QRectF> CaretLocator::currentCaretRect(std::chrono::milliseconds budget,
+                                                     std::function<void(QRectF caret)> lateCaret)
 {
     Readers readers = Readers::live();
     // No application to ask: no search, no wait.
     if (!readers.frontmost())
         return std::nullopt;
-    return saneCaretWithin(std::move(readers), kHotKeyBudget, std::move(lateCaret));
+    return saneCaretWithin(std::move(readers), budget, std::move(lateCaret));
 }
 
-QRectF CaretLocator::currentAnchorRect(std::function<void(QRectF caret)> lateCaret)
+QRectF CaretLocator::currentAnchorRect(std::chrono::milliseconds budget, std::function<void(QRectF caret)> lateCaret)
 {
-    if (const std::optional<QRectF> caret = currentCaretRect(std::move(lateCaret)))
+    if (const std::optional<QRectF> caret = currentCaretRect(budget, std::move(lateCaret)))
         return *caret;
     const QPointF mouse = flipFromAXToScreen(QRectF(QCursor::pos(), QSizeF(0, 0))).topLeft();
     log(QStringLiteral("falling back to mouse cursor at ") + describe(mouse));

@@ -61,11 +61,13 @@ public:
     static QRectF flipFromAXToScreen(const QRectF& rect, const QList<QRectF>& screens);
     static bool isSaneCaretRect(const QRectF& rect);
     static bool isSaneCaretRect(const QRectF& rect, const QList<QRectF>& screens);
-    // The sane caret of the live frontmost application when the search answers within the
-    // budget. A caret found after the budget goes to `lateCaret`, on the main thread.
-    static std::optional<QRectF> currentCaretRect(std::function<void(QRectF caret)> lateCaret = {});
+    // The sane caret of the live frontmost application when the search answers within `budget`.
+    // A caret found after it goes to `lateCaret`, on the main thread.
+    static std::optional<QRectF> currentCaretRect(std::chrono::milliseconds budget = kHotKeyBudget,
+                                                  std::function<void(QRectF caret)> lateCaret = {});
     // The same, else the mouse.
-    static QRectF currentAnchorRect(std::function<void(QRectF caret)> lateCaret = {});
+    static QRectF currentAnchorRect(std::chrono::milliseconds budget = kHotKeyBudget,
+                                    std::function<void(QRectF caret)> lateCaret = {});
     static QRectF currentAnchorRect(const Readers& readers);
     // Searches the caret with `readers` on a worker and waits for it at most `budget`: the sane
     // caret when it came in time, else nothing (and a later one goes to `lateCaret`).

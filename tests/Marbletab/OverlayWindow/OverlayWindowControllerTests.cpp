@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,35 @@ TEST_F(OverlayWindow, ShowOpensASessionOverTheFrontmostAppPlacesByTheCaretAndAnn
     ASSERT_EQ(didShow.posts.size(), 2);
     EXPECT_EQ(didShow.posts[1].value(NotificationKey::reversed), QVariant(true));
     EXPECT_TRUE(didShow.posts[1].value(NotificationKey::frontmostApp).isNull());
+}
+
+TEST_F(OverlayWindow, ACaretThatAnswersLateMovesTheOverlayOnlyBeforeItsFirstPaint)
+{
+    // No caret within the budget: shown at the mouse.
+    h.anchor = QRectF(900, 750, 0, 0);
+    controller->toggleOverlay();
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_TRUE(h.lateCaret);
+    const QRectF atMouse = frame();
+    ASSERT_FALSE(panel->windowHandle()->isExposed());
+
+    // The caret answers before the first paint: the overlay opens next to it instead.
+    h.lateCaret(QRectF(500, 700, 0, 18));
+    EXPECT_EQ(frame(), QRectF(500, 92, 400, 600));
+    EXPECT_EQ(controller->sizing().state().lastAnchorRect, QRectF(500, 700, 0, 18));
+
+    // Once painted, it stays where the user saw it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->windowHandle()->isExposed(); }));
+    h.lateCaret(QRectF(300, 700, 0, 18));
+    EXPECT_EQ(frame().topLeft(), QPointF(500, 92));
+
+    // The answer to an earlier showing does not move the next one.
+    const auto earlier = h.lateCaret;
+    controller->toggleOverlay();
+    controller->toggleOverlay();
+    ASSERT_TRUE(panel->isVisible());
+    earlier(QRectF(300, 700, 0, 18));
+    EXPECT_EQ(frame(), atMouse);
 }
 
 TEST_F(OverlayWindow, ShowBoundsTheHeightByTheScreenUnderTheAnchor)

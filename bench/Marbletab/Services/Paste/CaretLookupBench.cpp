@@ -1,5 +1,6 @@
-// The caret lookup runs on the main thread, so an application that stops answering on the
-// accessibility bus must cost a bounded, short stall, once, and nothing after that.
+// Showing the overlay waits for the caret at most the hot-key budget: the search runs on a worker,
+// so an application that stops answering on the accessibility bus costs the main thread no more
+// than the budget, and nothing once it is skipped.
 #include "Marbletab/Services/CaretLocator.h"
 #include "Platform/Accessibility.h"
 #include "Platform/Workspace.h"

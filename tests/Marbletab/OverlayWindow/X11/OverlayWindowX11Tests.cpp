@@ -3,9 +3,11 @@
 // and a desktop switch close it and give the keyboard back; on two screens it opens on the
 // caret's screen.
 #include "Marbletab/App/AppDelegate.h"
+#include "Marbletab/App/ContentViewWiring.h"
 #include "Marbletab/OverlayWindow/OverlayPanel.h"
 #include "Marbletab/OverlayWindow/OverlayPlacement.h"
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
+#include "Marbletab/Views/Overlay/ContentView.h"
 #include "Marbletab/Services/CaretLocator.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/WindowSystem.h"
@@ -16,12 +18,16 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QLineEdit>
+#include <QMutex>
 #include <QScreen>
+#include <QThread>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
 
 using namespace x11test;
 using platform::Workspace;
@@ -54,8 +60,55 @@ std::optional<qint64> frontmostPid()
     return front ? std::optional(front->pid) : std::nullopt;
 }
 
+// How long showing the overlay waits for the caret. The app's budget is short; these tests wait
+// patiently for a caret that answers, so that a loaded machine cannot move the overlay to the mouse.
+constexpr std::chrono::milliseconds kPatientCaretBudget = std::chrono::seconds(10);
+std::chrono::milliseconds caretBudget = kPatientCaretBudget;
+
+// The caret search's log lines, each with whether the main thread wrote it, while alive.
+class CaretSearchLog {
+public:
+    CaretSearchLog()
+    {
+        const QMutexLocker lock(&mutex);
+        active = this;
+        previous = qInstallMessageHandler(&handler);
+    }
+    ~CaretSearchLog()
+    {
+        const QMutexLocker lock(&mutex);
+        qInstallMessageHandler(previous);
+        active = nullptr;
+    }
+    // The lines that start with `prefix`, and those of them written on the main thread.
+    std::pair<QStringList, QStringList> lines(const QString& prefix) const
+    {
+        const QMutexLocker lock(&mutex);
+        std::pair<QStringList, QStringList> found;
+        for (const auto& [line, onMain] : lines_)
+            if (line.startsWith(prefix)) {
+                found.first.append(line);
+                if (onMain)
+                    found.second.append(line);
+            }
+        return found;
+    }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext& context, const QString& message)
+    {
+        const QMutexLocker lock(&mutex);
+        if (active && context.category && std::strcmp(context.category, "com.marbletab.app.CaretLocator") == 0)
+            active->lines_.append({message, QThread::currentThread() == qApp->thread()});
+    }
+    static inline QMutex mutex;
+    static inline CaretSearchLog* active = nullptr;
+    static inline QtMessageHandler previous = nullptr;
+    QList<std::pair<QString, bool>> lines_;
+};
+
 // The application shell as `tovan` launches it, without the store and the capture, which these
-// tests do not look at. One per process, as in the app.
+// tests do not look at; its overlay waits `caretBudget` for the caret. One per process, as in the app.
 AppDelegate& shell()
 {
 
@@ -71,6 +124,18 @@ AppDelegate& shell()
         d.whenHistoryLoaded = [](std::function<void()> work) { work(); };
         d.isStoreOpening = [] { return false; };
         d.hasHistory = [] { return std::optional<bool>(true); };
+        d.makeOverlay = [](AppDelegate& delegate) -> std::unique_ptr<OverlayController> {
+            OverlayEnvironment environment = OverlayEnvironment::live();
+            environment.makeRootView = [&delegate](OverlayController& overlay) {
+                return new ContentView(overlay, nullptr, platform::UserDefaults::standard(),
+                                       ContentViewWiring::dependencies(delegate));
+            };
+            OverlayDependencies dependencies = OverlayDependencies::live();
+            dependencies.anchorRect = [](std::function<void(QRectF)> lateCaret) {
+                return CaretLocator::currentAnchorRect(caretBudget, std::move(lateCaret));
+            };
+            return std::make_unique<OverlayWindowController>(std::move(environment), std::move(dependencies));
+        };
         auto* launched = new AppDelegate(std::move(d));
         launched->applicationDidFinishLaunching();
         return launched;
@@ -94,6 +159,7 @@ protected:
     {
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is missing";
         setAccessibilityEnabled(true);
+        caretBudget = kPatientCaretBudget;
         shell();
         platform::UserDefaults::standard().set(QStringLiteral("keepOverlayOpen"), false);
     }
@@ -120,7 +186,7 @@ protected:
         EXPECT_FALSE(target->waitForLine(QStringLiteral("text:caret")).isEmpty());
         // The mouse out of the way, so the overlay can only be by the caret.
         run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("790")});
-        EXPECT_TRUE(waitUntil([] { return CaretLocator::currentAnchorRect().height() > 0; }, 5000))
+        EXPECT_TRUE(waitUntil([] { return CaretLocator::currentAnchorRect(kPatientCaretBudget).height() > 0; }, 5000))
             << "the accessibility bus never showed the caret";
         return target;
     }
@@ -349,7 +415,7 @@ TEST_F(OverlayWindowX11, OnTwoScreensItOpensOnTheScreenOfTheCaret)
     EXPECT_NEAR(shown.top() - (caret.bottom() + 1), OverlayPlacement::kAnchorGap, 6);
 }
 
-// The hot key's show, timed on the main thread's event loop.
+// The hot key's show: the main thread's longest gap until the overlay is on screen.
 qint64 showGap()
 {
     return MainThreadGaps::longestWhile([] { overlay().toggleOverlay(); }, [] { return panel().isVisible(); }, 10000);
@@ -359,15 +425,22 @@ TEST_F(OverlayWindowX11, AHungTargetDoesNotHoldTheOverlayBack)
 {
     auto target = focusedTarget();
     const QRect caret = caretOf(*target);
+    // The app's own budget: a hung peer cannot answer within any.
+    caretBudget = CaretLocator::kHotKeyBudget;
+    CaretSearchLog log;
     // Hung: its accessibility objects answer nothing from now on.
     ::kill(pid_t(target->pid()), SIGSTOP);
     const qint64 gap = showGap();
     ::kill(pid_t(target->pid()), SIGCONT);
     ASSERT_GE(gap, 0) << "the overlay never showed";
     std::printf("longest main-thread gap showing beside a hung target: %lld ms\n", static_cast<long long>(gap));
-    EXPECT_LE(gap, 100);
+    EXPECT_LE(gap, MainThreadGaps::kFreezeMs);
     // At the mouse in the far corner: no caret came within the budget.
     EXPECT_GT(panel().geometry().left(), caret.right() + 300) << describe(panel().geometry());
+    // The target was asked, from a worker only.
+    const auto [steps, onMain] = log.lines(QStringLiteral("step "));
+    EXPECT_FALSE(steps.isEmpty()) << "the caret was never searched";
+    EXPECT_TRUE(onMain.isEmpty()) << onMain.join(u'\n').toStdString();
 }
 
 TEST_F(OverlayWindowX11, OurOwnWindowInFrontIsNeverAsked)
@@ -381,13 +454,16 @@ TEST_F(OverlayWindowX11, OurOwnWindowInFrontIsNeverAsked)
     own.activateWindow();
     field->setFocus();
     ASSERT_TRUE(waitUntil([] { return frontmostPid() == Workspace::ownPid(); }, 5000));
+    CaretSearchLog log;
     const qint64 gap = showGap();
     ASSERT_GE(gap, 0) << "the overlay never showed";
     std::printf("longest main-thread gap showing over our own window: %lld ms\n", static_cast<long long>(gap));
-    EXPECT_LE(gap, 100);
+    EXPECT_LE(gap, MainThreadGaps::kFreezeMs);
+    EXPECT_FALSE(log.lines(QStringLiteral("frontmost is this application")).first.isEmpty());
+    EXPECT_TRUE(log.lines(QStringLiteral("step ")).first.isEmpty()) << "this application was asked for its caret";
 }
 
-TEST_F(OverlayWindowX11, AQt5FieldWithoutCaretBoundsAnchorsAtTheField)
+TEST_F(OverlayWindowX11, AQt5FieldWithoutRangeBoundsAnchorsAtItsCaret)
 {
     Helper field(QStringLiteral(TOVAN_TEST_QT5_FIELD), {}, accessibleEnvironment());
     ASSERT_FALSE(field.waitForLine(QStringLiteral("ready")).isEmpty()) << "the Qt 5 field never got the focus";
@@ -397,19 +473,21 @@ TEST_F(OverlayWindowX11, AQt5FieldWithoutCaretBoundsAnchorsAtTheField)
     ASSERT_TRUE(waitUntil([&] { return frontmostPid() == field.pid(); }, 5000));
     run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("790")});
 
-    // The field's own frame stands in for its caret, in the bottom-left space.
-    const QRectF expected = ScreenSpace::current().fromQt(QRectF(frame));
+    // Qt 5 has no bounds for the caret's range; its characters' extents place it in the field.
+    const QRectF fieldFrame = ScreenSpace::current().fromQt(QRectF(frame));
     QRectF anchor;
     EXPECT_TRUE(waitUntil(
         [&] {
-            anchor = CaretLocator::currentAnchorRect();
+            anchor = CaretLocator::currentAnchorRect(kPatientCaretBudget);
             return anchor.height() > 0;
         },
         10000))
         << "the mouse stood in for the field";
-    EXPECT_NEAR(anchor.left(), expected.left(), 8);
-    EXPECT_NEAR(anchor.center().y(), expected.center().y(), 8);
+    EXPECT_LT(anchor.width(), 4) << "the caret, not the field's frame";
+    EXPECT_GT(anchor.left(), fieldFrame.left());
+    EXPECT_LT(anchor.right(), fieldFrame.right());
+    EXPECT_NEAR(anchor.center().y(), fieldFrame.center().y(), 8);
 
     openWithHotKey();
-    EXPECT_LT(std::abs(panel().geometry().left() - frame.left()), 40) << describe(panel().geometry());
+    EXPECT_NEAR(panel().geometry().left(), anchor.left(), 6) << describe(panel().geometry());
 }

@@ -2,13 +2,16 @@
 
 #include "Marbletab/Services/TempFileWriter.h"
 #include "support/MainThreadGaps.h"
+#include "support/ThreadPoolGate.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QBuffer>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -190,7 +193,7 @@ QByteArray largePng()
 
 } // namespace
 
-TEST_F(Writers, FilesOfOtherProgramsNeverStallTheMainThread)
+TEST_F(Writers, FilesOfOtherProgramsAndLargePicturesAreNeverReadOnTheMainThread)
 {
     QTemporaryDir dir;
     // A pipe named like a picture: opening it for reading would wait for a writer that never comes.
@@ -221,12 +224,19 @@ TEST_F(Writers, FilesOfOtherProgramsNeverStallTheMainThread)
     };
     for (const Case& c : cases) {
         std::optional<ClipboardManager::WriteResult> result;
-        const qint64 gap = MainThreadGaps::longestWhile(
-            [&] { m.write(c.item, [&](ClipboardManager::WriteResult outcome) { result = outcome; }); },
-            [&] { return result.has_value(); }, 120000);
+        {
+            // No worker free: the main thread goes on, and nothing is read or decoded meanwhile.
+            ThreadPoolGate gate;
+            m.write(c.item, [&](ClipboardManager::WriteResult outcome) { result = outcome; });
+            bool ticked = false;
+            QTimer::singleShot(0, [&] { ticked = true; });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return ticked; })) << c.name;
+            EXPECT_FALSE(result.has_value()) << c.name << ": prepared on the main thread";
+        }
+        const qint64 gap = MainThreadGaps::longestWhile([] {}, [&] { return result.has_value(); }, 120000);
         ASSERT_GE(gap, 0) << c.name << ": never finished";
         std::printf("longest main-thread gap writing %s: %lld ms\n", c.name, static_cast<long long>(gap));
-        EXPECT_LE(gap, 100) << c.name;
+        EXPECT_LE(gap, MainThreadGaps::kFreezeMs) << c.name;
         EXPECT_EQ(result, c.expected) << c.name;
     }
     EXPECT_EQ(QImage::fromData(f.pasteboard.formats.value(T::png)).size(), QSize(4000, 3000));

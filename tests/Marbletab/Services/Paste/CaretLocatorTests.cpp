@@ -1,8 +1,14 @@
 #include "Marbletab/Services/CaretLocator.h"
 #include "PasteTestSupport.h"
 
+#include <QSemaphore>
+#include <QTest>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -97,6 +103,47 @@ TEST(CaretLocator, AFieldWithACaretButNoBoundsForItAnchorsAtItsOwnFrame)
     LogCapture log("com.marbletab.app.CaretLocator");
     EXPECT_EQ(CaretLocator::currentAnchorRect(tree.readers()), QRectF(220, 610, 380, 30));
     EXPECT_TRUE(log.lines.contains("step 5b: using the focused element's frame"));
+}
+
+TEST(CaretLocator, TheSearchAsksFromAWorkerAndAnAnswerAfterTheBudgetIsHandedOverAsLate)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds budget;
+        bool answersAtOnce;
+    };
+    // Whatever the clock: a generous budget with a peer that answers, none with one that has not yet.
+    const Case cases[] = {{"in time", std::chrono::seconds(30), true}, {"late", std::chrono::milliseconds(0), false}};
+    for (const Case& c : cases) {
+        FakeTree tree;
+        tree.systemWide = tree.textField();
+        CaretLocator::Readers readers = tree.readers();
+        // The peer answers the caret's range only once the test lets it.
+        auto answer = std::make_shared<QSemaphore>(c.answersAtOnce ? 1 : 0);
+        auto askedFrom = std::make_shared<std::atomic<QThread*>>(nullptr);
+        readers.selectedTextRange = [range = readers.selectedTextRange, answer, askedFrom](const Element& e) {
+            askedFrom->store(QThread::currentThread());
+            answer->acquire();
+            return range(e);
+        };
+        std::optional<QRectF> late;
+        QThread* handedOverOn = nullptr;
+        const std::optional<QRectF> caret = CaretLocator::saneCaretWithin(readers, c.budget, [&](QRectF rect) {
+            late = rect;
+            handedOverOn = QThread::currentThread();
+        });
+        if (c.answersAtOnce) {
+            EXPECT_EQ(caret, QRectF(300, 780, 0, 20)) << c.name;
+        } else {
+            EXPECT_FALSE(caret) << c.name;
+            answer->release();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return late.has_value(); }, 30000)) << c.name;
+            EXPECT_EQ(*late, QRectF(300, 780, 0, 20));
+            EXPECT_EQ(handedOverOn, QThread::currentThread()) << "on the main thread";
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return askedFrom->load() != nullptr; }, 30000)) << c.name;
+        EXPECT_NE(askedFrom->load(), QThread::currentThread()) << c.name << ": the peer was asked from the main thread";
+    }
 }
 
 TEST(CaretLocator, FailuresFallBackToTheMouse)

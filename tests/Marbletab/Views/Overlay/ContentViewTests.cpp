@@ -18,15 +18,19 @@
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
 #include "Marbletab/Views/Sheets/ClearHistoryPicker.h"
 #include "ViewModelTestSupport.h"
+#include "support/ThreadPoolGate.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace Modifier = chordwell::Modifier;
 
@@ -673,6 +677,50 @@ TEST_F(ContentFixture, AQuietCopyThatFailsSaysWhyAndKeepsTheSelection)
     EXPECT_TRUE(toasts[0].message.endsWith(". Restore the source or reconnect its drive, then retry"));
     EXPECT_TRUE(overlay.pastes.empty());
     EXPECT_EQ(overlay.closes, 0);
+}
+
+TEST_F(ContentFixture, EveryCopyOfAPictureWhoseFileIsAPipeIsRefusedWithoutHoldingTheOverlay)
+{
+    // Opening a FIFO for reading would wait for a writer that never comes.
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const ClipboardManager::ItemPtr picture = add(pipe, ContentType::image, 10);
+    picture->setFileURL(pipe);
+    ContentView& content = makeView();
+    show();
+    capture.pasteboard.copyText(QStringLiteral("theirs"));
+
+    struct Path {
+        const char* name;
+        std::function<void()> copy;
+    };
+    const Path paths[] = {
+        {"a click (quiet copy)", [&] { content.handleRowTap(0, picture, {}); }},
+        {"the menu's Copy",
+         [&] {
+             const std::unique_ptr<ItemContextMenu> menu(content.itemContextMenu(picture));
+             findAction(menu.get(), QStringLiteral("Copy"))->trigger();
+         }},
+        {"Return", [&] { content.handleOverlayEnter(0); }},
+    };
+    for (const Path& path : paths) {
+        toasts.clear();
+        {
+            // No worker free: the overlay goes on answering, and the file is not opened meanwhile.
+            ThreadPoolGate gate;
+            path.copy();
+            settle();
+            EXPECT_TRUE(toasts.empty()) << path.name << ": the file was looked at on the main thread";
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.empty(); }, 30000)) << path.name;
+        EXPECT_TRUE(toasts.back().isFailure) << path.name;
+        EXPECT_TRUE(toasts.back().message.endsWith(QStringLiteral(". Restore the source or reconnect its drive, then retry")))
+            << path.name << ": " << toasts.back().message.toStdString();
+        EXPECT_EQ(capture.pasteboard.string(), "theirs") << path.name;
+    }
+    EXPECT_TRUE(overlay.pastes.empty());
+    EXPECT_EQ(picture->useCount(), 0);
 }
 
 TEST_F(ContentFixture, TheRowContextMenuSelectsItsRowAndActsThroughTheOverlay)
