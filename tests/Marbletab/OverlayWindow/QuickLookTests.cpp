@@ -285,7 +285,8 @@ TEST_F(QuickLook, LargePicturesAndLongRichTextsNeverStallTheMainThread)
     window()->close();
 
     // A rich text is cut like any other text.
-    const ItemPtr rich = textItem(QString(3 * PreviewFileReader::kTextByteLimit, QLatin1Char('w')));
+    const QString line = QStringLiteral("a long rich text, line after line\n");
+    const ItemPtr rich = textItem(line.repeated(2 * PreviewFileReader::kTextByteLimit / line.size()));
     rich->setRtfData(QByteArray("{\\rtf1 www}"));
     open(0, {rich});
     waitForPage(Page::text);
