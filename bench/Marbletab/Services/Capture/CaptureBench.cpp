@@ -1,15 +1,21 @@
 // Capture costs: a poll tick that finds nothing new, one text capture into a large history (must
-// not grow with it), and undoing a large delete.
+// not grow with it), and undoing a large delete. Copying back: an image item whose file is a large
+// picture, prepared off the main thread.
 
 #include "CaptureTestSupport.h"
 
 #include "Marbletab/Persistence/HistorySearchIndex.h"
+#include "support/MainThreadGaps.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -115,5 +121,47 @@ void undoThousandItemDelete(benchmark::State& state)
     }
 }
 BENCHMARK(undoThousandItemDelete)->Arg(10'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A 9000 × 7000 PNG file, made once: a horizontal gradient, so its rows take real inflating.
+QString largePictureFile()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        QImage image(9000, 7000, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                row[x] = qRgb(x * 255 / image.width(), y * 255 / image.height(), (x + y) % 256);
+        }
+        const QString file = dir.filePath(QStringLiteral("large.png"));
+        image.save(file, "PNG");
+        return file;
+    }();
+    return path;
+}
+
+// Copying an image item stored by its file, as a click, the menu's Copy or Return does: the time
+// until the picture is on the clipboard (decoded, then PNG and TIFF encoded, on a worker) and, as
+// a counter, the main thread's longest pause meanwhile.
+void copyLargePictureFile(benchmark::State& state)
+{
+    auto& f = fixtureWith(1'000);
+    auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), largePictureFile(), ContentType::image);
+    item->setFileURL(largePictureFile());
+    qint64 longestGap = 0;
+    for (auto _ : state) {
+        std::optional<ClipboardManager::WriteResult> result;
+        const qint64 gap = MainThreadGaps::longestWhile(
+            [&] { f.manager->write(item, [&](ClipboardManager::WriteResult outcome) { result = outcome; }); },
+            [&] { return result.has_value(); }, 600'000);
+        if (gap < 0 || result != ClipboardManager::WriteResult::written) {
+            state.SkipWithError("the picture was not written");
+            break;
+        }
+        longestGap = std::max(longestGap, gap);
+    }
+    state.counters["mainThreadLongestGapMs"] = double(longestGap);
+}
+BENCHMARK(copyLargePictureFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

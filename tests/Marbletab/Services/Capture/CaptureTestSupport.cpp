@@ -1,10 +1,8 @@
 #include "CaptureTestSupport.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QImageWriter>
 
