@@ -3,25 +3,14 @@
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Platform/ObjectStore/ModelContext.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 namespace apptest {
 
-bool waitFor(const std::function<bool()>& condition, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
-
 void spinEventLoop(int ms)
 {
-    waitFor([] { return false; }, ms);
+    testsupport::letTimePass(ms);
 }
 
 platform::ModelContainer& Shell::openStore(platform::ModelContainerOptions options)

@@ -5,6 +5,7 @@
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Platform/ObjectStore/ModelContainer.h"
 #include "Platform/UserDefaults.h"
+#include "support/WaitUntil.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -15,8 +16,7 @@
 
 namespace apptest {
 
-// Runs the event loop until the condition holds or the time is up.
-bool waitFor(const std::function<bool()>& condition, int ms = 3000);
+using testsupport::waitUntil;
 // Lets queued work run.
 void spinEventLoop(int ms = 50);
 

@@ -10,6 +10,7 @@
 #include "Marbletab/Utilities/NotificationCenter.h"
 #include "Marbletab/Utilities/NotificationNames.h"
 #include "OverlayWindowTestSupport.h"
+#include "support/WaitUntil.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -105,7 +106,7 @@ protected:
     }
     void waitForPage(Page page)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window()->page() == page; })) << int(window()->page());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window()->page() == page; }, testsupport::kPatienceMs)) << int(window()->page());
     }
 
     Harness h;
@@ -140,7 +141,7 @@ TEST_F(QuickLook, HidesTheOverlayStepsWithTheArrowsAndBringsTheOverlayBackFloati
 {
     h.frontmost = app(42, QStringLiteral("Editor"));
     controller->toggleOverlay();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isActiveWindow(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isActiveWindow(); }, testsupport::kPatienceMs));
     QList<ItemPtr> five;
     for (const char* text : {"zero", "one", "two", "three", "four"})
         five.append(textItem(QString::fromLatin1(text)));
@@ -172,7 +173,7 @@ TEST_F(QuickLook, HidesTheOverlayStepsWithTheArrowsAndBringsTheOverlayBackFloati
     EXPECT_EQ(quickLook().currentPreviewIndex(), 2);
     EXPECT_EQ(announced, (std::vector<int>{3, 2}));
     waitForPage(Page::text);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window()->textView()->toPlainText() == "two"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window()->textView()->toPlainText() == "two"; }, testsupport::kPatienceMs));
 
     // A second preview while open replaces the snapshot and keeps one monitor: one press, one step.
     open(0, five.mid(0, 2));
@@ -188,7 +189,7 @@ TEST_F(QuickLook, HidesTheOverlayStepsWithTheArrowsAndBringsTheOverlayBackFloati
     EXPECT_FALSE(quickLook().hasKeyMonitor());
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_EQ(overlay->level(), FloatingPanel::kFloatingLevel);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isActiveWindow(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isActiveWindow(); }, testsupport::kPatienceMs));
     EXPECT_EQ(controller->pasteTargetApp()->pid, 42);
     // Escape closes it the same way.
     open(1, five);
@@ -223,7 +224,7 @@ TEST_F(QuickLook, ShowsImagesTextsCodeAndFilesAsTheyAre)
     EXPECT_EQ(window()->windowHandle()->title(), "<b>not bold</b> [*]");
 
     press(Qt::Key_Right);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window()->textView()->toPlainText() == "int main() {}"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window()->textView()->toPlainText() == "int main() {}"; }, testsupport::kPatienceMs));
     EXPECT_TRUE(QFontInfo(window()->textView()->font()).fixedPitch()) << "code in a fixed-width font";
 
     press(Qt::Key_Right);

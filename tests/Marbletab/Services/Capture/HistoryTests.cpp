@@ -1,9 +1,8 @@
 #include "CaptureTestSupport.h"
+#include "support/WaitUntil.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -338,11 +337,7 @@ TEST(MissingFiles, CandidatesAndTheScan)
     std::optional<QList<QUuid>> result;
     m.missingFileItemIDs([&](QList<QUuid> idsFound) { result = idsFound; });
     m.removeItems({imageOnly->id()}); // deleted while the scan runs
-    for (int i = 0; i < 500 && !result; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
-    }
-    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(*result, QList<QUuid>{file->id()});
 }
 

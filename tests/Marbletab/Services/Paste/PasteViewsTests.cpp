@@ -8,6 +8,7 @@
 #include "Marbletab/Views/PasteQueue/PasteQueueRowView.h"
 #include "PasteTestSupport.h"
 #include "Platform/UserDefaults.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -257,7 +258,7 @@ TEST_F(HUDFixture, ExpandedListRowsJumpRemoveAndMeta)
     ASSERT_EQ(hud->rows().size(), 8);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(hud->rows()[i]->positionLabel()->text(), QString::number(i + 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hud->rows()[4]->meta() && hud->rows()[5]->meta(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hud->rows()[4]->meta() && hud->rows()[5]->meta(); }, testsupport::kPatienceMs));
     EXPECT_EQ(*hud->rows()[4]->meta(), QString::fromUtf8("Image · 1920×1080 · Image Viewer"));
     EXPECT_EQ(*hud->rows()[5]->meta(), "Image");
     EXPECT_FALSE(hud->rows()[0]->meta());
@@ -336,7 +337,7 @@ TEST_F(HUDFixture, CardAndToastFollowEveryThemeInLightAndDark)
     queue->emitNext([] { return AutoPasteService::TargetedPasteOutcome::refused(Refusal::targetChanged); }, {});
     hud->expandButton()->click();
     processEvents();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !hud->rows().isEmpty() && hud->rows().last()->meta(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hud->rows().isEmpty() && hud->rows().last()->meta(); }, testsupport::kPatienceMs));
     ASSERT_TRUE(hud->bannerLabel()->isVisible());
 
     ManualScheduler dismissals;

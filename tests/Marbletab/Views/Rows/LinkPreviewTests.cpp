@@ -6,6 +6,7 @@
 #include "Platform/Logging.h"
 #include "Platform/UserDefaults.h"
 #include "TestHttpServer.h"
+#include "support/WaitUntil.h"
 
 #include <QSslConfiguration>
 #include <QTemporaryDir>
@@ -50,7 +51,7 @@ LinkMetadataFetcher::Outcome fetchNow(LinkMetadataFetcher& fetcher, const QUrl& 
 {
     std::optional<LinkMetadataFetcher::Outcome> outcome;
     fetcher.fetch(url, [&](LinkMetadataFetcher::Outcome result) { outcome = std::move(result); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 20'000)) << url.toString().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, testsupport::kPatienceMs)) << url.toString().toStdString();
     return outcome.value_or(LinkMetadataFetcher::Outcome{});
 }
 

@@ -5,6 +5,7 @@
 #include "Marbletab/Views/Sheets/SplitIntoQueuePopover.h"
 #include "Platform/UserDefaults.h"
 #include "RowTestSupport.h"
+#include "support/WaitUntil.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,7 +103,7 @@ TEST(EditItemSheetTest, ImagesKeepTheirContentAndPresentSavesThroughTheOverlay)
     EXPECT_EQ(calls, (QStringList{"announce", "flush", "filter"}));
     EXPECT_EQ(image->content(), "[original]");
     EXPECT_EQ(image->notes(), "holiday");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 2000)) << "present() closes the sheet after a save";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, testsupport::kPatienceMs)) << "present() closes the sheet after a save";
 }
 
 // --- Clear-history picker ------------------------------------------------------------------
@@ -267,7 +268,7 @@ TEST_F(PickerFixture, MigrationModeArmsCleanupOnlyForAnAge)
     EXPECT_TRUE(aged.armed);
     EXPECT_EQ(aged.cleared, (QSet<QUuid>{oldText->id(), atCutoff->id()}));
     EXPECT_EQ(aged.refits, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return picker.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picker.isNull(); }, testsupport::kPatienceMs));
 
     Run anyAge;
     picker = ClearHistoryPicker::present(nullptr, true, dependencies(anyAge));

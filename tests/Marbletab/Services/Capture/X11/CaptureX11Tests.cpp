@@ -44,7 +44,7 @@ protected:
 
     // Waits until another application's copy has been read, then polls it.
     template <class Start>
-    auto copyAndPoll(Start start, int timeoutMs = 10000)
+    auto copyAndPoll(Start start, int timeoutMs = kPatienceMs)
     {
         const qint64 before = pasteboard.changeCount();
         auto owner = start();
@@ -79,7 +79,7 @@ protected:
     static std::unique_ptr<Helper> start(const QString& program, const QStringList& arguments)
     {
         auto helper = std::make_unique<Helper>(program, arguments, QProcessEnvironment::systemEnvironment(), true);
-        EXPECT_FALSE(helper->waitForLine(QStringLiteral("ready"), 20000).isEmpty()) << program.toStdString();
+        EXPECT_FALSE(helper->waitForLine(QStringLiteral("ready")).isEmpty()) << program.toStdString();
         return helper;
     }
 
@@ -162,8 +162,7 @@ TEST_F(CaptureX11, PrivateCopiesAreNeverStored)
         [] {
             const auto app = platform::Workspace::shared().frontmostApplication();
             return app && app->appId == QStringLiteral("CaptureExcluded");
-        },
-        5000));
+        }));
     auto excluded = copyAndPoll([] { return xclipOffer("from the excluded app", QStringLiteral("UTF8_STRING")); });
     EXPECT_EQ(last(), QStringLiteral("ClipboardManager: Skipped capture from excluded app"));
     EXPECT_TRUE(m->items().empty());
@@ -185,8 +184,7 @@ TEST_F(CaptureX11, AnExcludedApplicationThatLosesFocusAtOnce)
         [&] {
             const auto app = platform::Workspace::shared().frontmostApplication();
             return pasteboard.changeCount() > before && app && app->appId == QStringLiteral("CaptureOther");
-        },
-        10000));
+        }));
     f.poll();
     EXPECT_EQ(last(), QStringLiteral("ClipboardManager: Skipped capture from excluded app"));
     EXPECT_TRUE(m->items().empty()) << contents().toStdString();
@@ -197,7 +195,7 @@ TEST_F(CaptureX11, AnExcludedApplicationThatLosesFocusAtOnce)
                                                       QStringLiteral("--copy"), QStringLiteral("notes entry")});
     ASSERT_FALSE(notes->waitForLine(QStringLiteral("copied")).isEmpty());
     ASSERT_TRUE(platform::Workspace::shared().activate(other->pid()));
-    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before + 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before + 1; }));
     f.poll();
     ASSERT_EQ(m->items().size(), 1u);
     EXPECT_EQ(m->items()[0]->sourceApp(), QStringLiteral("CaptureNotes"));
@@ -224,7 +222,7 @@ TEST_F(CaptureX11, CopiesFromRealApplicationsAreKept)
     const qint64 before = pasteboard.changeCount();
     auto brief = startXClient({QStringLiteral("quit-after"), QStringLiteral("50"), QStringLiteral("UTF8_STRING=gone soon")});
     ASSERT_TRUE(waitUntil(
-        [&] { return pasteboard.changeCount() > before && brief->process().state() == QProcess::NotRunning; }, 10000));
+        [&] { return pasteboard.changeCount() > before && brief->process().state() == QProcess::NotRunning; }));
     f.poll();
     ASSERT_EQ(m->items().size(), 4u);
     EXPECT_EQ(m->items()[0]->content(), QStringLiteral("gone soon"));
@@ -295,7 +293,7 @@ TEST_F(CaptureX11, OurWritesAreNotCapturedAndPasteInEveryForm)
     rich->setHtmlData(QByteArray("<b>bold ✓</b>"));
     ASSERT_TRUE(m->write(*rich));
     m->syncChangeCountToPasteboard();
-    waitUntil([] { return false; }, 400); // a late ownership notice must not count again
+    letTimePass(400); // a late ownership notice must not count again
     f.poll();
     EXPECT_TRUE(m->items().empty()) << contents().toStdString();
     EXPECT_EQ(QString::fromUtf8(read(QStringLiteral("UTF8_STRING"))), QStringLiteral("bold ✓"));
@@ -320,7 +318,7 @@ TEST_F(CaptureX11, OurWritesAreNotCapturedAndPasteInEveryForm)
     m->syncChangeCountToPasteboard();
     EXPECT_EQ(read(T::uriList).trimmed(), QUrl::fromLocalFile(path).toEncoded());
     EXPECT_TRUE(read(T::gnomeCopiedFiles).startsWith(QByteArray("copy\n" + QUrl::fromLocalFile(path).toEncoded())));
-    waitUntil([] { return false; }, 300);
+    letTimePass(300);
     f.poll();
     EXPECT_TRUE(m->items().empty()) << contents().toStdString();
 }
