@@ -50,6 +50,10 @@ endfunction()
 # (labelled "x11"), so they may run in parallel; all others use the offscreen platform. SHARDS
 # splits a slow executable into n CTest entries (NAME.0 …) through GoogleTest's sharding, so its
 # cases run side by side.
+#
+# Every entry finishes within a minute on 8 idle cores in the sanitizer build; the default limit
+# of five minutes leaves room for a small, busy machine (2 cores, other work running).
+set(TOVAN_TEST_TIMEOUT 300)
 function(tovan_test name)
   cmake_parse_arguments(ARG "X11" "TIMEOUT;SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -74,9 +78,20 @@ function(tovan_test name)
   if(ARG_X11)
     set_tests_properties(${tests} PROPERTIES LABELS x11)
   endif()
-  if(ARG_TIMEOUT)
-    set_tests_properties(${tests} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT ${TOVAN_TEST_TIMEOUT})
   endif()
+  set_tests_properties(${tests} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# tovan_soak(NAME TEST executable FILTER cases): a long run of some cases of a test executable,
+# labelled "soak", which `make test` leaves out (`ctest -L soak` runs it). The cases see
+# TOVAN_SOAK set (support/Soak.h) and run many more rounds than in the quick run.
+function(tovan_soak name)
+  cmake_parse_arguments(ARG "" "TEST;FILTER" "" ${ARGN})
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-test.sh
+                                $<TARGET_FILE:${ARG_TEST}> --gtest_filter=${ARG_FILTER})
+  set_tests_properties(${name} PROPERTIES LABELS soak TIMEOUT 7200 ENVIRONMENT TOVAN_SOAK=1)
 endfunction()
 
 # tovan_benchmark(NAME SOURCES ... LIBS ... [CUSTOM_MAIN]): a Google Benchmark program (built, not
