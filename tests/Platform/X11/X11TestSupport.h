@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "support/WaitUntil.h"
+#include "tests/support/WaitUntil.h"
 
 #include <memory>
 
