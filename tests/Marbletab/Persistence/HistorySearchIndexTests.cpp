@@ -287,7 +287,7 @@ TEST_F(HistorySearchIndexTest, AStoreFromBeforeTheIndexIsIndexedInSlices)
     container->mainContext().save();
     QSignalSpy ready(&index, &HistorySearchIndex::ready);
     index.buildInBackground();
-    ASSERT_TRUE(ready.wait(testsupport::kPatienceMs));
+    ASSERT_TRUE(ready.wait(scaled(testsupport::kPatienceMs)));
     expectExact(*container, corpus, scaled(60));
 }
 
