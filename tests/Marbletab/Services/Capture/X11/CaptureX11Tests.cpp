@@ -39,8 +39,12 @@ protected:
         };
         f.manager = std::make_unique<ClipboardManager>(d);
         m = f.manager.get();
-        m->startMonitoring();
+        if (monitoring)
+            m->startMonitoring();
     }
+
+    // Whether the manager polls the clipboard by itself, as in the app.
+    bool monitoring = true;
 
     // Waits until another application's copy has been read, then polls it.
     template <class Start>
@@ -88,6 +92,17 @@ protected:
         QByteArray out;
         EXPECT_TRUE(xclipRead(target, &out)) << target.toStdString();
         return out;
+    }
+};
+
+// The manager polled by the test alone: its own tick would capture a large copy on the main
+// thread inside a window that is meant to time the reading only.
+class CaptureX11PolledByTheTest : public CaptureX11 {
+protected:
+    void SetUp() override
+    {
+        monitoring = false;
+        CaptureX11::SetUp();
     }
 };
 
@@ -229,7 +244,7 @@ TEST_F(CaptureX11, CopiesFromRealApplicationsAreKept)
     EXPECT_EQ(f.stored().size(), 4u);
 }
 
-TEST_F(CaptureX11, TheMainThreadNeverWaitsForAnOwner)
+TEST_F(CaptureX11PolledByTheTest, TheMainThreadNeverWaitsForAnOwner)
 {
     // The longest time the main thread did not get round to a 10 ms timer. Reading on the main
     // thread stalled it for seconds with each of these owners; off it, the gap is a few
@@ -279,8 +294,6 @@ TEST_F(CaptureX11, TheMainThreadNeverWaitsForAnOwner)
     before = pasteboard.changeCount();
     auto huge = xclipOffer(big, QStringLiteral("UTF8_STRING"));
     measure("100MB_text", [&] { return pasteboard.changeCount() > before; }, 120000);
-    // The manager's own tick may have captured it already (and let the read contents go): what
-    // counts is the stored copy.
     f.poll();
     ASSERT_FALSE(m->items().empty());
     EXPECT_EQ(m->items()[0]->content().size(), big.size());
