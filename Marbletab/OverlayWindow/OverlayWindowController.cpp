@@ -86,7 +86,13 @@ void OverlayWindowController::setupOverlayPanel()
     connect(&panel, &OverlayPanel::resizeRequested, this, [this](Qt::Edges edges) { sizing_.beginLiveResize(edges); });
     connect(&panel, &OverlayPanel::moveRequested, this,
             [this](QMouseEvent* event) { sizing_.beginOverlayDrag(overlayPanel_, *event); });
-    connect(&panel, &OverlayPanel::sheetEnded, this, [this] { sizing_.windowDidEndSheet(); });
+    connect(&panel, &OverlayPanel::sheetEnded, this, [this] {
+        sizing_.windowDidEndSheet();
+        // The window manager gives the keyboard to whatever lies below a closed dialog, which
+        // need not be the overlay still on screen: it takes it back, with the control that had it.
+        if (overlayPanel_ && overlayPanel_->isVisible())
+            overlayPanel_->orderFront(true);
+    });
 
     // The queue model reaches its panel through us.
     PasteQueueManager::Dependencies queueDependencies = env_.pasteQueue->dependencies();
@@ -278,7 +284,11 @@ void OverlayWindowController::performOverlayPaste(bool shouldPaste,
     using Outcome = AutoPasteService::Outcome;
     const std::optional<Session::Request> request = overlayPasteSession_.beginRequest();
     if (!request) {
-        completion(Outcome::cancelled());
+        // An overlay on screen without a session (back from a preview after its session ended)
+        // knows no target: the item is on the clipboard, and the user is told so.
+        if (!deps_.keepOpen())
+            closeOverlay();
+        completion(shouldPaste ? Outcome::refused(AutoPasteService::Refusal::noFrontmostApp) : Outcome::copied());
         return;
     }
     const bool keepOpen = deps_.keepOpen();

@@ -3,6 +3,7 @@
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Themes/ThemeManager.h"
+#include "Marbletab/Views/Common/ElidedLabel.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/PasteQueue/PasteQueueHUD.h"
 #include "Marbletab/Views/PasteQueue/PasteQueueRowView.h"
@@ -174,7 +175,7 @@ struct HUDFixture : ::testing::Test {
 TEST_F(HUDFixture, HeaderShowsProgressAndDimsWhenNothingCanGo)
 {
     EXPECT_EQ(hud->titleLabel()->text(), "Paste Queue 0/0");
-    EXPECT_EQ(hud->subtitleLabel()->text(), "Done");
+    EXPECT_EQ(hud->subtitleLabel()->fullText(), "Done");
     hud->playButton()->click();
     EXPECT_TRUE(scheduler.queued.empty()) << "play does nothing while dimmed";
 
@@ -189,7 +190,7 @@ TEST_F(HUDFixture, HeaderShowsProgressAndDimsWhenNothingCanGo)
     scheduler.runAll();
     processEvents();
     EXPECT_EQ(hud->titleLabel()->text(), "Paste Queue 3/5");
-    EXPECT_EQ(hud->subtitleLabel()->text(), "alvarez@example.org");
+    EXPECT_EQ(hud->subtitleLabel()->fullText(), "alvarez@example.org");
     EXPECT_EQ(hud->expandButton()->toolTip(), "Show queue");
     EXPECT_EQ(hud->reverseButton()->toolTip(), "Reverse order (R)");
     EXPECT_EQ(hud->width(), PasteQueueHUD::kCollapsedWidth);
