@@ -136,13 +136,16 @@ void OverlayWindowController::observeNotifications()
     });
 }
 
-void OverlayWindowController::installOutsideClickMonitor()
+void OverlayWindowController::installOutsideClickMonitor(std::function<bool()> isOnShellItem)
 {
     QPointer<OverlayWindowController> self(this);
-    eventMonitor_ = std::make_unique<EventMonitor>(QList<int>{1, 3}, [self] {
-        if (self)
-            self->handleOutsideClick();
-    });
+    eventMonitor_ = std::make_unique<EventMonitor>(
+        QList<int>{1, 3},
+        [self] {
+            if (self)
+                self->handleOutsideClick();
+        },
+        std::move(isOnShellItem));
     eventMonitor_->start();
 }
 

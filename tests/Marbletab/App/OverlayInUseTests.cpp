@@ -2,12 +2,11 @@
 // and the root view wired by ContentViewWiring, over the live services and a store seeded before
 // the launch), used the way a new user does in the first minutes: keys, clicks on rows and cards,
 // the menus and what they offer.
-#include "Marbletab/App/AppDelegate.h"
+#include "AssembledShell.h"
 #include "Marbletab/App/UpdaterController.h"
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/OverlayWindow/OverlayPanel.h"
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
-#include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Marbletab/Services/PasteFeedbackPresenter.h"
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Views/Common/DestructiveMenu.h"
@@ -26,8 +25,6 @@
 #include "Marbletab/Views/Rows/ClipboardItemDelegate.h"
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
 #include "Marbletab/Views/Sheets/SplitIntoQueuePopover.h"
-#include "Platform/ObjectStore/ModelContainer.h"
-#include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/UserDefaults.h"
 
 #include <QApplication>
@@ -49,62 +46,28 @@ bool waitFor(const std::function<bool()>& condition)
     return QTest::qWaitFor(condition, kWaitMs);
 }
 
+using namespace assembled;
+
 // The history the launch finds, oldest first: 80 plain texts ("Item 00" … "Item 79"), a tagged
 // text, a link to a local port where nothing answers, and a text of three lines.
-void seedHistory()
-{
-    platform::ModelContainer container(ModelContainerProvider::schema(), ModelContainerProvider::storeURL());
-    platform::ModelContext& context = container.mainContext();
-    QDateTime time = QDateTime::currentDateTimeUtc().addSecs(-3600);
-    const auto add = [&](const QString& content, ContentType type, const QStringList& tags = {}) {
-        auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), content, type, time);
-        item->setTags(tags);
-        context.insert(item);
-        time = time.addSecs(1);
-    };
-    for (int i = 0; i < 80; ++i)
-        add(QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')), ContentType::text);
-    add(QStringLiteral("Tagged note"), ContentType::text, {QStringLiteral("work")});
-    add(QStringLiteral("http://127.0.0.1:9/page"), ContentType::url); // nothing answers there
-    add(QStringLiteral("alpha\nbeta\ngamma"), ContentType::text);
-    context.save();
-}
-
-// One launch per process, as in the app; the capture and the store's upkeep are left out.
 AppDelegate& shell()
 {
-    static AppDelegate* delegate = [] {
-        seedHistory();
-        AppDelegate::Dependencies d = AppDelegate::Dependencies::live();
-        for (std::function<void()>* step :
-             {&d.cleanupTempFiles, &d.migratePinnedToSaved, &d.reconcileGroupMembership, &d.buildSearchIndex,
-              &d.startMonitoring, &d.startVolumeMonitor, &d.migrateHistoryCleanup, &d.startCleanupTriggers})
-            *step = [] {};
-        d.isStoreOpening = [] { return false; };
-        auto* launched = new AppDelegate(std::move(d));
-        launched->applicationDidFinishLaunching();
-        return launched;
+    static const std::vector<Seed> history = [] {
+        std::vector<Seed> seeds;
+        for (int i = 0; i < 80; ++i)
+            seeds.push_back({QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0'))});
+        seeds.push_back({QStringLiteral("Tagged note"), ContentType::text, {QStringLiteral("work")}});
+        seeds.push_back({QStringLiteral("http://127.0.0.1:9/page"), ContentType::url});
+        seeds.push_back({QStringLiteral("alpha\nbeta\ngamma")});
+        return seeds;
     }();
-    return *delegate;
-}
-
-OverlayWindowController& overlay()
-{
-    return dynamic_cast<OverlayWindowController&>(shell().overlay());
-}
-
-OverlayPanel& panel()
-{
-    return *overlay().overlayPanel();
-}
-
-ContentView& content()
-{
-    return *panel().findChild<ContentView*>();
+    return launch(history);
 }
 
 class OverlayInUse : public ::testing::Test {
 protected:
+    using ItemPtr = ContentView::ItemPtr;
+
     void SetUp() override
     {
         platform::UserDefaults::standard().set(QStringLiteral("keepOverlayOpen"), true);
@@ -165,7 +128,6 @@ protected:
                 return item;
         return nullptr;
     }
-    using ItemPtr = ContentView::ItemPtr;
 };
 
 } // namespace
