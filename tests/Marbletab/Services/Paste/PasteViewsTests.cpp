@@ -330,6 +330,9 @@ int iconLightness(const QIcon& icon)
 TEST_F(HUDFixture, CardAndToastFollowEveryThemeInLightAndDark)
 {
     fill(2);
+    // A letter of several lines: one line in its row, ending in "…".
+    queue->enqueue({add(QStringLiteral("Dear Ms. Alvarez,\nthank you for your order of March 5th; the invoice "
+                                       "for all twelve items is attached.\nKind regards"))});
     auto image = add(QString(), ContentType::image);
     image->setImageData(pngOfSize(64, 48));
     image->setSourceApp(QStringLiteral("Image Viewer"));
@@ -361,6 +364,10 @@ TEST_F(HUDFixture, CardAndToastFollowEveryThemeInLightAndDark)
             EXPECT_EQ(textColour(hud->bannerLabel()), theme.warning.resolved(dark));
             EXPECT_EQ(textColour(hud->divider()), theme.hairline.resolved(dark));
             EXPECT_EQ(textColour(hud->rows().last()->metaLabel()), theme.textSecondary.resolved(dark));
+            const QLabel* letter = hud->rows()[hud->rows().size() - 2]->findChild<ElidedLabel*>();
+            ASSERT_TRUE(letter);
+            EXPECT_TRUE(letter->text().startsWith(QStringLiteral("Dear Ms. Alvarez, thank you")));
+            EXPECT_TRUE(letter->text().endsWith(QChar(0x2026))) << "cut with an ellipsis, on one line";
             const int lightness = iconLightness(hud->expandButton()->icon());
             if (dark)
                 EXPECT_GT(lightness, 128) << "a dark icon on a dark card";
