@@ -15,17 +15,50 @@ PasteFeedbackPanel::PasteFeedbackPanel(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    updateMask();
+}
+
+void PasteFeedbackPanel::setCompositing(bool on)
+{
+    if (compositing_ == on)
+        return;
+    compositing_ = on;
+    updateMask();
+    update();
+}
+
+void PasteFeedbackPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateMask();
+}
+
+void PasteFeedbackPanel::updateMask()
+{
+    if (compositing_) {
+        clearMask();
+        return;
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
 void PasteFeedbackPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    QColor fill = palette().color(QPalette::Window);
+    if (!compositing_) {
+        // Every pixel inside the mask opaque, the rounded edge included.
+        painter.fillRect(rect(), fill);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
-    QColor fill = palette().color(QPalette::Window);
-    fill.setAlphaF(0.94);
-    painter.fillPath(path, fill);
+    if (compositing_) {
+        fill.setAlphaF(0.94);
+        painter.fillPath(path, fill);
+    }
     QColor edge = palette().color(QPalette::WindowText);
     edge.setAlphaF(0.15);
     painter.setPen(QPen(edge, 1));

@@ -362,6 +362,24 @@ TEST_F(OverlayInUse, BackFromAPreviewWithoutItsSessionReturnSaysWhyItOnlyCopied)
     })) << PasteFeedbackPresenter::shared().messageField()->text().toStdString();
 }
 
+TEST_F(OverlayInUse, TheMoreMenuDrawsClearHistoryAndQuitAsDestructive)
+{
+    QToolButton* more = nullptr;
+    for (QToolButton* b : content().footer()->findChildren<QToolButton*>())
+        if (b->accessibleName() == "More actions")
+            more = b;
+    ASSERT_TRUE(more);
+    more->click();
+    auto* menu = qobject_cast<DestructiveMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(waitFor([&] { return (menu = qobject_cast<DestructiveMenu*>(QApplication::activePopupWidget())); }));
+    QStringList destructive;
+    for (QAction* action : menu->actions())
+        if (DestructiveMenu::isDestructive(action))
+            destructive << action->text();
+    EXPECT_EQ(destructive, (QStringList{"Clear History…", "Quit"}));
+    menu->close();
+}
+
 TEST(DestructiveMenu, DrawsOnlyEnabledDestructiveActionsInTheDangerColour)
 {
     struct Probe : DestructiveMenu {

@@ -349,6 +349,8 @@ TEST_F(HUDFixture, CardAndToastFollowEveryThemeInLightAndDark)
         return QList<PasteFeedbackPresenter::Screen>{{QRectF(0, 0, 1280, 800), QRectF(0, 0, 1280, 770)}};
     };
     screen.mouseLocation = [] { return QPointF(600, 400); };
+    // A desktop without a compositor, where a translucent pixel shows black.
+    screen.isCompositing = [] { return false; };
     PasteFeedbackPresenter toast(dismissals.hook(), screen);
 
     AppearanceManager& appearance = AppearanceManager::shared();
@@ -384,6 +386,17 @@ TEST_F(HUDFixture, CardAndToastFollowEveryThemeInLightAndDark)
                                       "try again."),
                        true);
             EXPECT_EQ(toast.panel()->palette().color(QPalette::Window), appearance.palette(dark).color(QPalette::Window));
+            // Its corners are cut by the mask, and everything inside is opaque.
+            const QRegion outline = toast.panel()->mask();
+            ASSERT_FALSE(outline.isEmpty());
+            EXPECT_FALSE(outline.contains(QPoint(0, 0)));
+            const QImage toastImage = toast.panel()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            int translucent = 0;
+            for (const QRect& band : outline)
+                for (int y = band.top(); y <= band.bottom(); ++y)
+                    for (int x = band.left(); x <= band.right(); ++x)
+                        translucent += qAlpha(toastImage.pixel(x, y)) < 255;
+            EXPECT_EQ(translucent, 0);
             saveScreenshot(toast.panel(), QStringLiteral("toast-") + name);
         }
     }
