@@ -132,9 +132,9 @@ protected:
 
 TEST_F(OverlayFocusX11, AMouseClickOnTheQueuesPlayButtonPastesIntoTheApplicationBehind)
 {
-    const auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("queued one\nqueued two"),
-                                                      ContentType::text, QDateTime::currentDateTimeUtc());
-    PasteQueueManager::shared().splitAndEnqueue(item, QStringLiteral("\n"), true);
+    ASSERT_TRUE(waitUntil([] { return content().viewModel().items().size() == 3; }, kWaitMs));
+    const auto& history = content().viewModel().items();
+    PasteQueueManager::shared().enqueue({history[0], history[1]});
     KeyableHUDPanel* hudPanel = nullptr;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -148,7 +148,7 @@ TEST_F(OverlayFocusX11, AMouseClickOnTheQueuesPlayButtonPastesIntoTheApplication
     const QPoint at = play->mapToGlobal(play->rect().center());
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                          QStringLiteral("click"), QStringLiteral("1")}));
-    EXPECT_TRUE(waitUntil([&] { return target_->lastLine(QStringLiteral("text:")).contains(QStringLiteral("queued one")); },
+    EXPECT_TRUE(waitUntil([&] { return target_->lastLine(QStringLiteral("text:")).contains(QStringLiteral(" copy")); },
                           kWaitMs))
         << "the target holds '" << target_->lastLine(QStringLiteral("text:")).toStdString() << "'";
     EXPECT_EQ(frontmostPid(), target_->pid()) << "the click left the keyboard where it was";
