@@ -90,8 +90,11 @@ void OverlayWindowController::setupOverlayPanel()
         sizing_.windowDidEndSheet();
         // The window manager gives the keyboard to whatever lies below a closed dialog, which
         // need not be the overlay still on screen: it takes it back, with the control that had it.
-        if (overlayPanel_ && overlayPanel_->isVisible())
+        // Until it has it, a focus loss is the one of the sheet's end, as after a show.
+        if (overlayPanel_ && overlayPanel_->isVisible()) {
+            sizing_.state().lastShowTime = env_.uptime();
             overlayPanel_->orderFront(true);
+        }
     });
 
     // The queue model reaches its panel through us.

@@ -16,8 +16,12 @@ class OverlayWindowController;
 namespace assembled {
 
 struct Seed {
+    Seed(QString content, ContentType type = ContentType::text, QStringList tags = {})
+        : content(std::move(content)), type(type), tags(std::move(tags))
+    {
+    }
     QString content;
-    ContentType type = ContentType::text;
+    ContentType type;
     QStringList tags;
 };
 

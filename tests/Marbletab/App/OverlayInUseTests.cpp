@@ -7,6 +7,7 @@
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/OverlayWindow/OverlayPanel.h"
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
+#include "Marbletab/OverlayWindow/QuickLookPanel.h"
 #include "Marbletab/Services/PasteFeedbackPresenter.h"
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Views/Common/DestructiveMenu.h"

@@ -182,6 +182,7 @@ TEST_F(OverlayFocusX11, WhenASheetEndsTheOverlayHasTheKeyboardAgain)
     content().presentClearHistory(false);
     ClearHistoryPicker* clear = shownSheet<ClearHistoryPicker>();
     ASSERT_TRUE(clear);
+    clear->selectAllButton()->click();
     ASSERT_TRUE(waitUntil([&] { return clear->deleteButton()->isEnabled(); }, kWaitMs));
     clear->deleteButton()->click();
     expectTypingReachesTheOverlay("Clear History: Delete");
