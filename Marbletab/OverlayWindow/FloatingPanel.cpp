@@ -139,10 +139,17 @@ void FloatingPanel::paintEvent(QPaintEvent*)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QColor fill = glass_ ? glassFill_ : opaqueFill_;
+    const QColor shown = fill.isValid() ? fill : palette().color(QPalette::Window);
+    if (isMasked()) {
+        // The mask cuts the corners; every pixel inside it is opaque, the rounded edge included
+        // (without a compositor a translucent pixel shows black).
+        painter.fillRect(rect(), shown);
+        return;
+    }
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
-    const QColor fill = glass_ ? glassFill_ : opaqueFill_;
-    painter.fillPath(shape, fill.isValid() ? fill : palette().color(QPalette::Window));
+    painter.fillPath(shape, shown);
 }
 
 void FloatingPanel::resizeEvent(QResizeEvent* event)
@@ -170,7 +177,7 @@ void FloatingPanel::raiseChrome()
 
 void FloatingPanel::updateMask()
 {
-    if (compositing_ && !clipsContent_) {
+    if (!isMasked()) {
         clearMask();
         return;
     }

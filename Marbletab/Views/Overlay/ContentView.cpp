@@ -557,13 +557,13 @@ void ContentView::showEvent(QShowEvent* event)
     setSearchFocused(searchIsVisible());
 }
 
-void ContentView::changeEvent(QEvent* event)
+bool ContentView::event(QEvent* event)
 {
-    QWidget::changeEvent(event);
     // The Ctrl release may go to the window that took the keyboard (a sheet): the badges go with
     // the keyboard.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+    if (event->type() == QEvent::WindowDeactivate)
         setBadgesArmed(false);
+    return QWidget::event(event);
 }
 
 void ContentView::resizeEvent(QResizeEvent* event)

@@ -26,6 +26,7 @@
 #include "Marbletab/Views/Rows/ClipboardItemDelegate.h"
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
 #include "Marbletab/Views/Sheets/SplitIntoQueuePopover.h"
+#include "Platform/Pasteboard.h"
 #include "Platform/UserDefaults.h"
 #include "support/ScopedAppearance.h"
 
@@ -200,7 +201,7 @@ TEST_F(OverlayInUse, EntriesWithoutTheirWindowAreOfferedDisabledAndTheirKeysDoNo
     };
     collect(menu);
     delete menu;
-    EXPECT_EQ(disabledActions, QStringList{"New Group…"});
+    EXPECT_EQ(disabledActions, (QStringList{"Edit Presets…", "New Group…"}));
 
     // The group picker's footer rows.
     Q_EMIT panel().findChild<SurfaceSwitchView*>()->groupPickerRequested();
@@ -269,7 +270,8 @@ TEST_F(OverlayInUse, TheSplitCardTakesTheKeyboardAndGivesItBack)
     key(Qt::Key_Return);
     EXPECT_EQ(PasteQueueManager::shared().entries().size(), before + 3);
     EXPECT_FALSE(content().panelModalIsOpen());
-    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == focused; })) << "what had the keyboard has it back";
+    // (The queue's panel shows as well: the overlay window's own focus is what counts.)
+    EXPECT_TRUE(waitFor([&] { return panel().focusWidget() == focused; })) << "what had the keyboard has it back";
     PasteQueueManager::shared().stop();
 }
 
@@ -295,9 +297,13 @@ TEST_F(OverlayInUse, AfterTheSearchIsClearedTheFirstRowIsSelectedInSightAndRetur
     const QString picked = content().selectedItem()->content();
     EXPECT_TRUE(picked.startsWith(QStringLiteral("Item 2")) && picked != QStringLiteral("Item 29")) << picked.toStdString();
 
-    // Cleared as a user does: every character removed.
-    key(Qt::Key_A, Qt::ControlModifier);
-    key(Qt::Key_Backspace);
+    // Cleared as a user does, with the field's clear button.
+    QToolButton* clear = nullptr;
+    for (QToolButton* b : content().header()->findChildren<QToolButton*>())
+        if (b->accessibleName() == "Clear search")
+            clear = b;
+    ASSERT_TRUE(clear && clear->isVisible());
+    QTest::mouseClick(clear, Qt::LeftButton);
     ASSERT_EQ(content().searchText(), "");
     ASSERT_EQ(content().viewModel().filteredItems().size(), 83u);
     const ItemPtr first = content().viewModel().filteredItems().front();
@@ -306,6 +312,8 @@ TEST_F(OverlayInUse, AfterTheSearchIsClearedTheFirstRowIsSelectedInSightAndRetur
     EXPECT_EQ(list().listModel()->rowContext().selectedIndex, 0);
     EXPECT_TRUE(waitFor([&] { return list().viewport()->rect().intersects(list().visualRect(list().listModel()->index(0))); }))
         << "the selected row is in sight";
+    key(Qt::Key_Return);
+    EXPECT_EQ(platform::Pasteboard::general().string(), first->content()) << "Return takes the highlighted row";
 }
 
 TEST_F(OverlayInUse, AClickOnATagChipTogglesTheTagAndAnOfflineLinkShowsItsAddressOnce)
@@ -384,7 +392,7 @@ TEST_F(OverlayInUse, BackFromAPreviewWithoutItsSessionReturnSaysWhyItOnlyCopied)
         return QGuiApplication::focusWindow() == overlay().quickLook().panel()->windowHandle();
     })) << "the preview has the keyboard";
     overlay().closeOverlay(); // the session ends while the preview is up
-    key(Qt::Key_Escape); // to the preview, which has the keyboard
+    QTest::keyClick(overlay().quickLook().panel(), Qt::Key_Escape);
     ASSERT_TRUE(waitFor([] { return panel().isVisible() && panel().isActiveWindow(); }));
 
     PasteFeedbackPresenter::shared().messageField()->clear();

@@ -389,6 +389,7 @@ TEST_F(HUDFixture, CardAndToastFollowEveryThemeInLightAndDark)
             // Its corners are cut by the mask, and everything inside is opaque.
             const QRegion outline = toast.panel()->mask();
             ASSERT_FALSE(outline.isEmpty());
+            ASSERT_EQ(outline.boundingRect(), toast.panel()->rect()) << "the mask follows the toast's size";
             EXPECT_FALSE(outline.contains(QPoint(0, 0)));
             const QImage toastImage = toast.panel()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
             int translucent = 0;
