@@ -1,5 +1,6 @@
 #include "Marbletab/OverlayWindow/FloatingPanel.h"
 
+#include "Marbletab/Utilities/RoundedWindowMask.h"
 #include "Platform/WindowSystem.h"
 
 #include <QApplication>
@@ -181,7 +182,5 @@ void FloatingPanel::updateMask()
         clearMask();
         return;
     }
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
-    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    setMask(RoundedWindowMask::region(rect(), cornerRadius_));
 }

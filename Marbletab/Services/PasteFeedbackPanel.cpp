@@ -1,4 +1,5 @@
 #include "Marbletab/Services/PasteFeedbackPanel.h"
+#include "Marbletab/Utilities/RoundedWindowMask.h"
 #include "Marbletab/Utilities/WindowIdentifiers.h"
 
 #include <QPainter>
@@ -39,9 +40,7 @@ void PasteFeedbackPanel::updateMask()
         clearMask();
         return;
     }
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    setMask(RoundedWindowMask::region(rect(), kCornerRadius));
 }
 
 void PasteFeedbackPanel::paintEvent(QPaintEvent*)
