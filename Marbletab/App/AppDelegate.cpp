@@ -157,7 +157,12 @@ void AppDelegate::applicationDidFinishLaunching()
     overlay_->setupOverlayPanel();
     createStatusItem();
     installShortcutsAndHooks();
-    overlay_->installOutsideClickMonitor();
+    // A click on our tray icon toggles the overlay itself; as an outside click it would first
+    // close the overlay that the toggle then opens again.
+    overlay_->installOutsideClickMonitor([this] {
+        const QRect icon = statusItem_ ? statusItem_->geometry() : QRect();
+        return icon.isValid() && icon.contains(QCursor::pos());
+    });
     overlay_->observeWorkspace();
     promptForAccessibilityIfNeeded();
     decideFirstRunWelcome();

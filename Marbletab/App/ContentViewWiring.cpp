@@ -4,7 +4,6 @@
 #include "Marbletab/App/AppDelegate.h"
 #include "Marbletab/App/AppRestartManager.h"
 #include "Marbletab/App/UpdaterController.h"
-#include "Marbletab/Views/Overlay/ActionBarModel.h"
 
 namespace ContentViewWiring {
 
@@ -16,11 +15,14 @@ ContentView::Dependencies dependencies(AppDelegate& delegate)
             return std::nullopt;
         return delegate.localShortcutEngine()->actionFor(event);
     };
-    d.shortcutText = [&delegate](TovanShortcutAction action) {
-        return ActionBarModel::shortcutText(delegate.localShortcutStore(), action);
+    d.shortcut = [&delegate](TovanShortcutAction action) {
+        if (const auto* store = delegate.localShortcutStore())
+            return store->shortcut(action);
+        return chordwell::ShortcutActionTraits<TovanShortcutAction>::defaultShortcut(action);
     };
-    d.showWelcome = [&delegate] { delegate.showWelcome(); };
-    d.checkForUpdates = [] { UpdaterController::shared().checkForUpdates(); };
+    // The settings, help, snippets, statistics, library and welcome windows are not built yet:
+    // their entries stay empty, so the overlay offers them disabled.
+    d.checkForUpdates = [](QWidget* window) { UpdaterController::shared().checkForUpdates(window); };
     d.restart = [] { AppRestartManager::restartApp(); };
     d.quit = [] { AppRestartManager::quit(); };
     return d;

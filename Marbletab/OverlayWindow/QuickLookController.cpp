@@ -40,6 +40,7 @@ QuickLookPanel* QuickLookController::panel()
     if (!panel_) {
         panel_ = std::make_unique<QuickLookPanel>();
         connect(panel_.get(), &QuickLookPanel::closed, this, &QuickLookController::endPreviewPanelControl);
+        connect(panel_.get(), &QuickLookPanel::contentShown, this, &QuickLookController::fitWindow);
     }
     return panel_.get();
 }
@@ -78,12 +79,7 @@ void QuickLookController::present()
     if (acceptsPreviewPanelControl())
         beginPreviewPanelControl();
     QuickLookPanel* window = panel();
-    const ScreenSpace space = env_.screens();
-    if (const std::optional<ScreenFrame> main = space.mainScreen()) {
-        const QRectF v = main->visibleFrame;
-        const QSizeF size(v.width() * 0.7, v.height() * 0.7);
-        space.setFrame(*window, QRectF(QPointF(v.center().x() - size.width() / 2, v.center().y() - size.height() / 2), size));
-    }
+    fitWindow();
     window->show();
     window->raise();
     window->activateWindow();
@@ -91,6 +87,20 @@ void QuickLookController::present()
     installQuickLookKeyMonitor();
     qCInfo(lcQuickLook, "QLPreviewPanel ordered front; isVisible=%s isKey=%s", yesNo(window->isVisible()),
            yesNo(window->isActiveWindow()));
+}
+
+void QuickLookController::fitWindow()
+{
+    // As large as its content asks, at most 0.7 of the main screen each way, centred on it.
+    const ScreenSpace space = env_.screens();
+    const std::optional<ScreenFrame> main = space.mainScreen();
+    if (!main || !panel_)
+        return;
+    const QRectF v = main->visibleFrame;
+    const QSizeF room(v.width() * 0.7, v.height() * 0.7);
+    const QSizeF size =
+        QSizeF(panel_->contentSize()).expandedTo(QSizeF(QuickLookPanel::kMinimumSize)).boundedTo(room);
+    space.setFrame(*panel_, QRectF(QPointF(v.center().x() - size.width() / 2, v.center().y() - size.height() / 2), size));
 }
 
 bool QuickLookController::acceptsPreviewPanelControl()

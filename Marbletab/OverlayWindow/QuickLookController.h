@@ -45,6 +45,8 @@ public:
 
 private:
     void present();
+    // Sizes the window to what it shows, within the main screen.
+    void fitWindow();
     void showItem(int index);
     bool handleKey(const QKeyEvent& event);
     void installQuickLookKeyMonitor();

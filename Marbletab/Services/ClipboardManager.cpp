@@ -21,16 +21,21 @@ namespace {
 constexpr int pollingIntervalMs = 500;
 }
 
+std::optional<QString> ClipboardManager::Dependencies::frontmostOtherAppName()
+{
+    const auto app = platform::Workspace::shared().frontmostApplication();
+    // With our own window in front (the overlay, a sheet) the copy came from a program without a
+    // window of its own, such as xclip: not from us, and from no known application.
+    if (!app || app->name.isEmpty() || app->pid == platform::Workspace::ownPid())
+        return std::nullopt;
+    return app->name;
+}
+
 ClipboardManager::Dependencies ClipboardManager::Dependencies::live()
 {
     Dependencies d;
     d.pasteboard = &platform::Pasteboard::general();
-    d.frontmostAppName = []() -> std::optional<QString> {
-        const auto app = platform::Workspace::shared().frontmostApplication();
-        if (!app || app->name.isEmpty())
-            return std::nullopt;
-        return app->name;
-    };
+    d.frontmostAppName = &Dependencies::frontmostOtherAppName;
     d.storage = &StorageManager::shared();
     d.snippets = &SnippetManager::shared();
     d.settings = &platform::UserDefaults::standard();

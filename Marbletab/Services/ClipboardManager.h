@@ -65,6 +65,8 @@ public:
         std::function<QSet<QString>()> nonLocalVolumes;
         QString homePath;
 
+        // The frontmost application's name, none when it is this program (live).
+        static std::optional<QString> frontmostOtherAppName();
         static Dependencies live();
     };
 

@@ -124,9 +124,7 @@ EditItemSheet* EditItemSheet::present(std::shared_ptr<ClipboardItem> item, QWidg
         if (guard)
             guard->done(QDialog::Rejected);
     };
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->show();
+    SheetWidgets::presentAsSheet(sheet);
     return sheet;
 }
 

@@ -25,7 +25,7 @@ class RecordingOverlay : public OverlayController {
 public:
     explicit RecordingOverlay(std::function<void(const QString&)> note) : note_(std::move(note)) {}
     void setupOverlayPanel() override { note_(QStringLiteral("setupOverlayPanel")); }
-    void installOutsideClickMonitor() override { note_(QStringLiteral("installOutsideClickMonitor")); }
+    void installOutsideClickMonitor(std::function<bool()>) override { note_(QStringLiteral("installOutsideClickMonitor")); }
     void observeWorkspace() override { note_(QStringLiteral("observeWorkspace")); }
     void toggleOverlay() override { note_(QStringLiteral("toggleOverlay")); }
     void closeOverlay() override { note_(QStringLiteral("closeOverlay")); }

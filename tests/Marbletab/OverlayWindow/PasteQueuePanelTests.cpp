@@ -142,7 +142,7 @@ TEST_F(PasteQueuePanel, KeyboardModeTakesTheKeysWhileThePanelHasTheKeyboard)
     EXPECT_TRUE(h.pasteQueue->lastRefusal().has_value()) << "the paste ran (and was refused offscreen)";
     h.queue.advance(0.25);
     EXPECT_TRUE(panel()->isVisible());
-    EXPECT_TRUE(panel()->keyboardModeEngaged);
+    EXPECT_TRUE(panel()->keyboardModeEngaged());
 
     // Losing the keyboard ends keyboard mode until it is engaged again.
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->isActiveWindow(); }, testsupport::kPatienceMs));
@@ -151,7 +151,7 @@ TEST_F(PasteQueuePanel, KeyboardModeTakesTheKeysWhileThePanelHasTheKeyboard)
     QApplication::setActiveWindow(&elsewhere);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !hud().hasKeyMonitor(); }, testsupport::kPatienceMs));
     EXPECT_FALSE(h.pasteQueue->keyboardModeActive());
-    EXPECT_FALSE(panel()->keyboardModeEngaged);
+    EXPECT_FALSE(panel()->keyboardModeEngaged());
 
     // Escape in keyboard mode stops the queue, which hides the panel.
     controller->engagePasteQueueKeyboard();

@@ -154,14 +154,14 @@ TEST_F(QuickLook, HidesTheOverlayStepsWithTheArrowsAndBringsTheOverlayBackFloati
     h.queue.runDue();
     ASSERT_TRUE(window()->isVisible());
     EXPECT_TRUE(quickLook().hasKeyMonitor());
-    // 70 % of the main screen's visible frame (1440 × 875), centred on it.
-    const QRectF frame = h.screens.frame(*window());
-    EXPECT_NEAR(frame.width(), 1008, 1);
-    EXPECT_NEAR(frame.height(), 612.5, 1);
-    EXPECT_NEAR(frame.center().x(), 720, 1);
-    EXPECT_NEAR(frame.center().y(), 437.5, 1);
     waitForPage(Page::text);
     EXPECT_EQ(window()->textView()->toPlainText(), "four");
+    // Sized to what it shows and centred on the main screen's visible frame (1440 × 875): a word
+    // gets the smallest window, not most of the screen.
+    const QRectF frame = h.screens.frame(*window());
+    EXPECT_EQ(frame.size(), QSizeF(QuickLookPanel::kMinimumSize));
+    EXPECT_NEAR(frame.center().x(), 720, 1);
+    EXPECT_NEAR(frame.center().y(), 437.5, 1);
 
     // The last item is a hard stop, the key swallowed; then back, with and without Ctrl.
     press(Qt::Key_Right);
@@ -212,7 +212,9 @@ TEST_F(QuickLook, ShowsImagesTextsCodeAndFilesAsTheyAre)
                                textItem(QStringLiteral("int main() {}"), ContentType::code),
                                fileItem(document),
                                fileItem(picture),
-                               fileItem(gone, QStringLiteral("Notes"))};
+                               fileItem(gone, QStringLiteral("Notes")),
+                               textItem(QStringLiteral("First line\n\tsecond line\n") +
+                                        QStringLiteral("A long line of the preview's text. ").repeated(20).append(u'\n').repeated(60))};
     open(0, items);
     waitForPage(Page::image);
     EXPECT_EQ(window()->image().size(), QSize(640, 400));
@@ -243,6 +245,15 @@ TEST_F(QuickLook, ShowsImagesTextsCodeAndFilesAsTheyAre)
     waitForPage(Page::file);
     EXPECT_EQ(window()->windowTitle(), "Notes") << "the display name, though the file is gone";
     EXPECT_TRUE(window()->fileDetailLabel()->text().contains(QStringLiteral("not available")));
+
+    // A title bar shows one line; a long text gets at most 70 % of the screen (1440 × 875).
+    press(Qt::Key_Right);
+    waitForPage(Page::text);
+    EXPECT_TRUE(window()->windowTitle().startsWith(QStringLiteral("First line second line A long line")))
+        << window()->windowTitle().toStdString();
+    const QRectF frame = h.screens.frame(*window());
+    EXPECT_NEAR(frame.width(), 1008, 1);
+    EXPECT_NEAR(frame.height(), 612.5, 1);
 }
 
 TEST(MarbletabQLPreviewItem, TitlesByContentType)

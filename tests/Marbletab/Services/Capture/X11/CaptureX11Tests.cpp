@@ -1,6 +1,7 @@
 #include "CaptureTestSupport.h"
 #include "X11TestSupport.h"
 
+#include "Platform/WindowSystem.h"
 #include "Platform/Workspace.h"
 
 #include <QBuffer>
@@ -11,6 +12,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -33,10 +35,7 @@ protected:
     {
         auto d = f.dependencies();
         d.pasteboard = &pasteboard;
-        d.frontmostAppName = []() -> std::optional<QString> {
-            const auto app = platform::Workspace::shared().frontmostApplication();
-            return app && !app->name.isEmpty() ? std::optional<QString>(app->name) : std::nullopt;
-        };
+        d.frontmostAppName = &ClipboardManager::Dependencies::frontmostOtherAppName;
         f.manager = std::make_unique<ClipboardManager>(d);
         m = f.manager.get();
         if (monitoring)
@@ -214,6 +213,40 @@ TEST_F(CaptureX11, AnExcludedApplicationThatLosesFocusAtOnce)
     f.poll();
     ASSERT_EQ(m->items().size(), 1u);
     EXPECT_EQ(m->items()[0]->sourceApp(), QStringLiteral("CaptureNotes"));
+}
+
+TEST_F(CaptureX11, ACopyWithoutAWindowIsCreditedToTheApplicationInFrontButNeverToUs)
+{
+    // Our own window in front, as the overlay is when a script copies with xclip.
+    QWidget ours;
+    ours.setWindowTitle(QStringLiteral("Ours"));
+    ours.resize(200, 80);
+    ours.show();
+    ours.activateWindow();
+    platform::WindowSystem::activate(ours.windowHandle());
+    ASSERT_TRUE(waitUntil(
+        [] {
+            const auto app = platform::Workspace::shared().frontmostApplication();
+            return app && app->pid == platform::Workspace::ownPid();
+        },
+        10000));
+    auto fromScript = copyAndPoll([] { return xclipOffer("copied by a script", QStringLiteral("UTF8_STRING")); });
+    ASSERT_EQ(m->items().size(), 1u);
+    EXPECT_EQ(m->items()[0]->sourceApp(), std::nullopt) << "not labelled with our own name";
+
+    // With another application in front, the copy is credited to it.
+    ours.hide();
+    auto front = startTarget(QStringLiteral("CaptureFront"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto app = platform::Workspace::shared().frontmostApplication();
+            return app && app->pid == front->pid();
+        },
+        10000));
+    const QString frontName = platform::Workspace::shared().frontmostApplication()->name;
+    auto again = copyAndPoll([] { return xclipOffer("copied by a script again", QStringLiteral("UTF8_STRING")); });
+    ASSERT_EQ(m->items().size(), 2u);
+    EXPECT_EQ(m->items()[0]->sourceApp(), frontName);
 }
 
 TEST_F(CaptureX11, CopiesFromRealApplicationsAreKept)
