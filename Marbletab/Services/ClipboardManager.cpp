@@ -181,12 +181,25 @@ void ClipboardManager::pollTick()
 {
     if (isBatchPasting)
         return;
+    captureNewCopies();
+}
+
+void ClipboardManager::captureNewCopies()
+{
     const qint64 current = d_.pasteboard->changeCount();
     if (current == changeCount_)
         return;
     changeCount_ = current;
-    captureClipboard();
-    d_.pasteboard->releaseReadContents();
+    bool captured = false;
+    while (d_.pasteboard->takeNextCopy()) {
+        captureClipboard();
+        d_.pasteboard->releaseReadContents();
+        captured = true;
+    }
+    if (!captured) {
+        captureClipboard();
+        d_.pasteboard->releaseReadContents();
+    }
 }
 
 void ClipboardManager::syncChangeCountToPasteboard()
