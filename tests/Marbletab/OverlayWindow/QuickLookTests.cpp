@@ -5,6 +5,7 @@
 #include "Marbletab/OverlayWindow/OverlayPanel.h"
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
 #include "Marbletab/OverlayWindow/PreviewFileReader.h"
+#include "Marbletab/OverlayWindow/PreviewText.h"
 #include "Marbletab/OverlayWindow/QuickLookPanel.h"
 #include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Utilities/NotificationCenter.h"
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +244,41 @@ TEST_F(QuickLook, ShowsImagesTextsCodeAndFilesAsTheyAre)
     waitForPage(Page::file);
     EXPECT_EQ(window()->windowTitle(), "Notes") << "the display name, though the file is gone";
     EXPECT_TRUE(window()->fileDetailLabel()->text().contains(QStringLiteral("not available")));
+}
+
+TEST_F(QuickLook, AOneLineTextOfAMebibyteIsLaidOutInPieces)
+{
+    // One-line JSON as a minifier writes it: Qt laid its one paragraph out for tens of seconds.
+    QString json = QStringLiteral("[");
+    while (json.size() < (1 << 20) - 100) // within what the preview reads of a file
+        json += QStringLiteral("{\"id\":%1,\"name\":\"item-%1\",\"tags\":[\"a\",\"b\"]},").arg(json.size());
+    json += QStringLiteral("{}]");
+    open(0, {textItem(json, ContentType::code)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window()->textView()->document()->characterCount() > json.size(); }, 20000));
+
+    const QTextDocument& document = *window()->textView()->document();
+    EXPECT_GT(document.blockCount(), int(json.size() / PreviewText::maxLineLength));
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        ASSERT_LE(block.length() - 1, PreviewText::maxLineLength) << "block " << block.blockNumber();
+    EXPECT_EQ(document.toPlainText().remove(u'\n'), json) << "every character is there, in order";
+    EXPECT_FALSE(window()->grab().isNull());
+}
+
+TEST(PreviewText, BreaksOnlyLongLinesAfterASpaceOrPunctuationNearTheirEnd)
+{
+    const QString emoji = QStringLiteral("\U0001F600");
+    struct Case {
+        QString text;
+        QStringList shown;
+    } cases[] = {
+        {QStringLiteral("short\nlines\n"), {QStringLiteral("short"), QStringLiteral("lines"), QString()}},
+        {QStringLiteral("aaaaaaa bbbbbbb cc"), {QStringLiteral("aaaaaaa "), QStringLiteral("bbbbbbb "), QStringLiteral("cc")}},
+        {QStringLiteral("x\n0123456789abc\ny"), {QStringLiteral("x"), QStringLiteral("01234567"), QStringLiteral("89abc"), QStringLiteral("y")}},
+        {QStringLiteral("abcdefg") + emoji + QStringLiteral("z"), {QStringLiteral("abcdefg"), emoji + QStringLiteral("z")}},
+        {QStringLiteral("{\"a\":1,\"b\":2}"), {QStringLiteral("{\"a\":1,"), QStringLiteral("\"b\":2}")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PreviewText::withShortLines(c.text, 8), c.shown.join(u'\n')) << c.text.toStdString();
 }
 
 TEST(MarbletabQLPreviewItem, TitlesByContentType)
