@@ -1,6 +1,7 @@
 #include "CaptureTestSupport.h"
 
 #include "Marbletab/Services/TempFileWriter.h"
+#include "support/PictureBomb.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +97,23 @@ TEST_F(Writers, ImageAndFileItems)
     fileItem->setFileURL(path);
     ASSERT_TRUE(m.write(*fileItem));
     EXPECT_EQ(f.pasteboard.formats.value(T::uriList).trimmed(), QUrl::fromLocalFile(path).toEncoded());
+}
+
+TEST_F(Writers, APictureBombIsCopiedAndPreviewedWithoutDecodingItInFull)
+{
+    // 10 800 × 10 800 pixels in a few hundred kilobytes: 470 MB decoded.
+    const QByteArray bomb = picturebomb::png(10800, 10800);
+    auto image = item(ContentType::image, QStringLiteral("[Image 10800x10800]"));
+    image->setImageData(bomb);
+    bool written = false;
+    EXPECT_LT(picturebomb::peakGrowthMB([&] { written = m.write(*image); }), 64);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(f.pasteboard.formats.value(T::png), bomb) << "pasted as the PNG it is";
+    EXPECT_FALSE(f.pasteboard.formats.contains(T::tiff));
+    const QString file = QUrl::fromEncoded(f.pasteboard.formats.value(T::uriList).trimmed()).toLocalFile();
+    QFile preview(file);
+    ASSERT_TRUE(preview.open(QIODevice::ReadOnly));
+    EXPECT_EQ(preview.readAll(), bomb) << "the file for previews and drags holds the same bytes";
 }
 
 TEST_F(Writers, TemporaryFilesArePrivateCachedAndNamedById)
