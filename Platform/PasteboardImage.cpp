@@ -20,9 +20,12 @@ std::optional<PasteboardImage> PasteboardImage::fromData(const QByteArray& data)
     const QSize size = reader.size();
     if (format == "png" && size.isValid()) {
         // Kept as it came. Decoding it through is what tells a valid image from a damaged one;
-        // scaled down while it is read, that costs the memory of a small picture whatever its
-        // dimensions.
-        if (ImageDecodeBudget::readScaled(reader, QSize(validationSide, validationSide)).isNull())
+        // beyond the budget it is decoded scaled down while it is read, which costs the memory of
+        // a small picture whatever its dimensions.
+        const QImage checked = ImageDecodeBudget::allowsFullDecode(size)
+            ? ImageDecodeBudget::read(reader)
+            : ImageDecodeBudget::readScaled(reader, QSize(validationSide, validationSide));
+        if (checked.isNull())
             return std::nullopt;
         return PasteboardImage{data, size, true};
     }

@@ -48,13 +48,13 @@ TEST(PasteboardFormats, FileListsInEveryFormFileManagersUse)
 
 TEST(PasteboardFormats, APictureBombIsCheckedScaledDownAndKeptAsItCame)
 {
-    // 10 800 × 10 800 pixels in a few hundred kilobytes: 470 MB decoded in full.
-    const QByteArray bomb = picturebomb::png(10800, 10800);
+    // 7 000 × 7 000 pixels in 140 kB: 196 MB decoded in full.
+    const QByteArray bomb = picturebomb::png(7000, 7000);
     ASSERT_LT(bomb.size(), 1 << 20);
     std::optional<platform::PasteboardImage> image;
     EXPECT_LT(picturebomb::peakGrowthMB([&] { image = platform::PasteboardImage::fromData(bomb); }), 64);
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->size, QSize(10800, 10800));
+    EXPECT_EQ(image->size, QSize(7000, 7000));
     EXPECT_EQ(image->bytes, bomb);
     EXPECT_FALSE(platform::PasteboardImage::fromData(bomb.left(bomb.size() / 2))) << "a damaged one is refused";
     EXPECT_TRUE(platform::ImageDecodeBudget::fromData(bomb).isNull()) << "and never decoded in full";

@@ -31,7 +31,7 @@ inline QByteArray png(quint32 width, quint32 height)
     header[9] = 2; // RGB
 
     z_stream stream{};
-    deflateInit(&stream, Z_BEST_COMPRESSION);
+    deflateInit(&stream, Z_DEFAULT_COMPRESSION);
     QByteArray row(1 + 3 * qsizetype(width), '\0'); // filter byte "none", then the pixels
     QByteArray compressed;
     char buffer[65536];

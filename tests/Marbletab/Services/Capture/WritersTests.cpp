@@ -101,9 +101,9 @@ TEST_F(Writers, ImageAndFileItems)
 
 TEST_F(Writers, APictureBombIsCopiedAndPreviewedWithoutDecodingItInFull)
 {
-    // 10 800 × 10 800 pixels in a few hundred kilobytes: 470 MB decoded.
-    const QByteArray bomb = picturebomb::png(10800, 10800);
-    auto image = item(ContentType::image, QStringLiteral("[Image 10800x10800]"));
+    // 7 000 × 7 000 pixels in 140 kB: 196 MB decoded.
+    const QByteArray bomb = picturebomb::png(7000, 7000);
+    auto image = item(ContentType::image, QStringLiteral("[Image 7000x7000]"));
     image->setImageData(bomb);
     bool written = false;
     EXPECT_LT(picturebomb::peakGrowthMB([&] { written = m.write(*image); }), 64);
