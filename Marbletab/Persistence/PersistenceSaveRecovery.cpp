@@ -156,7 +156,7 @@ bool PersistenceSaveRecovery::retryWhileLocked(ModelContext& context)
     QTimer::singleShot(lockedRetryMs, guard_.get(), [this, target = &context] {
         lockedRetryScheduled_.erase(target);
         // Saved meanwhile by another save, or gone.
-        if (isWaitingForLock(*target) && isFailing(*target))
+        if (waitingForLock_.count(target) != 0 && failures_.count(target) != 0)
             flush(*target);
     });
     return true;
