@@ -370,14 +370,19 @@ TEST_F(QuickLook, Screenshots)
     QTemporaryDir dir;
     const QString document = dir.filePath(QStringLiteral("Quarterly report.pdf"));
     writeFile(document, QByteArray(184320, 'x'));
+    QString oneLineJson = QStringLiteral("[");
+    for (int i = 0; oneLineJson.size() < 20000; ++i)
+        oneLineJson += QStringLiteral("{\"id\":%1,\"name\":\"Quarterly report %1\",\"tags\":[\"finance\",\"q%2\"]},").arg(i).arg(i % 4 + 1);
+    oneLineJson += QStringLiteral("{}]");
     const QList<ItemPtr> items{
         imageItem(),
         textItem(QStringLiteral("Dear team,\n\nthe quarterly figures are in. Revenue grew by 12 % over the last "
                                 "quarter, and the new region is ahead of plan.\n\nBest,\nAnna")),
         textItem(QStringLiteral("int main(int argc, char** argv)\n{\n    return run(argc, argv);\n}\n"), ContentType::code),
-        fileItem(document)};
-    const Page pages[] = {Page::image, Page::text, Page::text, Page::file};
-    const char* names[] = {"image", "text", "code", "file"};
+        fileItem(document),
+        textItem(oneLineJson, ContentType::code)};
+    const Page pages[] = {Page::image, Page::text, Page::text, Page::file, Page::text};
+    const char* names[] = {"image", "text", "code", "file", "one-line"};
     QDir().mkpath(QStringLiteral(TOVAN_SCREENSHOT_DIR));
     for (bool dark : {false, true}) {
         AppearanceManager::shared().applyMode(dark ? AppearanceMode::dark : AppearanceMode::light);
