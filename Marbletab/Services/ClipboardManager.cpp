@@ -167,6 +167,9 @@ void ClipboardManager::flushHistory()
 
 void ClipboardManager::startMonitoring()
 {
+    // Copies made before monitoring began are not captured.
+    while (d_.pasteboard->takeNextCopy()) {
+    }
     changeCount_ = d_.pasteboard->changeCount();
     if (!timer_) {
         timer_ = new QTimer(this);

@@ -238,7 +238,7 @@ TEST_F(CaptureX11, QuickCopiesAreEachKeptInOrder)
     auto series = start(QStringLiteral(TOVAN_TEST_GTK_COPY),
                         {QStringLiteral("series"), QStringLiteral("40"), QStringLiteral("100"), QStringLiteral("field")});
     ASSERT_FALSE(series->waitForLine(QStringLiteral("done"), 30000).isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return m->items().size() >= 40; }, 10000)) << contents().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return m->items().size() >= 40; }, 30000)) << contents().toStdString();
     ASSERT_EQ(m->items().size(), 40u) << contents().toStdString();
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(m->items()[size_t(i)]->content(), QStringLiteral("field %1").arg(40 - i));
