@@ -1,5 +1,6 @@
 #include "Platform/UserDefaults.h"
 
+#include "Platform/AtomicFileWriter.h"
 #include "Platform/Logging.h"
 #include "Platform/Paths.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
@@ -148,23 +148,17 @@ void UserDefaults::load()
     qCWarning(lcDefaults).noquote() << "Settings file" << filePath_ << "is unreadable; kept as" << aside;
 }
 
-bool UserDefaults::save() const
+bool UserDefaults::save()
 {
     const QFileInfo info(filePath_);
     if (!Paths::ensurePrivateDirectory(info.absolutePath())) {
         qCWarning(lcDefaults).noquote() << "Cannot use settings folder" << info.absolutePath();
         return false;
     }
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcDefaults).noquote() << "Cannot write settings:" << file.errorString();
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const std::string text = toJson(values_).dump(2);
-    file.write(text.data(), qint64(text.size()));
-    if (!file.commit()) {
-        qCWarning(lcDefaults).noquote() << "Cannot write settings:" << file.errorString();
+    if (const auto error = AtomicFileWriter::write(filePath_, QByteArray::fromStdString(text))) {
+        qCWarning(lcDefaults).noquote() << "Cannot write settings:" << *error;
+        Q_EMIT writeFailed(*error);
         return false;
     }
     return true;

@@ -14,8 +14,10 @@ namespace platform {
 // Values keep their types: Booleans, integers (qint64), doubles, strings, arrays (QVariantList)
 // and dictionaries (QVariantMap) map to the JSON types; bytes (QByteArray) and dates (QDateTime)
 // are stored as tagged objects {"$bytes": base64} and {"$date": ISO-8601 UTC}. Every change is
-// written at once, atomically, with mode 0600. A missing file is an empty domain; an unreadable
-// or corrupt one is moved aside (never overwritten) and the domain starts empty.
+// written at once, atomically, with mode 0600; a write that fails (a full disk) leaves the file as
+// it was, and the change holds in memory until a later write succeeds. A missing file is an empty
+// domain; an unreadable or corrupt one is moved aside (never overwritten) and the domain starts
+// empty.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -55,10 +57,12 @@ public:
 
 Q_SIGNALS:
     void valueChanged(const QString& key);
+    // A change could not be written; `error` says why. The file keeps its previous contents.
+    void writeFailed(const QString& error);
 
 private:
     void load();
-    bool save() const;
+    bool save();
 
     QString filePath_;
     QVariantMap values_;

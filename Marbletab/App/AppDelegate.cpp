@@ -2,6 +2,7 @@
 
 #include "Marbletab/App/AppTestEnvironment.h"
 #include "Marbletab/App/ContentViewWiring.h"
+#include "Marbletab/App/SettingsFileNotices.h"
 #include "Marbletab/App/SettingsMigrations.h"
 #include "Marbletab/App/UpdaterController.h"
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
@@ -22,10 +23,13 @@
 #include "Platform/AccessibilityTrust.h"
 #include "Platform/DebugSummonListener.h"
 #include "Platform/Logging.h"
+#include "Platform/ObjectStore/ModelContainer.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/UserNotifications.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -44,6 +48,17 @@ const QString kHasCompletedWelcome = QStringLiteral("hasCompletedWelcome");
 const QString kDemoModeMenu = QStringLiteral("demoModeMenu");
 const QString kDebugSummonHook = QStringLiteral("debugSummonHook");
 const QString kAllowQuit = QStringLiteral("allowQuit");
+
+// The save on the way out: quitting can afford to wait a while for another program's lock on
+// the store, which a save on the running app's main thread never does.
+void saveBeforeExit(PersistenceSaveRecovery& recovery, platform::ModelContext& context)
+{
+    constexpr int busyTimeoutMs = 5000;
+    platform::ModelContainer& container = context.container();
+    container.setBusyTimeout(busyTimeoutMs);
+    const auto restore = qScopeGuard([&] { container.setBusyTimeout(platform::ModelContainer::defaultBusyTimeoutMs); });
+    recovery.saveOrThrow(context);
+}
 
 } // namespace
 
@@ -93,6 +108,7 @@ AppDelegate::Dependencies AppDelegate::Dependencies::live()
     };
 
     d.settings = &UserDefaults::standard();
+    d.postNotice = [](const QString& title, const QString& body) { platform::UserNotifications::shared().post(title, body); };
     d.hotKeyRegistrar = [] { return std::make_shared<GlobalHotKeyMonitor>(); };
     d.systemShortcutState = &SystemShortcutState::live;
     d.registerDebugSummon = [](std::function<void()> onSummon) -> std::unique_ptr<QObject> {
@@ -150,6 +166,7 @@ void AppDelegate::applicationDidFinishLaunching()
     sharedDelegate = this;
     d_.setAccessoryActivationPolicy();
     d_.startWindowCoordinator();
+    watchSettingsFile();
     runEarlySettingsMigrations();
     d_.applyAppearance();
     startCapture();
@@ -182,6 +199,14 @@ bool AppDelegate::parkLaunchIfStoreIsOpening()
     });
     qCInfo(lcAppDelegate) << "Launch parked until the store is open";
     return true;
+}
+
+void AppDelegate::watchSettingsFile()
+{
+    if (!d_.postNotice || settingsFileNotices_)
+        return;
+    settingsFileNotices_ = std::make_unique<SettingsFileNotices>(settings(), d_.postNotice);
+    settingsFileNotices_->reportUnreadableFile();
 }
 
 void AppDelegate::runEarlySettingsMigrations()
@@ -483,7 +508,7 @@ AppDelegate::SaveOutcome AppDelegate::saveBeforeQuitting()
     platform::ModelContext& context = d_.mainContext();
     for (;;) {
         try {
-            recovery.saveOrThrow(context);
+            saveBeforeExit(recovery, context);
             recovery.setPresenting(false);
             return SaveOutcome::saved;
         } catch (...) {
@@ -529,7 +554,7 @@ void AppDelegate::terminateFromSignal()
     // While the store's opening alert is up there is nothing to save, and quitting ends it.
     if (storeOpened_ && !d_.isStoreOpening()) {
         try {
-            d_.saveRecovery().saveOrThrow(d_.mainContext());
+            saveBeforeExit(d_.saveRecovery(), d_.mainContext());
         } catch (...) {
             qCWarning(lcAppDelegate) << "SIGTERM: pending changes could not be saved";
         }

@@ -20,6 +20,7 @@
 #include <optional>
 
 class PersistenceSaveRecovery;
+class SettingsFileNotices;
 class QSystemTrayIcon;
 namespace platform {
 class ModelContext;
@@ -81,6 +82,8 @@ public:
 
         // --- Settings, shortcuts and the summon hook ---------------------------------------
         platform::UserDefaults* settings = nullptr;
+        // A desktop notification: trouble with the settings file.
+        std::function<void(const QString& title, const QString& body)> postNotice;
         // Null lets the global binder make its own X11 hot-key monitor.
         std::function<std::shared_ptr<chordwell::HotKeyRegistering>()> hotKeyRegistrar;
         std::function<chordwell::SystemShortcutState()> systemShortcutState;
@@ -192,6 +195,7 @@ private:
 
     // The launch steps, in order.
     bool parkLaunchIfStoreIsOpening();
+    void watchSettingsFile();
     void runEarlySettingsMigrations();
     void startCapture();
     void createStatusItem();
@@ -201,6 +205,7 @@ private:
 
     Dependencies d_;
     std::unique_ptr<OverlayController> overlay_;
+    std::unique_ptr<SettingsFileNotices> settingsFileNotices_;
     std::unique_ptr<QSystemTrayIcon> statusItem_;
     QPointer<QMenu> demoMenu_;
     std::unique_ptr<QObject> debugSummonHook_;

@@ -1,4 +1,5 @@
 #include "Marbletab/OverlayWindow/QuickLookPanel.h"
+#include "Marbletab/OverlayWindow/PreviewText.h"
 #include "Marbletab/Utilities/WindowIdentifiers.h"
 
 #include "Platform/IconTheme.h"
@@ -150,7 +151,7 @@ void QuickLookPanel::showText(const QString& title, const QString& text, bool mo
 {
     setPlainWindowTitle(title);
     text_->setFont(monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font());
-    text_->setPlainText(text);
+    text_->setPlainText(PreviewText::withShortLines(text));
     showPage(Page::text);
     Q_EMIT contentShown();
 }

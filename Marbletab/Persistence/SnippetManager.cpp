@@ -101,7 +101,7 @@ bool SnippetManager::refreshSmartLists()
 
 bool SnippetManager::flush()
 {
-    return flushContext(*recovery_, context());
+    return recovery_->flush(context());
 }
 
 // --- snippets ----------------------------------------------------------------------------------

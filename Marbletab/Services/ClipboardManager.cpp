@@ -172,6 +172,9 @@ void ClipboardManager::flushHistory()
 
 void ClipboardManager::startMonitoring()
 {
+    // Copies made before monitoring began are not captured.
+    while (d_.pasteboard->takeNextCopy()) {
+    }
     changeCount_ = d_.pasteboard->changeCount();
     if (!timer_) {
         timer_ = new QTimer(this);
@@ -186,12 +189,25 @@ void ClipboardManager::pollTick()
 {
     if (isBatchPasting)
         return;
+    captureNewCopies();
+}
+
+void ClipboardManager::captureNewCopies()
+{
     const qint64 current = d_.pasteboard->changeCount();
     if (current == changeCount_)
         return;
     changeCount_ = current;
-    captureClipboard();
-    d_.pasteboard->releaseReadContents();
+    bool captured = false;
+    while (d_.pasteboard->takeNextCopy()) {
+        captureClipboard();
+        d_.pasteboard->releaseReadContents();
+        captured = true;
+    }
+    if (!captured) {
+        captureClipboard();
+        d_.pasteboard->releaseReadContents();
+    }
 }
 
 void ClipboardManager::syncChangeCountToPasteboard()

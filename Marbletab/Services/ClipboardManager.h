@@ -90,6 +90,9 @@ public:
     void startMonitoring();
     // One poll: captures when the change count moved since the last look.
     void pollTick();
+    // Captures every state the clipboard went through since the last look, oldest first: each
+    // copy another application made, however quickly they followed each other.
+    void captureNewCopies();
     // Marks the clipboard's current state as our own, so the poll passes over it.
     void syncChangeCountToPasteboard();
     qint64 lastSeenChangeCount() const { return changeCount_; }

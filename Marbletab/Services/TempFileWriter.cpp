@@ -2,16 +2,16 @@
 
 #include "Marbletab/Models/FileReference.h"
 #include "Marbletab/Services/MountSnapshot.h"
+#include "Platform/AtomicFileWriter.h"
+#include "Platform/ImageDecodeBudget.h"
 #include "Platform/Logging.h"
+#include "Platform/PasteboardImage.h"
 #include "Platform/Paths.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 TOVAN_LOGGING_CATEGORY(lcTempFile, "TempFileWriter")
 
@@ -22,25 +22,6 @@ const QString folderName = QStringLiteral("Marbletab-QL");
 QString fileName(const ClipboardItem& item, const char* extension)
 {
     return item.id().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.') + QLatin1String(extension);
-}
-
-// Writes the bytes atomically as a 0600 file; the error text on failure.
-std::optional<QString> writeAtomically(const QString& path, const std::function<bool(QIODevice&)>& body)
-{
-    // QSaveFile would write through a symlink to its target: drop a planted link first.
-    if (QFileInfo(path).isSymLink())
-        QFile::remove(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!body(file)) {
-        file.cancelWriting();
-        return file.errorString().isEmpty() ? QStringLiteral("write failed") : file.errorString();
-    }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
 }
 
 // A file we may reuse: a regular file, not a link someone planted.
@@ -95,14 +76,12 @@ std::optional<QUrl> TempFileWriter::writeImage(const ClipboardItem& item)
     }
     qCInfo(lcTempFile).noquote() << "writeImage: writing" << data->size() << "bytes to" << target;
 
-    QBuffer buffer;
-    buffer.setData(*data);
-    QImageReader reader(&buffer);
-    const QImage image = reader.read();
+    // A PNG is written as it is: decoding it would cost its full size in memory for nothing.
+    const QImage image = platform::PasteboardImage::isPNGData(*data) ? QImage() : platform::ImageDecodeBudget::fromData(*data);
     if (image.isNull()) {
-        qCInfo(lcTempFile) << "writeImage: ImageIO chain failed; falling back to raw bytes";
+        qCInfo(lcTempFile) << "writeImage: PNG or not decodable; writing the stored bytes";
     } else {
-        const auto error = writeAtomically(target, [&](QIODevice& device) {
+        const auto error = platform::AtomicFileWriter::write(target, [&](QIODevice& device) {
             QImageWriter writer(&device, "png");
             return writer.write(image);
         });
@@ -113,7 +92,7 @@ std::optional<QUrl> TempFileWriter::writeImage(const ClipboardItem& item)
         qCInfo(lcTempFile) << "writeImage: CGImageDestinationFinalize failed";
     }
     // The stored bytes as they are, still atomic and private.
-    const auto error = writeAtomically(target, [&](QIODevice& device) { return device.write(*data) == data->size(); });
+    const auto error = platform::AtomicFileWriter::write(target, *data);
     if (error) {
         qCInfo(lcTempFile).noquote() << "writeImage: raw fallback failed:" << *error;
         return std::nullopt;
@@ -131,7 +110,7 @@ std::optional<QUrl> TempFileWriter::writeText(const ClipboardItem& item)
         const QString target = QDir(*dir).filePath(fileName(item, "rtf"));
         if (isReusableFile(target))
             return QUrl::fromLocalFile(target);
-        const auto error = writeAtomically(target, [&](QIODevice& device) { return device.write(*rtf) == rtf->size(); });
+        const auto error = platform::AtomicFileWriter::write(target, *rtf);
         if (!error)
             return QUrl::fromLocalFile(target);
         qCInfo(lcTempFile).noquote() << QStringLiteral("writeText: rtf write failed (%1); falling back to txt").arg(*error);
@@ -140,7 +119,7 @@ std::optional<QUrl> TempFileWriter::writeText(const ClipboardItem& item)
     if (isReusableFile(target))
         return QUrl::fromLocalFile(target);
     const QByteArray utf8 = item.content().toUtf8();
-    if (writeAtomically(target, [&](QIODevice& device) { return device.write(utf8) == utf8.size(); }))
+    if (platform::AtomicFileWriter::write(target, utf8))
         return std::nullopt;
     return QUrl::fromLocalFile(target);
 }

@@ -1,4 +1,5 @@
 #include "Platform/UserDefaults.h"
+#include "support/SmallFullDisk.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -109,4 +110,38 @@ TEST_F(UserDefaultsTest, MissingOrEmptyFileIsAnEmptyDomain)
     UserDefaults empty(path());
     EXPECT_TRUE(empty.keys().isEmpty());
     EXPECT_FALSE(empty.lastQuarantinedFile().has_value());
+}
+
+TEST_F(UserDefaultsTest, AFullDiskKeepsTheOldFileAndSaysSo)
+{
+    SmallFullDisk disk;
+    if (!disk.available())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const QString file = disk.filePath(QStringLiteral("com.marbletab.app.json"));
+    UserDefaults defaults(file);
+    defaults.set(QStringLiteral("excludedApps"), QStringList{QStringLiteral("KeePassXC")});
+    defaults.set(QStringLiteral("hotKey"), QStringLiteral("Super+Shift+V"));
+    QFile before(file);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+
+    disk.fill();
+    QSignalSpy failed(&defaults, &UserDefaults::writeFailed);
+    defaults.set(QStringLiteral("notes"), QString(8000, QLatin1Char('n')));
+    defaults.set(QStringLiteral("privacyMode"), true);
+
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), old) << "the settings file is byte for byte what it was";
+    EXPECT_EQ(failed.size(), 2);
+    EXPECT_EQ(QDir(disk.filePath(QString())).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral(".filler"), QStringLiteral("com.marbletab.app.json")}))
+        << "no temporary file is left behind";
+    EXPECT_EQ(defaults.storedBool(QStringLiteral("privacyMode")), true) << "the change holds while the app runs";
+    EXPECT_EQ(UserDefaults(file).stringArray(QStringLiteral("excludedApps")), QStringList{QStringLiteral("KeePassXC")});
+
+    QFile::remove(disk.filePath(QStringLiteral(".filler")));
+    defaults.set(QStringLiteral("hotKey"), QStringLiteral("Super+V"));
+    EXPECT_EQ(UserDefaults(file).storedBool(QStringLiteral("privacyMode")), true) << "the next write takes it along";
 }

@@ -79,6 +79,7 @@ AppDelegate::Dependencies Shell::dependencies()
     };
 
     d.settings = &settings;
+    d.postNotice = [this](const QString& title, const QString& body) { notices << title + u'\n' + body; };
     d.hotKeyRegistrar = [this] { return hotKeys; };
     d.systemShortcutState = [] { return chordwell::SystemShortcutState::stubbed({}); };
     d.registerDebugSummon = [this](std::function<void()> onSummon) -> std::unique_ptr<QObject> {

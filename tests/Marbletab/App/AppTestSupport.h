@@ -61,6 +61,8 @@ struct Shell {
     int saveAlertsShown = 0;
     int quitDisabledAlertsShown = 0;
     int quits = 0;
+    // Desktop notifications: title, a line break, body.
+    QStringList notices;
 
     // The store, when a test needs one.
     std::unique_ptr<platform::ModelContainer> container;

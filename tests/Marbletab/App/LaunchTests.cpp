@@ -2,6 +2,8 @@
 // the first-run welcome and the accessibility prompt.
 #include "AppTestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
@@ -75,6 +77,32 @@ TEST(Launch, RunsEveryStepInItsOrder)
               (QStringList{"early migrations", "shared", "status item", "hot key", "summon hook", "local shortcuts"}));
     ASSERT_NE(delegate->statusItem(), nullptr);
     EXPECT_EQ(delegate->statusItem()->toolTip(), QStringLiteral("Tovan"));
+}
+
+TEST(Launch, TellsOnceOfASettingsFileItCouldNotReadOrWrite)
+{
+    Shell shell;
+    const QString file = shell.settings.filePath();
+    {
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("{\"excludedApps\": [\"KeePassXC\"");
+    }
+    shell.settings.reload();
+    ASSERT_TRUE(shell.settings.lastQuarantinedFile());
+    auto delegate = shell.makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    ASSERT_EQ(shell.notices.size(), 1);
+    EXPECT_TRUE(shell.notices[0].startsWith(QStringLiteral("Tovan couldn’t read your settings\n")));
+    EXPECT_TRUE(shell.notices[0].contains(*shell.settings.lastQuarantinedFile())) << "it names the kept file";
+
+    // A settings file that cannot be replaced: told at the first failed write, not at each.
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file));
+    shell.settings.set(QStringLiteral("privacyMode"), true);
+    shell.settings.set(QStringLiteral("showInMenuBar"), false);
+    ASSERT_EQ(shell.notices.size(), 2);
+    EXPECT_TRUE(shell.notices[1].startsWith(QStringLiteral("Tovan couldn’t save your settings\n")));
 }
 
 TEST(Launch, IsParkedWhileTheStoreOpensAndRunsAgainFromTheFirstStep)

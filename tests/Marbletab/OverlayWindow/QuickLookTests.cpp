@@ -5,6 +5,7 @@
 #include "Marbletab/OverlayWindow/OverlayPanel.h"
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
 #include "Marbletab/OverlayWindow/PreviewFileReader.h"
+#include "Marbletab/OverlayWindow/PreviewText.h"
 #include "Marbletab/OverlayWindow/QuickLookPanel.h"
 #include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Utilities/NotificationCenter.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -256,6 +258,41 @@ TEST_F(QuickLook, ShowsImagesTextsCodeAndFilesAsTheyAre)
     EXPECT_NEAR(frame.height(), 612.5, 1);
 }
 
+TEST_F(QuickLook, AOneLineTextOfAMebibyteIsLaidOutInPieces)
+{
+    // One-line JSON as a minifier writes it: Qt laid its one paragraph out for tens of seconds.
+    QString json = QStringLiteral("[");
+    while (json.size() < (1 << 20) - 100) // within what the preview reads of a file
+        json += QStringLiteral("{\"id\":%1,\"name\":\"item-%1\",\"tags\":[\"a\",\"b\"]},").arg(json.size());
+    json += QStringLiteral("{}]");
+    open(0, {textItem(json, ContentType::code)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window()->textView()->document()->characterCount() > json.size(); }, 20000));
+
+    const QTextDocument& document = *window()->textView()->document();
+    EXPECT_GT(document.blockCount(), int(json.size() / PreviewText::maxLineLength));
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        ASSERT_LE(block.length() - 1, PreviewText::maxLineLength) << "block " << block.blockNumber();
+    EXPECT_EQ(document.toPlainText().remove(u'\n'), json) << "every character is there, in order";
+    EXPECT_FALSE(window()->grab().isNull());
+}
+
+TEST(PreviewText, BreaksOnlyLongLinesAfterASpaceOrPunctuationNearTheirEnd)
+{
+    const QString emoji = QStringLiteral("\U0001F600");
+    struct Case {
+        QString text;
+        QStringList shown;
+    } cases[] = {
+        {QStringLiteral("short\nlines\n"), {QStringLiteral("short"), QStringLiteral("lines"), QString()}},
+        {QStringLiteral("aaaaaaa bbbbbbb cc"), {QStringLiteral("aaaaaaa "), QStringLiteral("bbbbbbb "), QStringLiteral("cc")}},
+        {QStringLiteral("x\n0123456789abc\ny"), {QStringLiteral("x"), QStringLiteral("01234567"), QStringLiteral("89abc"), QStringLiteral("y")}},
+        {QStringLiteral("abcdefg") + emoji + QStringLiteral("z"), {QStringLiteral("abcdefg"), emoji + QStringLiteral("z")}},
+        {QStringLiteral("{\"a\":1,\"b\":2}"), {QStringLiteral("{\"a\":1,"), QStringLiteral("\"b\":2}")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PreviewText::withShortLines(c.text, 8), c.shown.join(u'\n')) << c.text.toStdString();
+}
+
 TEST(MarbletabQLPreviewItem, TitlesByContentType)
 {
     QTemporaryDir dir;
@@ -345,14 +382,19 @@ TEST_F(QuickLook, Screenshots)
     QTemporaryDir dir;
     const QString document = dir.filePath(QStringLiteral("Quarterly report.pdf"));
     writeFile(document, QByteArray(184320, 'x'));
+    QString oneLineJson = QStringLiteral("[");
+    for (int i = 0; oneLineJson.size() < 20000; ++i)
+        oneLineJson += QStringLiteral("{\"id\":%1,\"name\":\"Quarterly report %1\",\"tags\":[\"finance\",\"q%2\"]},").arg(i).arg(i % 4 + 1);
+    oneLineJson += QStringLiteral("{}]");
     const QList<ItemPtr> items{
         imageItem(),
         textItem(QStringLiteral("Dear team,\n\nthe quarterly figures are in. Revenue grew by 12 % over the last "
                                 "quarter, and the new region is ahead of plan.\n\nBest,\nAnna")),
         textItem(QStringLiteral("int main(int argc, char** argv)\n{\n    return run(argc, argv);\n}\n"), ContentType::code),
-        fileItem(document)};
-    const Page pages[] = {Page::image, Page::text, Page::text, Page::file};
-    const char* names[] = {"image", "text", "code", "file"};
+        fileItem(document),
+        textItem(oneLineJson, ContentType::code)};
+    const Page pages[] = {Page::image, Page::text, Page::text, Page::file, Page::text};
+    const char* names[] = {"image", "text", "code", "file", "one-line"};
     QDir().mkpath(QStringLiteral(TOVAN_SCREENSHOT_DIR));
     for (bool dark : {false, true}) {
         AppearanceManager::shared().applyMode(dark ? AppearanceMode::dark : AppearanceMode::light);

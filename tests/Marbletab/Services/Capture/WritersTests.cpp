@@ -1,6 +1,7 @@
 #include "CaptureTestSupport.h"
 
 #include "Marbletab/Services/TempFileWriter.h"
+#include "support/PictureBomb.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +97,23 @@ TEST_F(Writers, ImageAndFileItems)
     fileItem->setFileURL(path);
     ASSERT_TRUE(m.write(*fileItem));
     EXPECT_EQ(f.pasteboard.formats.value(T::uriList).trimmed(), QUrl::fromLocalFile(path).toEncoded());
+}
+
+TEST_F(Writers, APictureBombIsCopiedAndPreviewedWithoutDecodingItInFull)
+{
+    // 7 000 × 7 000 pixels in 140 kB: 196 MB decoded.
+    const QByteArray bomb = picturebomb::png(7000, 7000);
+    auto image = item(ContentType::image, QStringLiteral("[Image 7000x7000]"));
+    image->setImageData(bomb);
+    bool written = false;
+    EXPECT_LT(picturebomb::peakGrowthMB([&] { written = m.write(*image); }), 64);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(f.pasteboard.formats.value(T::png), bomb) << "pasted as the PNG it is";
+    EXPECT_FALSE(f.pasteboard.formats.contains(T::tiff));
+    const QString file = QUrl::fromEncoded(f.pasteboard.formats.value(T::uriList).trimmed()).toLocalFile();
+    QFile preview(file);
+    ASSERT_TRUE(preview.open(QIODevice::ReadOnly));
+    EXPECT_EQ(preview.readAll(), bomb) << "the file for previews and drags holds the same bytes";
 }
 
 TEST_F(Writers, TemporaryFilesArePrivateCachedAndNamedById)

@@ -277,6 +277,22 @@ TEST_F(CaptureX11, CopiesFromRealApplicationsAreKept)
     EXPECT_EQ(f.stored().size(), 4u);
 }
 
+TEST_F(CaptureX11, QuickCopiesAreEachKeptInOrder)
+{
+    // A GTK application copying 40 texts 0.1 s apart, five of them to each 0.5 s poll; a busy
+    // main thread lets more of them pile up. The same text twice in a row stays one item.
+    auto series = start(QStringLiteral(TOVAN_TEST_GTK_COPY),
+                        {QStringLiteral("series"), QStringLiteral("40"), QStringLiteral("100"), QStringLiteral("field")});
+    ASSERT_FALSE(series->waitForLine(QStringLiteral("done"), 30000).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return m->items().size() >= 40; }, 30000)) << contents().toStdString();
+    ASSERT_EQ(m->items().size(), 40u) << contents().toStdString();
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(m->items()[size_t(i)]->content(), QStringLiteral("field %1").arg(40 - i));
+
+    auto again = copyAndPoll([&] { return start(QStringLiteral(TOVAN_TEST_GTK_COPY), {QStringLiteral("text"), QStringLiteral("field 40")}); });
+    EXPECT_EQ(m->items().size(), 40u) << "a repeat of the newest is a duplicate";
+}
+
 TEST_F(CaptureX11PolledByTheTest, TheMainThreadNeverWaitsForAnOwner)
 {
     // The longest time the main thread did not get round to a 10 ms timer. Reading on the main
