@@ -24,9 +24,11 @@
 #include "Platform/Logging.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/UserNotifications.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -74,6 +76,9 @@ AppDelegate::Dependencies AppDelegate::Dependencies::live()
     d.queryAccessibilityTrust = &platform::AccessibilityTrust::query;
     d.isTestHost = &AppTestEnvironment::isTestHost;
     d.promptForAccessibility = &AccessibilityPrompt::show;
+    d.postNotification = [](const QString& title, const QString& body) {
+        platform::UserNotifications::shared().post(title, body);
+    };
     d.hasHistory = []() -> std::optional<bool> {
         try {
             platform::FetchDescriptor<ClipboardItem> oneItem;
@@ -150,6 +155,7 @@ void AppDelegate::applicationDidFinishLaunching()
     sharedDelegate = this;
     d_.setAccessoryActivationPolicy();
     d_.startWindowCoordinator();
+    reportSettingsKeptAside();
     runEarlySettingsMigrations();
     d_.applyAppearance();
     startCapture();
@@ -177,6 +183,19 @@ bool AppDelegate::parkLaunchIfStoreIsOpening()
     });
     qCInfo(lcAppDelegate) << "Launch parked until the store is open";
     return true;
+}
+
+// The settings file could not be read this time and was moved aside: the defaults apply now, and
+// the user hears it once, with the name the file was kept under.
+void AppDelegate::reportSettingsKeptAside()
+{
+    const std::optional<QString> aside = settings().lastQuarantinedFile();
+    if (!aside)
+        return;
+    d_.postNotification(QStringLiteral("Tovan"),
+                        QStringLiteral("Your settings could not be read, so Tovan started with its default settings. "
+                                       "The unreadable file was kept as %1.")
+                            .arg(QFileInfo(*aside).fileName()));
 }
 
 void AppDelegate::runEarlySettingsMigrations()

@@ -72,6 +72,8 @@ public:
         std::function<void(QObject* context, std::function<void(bool trusted)>)> queryAccessibilityTrust;
         std::function<bool()> isTestHost;
         std::function<void()> promptForAccessibility;
+        // A desktop notification from the application.
+        std::function<void(const QString& title, const QString& body)> postNotification;
         // Whether any history item exists; nullopt when the store could not be read.
         std::function<std::optional<bool>()> hasHistory;
         // Seam (welcome window): shows it with the global shortcut's text.
@@ -193,6 +195,7 @@ private:
     // The launch steps, in order.
     bool parkLaunchIfStoreIsOpening();
     void runEarlySettingsMigrations();
+    void reportSettingsKeptAside();
     void startCapture();
     void createStatusItem();
     void installShortcutsAndHooks();

@@ -77,6 +77,10 @@ AppDelegate::Dependencies Shell::dependencies()
     };
     d.isTestHost = [this] { return testHost; };
     d.promptForAccessibility = record("promptForAccessibility");
+    d.postNotification = [this](const QString& title, const QString& body) {
+        note(QStringLiteral("postNotification"));
+        notifications << title + QStringLiteral(": ") + body;
+    };
     d.hasHistory = [this] {
         note(QStringLiteral("hasHistory"));
         return hasHistory;

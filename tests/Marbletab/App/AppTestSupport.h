@@ -53,6 +53,8 @@ struct Shell {
     bool demoActive = false;
     AppearanceMode appearance = AppearanceMode::system;
     QStringList welcomeTexts;
+    // Desktop notifications as "title: body".
+    QStringList notifications;
     std::vector<DemoScenario> enabledScenarios;
     int summonRegistrations = 0;
     std::function<void()> summon;
