@@ -93,6 +93,7 @@ struct CaptureFixture {
     bool testRun = false;
     std::vector<ClipboardManager::ItemPtr> buffered;
     std::vector<QString> recorded;
+    QStringList notices; // what the user was told
     QSet<QString> mounted{QStringLiteral("/")};
     QSet<QString> nonLocal;
     QObject volumeSource;
@@ -118,3 +119,7 @@ struct CaptureFixture {
 };
 
 QByteArray samplePng(int width = 12, int height = 7);
+
+// Flips the page-type byte of a table's root page, as a bad sector would: the store still opens,
+// but reading that table fails. Flipping it again repairs it.
+void damageRootPage(const QString& storePath, const QString& table);
