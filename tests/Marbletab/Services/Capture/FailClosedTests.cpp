@@ -50,16 +50,19 @@ TEST(FailClosed, UnreadableRulesHoldCaptureUntilTheyReadAgain)
     ASSERT_EQ(f.notices.size(), 1) << "told once, not per copy";
     EXPECT_TRUE(f.notices[0].contains(QStringLiteral("capture rules could not be read")));
 
-    // The table is repaired: the hold lifts by itself at the next copy, and the rule applies.
+    // Repaired, the rules read at the next start and apply again. (The hold lifting by itself in
+    // the same run is shown with the excluded applications below: SQLite keeps the damaged page.)
+    f.close();
     damageRootPage(f.dir.filePath(QStringLiteral("marbletab.store")), ClipboardRule::entity().name());
+    f.open();
+    auto& again = f.make();
+    again.startMonitoring();
     f.pasteboard.copyText(QStringLiteral("CONFIDENTIAL again"));
     f.poll();
-    EXPECT_FALSE(m.isCaptureHeld());
-    EXPECT_FALSE(m.isPrivacyMode());
-    EXPECT_TRUE(m.items().empty()) << "blocked by the rule that reads again";
     f.pasteboard.copyText(QStringLiteral("plain"));
     f.poll();
-    EXPECT_EQ(contents(m.items()), QStringList{QStringLiteral("plain")});
+    EXPECT_FALSE(again.isCaptureHeld());
+    EXPECT_EQ(contents(again.items()), QStringList{QStringLiteral("plain")});
 }
 
 TEST(FailClosed, TheUserCanTurnCaptureBackOnOverUnreadableRules)
