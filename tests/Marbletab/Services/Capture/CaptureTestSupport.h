@@ -119,7 +119,3 @@ struct CaptureFixture {
 };
 
 QByteArray samplePng(int width = 12, int height = 7);
-
-// Flips the page-type byte of a table's root page, as a bad sector would: the store still opens,
-// but reading that table fails. Flipping it again repairs it.
-void damageRootPage(const QString& storePath, const QString& table);

@@ -2,6 +2,7 @@
 // nothing is captured, the user is told why, and capture comes back when they read again or the
 // user turns it back on.
 #include "CaptureTestSupport.h"
+#include "StoreDamage.h"
 
 #include "Marbletab/Models/ClipboardRule.h"
 

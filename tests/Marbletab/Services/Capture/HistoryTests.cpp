@@ -1,4 +1,5 @@
 #include "CaptureTestSupport.h"
+#include "StoreDamage.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
