@@ -7,6 +7,7 @@
 #include "Marbletab/OverlayWindow/PreviewFileReader.h"
 #include "Marbletab/OverlayWindow/QuickLookPanel.h"
 #include "Marbletab/Services/MountSnapshot.h"
+#include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Utilities/NotificationCenter.h"
 #include "Marbletab/Utilities/NotificationNames.h"
 #include "Platform/Logging.h"
@@ -15,6 +16,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
+
+#include <utility>
 
 TOVAN_LOGGING_CATEGORY(lcQuickLook, "AppDelegate")
 
@@ -122,6 +125,7 @@ void QuickLookController::endPreviewPanelControl()
     removeQuickLookKeyMonitor();
     isDataSource_ = false;
     ++showGeneration_;
+    discardShownFile();
     if (OverlayPanel* overlay = overlay_()) {
         overlay->setLevel(FloatingPanel::kFloatingLevel);
         overlay->orderFront(true);
@@ -148,6 +152,8 @@ void QuickLookController::showItem(int index)
     QuickLookPanel* window = panel();
     const quint64 generation = ++showGeneration_;
     const ClipboardItem& source = *item->item();
+    discardShownFile();
+    shownItemID_ = source.id();
     const std::optional<ContentType> type = fromString<ContentType>(source.contentTypeRaw());
     const bool monospaced = type == ContentType::code;
     const QSize bound = [&] {
@@ -204,6 +210,12 @@ void QuickLookController::showItem(int index)
             },
             Qt::QueuedConnection);
     });
+}
+
+void QuickLookController::discardShownFile()
+{
+    if (shownItemID_)
+        TempFileWriter::discardPreview(*std::exchange(shownItemID_, std::nullopt));
 }
 
 void QuickLookController::installQuickLookKeyMonitor()

@@ -35,7 +35,7 @@ SnippetManager::SnippetManager(ModelContext* context, PersistenceSaveRecovery* r
     , injectedContext_(context)
 {
     snippetsRead_ = refreshSnippets();
-    rulesRead_ = refreshRules();
+    refreshRules();
     refreshCollections();
     presetsRead_ = refreshPresets();
     refreshSmartLists();
@@ -69,6 +69,7 @@ bool SnippetManager::refreshSnippets()
 bool SnippetManager::refreshRules()
 {
     const bool ok = refetch<ClipboardRule>(context(), rules_, {{ClipboardRule::Fields::priority, SortOrder::reverse}});
+    rulesRead_ = ok;
     Q_EMIT rulesChanged();
     Q_EMIT changed();
     return ok;

@@ -4,11 +4,13 @@
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Persistence/StorageManager.h"
 #include "Marbletab/Services/MountSnapshot.h"
+#include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Services/VolumeMonitor.h"
 #include "Marbletab/Utilities/Calendar.h"
 #include "Platform/Logging.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/UserNotifications.h"
 #include "Platform/Workspace.h"
 
 #include <QCoreApplication>
@@ -58,6 +60,10 @@ ClipboardManager::Dependencies ClipboardManager::Dependencies::live()
     d.observeVolumeEvents = [](QObject* receiver, std::function<void()> handler) {
         return QObject::connect(&VolumeMonitor::shared(), &VolumeMonitor::mountPointsChanged, receiver,
                                 std::move(handler));
+    };
+    d.discardItemFiles = &TempFileWriter::discard;
+    d.notify = [](const QString& message) {
+        platform::UserNotifications::shared().post(QStringLiteral("Tovan"), message);
     };
     d.recordClipboard = [](const ClipboardItem&) {};
     d.isDemoActive = [] { return false; };
@@ -116,6 +122,15 @@ void ClipboardManager::replaceItems(ItemList items)
 
 void ClipboardManager::setPrivacyMode(bool on)
 {
+    if (!on && captureHold_) {
+        captureHold_.reset();
+        captureHoldOverridden_ = true;
+    }
+    applyPrivacyMode(on);
+}
+
+void ClipboardManager::applyPrivacyMode(bool on)
+{
     Q_EMIT objectWillChange();
     isPrivacyMode_ = on;
     Q_EMIT privacyModeChanged(on);
@@ -135,6 +150,9 @@ void ClipboardManager::removeById(const QSet<QUuid>& ids)
     Q_EMIT objectWillChange();
     std::erase_if(items_, [&](const ItemPtr& entry) { return ids.contains(entry->id()); });
     slotsDirty_ = true;
+    // No copy of a deleted item's text or image stays behind in the private folder.
+    for (const QUuid& id : ids)
+        d_.discardItemFiles(id);
     Q_EMIT itemsChanged();
 }
 

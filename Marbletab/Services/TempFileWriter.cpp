@@ -9,6 +9,7 @@
 #include "Platform/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -18,10 +19,28 @@ TOVAN_LOGGING_CATEGORY(lcTempFile, "TempFileWriter")
 namespace {
 
 const QString folderName = QStringLiteral("Marbletab-QL");
+const QString previewFolderName = QStringLiteral("Preview");
+
+QString baseName(const QUuid& itemID)
+{
+    return itemID.toString(QUuid::WithoutBraces).toUpper();
+}
 
 QString fileName(const ClipboardItem& item, const char* extension)
 {
-    return item.id().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.') + QLatin1String(extension);
+    return baseName(item.id()) + QLatin1Char('.') + QLatin1String(extension);
+}
+
+// Unlinks the item's files in one of our folders (links themselves, never what they point to).
+void removeFiles(const std::optional<QString>& folder, const QUuid& itemID)
+{
+    if (!folder)
+        return;
+    const QDir dir(*folder);
+    const QStringList names
+        = dir.entryList({baseName(itemID) + QStringLiteral(".*")}, QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& name : names)
+        QFile::remove(dir.filePath(name));
 }
 
 // A file we may reuse: a regular file, not a link someone planted.
@@ -33,21 +52,37 @@ bool isReusableFile(const QString& path)
 
 } // namespace
 
-std::optional<QString> TempFileWriter::directory()
+std::optional<QString> TempFileWriter::directory(Use use)
 {
-    return platform::Paths::privateRuntimeSubdirectory(folderName);
+    const std::optional<QString> root = platform::Paths::privateRuntimeSubdirectory(folderName);
+    if (!root || use == Use::handOut)
+        return root;
+    const QString preview = QDir(*root).filePath(previewFolderName);
+    if (!platform::Paths::ensurePrivateDirectory(preview))
+        return std::nullopt;
+    return preview;
 }
 
-std::optional<QUrl> TempFileWriter::url(const ClipboardItem& item)
+std::optional<QUrl> TempFileWriter::url(const ClipboardItem& item, Use use)
 {
-    switch (contentTypeOrText(item.contentTypeRaw())) {
-    case ContentType::image:
-        return item.imageData() ? writeImage(item) : existingFileURL(item);
-    case ContentType::file:
+    const ContentType type = contentTypeOrText(item.contentTypeRaw());
+    if (type == ContentType::file || (type == ContentType::image && !item.imageData()))
         return existingFileURL(item);
-    default:
-        return writeText(item);
-    }
+    const std::optional<QString> folder = directory(use);
+    if (!folder)
+        return std::nullopt;
+    return type == ContentType::image ? writeImage(item, *folder) : writeText(item, *folder);
+}
+
+void TempFileWriter::discard(const QUuid& itemID)
+{
+    removeFiles(directory(Use::handOut), itemID);
+    discardPreview(itemID);
+}
+
+void TempFileWriter::discardPreview(const QUuid& itemID)
+{
+    removeFiles(directory(Use::preview), itemID);
 }
 
 std::optional<QUrl> TempFileWriter::existingFileURL(const ClipboardItem& item)
@@ -58,18 +93,14 @@ std::optional<QUrl> TempFileWriter::existingFileURL(const ClipboardItem& item)
     return std::nullopt;
 }
 
-std::optional<QUrl> TempFileWriter::writeImage(const ClipboardItem& item)
+std::optional<QUrl> TempFileWriter::writeImage(const ClipboardItem& item, const QString& folder)
 {
     const auto data = item.imageData();
-    const QString idText = item.id().toString(QUuid::WithoutBraces).toUpper();
     if (!data) {
-        qCInfo(lcTempFile).noquote() << "writeImage: item.imageData is nil for" << idText;
+        qCInfo(lcTempFile).noquote() << "writeImage: item.imageData is nil for" << baseName(item.id());
         return std::nullopt;
     }
-    const auto dir = directory();
-    if (!dir)
-        return std::nullopt;
-    const QString target = QDir(*dir).filePath(fileName(item, "png"));
+    const QString target = QDir(folder).filePath(fileName(item, "png"));
     if (isReusableFile(target)) {
         qCInfo(lcTempFile).noquote() << "writeImage: cached file exists at" << target;
         return QUrl::fromLocalFile(target);
@@ -101,13 +132,10 @@ std::optional<QUrl> TempFileWriter::writeImage(const ClipboardItem& item)
     return QUrl::fromLocalFile(target);
 }
 
-std::optional<QUrl> TempFileWriter::writeText(const ClipboardItem& item)
+std::optional<QUrl> TempFileWriter::writeText(const ClipboardItem& item, const QString& folder)
 {
-    const auto dir = directory();
-    if (!dir)
-        return std::nullopt;
     if (const auto rtf = item.rtfData()) {
-        const QString target = QDir(*dir).filePath(fileName(item, "rtf"));
+        const QString target = QDir(folder).filePath(fileName(item, "rtf"));
         if (isReusableFile(target))
             return QUrl::fromLocalFile(target);
         const auto error = platform::AtomicFileWriter::write(target, *rtf);
@@ -115,7 +143,7 @@ std::optional<QUrl> TempFileWriter::writeText(const ClipboardItem& item)
             return QUrl::fromLocalFile(target);
         qCInfo(lcTempFile).noquote() << QStringLiteral("writeText: rtf write failed (%1); falling back to txt").arg(*error);
     }
-    const QString target = QDir(*dir).filePath(fileName(item, "txt"));
+    const QString target = QDir(folder).filePath(fileName(item, "txt"));
     if (isReusableFile(target))
         return QUrl::fromLocalFile(target);
     const QByteArray utf8 = item.content().toUtf8();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
@@ -135,6 +136,31 @@ TEST(Launch, IsParkedWhileTheStoreOpensAndRunsAgainFromTheFirstStep)
     shell.calls.clear();
     std::exchange(shell.parked, {})();
     EXPECT_TRUE(shell.calls.isEmpty());
+}
+
+TEST(Launch, ASettingsFileKeptAsideIsReportedOnceAndTheDefaultsApply)
+{
+    Shell shell;
+    {
+        QFile file(shell.settings.filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(500'000, '['));
+    }
+    shell.settings.reload(); // as at startup: the nested file is moved aside unread
+    ASSERT_TRUE(shell.settings.lastQuarantinedFile().has_value());
+    auto delegate = shell.makeDelegate();
+
+    const QString keptAs = QFileInfo(*shell.settings.lastQuarantinedFile()).fileName();
+
+    delegate->applicationDidFinishLaunching();
+    ASSERT_EQ(shell.notices.size(), 1);
+    EXPECT_TRUE(shell.notices[0].contains(keptAs)) << shell.notices[0].toStdString();
+    EXPECT_TRUE(delegate->isLaunchFinished());
+    EXPECT_TRUE(shell.settings.boolValue(QStringLiteral("autoPasteOnEnter"))) << "the defaults were seeded afresh";
+
+    // The next start reads the fresh file and has nothing to report.
+    shell.settings.reload();
+    EXPECT_FALSE(shell.settings.lastQuarantinedFile().has_value());
 }
 
 TEST(Launch, FirstRunShowsTheWelcomeOnlyWithoutHistory)

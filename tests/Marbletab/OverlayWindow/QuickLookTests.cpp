@@ -8,6 +8,7 @@
 #include "Marbletab/OverlayWindow/PreviewText.h"
 #include "Marbletab/OverlayWindow/QuickLookPanel.h"
 #include "Marbletab/Themes/AppearanceManager.h"
+#include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Utilities/NotificationCenter.h"
 #include "Marbletab/Utilities/NotificationNames.h"
 #include "OverlayWindowTestSupport.h"
@@ -291,6 +292,33 @@ TEST(PreviewText, BreaksOnlyLongLinesAfterASpaceOrPunctuationNearTheirEnd)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PreviewText::withShortLines(c.text, 8), c.shown.join(u'\n')) << c.text.toStdString();
+}
+
+TEST_F(QuickLook, LeavesNoCopyOfAnItemBehindWhenItMovesOnOrCloses)
+{
+    h.frontmost = app(42, QStringLiteral("Editor"));
+    controller->toggleOverlay();
+    const QList<ItemPtr> items{textItem(QStringLiteral("first secret")), imageItem()};
+    const auto previewCopies = [] {
+        return QDir(*TempFileWriter::directory(TempFileWriter::Use::preview)).entryList(QDir::Files);
+    };
+    const auto copyOf = [](const ItemPtr& item) {
+        return QStringList{item->id().toString(QUuid::WithoutBraces).toUpper() + (item->imageData() ? ".png" : ".txt")};
+    };
+    // The image was also handed to another application as a file: that copy is not the preview's.
+    const std::optional<QUrl> handedOut = TempFileWriter::url(*items[1]);
+    ASSERT_TRUE(handedOut);
+
+    open(0, items);
+    waitForPage(Page::text);
+    EXPECT_EQ(previewCopies(), copyOf(items[0]));
+    press(Qt::Key_Right);
+    waitForPage(Page::image);
+    EXPECT_EQ(previewCopies(), copyOf(items[1])) << "moving on removes the copy of the item left";
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(previewCopies().isEmpty()) << "closing removes the last one";
+    EXPECT_TRUE(QFile::exists(handedOut->toLocalFile()));
+    TempFileWriter::cleanup();
 }
 
 TEST(MarbletabQLPreviewItem, TitlesByContentType)

@@ -10,7 +10,10 @@
 #include "support/WaitUntil.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 
@@ -197,14 +200,37 @@ TEST_F(App, TheLaunchWaitsForTheStoreAlertAndIsDroppedWhenTheUserQuits)
     }
 }
 
+TEST_F(App, ASettingsFileNestedTooDeepIsKeptAsideAndTheAppStarts)
+{
+    const QString settings = platform::Paths::settingsFile();
+    QDir().mkpath(QFileInfo(settings).path());
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(500'000, '['));
+    }
+    Tovan tovan;
+    ASSERT_TRUE(tovan.waitForLog("Launch finished: ready", kLaunchMs)) << tovan.log().toStdString();
+    const QStringList keptAside = QDir(QFileInfo(settings).path())
+                                      .entryList({QFileInfo(settings).fileName() + QStringLiteral(".corrupt-*")});
+    ASSERT_EQ(keptAside.size(), 1);
+    EXPECT_EQ(QFileInfo(QFileInfo(settings).dir().filePath(keptAside[0])).size(), 500'000);
+    tovan.terminate();
+    ASSERT_TRUE(tovan.waitForExit());
+    EXPECT_EQ(tovan.exitCode(), 0);
+    QFile::remove(QFileInfo(settings).dir().filePath(keptAside[0]));
+}
+
 TEST_F(App, TheDebugSummonHookIsOnTheSessionBusOnlyWhileItsSettingIsOn)
 {
     const QStringList summon{"--session", "--print-reply", "--dest=com.kestrelworks.Tovan",
                              "/com/kestrelworks/Tovan/debug", "com.kestrelworks.Tovan.debug.summon"};
-    {
+    // Off when absent, and when stored as a value of another type.
+    for (const QVariant& off : {QVariant(), QVariant(QStringLiteral("yes"))}) {
+        setSetting("debugSummonHook", off);
         Tovan tovan;
         ASSERT_TRUE(tovan.waitForLog("Launch finished: ready", kLaunchMs)) << tovan.log().toStdString();
-        EXPECT_NE(run("dbus-send", summon), 0);
+        EXPECT_NE(run("dbus-send", summon), 0) << off.toString().toStdString();
         tovan.terminate();
         ASSERT_TRUE(tovan.waitForExit());
         EXPECT_FALSE(tovan.log().contains("toggleOverlay"));

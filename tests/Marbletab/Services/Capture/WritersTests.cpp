@@ -116,6 +116,23 @@ TEST_F(Writers, APictureBombIsCopiedAndPreviewedWithoutDecodingItInFull)
     EXPECT_EQ(preview.readAll(), bomb) << "the file for previews and drags holds the same bytes";
 }
 
+TEST_F(Writers, DeletingAnItemRemovesItsTemporaryFiles)
+{
+    auto kept = f.addStored(QStringLiteral("kept"));
+    auto gone = f.addStored(QStringLiteral("gone"));
+    m.loadItems();
+    const QList<std::optional<QUrl>> files{TempFileWriter::url(*gone),
+                                           TempFileWriter::url(*gone, TempFileWriter::Use::preview),
+                                           TempFileWriter::url(*kept)};
+    for (const auto& file : files)
+        ASSERT_TRUE(file && QFile::exists(file->toLocalFile()));
+
+    ASSERT_EQ(m.removeItems({gone->id()}), 1);
+    EXPECT_FALSE(QFile::exists(files[0]->toLocalFile()));
+    EXPECT_FALSE(QFile::exists(files[1]->toLocalFile()));
+    EXPECT_TRUE(QFile::exists(files[2]->toLocalFile()));
+}
+
 TEST_F(Writers, TemporaryFilesArePrivateCachedAndNamedById)
 {
     auto image = item(ContentType::image);

@@ -1,5 +1,6 @@
 // The edit sheet, the clear-history picker and the split-into-queue card, driven through their
 // widgets with the services behind them replaced.
+#include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Views/Sheets/ClearHistoryPicker.h"
 #include "Marbletab/Views/Sheets/EditItemSheet.h"
 #include "Marbletab/Views/Sheets/SplitIntoQueuePopover.h"
@@ -9,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,6 +106,33 @@ TEST(EditItemSheetTest, ImagesKeepTheirContentAndPresentSavesThroughTheOverlay)
     EXPECT_EQ(image->content(), "[original]");
     EXPECT_EQ(image->notes(), "holiday");
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, testsupport::kPatienceMs)) << "present() closes the sheet after a save";
+}
+
+TEST(EditItemSheetTest, SavingAnEditRemovesTheFilesOfTheOldText)
+{
+    auto item = makeItem(ContentType::text, QStringLiteral("draft: salary 90k"));
+    const std::optional<QUrl> handedOut = TempFileWriter::url(*item);
+    const std::optional<QUrl> previewed = TempFileWriter::url(*item, TempFileWriter::Use::preview);
+    ASSERT_TRUE(handedOut && previewed);
+    ASSERT_NE(handedOut, previewed);
+
+    EditItemSheet::Dependencies d = EditItemSheet::Dependencies::live();
+    d.announceHistoryChange = [] {};
+    d.flushHistory = [] {};
+    QPointer<EditItemSheet> sheet = EditItemSheet::present(item, nullptr, d);
+    sheet->contentEditor()->setPlainText(QStringLiteral("final: salary on request"));
+    sheet->saveButton()->click();
+    EXPECT_FALSE(QFile::exists(handedOut->toLocalFile()));
+    EXPECT_FALSE(QFile::exists(previewed->toLocalFile()));
+
+    // Asked again, the file holds the new text, not the old one.
+    const std::optional<QUrl> again = TempFileWriter::url(*item);
+    ASSERT_TRUE(again);
+    QFile file(again->toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "final: salary on request");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 2000));
+    TempFileWriter::cleanup();
 }
 
 // --- Clear-history picker ------------------------------------------------------------------
