@@ -8,6 +8,9 @@ if(TOVAN_SANITIZE)
   target_compile_options(tovan_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(tovan_options INTERFACE -fsanitize=address,undefined)
 endif()
+# Programs keep their debug information compressed: every test and benchmark program links the
+# whole core, and uncompressed they fill gigabytes of a small build machine's disk.
+target_link_options(tovan_options INTERFACE $<$<CONFIG:Debug,RelWithDebInfo>:-gz>)
 
 # Precompiled Qt and standard headers, shared by every target that asks for them. Builds in
 # several work trees of one repository turn them off to share one compiler cache (a precompiled
