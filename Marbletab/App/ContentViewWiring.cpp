@@ -4,6 +4,9 @@
 #include "Marbletab/App/AppDelegate.h"
 #include "Marbletab/App/AppRestartManager.h"
 #include "Marbletab/App/UpdaterController.h"
+#include "Marbletab/Views/Library/GroupManagementWindowController.h"
+#include "Marbletab/Views/Library/SmartListManagementView.h"
+#include "Marbletab/Views/Library/SnippetsView.h"
 #include "Marbletab/Views/Overlay/ActionBarModel.h"
 
 namespace ContentViewWiring {
@@ -23,6 +26,11 @@ ContentView::Dependencies dependencies(AppDelegate& delegate)
     d.checkForUpdates = [] { UpdaterController::shared().checkForUpdates(); };
     d.restart = [] { AppRestartManager::restartApp(); };
     d.quit = [] { AppRestartManager::quit(); };
+    d.showGroupManagement = [](int pendingAddCount, std::function<void(const QUuid&)> onGroupCreated) {
+        GroupManagementWindowController::shared().show(pendingAddCount, std::move(onGroupCreated));
+    };
+    d.presentSnippets = [](QWidget* parent) -> QWidget* { return SnippetsView::present(parent); };
+    d.presentSmartListManagement = [](QWidget* parent) -> QWidget* { return SmartListManagementView::present(parent); };
     return d;
 }
 

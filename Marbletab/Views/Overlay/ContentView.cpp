@@ -32,6 +32,7 @@
 #include "Marbletab/Views/Overlay/SurfaceSwitcherModel.h"
 #include "Marbletab/Views/Overlay/TagCompleterView.h"
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
+#include "Marbletab/Views/Library/GroupManagementPresenter.h"
 #include "Marbletab/Views/Sheets/ClearHistoryPicker.h"
 #include "Marbletab/Views/Sheets/EditItemSheet.h"
 #include "Marbletab/Views/Sheets/SplitIntoQueuePopover.h"
@@ -378,6 +379,24 @@ void ContentView::observe()
     connect(floating_, &PanelFloatingLayer::smartListChosen, this, [this](const std::shared_ptr<SmartList>& list) {
         viewModel_->setSmartList(list);
         modal_->commitListsPicker();
+    });
+    connect(floating_, &PanelFloatingLayer::groupManagementRequested, this, [this] { presentGroupManagement({}); });
+    connect(floating_, &PanelFloatingLayer::smartListManagementRequested, this,
+            &ContentView::presentSmartListManagement);
+    connect(viewModel_, &ClipboardViewModel::showSnippetsChanged, this, [this] {
+        if (!viewModel_->showSnippets()) {
+            if (snippetsSheet_)
+                snippetsSheet_->close();
+            return;
+        }
+        if (snippetsSheet_ || !d_.presentSnippets)
+            return;
+        snippetsSheet_ = d_.presentSnippets(window());
+        if (!snippetsSheet_) {
+            viewModel_->setShowSnippets(false);
+            return;
+        }
+        connect(snippetsSheet_, &QObject::destroyed, this, [this] { viewModel_->setShowSnippets(false); });
     });
     connect(modal_, &PanelModalController::closed, this, [this](bool armed) {
         badgesArmed_ = armed;
@@ -1058,7 +1077,8 @@ ItemContextMenu* ContentView::itemContextMenu(const ItemPtr& item)
     };
     a.completeOverlayCommit = [this](const PastePreparation& preparation) { completeOverlayCommit(preparation); };
     a.openPresetSettings = d_.openSettings;
-    a.presentGroupManagement = d_.presentGroupManagement;
+    if (d_.showGroupManagement)
+        a.presentGroupManagement = [this](const ItemList& items) { presentGroupManagement(items); };
     a.openSplitCard = [this](const ItemPtr& target) { modal_->openSplitCard(target); };
     a.openAddTagSheet = [this](const ItemPtr& target) { openAddTagSheet(target); };
     a.undoDelete = [this] { undoDelete(); };
@@ -1283,4 +1303,18 @@ void ContentView::presentClearHistory(bool migration)
     };
     d.clearHistory = [this](const QSet<QUuid>& ids) { return viewModel_->clearHistory(ids); };
     ClearHistoryPicker::present(window(), migration, std::move(d));
+}
+
+void ContentView::presentGroupManagement(const ItemList& adding)
+{
+    if (!d_.showGroupManagement)
+        return;
+    GroupManagementPresenter(GroupManagementPresenter::Dependencies::forViewModel(*viewModel_, d_.showGroupManagement))
+        .present(adding);
+}
+
+void ContentView::presentSmartListManagement()
+{
+    if (d_.presentSmartListManagement)
+        d_.presentSmartListManagement(window());
 }

@@ -79,8 +79,13 @@ public:
         std::function<void()> applyAppearance;
         // What the rows are drawn from; live by default.
         OverlayListView::RowServices rowServices;
-        // The group management window, handed the items a new group receives; live: nothing yet.
-        std::function<void(const ItemList& adding)> presentGroupManagement = [](const ItemList&) {};
+        // The group management window, told how many items wait for the next group created there
+        // and whom to tell its id (see GroupManagementPresenter); live: nothing yet.
+        std::function<void(int pendingAddCount, std::function<void(const QUuid&)> onGroupCreated)> showGroupManagement;
+        // The library's sheets over the overlay, each returning the sheet it opened (which deletes
+        // itself when closed): snippets, and the smart-list manager. Live: nothing yet.
+        std::function<QWidget*(QWidget* parent)> presentSnippets;
+        std::function<QWidget*(QWidget* parent)> presentSmartListManagement;
         // A monotonic clock and the desktop's double-click interval, in milliseconds.
         std::function<qint64()> uptimeMs = &liveUptimeMs;
         std::function<int()> doubleClickInterval = &liveDoubleClickInterval;
@@ -195,6 +200,11 @@ public:
     void perform(const MoreMenuModel::Entry& entry);
     // The clear-history sheet, in its normal or its one-time migration mode.
     void presentClearHistory(bool migration);
+    // The group management window; the items handed in join the next group created there.
+    void presentGroupManagement(const ItemList& adding);
+    void presentSmartListManagement();
+    // The snippets sheet while the view model's flag is set.
+    QWidget* snippetsSheet() const { return snippetsSheet_; }
 
     // Parts, for tests and screenshots.
     QLineEdit* searchField() const { return searchField_; }
@@ -287,5 +297,6 @@ private:
     OverlayDragRegion* dragRegion_;
     TagCompleterView* completerView_;
     QPointer<AddTagSheet> addTagSheet_;
+    QPointer<QWidget> snippetsSheet_;
     class QTimer* toastTimer_;
 };
