@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 GroupManagementView::GroupManagementView(GroupManagementModel& model, bool focusNewGroup, QWidget* parent)
     : QWidget(parent)
     , model_(model)
@@ -97,12 +99,13 @@ GroupManagementView::GroupManagementView(GroupManagementModel& model, bool focus
     refresh();
 }
 
-QWidget* GroupManagementView::activeRowWidget() const
+QWidget* GroupManagementView::activeRowWidget(GroupManagementModel::RowMode mode) const
 {
-    if (!activeRow_)
-        return nullptr;
-    const int row = rows_->indexOf(activeRow_->first);
-    return row < 0 ? nullptr : list_->indexWidget(rows_->index(row));
+    for (const auto& [id, rowMode] : activeRows_) {
+        if (rowMode == mode)
+            return list_->indexWidget(rows_->index(rows_->indexOf(id)));
+    }
+    return nullptr;
 }
 
 void GroupManagementView::showEvent(QShowEvent* event)
@@ -120,10 +123,10 @@ void GroupManagementView::paintEvent(QPaintEvent*)
 bool GroupManagementView::event(QEvent* event)
 {
     if (event->type() == ThemedContainer::themeChangeEvent()) {
+        // The active rows' widgets draw their own colours: they are made again.
+        for (const auto& [id, mode] : std::exchange(activeRows_, {}))
+            list_->setIndexWidget(rows_->index(rows_->indexOf(id)), nullptr);
         refresh();
-        // The active row's widget draws its own colours.
-        activeRow_.reset();
-        refreshRows();
     }
     return QWidget::event(event);
 }
@@ -138,7 +141,8 @@ void GroupManagementView::refresh()
                                                 theme.textSecondary.resolved(), devicePixelRatioF()));
     if (nameField_->text() != model_.newName())
         nameField_->setText(model_.newName());
-    addButton_->setText(model_.addButtonTitle());
+    // "&" would mark a mnemonic.
+    addButton_->setText(QString(model_.addButtonTitle()).replace(u'&', QStringLiteral("&&")));
     addButton_->setEnabled(model_.canAddGroup());
     icons_->setChosen(model_.newIcon());
     colors_->setChosen(model_.newColor());
@@ -150,8 +154,8 @@ void GroupManagementView::refreshRows()
     const Theme& theme = ThemedContainer::theme(this);
     const QColor accent = theme.accent.resolved();
     std::vector<LibraryRowModel::Row> rows;
-    std::optional<std::pair<QUuid, GroupManagementModel::RowMode>> active;
-    GroupManagementModel::GroupPtr activeGroup;
+    std::vector<std::pair<QUuid, GroupManagementModel::RowMode>> active;
+    std::vector<GroupManagementModel::GroupPtr> activeGroups;
     for (const auto& group : model_.groups()) {
         LibraryRowModel::Row row;
         row.id = group->id();
@@ -166,35 +170,29 @@ void GroupManagementView::refreshRows()
         const GroupManagementModel::RowMode mode = model_.rowMode(*group);
         if (mode != GroupManagementModel::RowMode::normal) {
             row.activeLines = mode == GroupManagementModel::RowMode::renaming ? 1 : 2;
-            // One widget at a time: a rename wins over a confirmation elsewhere.
-            if (!active || mode == GroupManagementModel::RowMode::renaming) {
-                active = std::make_pair(group->id(), mode);
-                activeGroup = group;
-            }
+            active.emplace_back(group->id(), mode);
+            activeGroups.push_back(group);
         }
         rows.push_back(std::move(row));
     }
-    // The rows whose widget would not be shown draw as normal rows meanwhile.
-    for (auto& row : rows) {
-        if (row.activeLines && (!active || row.id != active->first)) {
-            row.activeLines = 0;
-            row.hasButtons = false;
+    // Widgets of rows that left their mode go before the rows change under them.
+    for (const auto& entry : activeRows_) {
+        if (std::find(active.begin(), active.end(), entry) != active.end())
+            continue;
+        if (QWidget* old = list_->indexWidget(rows_->index(rows_->indexOf(entry.first)))) {
+            old->hide();
+            list_->setIndexWidget(rows_->index(rows_->indexOf(entry.first)), nullptr);
         }
     }
-    const bool rebuild = active != activeRow_;
-    if (rebuild && activeRow_) {
-        const int old = rows_->indexOf(activeRow_->first);
-        if (old >= 0)
-            list_->setIndexWidget(rows_->index(old), nullptr);
-    }
     rows_->setRows(std::move(rows));
-    // A reset of the rows drops their widgets too.
-    if (active) {
-        const QModelIndex index = rows_->index(rows_->indexOf(active->first));
-        if (rebuild || !list_->indexWidget(index))
-            list_->setIndexWidget(index, makeActiveRow(activeGroup, active->second));
+    // New active rows get their widget; so do rows whose widget a reset of the rows dropped.
+    for (size_t i = 0; i < active.size(); ++i) {
+        const QModelIndex index = rows_->index(rows_->indexOf(active[i].first));
+        const bool isNew = std::find(activeRows_.begin(), activeRows_.end(), active[i]) == activeRows_.end();
+        if (isNew || !list_->indexWidget(index))
+            list_->setIndexWidget(index, makeActiveRow(activeGroups[i], active[i].second));
     }
-    activeRow_ = active;
+    activeRows_ = std::move(active);
     LibraryWidgets::fitRowList(list_, 150, 260);
 }
 

@@ -5,7 +5,8 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <optional>
+#include <utility>
+#include <vector>
 
 class ChoiceStrip;
 class LibraryRowDelegate;
@@ -35,8 +36,8 @@ public:
     QLabel* pendingLabel() const { return pendingText_; }
     ChoiceStrip* iconStrip() const { return icons_; }
     ChoiceStrip* colorStrip() const { return colors_; }
-    // The widget of the row that renames or asks to delete, if any.
-    QWidget* activeRowWidget() const;
+    // The widget of the row that renames, or of the row that asks to delete, if any.
+    QWidget* activeRowWidget(GroupManagementModel::RowMode mode) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -62,6 +63,6 @@ private:
     ChoiceStrip* icons_;
     ChoiceStrip* colors_;
     QPushButton* doneButton_;
-    // Which row has a widget of its own, and in which mode.
-    std::optional<std::pair<QUuid, GroupManagementModel::RowMode>> activeRow_;
+    // The rows with a widget of their own: at most one renames and one asks to delete.
+    std::vector<std::pair<QUuid, GroupManagementModel::RowMode>> activeRows_;
 };

@@ -152,6 +152,14 @@ bool SmartListBuilderView::event(QEvent* event)
         QPalette palette = addCondition_->palette();
         palette.setColor(QPalette::ButtonText, theme.accent.resolved());
         addCondition_->setPalette(palette);
+        const QColor accent = theme.accent.resolved();
+        const QString segment = QStringLiteral("QToolButton:checked { background: rgb(%1, %2, %3); color: white; "
+                                               "border: none; border-radius: 4px; }")
+                                    .arg(accent.red())
+                                    .arg(accent.green())
+                                    .arg(accent.blue());
+        all_->setStyleSheet(segment);
+        any_->setStyleSheet(segment);
         shownFields_.clear(); // the rows' icons and error lines take the new colours
         refresh();
     }

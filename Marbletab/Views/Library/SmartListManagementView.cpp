@@ -145,8 +145,12 @@ void SmartListManagementView::refreshRows()
     }
     const bool rebuild = confirming != confirming_;
     if (rebuild && confirming_) {
-        if (const int old = rows_->indexOf(*confirming_); old >= 0)
-            list_->setIndexWidget(rows_->index(old), nullptr);
+        const QModelIndex old = rows_->index(rows_->indexOf(*confirming_));
+        if (QWidget* widget = list_->indexWidget(old)) {
+            // It is deleted later; until then it must not show over the row.
+            widget->hide();
+            list_->setIndexWidget(old, nullptr);
+        }
     }
     rows_->setRows(std::move(rows));
     // A reset of the rows drops their widgets too.

@@ -151,6 +151,7 @@ ContentView::ContentView(OverlayController& overlay, ClipboardViewModel* viewMod
     list_ = new OverlayListView(std::move(d_.rowServices), this);
     list_->setModel(listModel_);
     list_->setFocusPolicy(Qt::NoFocus);
+    list_->setAccessibleName(QStringLiteral("Clipboard history"));
     empty_ = new EmptyStateView(this);
     column->addWidget(list_, 1);
     column->addWidget(empty_, 1, Qt::AlignTop);
@@ -180,6 +181,8 @@ ContentView::ContentView(OverlayController& overlay, ClipboardViewModel* viewMod
 ContentView::~ContentView()
 {
     keyboard_->remove();
+    // Closed while this view can still hear the view model's flag go down.
+    delete snippetsSheet_.data();
 }
 
 // --- Building -------------------------------------------------------------------------------------

@@ -43,9 +43,11 @@ bool run(const QStringList& command, QByteArray* output = nullptr)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// One or more key chords, separated by spaces.
 bool key(const QString& keys)
 {
-    return run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"), keys});
+    return run(QStringList{QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")}
+               + keys.split(u' '));
 }
 
 bool typeText(const QString& text)
@@ -124,9 +126,8 @@ public:
     }
     ~AccessibilityTree() { QDBusConnection::disconnectFromBus(QStringLiteral("library-a11y")); }
 
-    // The screen frame of the first object of the process whose name is `name` (and whose role is
-    // one of `roles`, when given).
-    std::optional<QRect> find(qint64 pid, const QString& name, const QStringList& roles = {})
+    // The screen frame of the first object of the process whose name is `name`.
+    std::optional<QRect> find(qint64 pid, const QString& name)
     {
         if (!bus_ || !bus_->isConnected())
             return std::nullopt;
@@ -134,7 +135,7 @@ public:
                                               QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))})) {
             if (bus_->interface()->servicePid(app.service).value() != quint32(pid))
                 continue;
-            if (auto frame = search(app, name, roles, 0))
+            if (auto frame = search(app, name, 0))
                 return frame;
         }
         return std::nullopt;
@@ -166,29 +167,25 @@ private:
         return reply.arguments().isEmpty() ? QString() : reply.arguments().first().value<QDBusVariant>().variant().toString();
     }
 
-    std::optional<QRect> search(const Reference& object, const QString& name, const QStringList& roles, int depth)
+    std::optional<QRect> search(const Reference& object, const QString& name, int depth)
     {
         if (depth > 40)
             return std::nullopt;
         if (property(object, QStringLiteral("Name")) == name) {
-            const QDBusMessage role = call(object, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRoleName"));
-            const QString roleName = role.arguments().isEmpty() ? QString() : role.arguments().first().toString();
-            if (roles.isEmpty() || roles.contains(roleName)) {
-                const QDBusMessage extents = call(object, QStringLiteral("org.a11y.atspi.Component"),
-                                                  QStringLiteral("GetExtents"), {QVariant::fromValue(quint32(0))});
-                if (extents.type() == QDBusMessage::ReplyMessage && !extents.arguments().isEmpty()) {
-                    int x = 0, y = 0, w = 0, h = 0;
-                    const QDBusArgument rect = extents.arguments().first().value<QDBusArgument>();
-                    rect.beginStructure();
-                    rect >> x >> y >> w >> h;
-                    rect.endStructure();
-                    if (w > 0 && h > 0)
-                        return QRect(x, y, w, h);
-                }
+            const QDBusMessage extents = call(object, QStringLiteral("org.a11y.atspi.Component"),
+                                              QStringLiteral("GetExtents"), {QVariant::fromValue(quint32(0))});
+            if (extents.type() == QDBusMessage::ReplyMessage && !extents.arguments().isEmpty()) {
+                int x = 0, y = 0, w = 0, h = 0;
+                const QDBusArgument rect = extents.arguments().first().value<QDBusArgument>();
+                rect.beginStructure();
+                rect >> x >> y >> w >> h;
+                rect.endStructure();
+                if (w > 0 && h > 0)
+                    return QRect(x, y, w, h);
             }
         }
         for (const Reference& child : children(object)) {
-            if (auto frame = search(child, name, roles, depth + 1))
+            if (auto frame = search(child, name, depth + 1))
                 return frame;
         }
         return std::nullopt;
@@ -255,7 +252,8 @@ protected:
     // Waits until the window with this title has the keyboard.
     ::testing::AssertionResult windowHasKeyboard(const QString& title)
     {
-        if (waitUntil([&] { return activeWindowName() == title; }, kShortMs))
+        // The window manager shows the application's name after the title.
+        if (waitUntil([&] { return activeWindowName().startsWith(title); }, kShortMs))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "active: " << activeWindowName().toStdString();
     }
@@ -284,8 +282,10 @@ TEST_F(Library, ASnippetWithTwoPlaceholdersIsFilledAndPastedIntoTheTarget)
     ASSERT_TRUE(key(QStringLiteral("Return")));
     ASSERT_TRUE(windowHasKeyboard(QStringLiteral("Snippets")));
 
-    // The new row, from the list: Return opens the fill sheet for its two placeholders.
-    ASSERT_TRUE(key(QStringLiteral("Tab Down Return")));
+    // The new row, found by its content among the built-in snippets, and picked from the list:
+    // Return opens the fill sheet for its two placeholders.
+    ASSERT_TRUE(typeText(QStringLiteral("see you at")));
+    ASSERT_TRUE(key(QStringLiteral("Tab Home Return")));
     ASSERT_TRUE(windowHasKeyboard(QStringLiteral("Fill Placeholders")));
     ASSERT_TRUE(typeText(QStringLiteral("Ann")));
     ASSERT_TRUE(key(QStringLiteral("Tab")));
@@ -304,7 +304,7 @@ TEST_F(Library, ASnippetWithTwoPlaceholdersIsFilledAndPastedIntoTheTarget)
     // Escape closes the sheet and gives the keyboard back to the overlay, whose newest row it is.
     ASSERT_TRUE(windowHasKeyboard(QStringLiteral("Snippets")));
     ASSERT_TRUE(key(QStringLiteral("Escape")));
-    ASSERT_TRUE(waitUntil([&] { return activeWindowName() != QStringLiteral("Snippets"); }, kShortMs));
+    ASSERT_TRUE(waitUntil([&] { return !activeWindowName().startsWith(QStringLiteral("Snippets")); }, kShortMs));
     EXPECT_EQ(activeWindowPid(), tovan_->pid());
     ASSERT_TRUE(key(QStringLiteral("Return")));
     waitUntil([&] { return target_->lastLine(QStringLiteral("text:")).contains(filled); }, kShortMs);
@@ -318,19 +318,17 @@ TEST_F(Library, AGroupMadeFromARowsMenuHoldsTheRowsItem)
     ASSERT_TRUE(waitUntil([&] { return storedItems().size() == 1; }, kShortMs)) << log();
     open();
 
+    // The only row is the list's first, at its top: the overlay opened below the pointer, newest first.
     AccessibilityTree tree;
-    std::optional<QRect> row;
-    ASSERT_TRUE(waitUntil([&] { return (row = tree.find(tovan_->pid(), text)).has_value(); }, kShortMs))
-        << "the row is not on the accessibility bus";
-    ASSERT_TRUE(clickAt(row->center(), 3));
-    std::optional<QRect> addToGroup;
-    ASSERT_TRUE(waitUntil([&] { return (addToGroup = tree.find(tovan_->pid(), QStringLiteral("Add to Group"))).has_value(); },
-                          kShortMs));
-    ASSERT_TRUE(moveTo(addToGroup->center()));
-    std::optional<QRect> newGroup;
-    ASSERT_TRUE(waitUntil(
-        [&] { return (newGroup = tree.find(tovan_->pid(), QStringLiteral("New Group\u2026"))).has_value(); }, kShortMs));
-    ASSERT_TRUE(clickAt(newGroup->center()));
+    std::optional<QRect> list;
+    ASSERT_TRUE(waitUntil([&] { return (list = tree.find(tovan_->pid(), QStringLiteral("Clipboard history"))).has_value(); },
+                          kShortMs))
+        << "the list is not on the accessibility bus";
+    ASSERT_TRUE(clickAt(QPoint(list->center().x(), list->top() + 12), 3));
+    // A menu has no place in the accessibility tree: its entries are reached with the keys. Copy,
+    // Copy as Plain Text, Transform & Copy, Format & Paste, Save, then Add to Group, which holds
+    // Saved and, below it in a new store, New Group….
+    ASSERT_TRUE(key(QStringLiteral("Down Down Down Down Down Down Right Down Return")));
 
     // The window opens above the overlay with its name field ready.
     ASSERT_TRUE(windowHasKeyboard(QStringLiteral("Manage Groups")));
@@ -338,7 +336,7 @@ TEST_F(Library, AGroupMadeFromARowsMenuHoldsTheRowsItem)
     ASSERT_TRUE(key(QStringLiteral("Return")));
     ASSERT_TRUE(waitUntil([&] { return storedGroup(QStringLiteral("Board")) != nullptr; }, kShortMs)) << log();
     // Creating the group for the waiting item closes the window; the overlay has the keyboard again.
-    ASSERT_TRUE(waitUntil([&] { return activeWindowName() != QStringLiteral("Manage Groups"); }, kShortMs));
+    ASSERT_TRUE(waitUntil([&] { return !activeWindowName().startsWith(QStringLiteral("Manage Groups")); }, kShortMs));
     EXPECT_TRUE(waitUntil([&] { return activeWindowPid() == tovan_->pid(); }, kShortMs));
 
     const auto items = storedItems();

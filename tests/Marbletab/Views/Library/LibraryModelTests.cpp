@@ -156,7 +156,7 @@ TEST(PlaceholderFill, FillsInTheOrderOfTheStoredList)
         {QStringLiteral("Hi {{who}}!"), {}, {{"who", "Ann"}}, QStringLiteral("Hi Ann!"), true},
         {QStringLiteral("{{name}} and {{name}}"), {}, {{"name", "Bo"}}, QStringLiteral("Bo and Bo"), true},
         {QStringLiteral("[{{who}}]"), {}, {{"who", "   "}}, QStringLiteral("[   ]"), true},
-        {QStringLiteral("{{ who }} {{who}}"), {}, {{" who ", "x"}}, QStringLiteral("x {{who}}"), false},
+        {QStringLiteral("{{ who }} {{who}}"), {" who "}, {{" who ", "x"}}, QStringLiteral("x {{who}}"), true},
         // A marker whose name is not listed stays; a listed name without a marker must still be filled.
         {QStringLiteral("{{a}} {{other}}"), {"a", "b"}, {{"a", "1"}}, QStringLiteral("1 {{other}}"), false},
         // A value holding a later name's marker is filled too, every time.
@@ -222,7 +222,7 @@ TEST_F(GroupFixture, RenamesTrimmedAndKeepsTheNameForABlankOne)
              platform::FetchDescriptor<ClipboardCollection>{.includePendingChanges = false}))
         stored << g->name();
     stored.sort();
-    EXPECT_EQ(stored, (QStringList{"Family", "Work"}));
+    EXPECT_EQ(stored, (QStringList{"Family", "Saved", "Work"}));
 }
 
 TEST_F(GroupFixture, DeletesAfterAskingKeepingOrDeletingOnlyUnsharedItems)
@@ -276,14 +276,16 @@ TEST_F(GroupFixture, CreatesGroupsAndHandsTheFirstToTheWaitingItems)
     EXPECT_TRUE(model.pendingLabel().isEmpty());
     model.setNewName(QStringLiteral("   "));
     EXPECT_FALSE(model.canAddGroup());
+    // The store starts with Saved alone.
+    const size_t before = f.snippets->collections().size();
     model.addGroup();
-    EXPECT_TRUE(f.snippets->collections().empty());
+    EXPECT_EQ(f.snippets->collections().size(), before);
 
     model.setNewName(QStringLiteral("  Recipes "));
     model.setNewIcon(QStringLiteral("cart.fill"));
     model.setNewColor(QStringLiteral("green"));
     model.addGroup();
-    ASSERT_EQ(f.snippets->collections().size(), 1u);
+    ASSERT_EQ(f.snippets->collections().size(), before + 1);
     const auto recipes = f.snippets->collections().back();
     EXPECT_EQ(recipes->name(), "Recipes");
     EXPECT_EQ(recipes->icon(), "cart.fill");
@@ -302,7 +304,7 @@ TEST_F(GroupFixture, CreatesGroupsAndHandsTheFirstToTheWaitingItems)
     EXPECT_EQ(model.pendingLabel(), "1 item will be moved into this group");
     model.setNewName(QStringLiteral("Recipes"));
     model.addGroup();
-    EXPECT_EQ(f.snippets->collections().size(), 2u);
+    EXPECT_EQ(f.snippets->collections().size(), before + 2);
     EXPECT_EQ(created.size(), 2);
     EXPECT_EQ(dismissals, 1);
 }

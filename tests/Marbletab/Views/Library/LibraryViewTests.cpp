@@ -36,13 +36,18 @@ namespace {
 
 void settle()
 {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
+        // Closed sheets and windows delete themselves later.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
+// Replaces the field's text as a user does, so that every edit is reported.
 void type(QLineEdit* field, const QString& text)
 {
-    field->clear();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, text);
     settle();
 }
@@ -224,7 +229,7 @@ TEST_F(GroupWindowFixture, KeepsOneRequestForTheWaitingItemsUntilAGroupIsMadeOrT
     settle();
     EXPECT_EQ(controller.window(), window) << "the open window is kept";
     EXPECT_EQ(presented, 4);
-    EXPECT_EQ(view->addButton()->text(), "Create & Add");
+    EXPECT_EQ(view->addButton()->text(), "Create && Add"); // shown as "Create & Add"
     EXPECT_EQ(view->pendingLabel()->text(), "5 items will be moved into this group");
     type(view->nameField(), QStringLiteral("Trip"));
     click(view->addButton());
@@ -261,19 +266,22 @@ TEST_F(GroupWindowFixture, RenamesAndDeletesFromThePaintedRows)
     EXPECT_TRUE(view->rows().row(1).hasButtons);
 
     clickRowButton(view->list(), 1, LibraryRowDelegate::Button::edit);
-    auto* field = view->activeRowWidget() ? view->activeRowWidget()->findChild<QLineEdit*>() : nullptr;
+    using Mode = GroupManagementModel::RowMode;
+    QWidget* renaming = view->activeRowWidget(Mode::renaming);
+    auto* field = renaming ? renaming->findChild<QLineEdit*>() : nullptr;
     ASSERT_TRUE(field);
     EXPECT_EQ(field->text(), "Work");
     type(field, QStringLiteral("  <b>Clients</b> "));
     QTest::keyClick(field, Qt::Key_Return);
     settle();
     EXPECT_EQ(f.snippets->collections().back()->name(), "<b>Clients</b>");
-    EXPECT_FALSE(view->activeRowWidget());
+    EXPECT_FALSE(view->activeRowWidget(Mode::renaming));
 
     clickRowButton(view->list(), 1, LibraryRowDelegate::Button::remove);
-    ASSERT_TRUE(view->activeRowWidget());
+    QWidget* asking = view->activeRowWidget(Mode::confirmingDelete);
+    ASSERT_TRUE(asking);
     QPushButton* keep = nullptr;
-    for (auto* button : view->activeRowWidget()->findChildren<QPushButton*>())
+    for (auto* button : asking->findChildren<QPushButton*>())
         if (button->text() == QStringLiteral("Keep \u2192 Saved"))
             keep = button;
     ASSERT_TRUE(keep);
@@ -399,7 +407,7 @@ TEST_F(OverlayWaysIn, EveryWayOpensItsWindowOrSheet)
     EXPECT_TRUE(content.viewModel().showSnippets());
     ASSERT_TRUE(content.snippetsSheet());
     content.snippetsSheet()->close();
-    settle();
+    ::settle();
     EXPECT_FALSE(content.viewModel().showSnippets()) << "closing the sheet clears the flag";
 
     auto* layer = content.findChild<PanelFloatingLayer*>();
