@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QWindow>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -73,6 +75,39 @@ protected:
 } // namespace
 
 namespace LibraryWidgets {
+
+SheetHeader sheetHeader(const QString& title, const QString& actionTitle, QWidget* parent)
+{
+    SheetHeader header{new QHBoxLayout, button(QStringLiteral("Cancel"), parent), new QPushButton(actionTitle, parent)};
+    header.layout->setContentsMargins(16, 16, 16, 16);
+    header.layout->addWidget(plainLabel(title, TextStyle::headline, parent));
+    header.layout->addStretch(1);
+    header.action->setDefault(true);
+    header.layout->addWidget(header.cancel);
+    header.layout->addWidget(header.action);
+    return header;
+}
+
+QVBoxLayout* scrollingForm(QVBoxLayout* sheetColumn, QWidget* sheet)
+{
+    auto* scroll = new QScrollArea(sheet);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* form = new QWidget(scroll);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(6);
+    scroll->setWidget(form);
+    sheetColumn->addWidget(scroll, 1);
+    return column;
+}
+
+QFrame* roundedBox(int radius, QWidget* parent)
+{
+    return new RoundedBox(radius, parent);
+}
 
 QVBoxLayout* formSection(const QString& heading, QVBoxLayout* parent, QWidget* owner)
 {

@@ -6,6 +6,8 @@
 #include <QString>
 
 class QAbstractItemModel;
+class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -28,6 +30,19 @@ QPushButton* button(const QString& text, QWidget* parent);
 void makeDestructive(QPushButton* button, const QColor& danger);
 // The tinted symbol of a group or list, in its 22-point frame.
 QLabel* rowIcon(const QString& symbol, const QColor& tint, QWidget* parent);
+
+// A sheet's header row: its title in the headline style, then Cancel and the sheet's default
+// action on the right.
+struct SheetHeader {
+    QHBoxLayout* layout;
+    QPushButton* cancel;
+    QPushButton* action;
+};
+SheetHeader sheetHeader(const QString& title, const QString& actionTitle, QWidget* parent);
+// A scrolling grouped form filling a sheet below its header: the column its sections go into.
+QVBoxLayout* scrollingForm(QVBoxLayout* sheetColumn, QWidget* sheet);
+// A rounded fill in the theme's control colour behind its children.
+QFrame* roundedBox(int radius, QWidget* parent);
 
 // A section of a grouped form: its heading, then a rounded box on the control colour whose
 // layout is returned.

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 PlaceholderFillView::PlaceholderFillView(std::shared_ptr<Snippet> snippet, OnComplete onComplete, QWidget* parent)
@@ -21,27 +20,14 @@ PlaceholderFillView::PlaceholderFillView(std::shared_ptr<Snippet> snippet, OnCom
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 16, 16, 16);
-    header->addWidget(LibraryWidgets::plainLabel(QStringLiteral("Fill Placeholders"), TextStyle::headline, this));
-    header->addStretch(1);
-    cancelButton_ = LibraryWidgets::button(QStringLiteral("Cancel"), this);
-    copyButton_ = new QPushButton(QStringLiteral("Copy"), this);
-    copyButton_->setDefault(true);
-    header->addWidget(cancelButton_);
-    header->addWidget(copyButton_);
-    column->addLayout(header);
+    const LibraryWidgets::SheetHeader header =
+        LibraryWidgets::sheetHeader(QStringLiteral("Fill Placeholders"), QStringLiteral("Copy"), this);
+    cancelButton_ = header.cancel;
+    copyButton_ = header.action;
+    column->addLayout(header.layout);
     column->addWidget(LibraryWidgets::divider(this));
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* form = new QWidget(scroll);
-    auto* formColumn = new QVBoxLayout(form);
-    formColumn->setContentsMargins(16, 12, 16, 12);
-    formColumn->setSpacing(6);
+    QVBoxLayout* formColumn = LibraryWidgets::scrollingForm(column, this);
+    QWidget* form = formColumn->parentWidget();
     // The section is headed by the snippet's name as stored.
     QVBoxLayout* values = LibraryWidgets::formSection(snippet_->name(), formColumn, form);
     const QStringList names = fill_.fields();
@@ -62,8 +48,6 @@ PlaceholderFillView::PlaceholderFillView(std::shared_ptr<Snippet> snippet, OnCom
     preview_->setAccessibleName(QStringLiteral("Preview"));
     previewSection->addWidget(preview_);
     formColumn->addStretch(1);
-    scroll->setWidget(form);
-    column->addWidget(scroll, 1);
 
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(copyButton_, &QPushButton::clicked, this, &PlaceholderFillView::complete);

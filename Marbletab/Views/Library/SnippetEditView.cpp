@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,28 +36,13 @@ SnippetEditView::SnippetEditView(std::shared_ptr<Snippet> snippet, SnippetEditor
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 16, 16, 16);
-    header->addWidget(LibraryWidgets::plainLabel(model_.title(), TextStyle::headline, this));
-    header->addStretch(1);
-    cancelButton_ = LibraryWidgets::button(QStringLiteral("Cancel"), this);
-    saveButton_ = new QPushButton(QStringLiteral("Save"), this);
-    saveButton_->setDefault(true);
-    header->addWidget(cancelButton_);
-    header->addWidget(saveButton_);
-    column->addLayout(header);
+    const LibraryWidgets::SheetHeader header = LibraryWidgets::sheetHeader(model_.title(), QStringLiteral("Save"), this);
+    cancelButton_ = header.cancel;
+    saveButton_ = header.action;
+    column->addLayout(header.layout);
     column->addWidget(LibraryWidgets::divider(this));
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* form = new QWidget(scroll);
-    form->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* formColumn = new QVBoxLayout(form);
-    formColumn->setContentsMargins(16, 12, 16, 12);
-    formColumn->setSpacing(6);
+    QVBoxLayout* formColumn = LibraryWidgets::scrollingForm(column, this);
+    QWidget* form = formColumn->parentWidget();
 
     QVBoxLayout* details = LibraryWidgets::formSection(QStringLiteral("Details"), formColumn, form);
     nameField_ = field(QStringLiteral("Snippet Name"), model_.name, details, form);
@@ -90,8 +74,6 @@ SnippetEditView::SnippetEditView(std::shared_ptr<Snippet> snippet, SnippetEditor
         LibraryWidgets::caption(QStringLiteral("Use {{placeholder}} syntax to create fillable fields"), placeholderSection_));
     formColumn->addWidget(placeholderSection_);
     formColumn->addStretch(1);
-    scroll->setWidget(form);
-    column->addWidget(scroll, 1);
 
     errorLine_ = LibraryWidgets::plainLabel(QString(), TextStyle::caption, this);
     errorLine_->setWordWrap(true);

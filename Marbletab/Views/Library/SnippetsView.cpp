@@ -11,36 +11,16 @@
 #include "Marbletab/Views/Library/SnippetSearch.h"
 #include "Platform/Pasteboard.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-// The search row: the magnifier and a borderless field on a rounded control-coloured fill.
-class SearchRow : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ThemedContainer::theme(this).control.resolved());
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
-    }
-};
-
-} // namespace
 
 SnippetsView::Dependencies SnippetsView::Dependencies::live()
 {
@@ -73,7 +53,8 @@ SnippetsView::SnippetsView(Dependencies dependencies, QWidget* parent)
     header->addWidget(newButton_);
     column->addLayout(header);
 
-    auto* search = new SearchRow(this);
+    // The magnifier and a borderless field on a rounded control-coloured fill.
+    QFrame* search = LibraryWidgets::roundedBox(8, this);
     auto* searchLayout = new QHBoxLayout(search);
     searchLayout->setContentsMargins(8, 8, 8, 8);
     auto* glass = new QLabel(search);

@@ -7,6 +7,7 @@
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/Paths.h"
+#include "DesktopDriver.h"
 #include "X11TestSupport.h"
 #include "support/TovanProcess.h"
 
@@ -17,70 +18,17 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QFile>
-#include <QProcess>
 #include <QRect>
 
 #include <gtest/gtest.h>
 
 using namespace x11test;
+using namespace desktop;
 
 namespace {
 
 constexpr int kLaunchMs = 60000;
 constexpr int kShortMs = 15000;
-
-bool run(const QStringList& command, QByteArray* output = nullptr)
-{
-    QProcess process;
-    process.start(command.first(), command.mid(1));
-    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, kShortMs)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    if (output)
-        *output = process.readAllStandardOutput().trimmed();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// One or more key chords, separated by spaces.
-bool key(const QString& keys)
-{
-    return run(QStringList{QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")}
-               + keys.split(u' '));
-}
-
-bool typeText(const QString& text)
-{
-    return run({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
-}
-
-bool clickAt(const QPoint& point, int button = 1)
-{
-    return run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(point.x()),
-                QString::number(point.y()), QStringLiteral("click"), QString::number(button)});
-}
-
-bool moveTo(const QPoint& point)
-{
-    return run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(point.x()),
-                QString::number(point.y())});
-}
-
-QString activeWindowName()
-{
-    QByteArray name;
-    run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}, &name);
-    return QString::fromUtf8(name);
-}
-
-qint64 activeWindowPid()
-{
-    QByteArray pid;
-    return run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")}, &pid)
-               ? pid.toLongLong()
-               : 0;
-}
 
 // --- The accessibility tree, read over AT-SPI's D-Bus interface ----------------------------------
 
