@@ -4,6 +4,9 @@
 #include "Marbletab/App/AppDelegate.h"
 #include "Marbletab/App/AppRestartManager.h"
 #include "Marbletab/App/UpdaterController.h"
+#include "Marbletab/Views/Library/GroupManagementWindowController.h"
+#include "Marbletab/Views/Library/SmartListManagementView.h"
+#include "Marbletab/Views/Library/SnippetsView.h"
 
 namespace ContentViewWiring {
 
@@ -20,11 +23,16 @@ ContentView::Dependencies dependencies(AppDelegate& delegate)
             return store->shortcut(action);
         return chordwell::ShortcutActionTraits<TovanShortcutAction>::defaultShortcut(action);
     };
-    // The settings, help, snippets, statistics, library and welcome windows are not built yet:
-    // their entries stay empty, so the overlay offers them disabled.
+    // The settings, help, statistics and welcome windows are not built yet: their entries stay
+    // empty, so the overlay offers them disabled.
     d.checkForUpdates = [](QWidget* window) { UpdaterController::shared().checkForUpdates(window); };
     d.restart = [] { AppRestartManager::restartApp(); };
     d.quit = [] { AppRestartManager::quit(); };
+    d.showGroupManagement = [](int pendingAddCount, std::function<void(const QUuid&)> onGroupCreated) {
+        GroupManagementWindowController::shared().show(pendingAddCount, std::move(onGroupCreated));
+    };
+    d.presentSnippets = [](QWidget* parent) -> QWidget* { return SnippetsView::present(parent); };
+    d.presentSmartListManagement = [](QWidget* parent) -> QWidget* { return SmartListManagementView::present(parent); };
     return d;
 }
 

@@ -433,6 +433,8 @@ void ClipboardManager::deleteGroup(const std::shared_ptr<ClipboardCollection>& g
 
     if (!keepItems) {
         d_.snippets->deleteCollection(group);
+        // An item another group still holds is not deleted with this one.
+        std::erase_if(members, [this](const ItemPtr& member) { return d_.snippets->isItemInAnyCollection(member->id()); });
         deleteItems(members);
         return;
     }

@@ -35,6 +35,7 @@
 #include "Marbletab/Views/Overlay/SurfaceSwitcherModel.h"
 #include "Marbletab/Views/Overlay/TagCompleterView.h"
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
+#include "Marbletab/Views/Library/GroupManagementPresenter.h"
 #include "Marbletab/Views/Sheets/ClearHistoryPicker.h"
 #include "Marbletab/Views/Sheets/EditItemSheet.h"
 #include "Marbletab/Views/Sheets/SplitIntoQueuePopover.h"
@@ -163,6 +164,7 @@ ContentView::ContentView(OverlayController& overlay, ClipboardViewModel* viewMod
     list_ = new OverlayListView(std::move(d_.rowServices), this);
     list_->setModel(listModel_);
     list_->setFocusPolicy(Qt::NoFocus);
+    list_->setAccessibleName(QStringLiteral("Clipboard history"));
     empty_ = new EmptyStateView(this);
     column->addWidget(list_, 1);
     column->addWidget(empty_, 1, Qt::AlignTop);
@@ -192,6 +194,8 @@ ContentView::ContentView(OverlayController& overlay, ClipboardViewModel* viewMod
 ContentView::~ContentView()
 {
     keyboard_->remove();
+    // Closed while this view can still hear the view model's flag go down.
+    delete snippetsSheet_.data();
 }
 
 // --- Building -------------------------------------------------------------------------------------
@@ -280,7 +284,7 @@ void ContentView::buildFooter()
         case C::keepOpen: toggleKeepOpen(); break;
         case C::singleClick: toggleSingleClick(); break;
         case C::sort: toggleSortMode(); break;
-        case C::snippets: callIfSet(d_.showSnippets); break;
+        case C::snippets: handleFooterToggle(FooterToggle::snippets); break;
         case C::privacy: handleFooterToggle(FooterToggle::privacy); break;
         case C::settings: callIfSet(d_.openSettings); break;
         case C::more: break;
@@ -394,10 +398,24 @@ void ContentView::observe()
         viewModel_->setSmartList(list);
         modal_->commitListsPicker();
     });
-    connect(floating_, &PanelFloatingLayer::groupManagementRequested, this,
-            [this] { callIfSet(d_.presentGroupManagement, ItemList()); });
+    connect(floating_, &PanelFloatingLayer::groupManagementRequested, this, [this] { presentGroupManagement({}); });
     connect(floating_, &PanelFloatingLayer::smartListManagementRequested, this,
-            [this] { callIfSet(d_.presentSmartListManagement); });
+            &ContentView::presentSmartListManagement);
+    connect(viewModel_, &ClipboardViewModel::showSnippetsChanged, this, [this] {
+        if (!viewModel_->showSnippets()) {
+            if (snippetsSheet_)
+                snippetsSheet_->close();
+            return;
+        }
+        if (snippetsSheet_ || !d_.presentSnippets)
+            return;
+        snippetsSheet_ = d_.presentSnippets(window());
+        if (!snippetsSheet_) {
+            viewModel_->setShowSnippets(false);
+            return;
+        }
+        connect(snippetsSheet_, &QObject::destroyed, this, [this] { viewModel_->setShowSnippets(false); });
+    });
     connect(modal_, &PanelModalController::closed, this, [this](bool armed) {
         badgesArmed_ = armed;
         refreshRowContext();
@@ -616,7 +634,7 @@ void ContentView::refreshChrome()
     surfaces_->setVisible(settings_.isChromeVisible(OverlaySettings::Chrome::tabs));
     surfaces_->setModel(SurfaceSwitcherModel::make(SurfaceSwitcherModel::Inputs::from(*viewModel_, settings_.defaults())));
     floating_->setPickerModels(PanelPickerModel::groups(viewModel_->savedGroup(), viewModel_->namedGroups())
-                                   .withFooterEnabled(bool(d_.presentGroupManagement)),
+                                   .withFooterEnabled(bool(d_.showGroupManagement)),
                                PanelPickerModel::lists(viewModel_->smartLists(), viewModel_->frontmostAppContext())
                                    .withFooterEnabled(bool(d_.presentSmartListManagement)));
     const bool search = searchIsVisible();
@@ -699,7 +717,7 @@ void ContentView::refreshFooter()
     in.keepOpenShortcut = shortcutText(TovanShortcutAction::toggleKeepOpen);
     in.clickPasteShortcut = shortcutText(TovanShortcutAction::toggleClickPaste);
     in.snippetsShortcut = shortcutText(TovanShortcutAction::toggleSnippets);
-    in.canShowSnippets = bool(d_.showSnippets);
+    in.canShowSnippets = bool(d_.presentSnippets);
     in.canOpenSettings = bool(d_.openSettings);
     actionBar_->setModel(ActionBarModel::make(in));
 }
@@ -886,7 +904,10 @@ void ContentView::handleFooterToggle(FooterToggle toggle)
         break;
     }
     case FooterToggle::sort: toggleSortMode(); break;
-    case FooterToggle::snippets: callIfSet(d_.showSnippets); break;
+    case FooterToggle::snippets:
+        if (d_.presentSnippets)
+            viewModel_->setShowSnippets(!viewModel_->showSnippets());
+        break;
     case FooterToggle::pasteQueue:
         overlay_.showPasteQueueHUD();
         overlay_.engagePasteQueueKeyboard();
@@ -1104,7 +1125,7 @@ ItemContextMenu* ContentView::itemContextMenu(const ItemPtr& item)
     const QString undoShortcut = shortcutText(TovanShortcutAction::undoDelete);
     if (!undoShortcut.isEmpty())
         inputs.undoShortcutText = undoShortcut;
-    inputs.canManageGroups = bool(d_.presentGroupManagement);
+    inputs.canManageGroups = bool(d_.showGroupManagement);
     inputs.canEditPresets = bool(d_.openSettings);
 
     ItemContextMenu::Actions a = ItemContextMenu::Actions::forViewModel(*viewModel_, PasteQueueManager::shared());
@@ -1115,7 +1136,8 @@ ItemContextMenu* ContentView::itemContextMenu(const ItemPtr& item)
     };
     a.completeOverlayCommit = [this](const PastePreparation& preparation) { completeOverlayCommit(preparation); };
     a.openPresetSettings = d_.openSettings;
-    a.presentGroupManagement = d_.presentGroupManagement;
+    if (d_.showGroupManagement)
+        a.presentGroupManagement = [this](const ItemList& items) { presentGroupManagement(items); };
     a.openSplitCard = [this](const ItemPtr& target) { modal_->openSplitCard(target); };
     a.openAddTagSheet = [this](const ItemPtr& target) { openAddTagSheet(target); };
     a.undoDelete = [this] { undoDelete(); };
@@ -1388,4 +1410,18 @@ void ContentView::presentClearHistory(bool migration)
     };
     d.clearHistory = [this](const QSet<QUuid>& ids) { return viewModel_->clearHistory(ids); };
     ClearHistoryPicker::present(window(), migration, std::move(d));
+}
+
+void ContentView::presentGroupManagement(const ItemList& adding)
+{
+    if (!d_.showGroupManagement)
+        return;
+    GroupManagementPresenter(GroupManagementPresenter::Dependencies::forViewModel(*viewModel_, d_.showGroupManagement))
+        .present(adding);
+}
+
+void ContentView::presentSmartListManagement()
+{
+    if (d_.presentSmartListManagement)
+        d_.presentSmartListManagement(window());
 }

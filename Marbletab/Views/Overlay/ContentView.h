@@ -71,8 +71,10 @@ public:
         // The settings window and the help window.
         std::function<void()> openSettings;
         std::function<void()> openHelp;
-        // The snippets sheet.
-        std::function<void()> showSnippets;
+        // The library's sheets over the overlay, each returning the sheet it opened (which deletes
+        // itself when closed): snippets, and the smart-list manager.
+        std::function<QWidget*(QWidget* parent)> presentSnippets;
+        std::function<QWidget*(QWidget* parent)> presentSmartListManagement;
         // The More menu's application entries: the welcome window, the update check (its
         // message over `window`), the statistics window, restarting and quitting through their
         // guards.
@@ -81,10 +83,9 @@ public:
         std::function<void()> showAnalytics;
         std::function<void()> restart;
         std::function<void()> quit;
-        // The group management window, handed the items a new group receives, and the smart-list
-        // management window.
-        std::function<void(const ItemList& adding)> presentGroupManagement;
-        std::function<void()> presentSmartListManagement;
+        // The group management window, told how many items wait for the next group created there
+        // and whom to tell its id (see GroupManagementPresenter).
+        std::function<void(int pendingAddCount, std::function<void(const QUuid&)> onGroupCreated)> showGroupManagement;
         // Whether a paste queue is open (the More menu then offers its panel).
         std::function<bool()> isPasteQueueActive;
         // Applies a changed "appearanceMode" to the application.
@@ -205,6 +206,11 @@ public:
     void perform(const MoreMenuModel::Entry& entry);
     // The clear-history sheet, in its normal or its one-time migration mode.
     void presentClearHistory(bool migration);
+    // The group management window; the items handed in join the next group created there.
+    void presentGroupManagement(const ItemList& adding);
+    void presentSmartListManagement();
+    // The snippets sheet while the view model's flag is set.
+    QWidget* snippetsSheet() const { return snippetsSheet_; }
 
     // Parts, for tests and screenshots.
     QLineEdit* searchField() const { return searchField_; }
@@ -309,5 +315,6 @@ private:
     OverlayDragRegion* dragRegion_;
     TagCompleterView* completerView_;
     QPointer<AddTagSheet> addTagSheet_;
+    QPointer<QWidget> snippetsSheet_;
     class QTimer* toastTimer_;
 };

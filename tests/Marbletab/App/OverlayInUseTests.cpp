@@ -167,7 +167,7 @@ protected:
 TEST_F(OverlayInUse, EntriesWithoutTheirWindowAreOfferedDisabledAndTheirKeysDoNothing)
 {
     ContentView& view = content();
-    // The footer's settings and snippets buttons.
+    // The footer's settings button (and the snippets button, whose sheet is built).
     const auto button = [&](const QString& name) -> QToolButton* {
         for (QToolButton* b : view.footer()->findChildren<QToolButton*>())
             if (b->accessibleName() == name)
@@ -176,7 +176,7 @@ TEST_F(OverlayInUse, EntriesWithoutTheirWindowAreOfferedDisabledAndTheirKeysDoNo
     };
     ASSERT_TRUE(button("Settings") && button("Snippets") && button("Keep overlay open"));
     EXPECT_FALSE(button("Settings")->isEnabled());
-    EXPECT_FALSE(button("Snippets")->isEnabled());
+    EXPECT_TRUE(button("Snippets")->isEnabled());
     EXPECT_TRUE(button("Keep overlay open")->isEnabled());
 
     // The More menu: only what the shell can do is live.
@@ -188,7 +188,7 @@ TEST_F(OverlayInUse, EntriesWithoutTheirWindowAreOfferedDisabledAndTheirKeysDoNo
     for (const char* live : {"Check for Updates…", "Clear History…", "Restart", "Quit"})
         EXPECT_TRUE(enabled.contains(QString::fromUtf8(live))) << live;
 
-    // The row menu's library entries.
+    // The row menu's entries.
     ItemContextMenu* menu = view.itemContextMenu(itemWithContent("Item 79"));
     QStringList disabledActions;
     const std::function<void(QMenu*)> collect = [&](QMenu* m) {
@@ -201,7 +201,7 @@ TEST_F(OverlayInUse, EntriesWithoutTheirWindowAreOfferedDisabledAndTheirKeysDoNo
     };
     collect(menu);
     delete menu;
-    EXPECT_EQ(disabledActions, (QStringList{"Edit Presets…", "New Group…"}));
+    EXPECT_EQ(disabledActions, (QStringList{"Edit Presets…"}));
 
     // The group picker's footer rows.
     Q_EMIT panel().findChild<SurfaceSwitchView*>()->groupPickerRequested();
@@ -211,7 +211,7 @@ TEST_F(OverlayInUse, EntriesWithoutTheirWindowAreOfferedDisabledAndTheirKeysDoNo
         if (part->part() == PanelPickerView::Part::footer)
             for (PanelPickerRowButton* row : part->buttons())
                 footerRows << row->text() + (row->isEnabled() ? " on" : " off");
-    EXPECT_EQ(footerRows, (QStringList{"New Group… off", "Manage… off"}));
+    EXPECT_EQ(footerRows, (QStringList{"New Group… on", "Manage… on"}));
     key(Qt::Key_Escape);
     EXPECT_FALSE(content().panelModalIsOpen());
 

@@ -194,12 +194,15 @@ TEST(History, GroupUpkeepAndUse)
     EXPECT_TRUE((*saved)->itemIDs().contains(dangling));
     EXPECT_TRUE(m.item(c->id())->isPinned());
 
-    // Without keeping: the members go, as one undoable batch.
+    // Without keeping: the members that no other group holds go, as one undoable batch; a member
+    // of Saved as well stays there.
     f.snippets->addItemToCollection(a->id(), second->id());
+    f.snippets->addItemToCollection(b->id(), second->id());
     m.deleteGroup(second, false);
-    EXPECT_FALSE(m.item(a->id()));
+    EXPECT_TRUE(m.item(a->id()));
+    EXPECT_FALSE(m.item(b->id()));
     EXPECT_EQ(m.undoLastDelete(), 1);
-    EXPECT_TRUE(m.item(a->id())->isPinned());
+    EXPECT_TRUE(m.item(b->id()));
 
     // Uses count once per calendar day.
     auto item = m.item(c->id());

@@ -62,9 +62,10 @@ struct ContentFixture : ::testing::Test, ViewModelFixture {
         d.presentFeedback = [this](const QString& message, bool failure) { toasts.push_back({message, failure}); };
         d.mountedVolumes = [this] { return mounted; };
         d.isCommandHeld = [] { return false; };
-        d.openSettings = d.openHelp = d.showSnippets = d.showWelcome = d.showAnalytics = d.restart = [] {};
+        d.openSettings = d.openHelp = d.showWelcome = d.showAnalytics = d.restart = [] {};
         d.checkForUpdates = [](QWidget*) {};
-        d.presentGroupManagement = [](const ClipboardViewModel::ItemList&) {};
+        d.presentSnippets = d.presentSmartListManagement = [](QWidget*) -> QWidget* { return nullptr; };
+        d.showGroupManagement = [](int, std::function<void(const QUuid&)>) {};
         d.quit = [this] { ++quits; };
         d.isPasteQueueActive = [] { return false; };
         d.applyAppearance = [this] { ++appearanceApplications; };
