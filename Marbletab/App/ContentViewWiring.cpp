@@ -3,6 +3,7 @@
 #include "Chordwell/ShortcutStore.h"
 #include "Marbletab/App/AppDelegate.h"
 #include "Marbletab/App/AppRestartManager.h"
+#include "Marbletab/App/TovanHelp.h"
 #include "Marbletab/App/UpdaterController.h"
 #include "Marbletab/Views/Overlay/ActionBarModel.h"
 
@@ -18,6 +19,10 @@ ContentView::Dependencies dependencies(AppDelegate& delegate)
     };
     d.shortcutText = [&delegate](TovanShortcutAction action) {
         return ActionBarModel::shortcutText(delegate.localShortcutStore(), action);
+    };
+    d.openHelp = [&delegate] {
+        delegate.closeOverlay();
+        TovanHelp::show();
     };
     d.showWelcome = [&delegate] { delegate.showWelcome(); };
     d.checkForUpdates = [] { UpdaterController::shared().checkForUpdates(); };

@@ -1,0 +1,106 @@
+// The real tovan binary on the private X server with a window manager: a new user's first launch
+// meets the welcome window, which has the keyboard and completes on Return; Ctrl+Shift+H in the
+// overlay opens the help window.
+#include "Marbletab/Persistence/ModelContainerProvider.h"
+#include "Platform/Paths.h"
+#include "Platform/UserDefaults.h"
+#include "X11TestSupport.h"
+#include "support/TovanProcess.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace x11test;
+
+namespace {
+
+// A slow, shared machine: generous limits, never fixed sleeps.
+constexpr int kLaunchMs = 60000;
+constexpr int kShortMs = 15000;
+
+bool run(const QStringList& command, QByteArray* output = nullptr)
+{
+    QProcess process;
+    process.start(command.first(), command.mid(1));
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, kShortMs)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    if (output)
+        *output = process.readAllStandardOutput().trimmed();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool key(const QString& keys)
+{
+    return run({"xdotool", "key", "--delay", "40", keys});
+}
+
+QByteArray activeWindowName()
+{
+    QByteArray name;
+    return run({"xdotool", "getactivewindow", "getwindowname"}, &name) ? name : QByteArray();
+}
+
+bool isShown(const QString& title)
+{
+    return run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
+}
+
+bool welcomeCompleted()
+{
+    return platform::UserDefaults(platform::Paths::settingsFile()).boolValue("hasCompletedWelcome");
+}
+
+class Onboarding : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(ModelContainerProvider::storeURL() + QLatin1String(suffix));
+        QFile::remove(platform::Paths::settingsFile());
+    }
+};
+
+} // namespace
+
+TEST_F(Onboarding, TheFirstLaunchOnAnEmptyStoreShowsTheWelcomeWindowAndReturnCompletesIt)
+{
+    TovanProcess tovan;
+    ASSERT_TRUE(tovan.waitForLog("Launch finished: ready", kLaunchMs)) << tovan.log().toStdString();
+    ASSERT_TRUE(tovan.waitForLog("Welcome window shown")) << tovan.log().toStdString();
+    ASSERT_TRUE(waitUntil([] { return isShown("Welcome to Tovan"); }, kShortMs));
+    ASSERT_TRUE(waitUntil([] { return activeWindowName() == "Welcome to Tovan"; }, kShortMs)) << activeWindowName().toStdString();
+    EXPECT_FALSE(welcomeCompleted());
+
+    ASSERT_TRUE(key("Return")); // "Get Started"
+    EXPECT_TRUE(waitUntil([] { return !isShown("Welcome to Tovan"); }, kShortMs));
+    EXPECT_TRUE(waitUntil(welcomeCompleted, kShortMs));
+
+    tovan.terminate();
+    ASSERT_TRUE(tovan.waitForExit());
+    EXPECT_EQ(tovan.exitCode(), 0);
+}
+
+TEST_F(Onboarding, CtrlShiftHInTheOverlayOpensHelp)
+{
+    platform::UserDefaults(platform::Paths::settingsFile()).set("hasCompletedWelcome", true);
+    TovanProcess tovan;
+    ASSERT_TRUE(tovan.waitForLog("Launch finished: ready", kLaunchMs)) << tovan.log().toStdString();
+    ASSERT_TRUE(key("super+shift+v"));
+    ASSERT_TRUE(tovan.waitForLog("overlay shown:")) << tovan.log().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        QByteArray pid;
+        return run({"xdotool", "getactivewindow", "getwindowpid"}, &pid) && pid.toLongLong() == tovan.pid();
+    }, kShortMs)) << "the overlay has no keyboard";
+
+    ASSERT_TRUE(key("ctrl+shift+h"));
+    EXPECT_TRUE(waitUntil([] { return isShown("Tovan Help"); }, kShortMs)) << tovan.log().toStdString();
+    EXPECT_TRUE(waitUntil([] { return activeWindowName() == "Tovan Help"; }, kShortMs)) << activeWindowName().toStdString();
+
+    tovan.terminate();
+    ASSERT_TRUE(tovan.waitForExit());
+    EXPECT_EQ(tovan.exitCode(), 0);
+}
