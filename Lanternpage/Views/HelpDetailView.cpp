@@ -21,7 +21,7 @@ HelpDetailView::HelpDetailView(HelpMarkdownView::Dependencies dependencies, std:
     setCurrentWidget(placeholder_);
 }
 
-void HelpDetailView::show(const std::optional<HelpTopic>& topic, const QString& searchQuery)
+void HelpDetailView::showTopic(const std::optional<HelpTopic>& topic, const QString& searchQuery)
 {
     if (!topic) {
         shownID_.reset();
@@ -36,7 +36,7 @@ void HelpDetailView::show(const std::optional<HelpTopic>& topic, const QString& 
         if (fresh)
             highlighting_->reset();
         setCurrentWidget(highlighting_); // laid out before it scrolls to the match
-        highlighting_->show(HelpBodyText::readablePlainText(topic->markdown), searchQuery);
+        highlighting_->display(HelpBodyText::readablePlainText(topic->markdown), searchQuery);
     } else {
         setCurrentWidget(markdown_);
         if (fresh || markdown_->markdown() != topic->markdown)

@@ -22,7 +22,7 @@ public:
                    QWidget* parent = nullptr);
 
     // `searchQuery` is the raw search text.
-    void show(const std::optional<HelpTopic>& topic, const QString& searchQuery);
+    void showTopic(const std::optional<HelpTopic>& topic, const QString& searchQuery);
 
     HelpPlaceholderView* placeholder() const { return placeholder_; }
     HelpMarkdownView* markdownView() const { return markdown_; }

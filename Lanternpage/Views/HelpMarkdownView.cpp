@@ -66,6 +66,8 @@ HelpMarkdownView::HelpMarkdownView(Dependencies dependencies, std::optional<QUrl
     base.setPointSize(kBasePointSize);
     document()->setDefaultFont(base);
     document()->setDocumentMargin(kMargin);
+    // Long code lines wrap rather than push the page sideways.
+    document()->setDefaultStyleSheet(QStringLiteral("pre { white-space: pre-wrap; } td, th { padding: 3px 8px; }"));
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(this, &QTextBrowser::anchorClicked, this, &HelpMarkdownView::followLink);
 }

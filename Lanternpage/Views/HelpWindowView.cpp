@@ -57,7 +57,7 @@ HelpWindowView::HelpWindowView(HelpViewModel& model, HelpMarkdownView::Dependenc
 
 void HelpWindowView::showDetail()
 {
-    detail_->show(model_.selectedTopic(), model_.searchText());
+    detail_->showTopic(model_.selectedTopic(), model_.searchText());
 }
 
 } // namespace lanternpage

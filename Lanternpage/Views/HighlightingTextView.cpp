@@ -25,7 +25,7 @@ HighlightingTextView::HighlightingTextView(QWidget* parent)
     document()->setDocumentMargin(kInset);
 }
 
-void HighlightingTextView::show(const QString& text, const QString& query)
+void HighlightingTextView::display(const QString& text, const QString& query)
 {
     const QString key = query + QChar(0) + text;
     if (lastKey_ == key)

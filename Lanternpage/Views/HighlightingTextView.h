@@ -16,7 +16,7 @@ public:
     explicit HighlightingTextView(QWidget* parent = nullptr);
 
     // `query` is the raw search text; the view trims it.
-    void show(const QString& text, const QString& query);
+    void display(const QString& text, const QString& query);
     // Forgets what was applied, as a fresh view would (another topic).
     void reset() { lastKey_.reset(); }
 

@@ -2,6 +2,7 @@
 
 #include "Lanternpage/ViewModel/HelpViewModel.h"
 #include "Lanternpage/Views/HelpWindowView.h"
+#include "Platform/WindowSystem.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,13 +19,7 @@ constexpr QSize kContentSize(820, 560);
 HelpWindowController::Dependencies HelpWindowController::Dependencies::live()
 {
     Dependencies d;
-    d.activate = [](QWidget* window) {
-        if (window->isMinimized())
-            window->showNormal();
-        window->show();
-        window->raise();
-        window->activateWindow();
-    };
+    d.activate = &platform::WindowSystem::bringToFront;
     d.decorate = [](QWidget* content) { return content; };
     d.markdown = HelpMarkdownView::Dependencies::live();
     return d;

@@ -5,6 +5,7 @@
 #include "Marbletab/App/TovanHelp.h"
 #include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/WindowSystem.h"
 
 #include <QAction>
 #include <QSystemTrayIcon>
@@ -38,7 +39,7 @@ WelcomeWindowController::Dependencies dependencies()
     d.view.accessibility = AccessibilityCheck::Dependencies::live();
     d.view.openHelp = [] { TovanHelp::show(QStringLiteral("welcome")); };
     d.coordinator = &WelcomePresentationCoordinator::shared();
-    d.activate = WelcomeWindowController::Dependencies::liveActivate();
+    d.activate = &platform::WindowSystem::bringToFront;
     d.prepareWindow = [](QWidget* window) {
         window->addAction(lanternpage::LanternpageCommands::makeAction(TovanHelp::content(), QStringLiteral("Tovan"), window));
     };

@@ -2,6 +2,7 @@
 
 #include "Marbletab/Utilities/WindowIdentifiers.h"
 #include "Platform/Logging.h"
+#include "Platform/WindowSystem.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -16,13 +17,7 @@ WelcomePresentationCoordinator::Dependencies WelcomePresentationCoordinator::Dep
     d.isHidden = [] { return false; };
     d.changePolicy = &setActivationPolicy;
     d.enqueue = [](std::function<void()> work) { QTimer::singleShot(0, qApp, std::move(work)); };
-    d.raise = [](QWidget* window) {
-        if (window->isMinimized())
-            window->showNormal();
-        window->show();
-        window->raise();
-        window->activateWindow();
-    };
+    d.raise = &platform::WindowSystem::bringToFront;
     return d;
 }
 

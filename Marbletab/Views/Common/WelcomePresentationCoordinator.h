@@ -2,6 +2,7 @@
 
 #include "Marbletab/Utilities/ActivationPolicy.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QObject>
 #include <QPointer>

@@ -57,11 +57,10 @@ WelcomeView::WelcomeView(QString hotkeyDisplay, std::function<void()> onClose, D
     , accessibility_(d_.accessibility)
 {
     setObjectName(QStringLiteral("welcomeView"));
-    setFixedWidth(width);
+    setFixedWidth(fixedWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     layout->setSpacing(18);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(makeHeader());
     layout->addWidget(makeTrayHint());
     layout->addWidget(makeGate());
@@ -210,6 +209,13 @@ QWidget* WelcomeView::makeFooter()
     row->addStretch();
     row->addWidget(getStarted_);
     return footer;
+}
+
+QSize WelcomeView::sizeHint() const
+{
+    // As tall as the wrapped texts need at the fixed width.
+    const int height = layout()->heightForWidth(fixedWidth);
+    return {fixedWidth, height > 0 ? height : QWidget::sizeHint().height()};
 }
 
 QString WelcomeView::hotkeyText() const

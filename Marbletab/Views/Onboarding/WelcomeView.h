@@ -34,13 +34,14 @@ public:
         std::function<void()> openHelp;
     };
 
-    static constexpr int width = 460;
+    static constexpr int fixedWidth = 460;
 
     // `hotkeyDisplay` stands in until the shortcuts exist; `onClose` closes the window.
     WelcomeView(QString hotkeyDisplay, std::function<void()> onClose, Dependencies dependencies,
                 QWidget* parent = nullptr);
 
     AccessibilityCheck& accessibility() { return accessibility_; }
+    QSize sizeHint() const override;
     QString hotkeyText() const;
 
     // Parts, for tests and screenshots.

@@ -14,17 +14,6 @@
 
 TOVAN_LOGGING_CATEGORY(lcWelcome, "Welcome")
 
-std::function<void(QWidget*)> WelcomeWindowController::Dependencies::liveActivate()
-{
-    return [](QWidget* window) {
-        if (window->isMinimized())
-            window->showNormal();
-        window->show();
-        window->raise();
-        window->activateWindow();
-    };
-}
-
 WelcomeWindowController::WelcomeWindowController(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , d_(std::move(dependencies))
@@ -70,7 +59,7 @@ void WelcomeWindowController::build(const QString& hotkeyDisplay)
     layout->setSizeConstraint(QLayout::SetFixedSize); // as tall as the content, not resizable
     layout->addWidget(new ThemedContainer(ThemeManager::shared(), view_));
     window->installEventFilter(this);
-    window->adjustSize();
+    window->resize(window->sizeHint());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), window->size());
         frame.moveCenter(screen->availableGeometry().center());

@@ -19,11 +19,10 @@ public:
     struct Dependencies {
         WelcomeView::Dependencies view;
         WelcomePresentationCoordinator* coordinator = nullptr;
-        // Unhides, restores and raises the window and gives it the focus.
+        // Restores and raises the window and gives it the focus (live: WindowSystem::bringToFront).
         std::function<void(QWidget* window)> activate;
         // Runs once on the new window (the shell adds its window-wide commands); may be empty.
         std::function<void(QWidget* window)> prepareWindow;
-        static std::function<void(QWidget*)> liveActivate();
     };
 
     explicit WelcomeWindowController(Dependencies dependencies, QObject* parent = nullptr);

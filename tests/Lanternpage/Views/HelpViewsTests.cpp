@@ -10,6 +10,7 @@
 #include "Lanternpage/Views/HighlightingTextView.h"
 #include "Lanternpage/Views/MarkdownHtml.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -104,7 +105,7 @@ TEST(HelpViews, TheListTheDetailAndThePlaceholdersFollowTheSearch)
     // The same text and query again (a resize) leaves the scroll position alone.
     marked.verticalScrollBar()->setValue(0);
     view.resize(900, 600);
-    view.detail()->show(model.selectedTopic(), model.searchText());
+    view.detail()->showTopic(model.selectedTopic(), model.searchText());
     EXPECT_EQ(marked.verticalScrollBar()->value(), 0);
 
     // Nothing found: the placeholder names the search as typed, and the topic stays.

@@ -3,9 +3,9 @@
 #include "Lanternpage/ViewModel/HelpViewModel.h"
 #include "Lanternpage/Window/HelpWindowController.h"
 #include "Marbletab/App/TovanHelp.h"
+#include "support/SaveScreenshot.h"
 #include "support/ScopedAppearance.h"
 
-#include <QDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -17,11 +17,7 @@ namespace {
 void save(QWidget& window, const QString& name)
 {
     QTest::qWait(20);
-    QDir().mkpath(QStringLiteral(TOVAN_SCREENSHOT_DIR));
-    const QString path = QStringLiteral(TOVAN_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
-    const QImage image = window.grab().toImage();
-    EXPECT_EQ(image.size(), QSize(820, 560));
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
+    EXPECT_EQ(saveScreenshot(window, QStringLiteral(TOVAN_SCREENSHOT_DIR), name).size(), QSize(820, 560));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Marbletab/Views/Overlay/KeyboardNavigationModifier.h"
 #include "ViewModelTestSupport.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
+#include "DesktopCommands.h"
 #include "X11TestSupport.h"
 #include "support/TovanProcess.h"
 
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace desktop;
 using namespace x11test;
 
 namespace {
@@ -24,33 +26,6 @@ namespace {
 // A slow, shared machine: generous limits, never fixed sleeps.
 constexpr int kLaunchMs = 60000;
 constexpr int kShortMs = 15000;
-
-bool run(const QStringList& command, QByteArray* output = nullptr)
-{
-    QProcess process;
-    process.start(command.first(), command.mid(1));
-    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, kShortMs)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    if (output)
-        *output = process.readAllStandardOutput().trimmed();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-bool key(const QString& keys)
-{
-    return run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"), keys});
-}
-
-qint64 activeWindowPid()
-{
-    QByteArray pid;
-    return run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")}, &pid)
-               ? pid.toLongLong()
-               : 0;
-}
 
 int historyCount()
 {

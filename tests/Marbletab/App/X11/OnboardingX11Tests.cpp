@@ -1,6 +1,7 @@
 // The real tovan binary on the private X server with a window manager: a new user's first launch
 // meets the welcome window, which has the keyboard and completes on Return; Ctrl+Shift+H in the
 // overlay opens the help window.
+#include "DesktopCommands.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
@@ -8,9 +9,11 @@
 #include "support/TovanProcess.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+using namespace desktop;
 using namespace x11test;
 
 namespace {
@@ -19,34 +22,16 @@ namespace {
 constexpr int kLaunchMs = 60000;
 constexpr int kShortMs = 15000;
 
-bool run(const QStringList& command, QByteArray* output = nullptr)
-{
-    QProcess process;
-    process.start(command.first(), command.mid(1));
-    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, kShortMs)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    if (output)
-        *output = process.readAllStandardOutput().trimmed();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-bool key(const QString& keys)
-{
-    return run({"xdotool", "key", "--delay", "40", keys});
-}
-
-QByteArray activeWindowName()
-{
-    QByteArray name;
-    return run({"xdotool", "getactivewindow", "getwindowname"}, &name) ? name : QByteArray();
-}
-
 bool isShown(const QString& title)
 {
     return run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
+}
+
+// The title the window manager shows: Qt adds the application's name to a title that does not
+// end with it ("Tovan Help — Tovan").
+QByteArray shownTitle(const QString& title)
+{
+    return (title.endsWith("Tovan") ? title : title + QString::fromUtf8(" — Tovan")).toUtf8();
 }
 
 bool welcomeCompleted()
@@ -72,7 +57,8 @@ TEST_F(Onboarding, TheFirstLaunchOnAnEmptyStoreShowsTheWelcomeWindowAndReturnCom
     ASSERT_TRUE(tovan.waitForLog("Launch finished: ready", kLaunchMs)) << tovan.log().toStdString();
     ASSERT_TRUE(tovan.waitForLog("Welcome window shown")) << tovan.log().toStdString();
     ASSERT_TRUE(waitUntil([] { return isShown("Welcome to Tovan"); }, kShortMs));
-    ASSERT_TRUE(waitUntil([] { return activeWindowName() == "Welcome to Tovan"; }, kShortMs)) << activeWindowName().toStdString();
+    ASSERT_TRUE(waitUntil([] { return activeWindowName() == shownTitle("Welcome to Tovan"); }, kShortMs))
+        << activeWindowName().toStdString();
     EXPECT_FALSE(welcomeCompleted());
 
     ASSERT_TRUE(key("Return")); // "Get Started"
@@ -91,14 +77,12 @@ TEST_F(Onboarding, CtrlShiftHInTheOverlayOpensHelp)
     ASSERT_TRUE(tovan.waitForLog("Launch finished: ready", kLaunchMs)) << tovan.log().toStdString();
     ASSERT_TRUE(key("super+shift+v"));
     ASSERT_TRUE(tovan.waitForLog("overlay shown:")) << tovan.log().toStdString();
-    ASSERT_TRUE(waitUntil([&] {
-        QByteArray pid;
-        return run({"xdotool", "getactivewindow", "getwindowpid"}, &pid) && pid.toLongLong() == tovan.pid();
-    }, kShortMs)) << "the overlay has no keyboard";
+    ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == tovan.pid(); }, kShortMs)) << "the overlay has no keyboard";
 
     ASSERT_TRUE(key("ctrl+shift+h"));
     EXPECT_TRUE(waitUntil([] { return isShown("Tovan Help"); }, kShortMs)) << tovan.log().toStdString();
-    EXPECT_TRUE(waitUntil([] { return activeWindowName() == "Tovan Help"; }, kShortMs)) << activeWindowName().toStdString();
+    EXPECT_TRUE(waitUntil([] { return activeWindowName() == shownTitle("Tovan Help"); }, kShortMs))
+        << activeWindowName().toStdString();
 
     tovan.terminate();
     ASSERT_TRUE(tovan.waitForExit());

@@ -3,9 +3,9 @@
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "WelcomeFixture.h"
+#include "support/SaveScreenshot.h"
 #include "support/ScopedAppearance.h"
 
-#include <QDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -17,14 +17,11 @@ void render(WelcomeFixture& f, const QString& hotkey, const QString& name)
     auto* view = new WelcomeView(hotkey, [] {}, f.dependencies());
     ThemedContainer window(ThemeManager::shared(), view);
     window.show();
-    window.adjustSize();
+    window.resize(window.sizeHint()); // adjustSize() would clamp to two thirds of the screen
     QTest::qWait(10);
-    QDir().mkpath(QStringLiteral(TOVAN_SCREENSHOT_DIR));
-    const QString path = QStringLiteral(TOVAN_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
-    const QImage image = window.grab().toImage();
+    const QImage image = saveScreenshot(window, QStringLiteral(TOVAN_SCREENSHOT_DIR), name);
     EXPECT_EQ(image.width(), 460);
     EXPECT_GT(image.height(), 300);
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
 }
 
 } // namespace
