@@ -42,8 +42,8 @@ HelpMarkdownView::Dependencies HelpMarkdownView::Dependencies::live()
             if (received > kMaxImageBytes)
                 reply->abort();
         });
+        QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
         QObject::connect(reply, &QNetworkReply::finished, context, [reply, done = std::move(done)] {
-            reply->deleteLater();
             const bool ok = reply->error() == QNetworkReply::NoError && reply->url().scheme() == QLatin1String("https");
             done(ok ? QImage::fromData(reply->readAll()) : QImage());
         });
