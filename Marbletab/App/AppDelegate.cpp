@@ -5,6 +5,7 @@
 #include "Marbletab/App/SettingsFileNotices.h"
 #include "Marbletab/App/SettingsMigrations.h"
 #include "Marbletab/App/UpdaterController.h"
+#include "Marbletab/App/WelcomeWiring.h"
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
 #include "Marbletab/Persistence/HistorySearchIndex.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
@@ -17,8 +18,10 @@
 #include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Themes/TovanIcon.h"
+#include "Marbletab/Utilities/ActivationPolicy.h"
 #include "Marbletab/Views/Common/AccessibilityPrompt.h"
 #include "Marbletab/Views/Common/QuitAlerts.h"
+#include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
 #include "Marbletab/Views/Overlay/DemoMenu.h"
 #include "Platform/AccessibilityTrust.h"
 #include "Platform/DebugSummonListener.h"
@@ -68,10 +71,10 @@ AppDelegate::Dependencies AppDelegate::Dependencies::live()
     d.prepareTestEnvironment = &AppTestEnvironment::prepare;
     d.isStoreOpening = &StartupPersistenceRecovery::isOpening;
     d.parkLaunch = &StartupPersistenceRecovery::setDeferredLaunch;
-    d.setAccessoryActivationPolicy = [] {};
-    d.startWindowCoordinator = [] {};
-    d.terminateWindowCoordinator = [] {};
-    d.restoreWindowOnReopen = [] { return false; };
+    d.setAccessoryActivationPolicy = [] { setActivationPolicy(ActivationPolicy::accessory); };
+    d.startWindowCoordinator = [] { WelcomePresentationCoordinator::shared().start(); };
+    d.terminateWindowCoordinator = [] { WelcomePresentationCoordinator::shared().terminate(); };
+    d.restoreWindowOnReopen = [] { return WelcomePresentationCoordinator::shared().restoreWindowOnReopen(); };
     d.applyAppearance = &AppearanceManager::apply;
     d.cleanupTempFiles = &TempFileWriter::cleanup;
     d.openStore = [] { ModelContainerProvider::shared(); };
@@ -98,7 +101,7 @@ AppDelegate::Dependencies AppDelegate::Dependencies::live()
             return std::nullopt;
         }
     };
-    d.showWelcomeWindow = [](const QString&) {};
+    d.showWelcomeWindow = [](const QString& hotkeyDisplay) { WelcomeWiring::shared().show(hotkeyDisplay); };
     d.makeOverlay = [](AppDelegate& delegate) -> std::unique_ptr<OverlayController> {
         OverlayEnvironment environment = OverlayEnvironment::live();
         environment.makeRootView = [&delegate](OverlayController& overlay) {
@@ -181,8 +184,8 @@ void AppDelegate::applicationDidFinishLaunching()
         return icon.isValid() && icon.contains(QCursor::pos());
     });
     overlay_->observeWorkspace();
-    promptForAccessibilityIfNeeded();
     decideFirstRunWelcome();
+    promptForAccessibilityIfNeeded();
     launchFinished_ = true;
     qCInfo(lcAppDelegate) << "Launch finished: ready";
 }
@@ -285,7 +288,8 @@ void AppDelegate::installShortcutsAndHooks()
 
 void AppDelegate::promptForAccessibilityIfNeeded()
 {
-    if (d_.isTestHost())
+    // The welcome window has its own accessibility step.
+    if (d_.isTestHost() || welcomeAtLaunch_)
         return;
     QPointer<AppDelegate> self(this);
     d_.queryAccessibilityTrust(this, [self](bool trusted) {
@@ -302,6 +306,7 @@ void AppDelegate::decideFirstRunWelcome()
         settings().set(kHasCompletedWelcome, true);
         return;
     }
+    welcomeAtLaunch_ = true;
     QPointer<AppDelegate> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)

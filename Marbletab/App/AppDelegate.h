@@ -49,10 +49,10 @@ public:
         // The store's opening loop: whether it runs, and the slot for a parked launch.
         std::function<bool()> isStoreOpening;
         std::function<void(std::function<void()>)> parkLaunch;
-        // Seam (window coordination): no dock icon, no menu bar of our own.
+        // Window coordination: no dock icon, no menu bar of our own.
         std::function<void()> setAccessoryActivationPolicy;
-        // Seam (window coordination): start / stop watching our ordinary windows; bring a
-        // window session back (true when one was restored).
+        // Window coordination: start / stop watching our ordinary windows; bring a window
+        // session back (true when one was restored).
         std::function<void()> startWindowCoordinator;
         std::function<void()> terminateWindowCoordinator;
         std::function<bool()> restoreWindowOnReopen;
@@ -75,7 +75,7 @@ public:
         std::function<void()> promptForAccessibility;
         // Whether any history item exists; nullopt when the store could not be read.
         std::function<std::optional<bool>()> hasHistory;
-        // Seam (welcome window): shows it with the global shortcut's text.
+        // Shows the welcome window with the global shortcut's text.
         std::function<void(const QString& hotkeyDisplay)> showWelcomeWindow;
         // The overlay window (see OverlayController), made once by the delegate's constructor.
         std::function<std::unique_ptr<OverlayController>(AppDelegate& delegate)> makeOverlay;
@@ -216,5 +216,7 @@ private:
     std::unique_ptr<chordwell::ShortcutBinder<TovanShortcutAction>> localShortcutBinder_;
     bool storeOpened_ = false;
     bool launchFinished_ = false;
+    // The first-run welcome is shown at this launch (it asks for accessibility itself).
+    bool welcomeAtLaunch_ = false;
     bool terminated_ = false;
 };

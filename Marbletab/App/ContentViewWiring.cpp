@@ -3,6 +3,7 @@
 #include "Chordwell/ShortcutStore.h"
 #include "Marbletab/App/AppDelegate.h"
 #include "Marbletab/App/AppRestartManager.h"
+#include "Marbletab/App/TovanHelp.h"
 #include "Marbletab/App/UpdaterController.h"
 #include "Marbletab/Views/Library/GroupManagementWindowController.h"
 #include "Marbletab/Views/Library/SmartListManagementView.h"
@@ -23,8 +24,13 @@ ContentView::Dependencies dependencies(AppDelegate& delegate)
             return store->shortcut(action);
         return chordwell::ShortcutActionTraits<TovanShortcutAction>::defaultShortcut(action);
     };
-    // The settings, help, statistics and welcome windows are not built yet: their entries stay
-    // empty, so the overlay offers them disabled.
+    // The settings and statistics windows are not built yet: their entries stay empty, so the
+    // overlay offers them disabled.
+    d.openHelp = [&delegate] {
+        delegate.closeOverlay();
+        TovanHelp::show();
+    };
+    d.showWelcome = [&delegate] { delegate.showWelcome(); };
     d.checkForUpdates = [](QWidget* window) { UpdaterController::shared().checkForUpdates(window); };
     d.restart = [] { AppRestartManager::restartApp(); };
     d.quit = [] { AppRestartManager::quit(); };

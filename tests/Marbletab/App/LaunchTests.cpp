@@ -1,5 +1,5 @@
 // The launch: every step in its order, parked while the store opens and run again from the top,
-// the first-run welcome and the accessibility prompt.
+// the first-run welcome and the accessibility prompt (only when no welcome window is shown).
 #include "AppTestSupport.h"
 
 #include <QDir>
@@ -32,8 +32,7 @@ const QStringList kLaunchOrder{
     "setupOverlayPanel",
     "installOutsideClickMonitor",
     "observeWorkspace",
-    "queryAccessibilityTrust",
-    "hasHistory",
+    "hasHistory", // an empty store: the welcome window comes and asks for accessibility itself
 };
 
 } // namespace
@@ -215,22 +214,32 @@ TEST(Launch, WelcomeNamesTheStoredGlobalShortcutOrTheDefaultBeforeTheHotKeyExist
     EXPECT_EQ(shell.welcomeTexts.last(), QStringLiteral("Ctrl+Alt+V"));
 }
 
-TEST(Launch, PromptsForAccessibilityOnlyWhenUntrustedOutsideATestHost)
+TEST(Launch, PromptsForAccessibilityOnlyWhenUntrustedOutsideATestHostWithoutTheWelcome)
 {
     struct Case {
         bool trusted;
         bool testHost;
+        bool welcome;
         bool asked;
         bool prompted;
     };
-    for (const Case& c : {Case{false, false, true, true}, Case{true, false, true, false}, Case{false, true, false, false}}) {
-        SCOPED_TRACE(testing::Message() << "trusted " << c.trusted << ", test host " << c.testHost);
+    const Case cases[] = {
+        {false, false, false, true, true},
+        {true, false, false, true, false},
+        {false, true, false, false, false},
+        {false, false, true, false, false}, // the welcome window's own step asks
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "trusted " << c.trusted << ", test host " << c.testHost << ", welcome " << c.welcome);
         Shell shell;
         shell.trusted = c.trusted;
         shell.testHost = c.testHost;
+        shell.hasHistory = !c.welcome;
         auto delegate = shell.makeDelegate();
         delegate->applicationDidFinishLaunching();
         EXPECT_EQ(shell.calls.contains("queryAccessibilityTrust"), c.asked);
         EXPECT_EQ(shell.calls.contains("promptForAccessibility"), c.prompted);
+        spinEventLoop();
+        EXPECT_EQ(shell.calls.contains("showWelcomeWindow"), c.welcome);
     }
 }

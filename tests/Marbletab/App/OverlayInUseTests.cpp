@@ -184,8 +184,8 @@ TEST_F(OverlayInUse, EntriesWithoutTheirWindowAreOfferedDisabledAndTheirKeysDoNo
     for (const MoreMenuModel::Entry& entry : view.moreMenu().entries)
         if (!entry.isSeparator)
             (entry.enabled ? enabled : disabled) << entry.title;
-    EXPECT_EQ(disabled, (QStringList{"Tovan Help…", "Settings…", "Welcome to Tovan", "Analytics"}));
-    for (const char* live : {"Check for Updates…", "Clear History…", "Restart", "Quit"})
+    EXPECT_EQ(disabled, (QStringList{"Settings…", "Analytics"}));
+    for (const char* live : {"Tovan Help…", "Welcome to Tovan", "Check for Updates…", "Clear History…", "Restart", "Quit"})
         EXPECT_TRUE(enabled.contains(QString::fromUtf8(live))) << live;
 
     // The row menu's entries.
@@ -215,9 +215,8 @@ TEST_F(OverlayInUse, EntriesWithoutTheirWindowAreOfferedDisabledAndTheirKeysDoNo
     key(Qt::Key_Escape);
     EXPECT_FALSE(content().panelModalIsOpen());
 
-    // Ctrl+, and Ctrl+Shift+H do nothing: the overlay stays as it was, with the keyboard.
+    // Ctrl+, does nothing: the overlay stays as it was, with the keyboard.
     key(Qt::Key_Comma, Qt::ControlModifier);
-    key(Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(panel().isVisible());
     EXPECT_EQ(QApplication::activeWindow(), &panel());
 }

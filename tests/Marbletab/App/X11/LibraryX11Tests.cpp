@@ -28,7 +28,6 @@ using namespace desktop;
 namespace {
 
 constexpr int kLaunchMs = 60000;
-constexpr int kShortMs = 15000;
 
 // --- The accessibility tree, read over AT-SPI's D-Bus interface ----------------------------------
 
@@ -175,7 +174,7 @@ protected:
 
         target_ = startTarget(QStringLiteral("LibraryTarget"));
         ASSERT_FALSE(target_->waitForLine(QStringLiteral("ready")).isEmpty()) << "the target never got the focus";
-        ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); }, kShortMs));
+        ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); }));
         ASSERT_TRUE(moveTo(QPoint(640, 200)));
     }
 
@@ -194,14 +193,14 @@ protected:
         const int shown = tovan_->count(QStringLiteral("overlay shown:"));
         ASSERT_TRUE(key(QStringLiteral("super+shift+v")));
         ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("overlay shown:"), shown + 1)) << log();
-        ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == tovan_->pid(); }, kShortMs)) << "no keyboard";
+        ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == tovan_->pid(); })) << "no keyboard";
     }
 
     // Waits until the window with this title has the keyboard.
     ::testing::AssertionResult windowHasKeyboard(const QString& title)
     {
         // The window manager shows the application's name after the title.
-        if (waitUntil([&] { return activeWindowName().startsWith(title); }, kShortMs))
+        if (waitUntil([&] { return activeWindowName().startsWith(title); }))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "active: " << activeWindowName().toStdString();
     }
@@ -245,17 +244,16 @@ TEST_F(Library, ASnippetWithTwoPlaceholdersIsFilledAndPastedIntoTheTarget)
         [&] {
             const auto items = storedItems();
             return std::any_of(items.begin(), items.end(), [&](const auto& item) { return item->content() == filled; });
-        },
-        kShortMs))
+        }))
         << log();
 
     // Escape closes the sheet and gives the keyboard back to the overlay, whose newest row it is.
     ASSERT_TRUE(windowHasKeyboard(QStringLiteral("Snippets")));
     ASSERT_TRUE(key(QStringLiteral("Escape")));
-    ASSERT_TRUE(waitUntil([&] { return !activeWindowName().startsWith(QStringLiteral("Snippets")); }, kShortMs));
+    ASSERT_TRUE(waitUntil([&] { return !activeWindowName().startsWith(QStringLiteral("Snippets")); }));
     EXPECT_EQ(activeWindowPid(), tovan_->pid());
     ASSERT_TRUE(key(QStringLiteral("Return")));
-    waitUntil([&] { return target_->lastLine(QStringLiteral("text:")).contains(filled); }, kShortMs);
+    waitUntil([&] { return target_->lastLine(QStringLiteral("text:")).contains(filled); });
     EXPECT_EQ(target_->lastLine(QStringLiteral("text:")).mid(5), filled) << log();
 }
 
@@ -263,14 +261,13 @@ TEST_F(Library, AGroupMadeFromARowsMenuHoldsTheRowsItem)
 {
     const QString text = QStringLiteral("quarterly numbers for the board");
     xclip_ = xclipOffer(text.toUtf8(), QStringLiteral("UTF8_STRING"));
-    ASSERT_TRUE(waitUntil([&] { return storedItems().size() == 1; }, kShortMs)) << log();
+    ASSERT_TRUE(waitUntil([&] { return storedItems().size() == 1; })) << log();
     open();
 
     // The only row is the list's first, at its top: the overlay opened below the pointer, newest first.
     AccessibilityTree tree;
     std::optional<QRect> list;
-    ASSERT_TRUE(waitUntil([&] { return (list = tree.find(tovan_->pid(), QStringLiteral("Clipboard history"))).has_value(); },
-                          kShortMs))
+    ASSERT_TRUE(waitUntil([&] { return (list = tree.find(tovan_->pid(), QStringLiteral("Clipboard history"))).has_value(); }))
         << "the list is not on the accessibility bus";
     ASSERT_TRUE(clickAt(QPoint(list->center().x(), list->top() + 12), 3));
     // A menu has no place in the accessibility tree: its entries are reached with the keys. Copy,
@@ -282,14 +279,14 @@ TEST_F(Library, AGroupMadeFromARowsMenuHoldsTheRowsItem)
     ASSERT_TRUE(windowHasKeyboard(QStringLiteral("Manage Groups")));
     ASSERT_TRUE(typeText(QStringLiteral("Board")));
     ASSERT_TRUE(key(QStringLiteral("Return")));
-    ASSERT_TRUE(waitUntil([&] { return storedGroup(QStringLiteral("Board")) != nullptr; }, kShortMs)) << log();
+    ASSERT_TRUE(waitUntil([&] { return storedGroup(QStringLiteral("Board")) != nullptr; })) << log();
     // Creating the group for the waiting item closes the window; the overlay has the keyboard again.
-    ASSERT_TRUE(waitUntil([&] { return !activeWindowName().startsWith(QStringLiteral("Manage Groups")); }, kShortMs));
-    EXPECT_TRUE(waitUntil([&] { return activeWindowPid() == tovan_->pid(); }, kShortMs));
+    ASSERT_TRUE(waitUntil([&] { return !activeWindowName().startsWith(QStringLiteral("Manage Groups")); }));
+    EXPECT_TRUE(waitUntil([&] { return activeWindowPid() == tovan_->pid(); }));
 
     const auto items = storedItems();
     ASSERT_EQ(items.size(), 1u);
-    ASSERT_TRUE(waitUntil([&] { return storedGroup(QStringLiteral("Board"))->itemIDs().size() == 1; }, kShortMs));
+    ASSERT_TRUE(waitUntil([&] { return storedGroup(QStringLiteral("Board"))->itemIDs().size() == 1; }));
     EXPECT_EQ(storedGroup(QStringLiteral("Board"))->itemIDs().front(), items.front()->id());
-    EXPECT_TRUE(waitUntil([&] { return storedItems().front()->isPinned(); }, kShortMs));
+    EXPECT_TRUE(waitUntil([&] { return storedItems().front()->isPinned(); }));
 }

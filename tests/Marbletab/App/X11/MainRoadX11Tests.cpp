@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace desktop;
 using namespace x11test;
 using namespace desktop;
 
@@ -41,9 +42,11 @@ protected:
         for (const char* suffix : {"", "-wal", "-shm"})
             QFile::remove(ModelContainerProvider::storeURL() + QLatin1String(suffix));
         QFile::remove(platform::Paths::settingsFile());
-        // The target is a one-line field: merged texts are joined on one line.
-        platform::UserDefaults(platform::Paths::settingsFile())
-            .set(QStringLiteral("mergedTextSeparator"), QStringLiteral("commaSpace"));
+        // The target is a one-line field: merged texts are joined on one line. No welcome window
+        // takes the keyboard from the target.
+        platform::UserDefaults settings(platform::Paths::settingsFile());
+        settings.set(QStringLiteral("mergedTextSeparator"), QStringLiteral("commaSpace"));
+        settings.set(QStringLiteral("hasCompletedWelcome"), true);
         setAccessibilityEnabled(true);
 
         tovan_ = std::make_unique<Tovan>();
