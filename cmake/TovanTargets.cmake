@@ -8,8 +8,15 @@ if(TOVAN_SANITIZE)
   target_compile_options(tovan_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(tovan_options INTERFACE -fsanitize=address,undefined)
 endif()
-# Programs keep their debug information compressed: every test and benchmark program links the
-# whole core, and uncompressed they fill gigabytes of a small build machine's disk.
+# The test build links the project's libraries as shared objects: its sixty test and benchmark
+# programs, each with its own copy of the core, would take some fifteen gigabytes of disk.
+option(TOVAN_SHARED_LIBS "Build the project's libraries as shared objects" ${TOVAN_SANITIZE})
+if(TOVAN_SHARED_LIBS)
+  set(TOVAN_LIBRARY_KIND SHARED)
+else()
+  set(TOVAN_LIBRARY_KIND STATIC)
+endif()
+# Programs and libraries keep their debug information compressed, at a third of its size.
 target_link_options(tovan_options INTERFACE $<$<CONFIG:Debug,RelWithDebInfo>:-gz>)
 
 # Precompiled Qt and standard headers, shared by every target that asks for them. Builds in
@@ -40,7 +47,7 @@ function(tovan_library name)
     target_link_libraries(${name} INTERFACE tovan_options ${ARG_LIBS})
     return()
   endif()
-  add_library(${name} STATIC ${files})
+  add_library(${name} ${TOVAN_LIBRARY_KIND} ${files})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC tovan_options ${ARG_LIBS})
   if(TOVAN_PCH)

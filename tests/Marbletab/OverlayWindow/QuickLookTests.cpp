@@ -296,6 +296,7 @@ TEST(PreviewText, BreaksOnlyLongLinesAfterASpaceOrPunctuationNearTheirEnd)
 
 TEST_F(QuickLook, LeavesNoCopyOfAnItemBehindWhenItMovesOnOrCloses)
 {
+    TempFileWriter::cleanup(); // earlier cases' files
     h.frontmost = app(42, QStringLiteral("Editor"));
     controller->toggleOverlay();
     const QList<ItemPtr> items{textItem(QStringLiteral("first secret")), imageItem()};
