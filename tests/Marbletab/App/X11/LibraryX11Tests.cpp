@@ -7,6 +7,7 @@
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/Paths.h"
+#include "Platform/UserDefaults.h"
 #include "DesktopDriver.h"
 #include "X11TestSupport.h"
 #include "support/TovanProcess.h"
@@ -167,6 +168,8 @@ protected:
         for (const char* suffix : {"", "-wal", "-shm"})
             QFile::remove(ModelContainerProvider::storeURL() + QLatin1String(suffix));
         QFile::remove(platform::Paths::settingsFile());
+        // A returning user: the empty store's first launch would bring the welcome window forward.
+        platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("hasCompletedWelcome"), true);
         setAccessibilityEnabled(true);
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         tovan_ = std::make_unique<TovanProcess>();
