@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <utility>
+
 TOVAN_LOGGING_CATEGORY(lcQuickLook, "AppDelegate")
 
 namespace {
@@ -41,6 +43,7 @@ QuickLookPanel* QuickLookController::panel()
     if (!panel_) {
         panel_ = std::make_unique<QuickLookPanel>();
         connect(panel_.get(), &QuickLookPanel::closed, this, &QuickLookController::endPreviewPanelControl);
+        connect(panel_.get(), &QuickLookPanel::contentShown, this, &QuickLookController::fitWindow);
     }
     return panel_.get();
 }
@@ -79,12 +82,7 @@ void QuickLookController::present()
     if (acceptsPreviewPanelControl())
         beginPreviewPanelControl();
     QuickLookPanel* window = panel();
-    const ScreenSpace space = env_.screens();
-    if (const std::optional<ScreenFrame> main = space.mainScreen()) {
-        const QRectF v = main->visibleFrame;
-        const QSizeF size(v.width() * 0.7, v.height() * 0.7);
-        space.setFrame(*window, QRectF(QPointF(v.center().x() - size.width() / 2, v.center().y() - size.height() / 2), size));
-    }
+    fitWindow();
     window->show();
     window->raise();
     window->activateWindow();
@@ -92,6 +90,20 @@ void QuickLookController::present()
     installQuickLookKeyMonitor();
     qCInfo(lcQuickLook, "QLPreviewPanel ordered front; isVisible=%s isKey=%s", yesNo(window->isVisible()),
            yesNo(window->isActiveWindow()));
+}
+
+void QuickLookController::fitWindow()
+{
+    // As large as its content asks, at most 0.7 of the main screen each way, centred on it.
+    const ScreenSpace space = env_.screens();
+    const std::optional<ScreenFrame> main = space.mainScreen();
+    if (!main || !panel_)
+        return;
+    const QRectF v = main->visibleFrame;
+    const QSizeF room(v.width() * 0.7, v.height() * 0.7);
+    const QSizeF size =
+        QSizeF(panel_->contentSize()).expandedTo(QSizeF(QuickLookPanel::kMinimumSize)).boundedTo(room);
+    space.setFrame(*panel_, QRectF(QPointF(v.center().x() - size.width() / 2, v.center().y() - size.height() / 2), size));
 }
 
 bool QuickLookController::acceptsPreviewPanelControl()
@@ -113,6 +125,7 @@ void QuickLookController::endPreviewPanelControl()
     removeQuickLookKeyMonitor();
     isDataSource_ = false;
     ++showGeneration_;
+    discardShownFile();
     if (OverlayPanel* overlay = overlay_()) {
         overlay->setLevel(FloatingPanel::kFloatingLevel);
         overlay->orderFront(true);
@@ -139,6 +152,8 @@ void QuickLookController::showItem(int index)
     QuickLookPanel* window = panel();
     const quint64 generation = ++showGeneration_;
     const ClipboardItem& source = *item->item();
+    discardShownFile();
+    shownItemID_ = source.id();
     const std::optional<ContentType> type = fromString<ContentType>(source.contentTypeRaw());
     const bool monospaced = type == ContentType::code;
     const QSize bound = [&] {
@@ -179,7 +194,7 @@ void QuickLookController::showItem(int index)
         } else if (stored->rtfData) {
             // Qt reads no rich text format: the item's plain text stands in, cut like any text.
             content = PreviewFileReader::fromText(stored->text);
-        } else if (const std::optional<QUrl> url = TempFileWriter::url(*stored)) {
+        } else if (const std::optional<QUrl> url = TempFileWriter::url(*stored, TempFileWriter::Use::preview)) {
             content = PreviewFileReader::read(url->toLocalFile(), mode, bound);
         }
         QMetaObject::invokeMethod(
@@ -190,6 +205,12 @@ void QuickLookController::showItem(int index)
             },
             Qt::QueuedConnection);
     });
+}
+
+void QuickLookController::discardShownFile()
+{
+    if (shownItemID_)
+        TempFileWriter::discardPreview(*std::exchange(shownItemID_, std::nullopt));
 }
 
 void QuickLookController::installQuickLookKeyMonitor()

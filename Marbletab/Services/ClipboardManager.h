@@ -55,6 +55,10 @@ public:
         std::function<QMetaObject::Connection(QObject* receiver, std::function<void()> handler)> observeVolumeEvents;
         // Forgets the link previews of URL texts not in the set (after Clear History).
         std::function<void(const QSet<QString>& liveURLs)> pruneLinkPreviews;
+        // Removes the temporary files written from a deleted item (see TempFileWriter::discard).
+        std::function<void(const QUuid& itemID)> discardItemFiles;
+        // Tells the user something that needs their attention (a desktop notification).
+        std::function<void(const QString& message)> notify;
         // Usage statistics: counts a captured text item. No-op until statistics exist.
         std::function<void(const ClipboardItem&)> recordClipboard;
         // Demo mode: whether it shows its own data, and where captures wait meanwhile.
@@ -67,6 +71,8 @@ public:
         std::function<QSet<QString>()> nonLocalVolumes;
         QString homePath;
 
+        // The frontmost application's name, none when it is this program (live).
+        static std::optional<QString> frontmostOtherAppName();
         static Dependencies live();
     };
 
@@ -80,7 +86,12 @@ public:
     // Replaces the list wholesale (demo mode).
     void setItems(ItemList items);
     bool isPrivacyMode() const { return isPrivacyMode_; }
+    // The user's switch. Turning it off while capture is held (see isCaptureHeld()) is the user
+    // choosing to capture without the settings that could not be read.
     void setPrivacyMode(bool on);
+    // Capture fails closed: while the capture rules or the excluded applications cannot be read,
+    // privacy mode is on and the user was told why. It ends by itself once they read again.
+    bool isCaptureHeld() const { return captureHold_.has_value(); }
     bool isBatchPasting = false;
     platform::UserDefaults& cleanupDefaults() const { return *cleanupDefaults_; }
     void setCleanupDefaults(platform::UserDefaults& defaults) { cleanupDefaults_ = &defaults; }
@@ -90,6 +101,9 @@ public:
     void startMonitoring();
     // One poll: captures when the change count moved since the last look.
     void pollTick();
+    // Captures every state the clipboard went through since the last look, oldest first: each
+    // copy another application made, however quickly they followed each other.
+    void captureNewCopies();
     // Marks the clipboard's current state as our own, so the poll passes over it.
     void syncChangeCountToPasteboard();
     qint64 lastSeenChangeCount() const { return changeCount_; }
@@ -99,6 +113,9 @@ public:
     static bool shouldSkipForMarkers(const QStringList& types);
     bool isExcludedApp(const QString& appName) const;
     bool shouldBlockContent(const QString& text) const;
+    // What of the user's privacy settings cannot be read (worded for the user), or nothing. Tries
+    // the rules again when their last read failed.
+    std::optional<QString> unreadablePrivacySettings();
 
     // --- Capture pipeline ----------------------------------------------------------------------
     void captureClipboard();
@@ -178,7 +195,7 @@ public:
     };
     // Puts one item on the clipboard. A text is written before this returns. An image or a file
     // is prepared on a worker (a named file is opened only when it is a regular file, images are
-    // decoded within an allocation limit and encoded there) and written once ready, unless the
+    // decoded within the decode budget and encoded there) and written once ready, unless the
     // clipboard changed or another write began meanwhile. `done` runs once, on the main thread.
     void write(const ItemPtr& item, std::function<void(WriteResult)> done);
     // False when the clipboard refused the write.
@@ -186,9 +203,8 @@ public:
     bool writeOutgoingText(const QString& text);
     // An empty list clears the clipboard.
     bool writeFileURLs(const QList<QUrl>& urls);
-    // Limits of the image an item's own file may hand over for decoding.
+    // The largest file an image item's own file may be to be decoded (within the decode budget).
     static constexpr qint64 imageFileByteCap = 256LL * 1024 * 1024;
-    static constexpr int imageAllocationLimitMB = 512;
     static platform::PasteboardContent richPasteboardItem(const QString& content,
                                                           const std::optional<QByteArray>& rtfData,
                                                           const std::optional<QByteArray>& htmlData);
@@ -202,6 +218,10 @@ Q_SIGNALS:
     void historyLoaded();
 
 private:
+    // Holds capture, or lifts the hold, as the readability of the privacy settings asks; false
+    // when this capture must not run.
+    bool privacySettingsAllowCapture();
+    void applyPrivacyMode(bool on);
     void addItem(const ItemPtr& item);
     void insertReadyCaptures();
     void insertAtFront(const ItemPtr& item);
@@ -230,6 +250,10 @@ private:
     mutable bool slotsDirty_ = true;
     qint64 slotBase_ = 0;
     bool isPrivacyMode_ = false;
+    // Why capture is held (the message the user got), while it is.
+    std::optional<QString> captureHold_;
+    // The user turned capture back on over unreadable settings; cleared once they read again.
+    bool captureHoldOverridden_ = false;
     bool historyLoaded_ = false;
     qint64 changeCount_ = 0;
     // The item being prepared on a worker; any later write supersedes it.

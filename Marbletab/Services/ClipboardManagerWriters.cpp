@@ -6,9 +6,9 @@
 #include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Utilities/RegularFile.h"
+#include "Platform/ImageDecodeBudget.h"
 #include "Platform/Logging.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
@@ -23,25 +23,14 @@ void refuse(const char* what, const QUuid& id)
                             .arg(QLatin1String(what), id.toString(QUuid::WithoutBraces).toUpper()));
 }
 
-// The image forms other applications paste: PNG and TIFF.
+// The image forms other applications paste: PNG and TIFF. An image too large to decode (null
+// here) goes as its PNG alone.
 void putImage(platform::PasteboardContent& content, const QImage& image, const std::optional<QByteArray>& png)
 {
     content.png = png ? *png : platform::Pasteboard::pngData(image);
     const QByteArray tiff = platform::Pasteboard::tiffData(image);
     if (!tiff.isEmpty())
         content.tiff = tiff;
-}
-
-bool isPng(const QByteArray& data)
-{
-    return data.startsWith("\x89PNG\r\n\x1a\n");
-}
-
-QImage decode(QIODevice& device)
-{
-    QImageReader reader(&device);
-    reader.setAllocationLimit(ClipboardManager::imageAllocationLimitMB);
-    return reader.read();
 }
 
 // An image or file item as the worker prepares it, copied from the item on the main thread.
@@ -65,12 +54,11 @@ struct PreparedWrite {
 PreparedWrite prepare(const OutgoingItem& item)
 {
     if (item.imageData) {
-        QBuffer buffer;
-        buffer.setData(*item.imageData);
-        const QImage image = decode(buffer);
-        if (!image.isNull()) {
+        const QImage image = platform::ImageDecodeBudget::fromData(*item.imageData);
+        const std::optional<QByteArray> png =
+            platform::PasteboardImage::isPNGData(*item.imageData) ? item.imageData : std::nullopt;
+        if (!image.isNull() || png) {
             platform::PasteboardContent content;
-            const std::optional<QByteArray> png = isPng(*item.imageData) ? item.imageData : std::nullopt;
             if (item.vector)
                 content.vector = *item.vector;
             else if (const auto url = TempFileWriter::url(item.temporaryFile))
@@ -90,9 +78,11 @@ PreparedWrite prepare(const OutgoingItem& item)
         platform::PasteboardContent content;
         content.fileURLs = {resolved.url};
         // Too large to decode: the file alone.
-        if (probe.size <= ClipboardManager::imageFileByteCap)
-            if (const QImage image = decode(*file); !image.isNull())
+        if (probe.size <= ClipboardManager::imageFileByteCap) {
+            QImageReader reader(file.get());
+            if (const QImage image = platform::ImageDecodeBudget::read(reader); !image.isNull())
                 putImage(content, image, std::nullopt);
+        }
         return {content};
     }
     if (item.type == ContentType::file) {

@@ -2,43 +2,45 @@
 
 #include "Marbletab/Models/FileReference.h"
 #include "Marbletab/Services/MountSnapshot.h"
+#include "Platform/AtomicFileWriter.h"
+#include "Platform/ImageDecodeBudget.h"
 #include "Platform/Logging.h"
+#include "Platform/PasteboardImage.h"
 #include "Platform/Paths.h"
 
-#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
-#include <QSaveFile>
+#include <QImage>
+#include <QImageWriter>
 
 TOVAN_LOGGING_CATEGORY(lcTempFile, "TempFileWriter")
 
 namespace {
 
 const QString folderName = QStringLiteral("Marbletab-QL");
+const QString previewFolderName = QStringLiteral("Preview");
 
-QString fileName(const QUuid& id, const char* extension)
+QString baseName(const QUuid& itemID)
 {
-    return id.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.') + QLatin1String(extension);
+    return itemID.toString(QUuid::WithoutBraces).toUpper();
 }
 
-// Writes the bytes atomically as a 0600 file; the error text on failure.
-std::optional<QString> writeAtomically(const QString& path, const std::function<bool(QIODevice&)>& body)
+QString fileName(const QUuid& itemID, const char* extension)
 {
-    // QSaveFile would write through a symlink to its target: drop a planted link first.
-    if (QFileInfo(path).isSymLink())
-        QFile::remove(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!body(file)) {
-        file.cancelWriting();
-        return file.errorString().isEmpty() ? QStringLiteral("write failed") : file.errorString();
-    }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    return baseName(itemID) + QLatin1Char('.') + QLatin1String(extension);
+}
+
+// Unlinks the item's files in one of our folders (links themselves, never what they point to).
+void removeFiles(const std::optional<QString>& folder, const QUuid& itemID)
+{
+    if (!folder)
+        return;
+    const QDir dir(*folder);
+    const QStringList names
+        = dir.entryList({baseName(itemID) + QStringLiteral(".*")}, QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& name : names)
+        QFile::remove(dir.filePath(name));
 }
 
 // A file we may reuse: a regular file, not a link someone planted.
@@ -50,9 +52,15 @@ bool isReusableFile(const QString& path)
 
 } // namespace
 
-std::optional<QString> TempFileWriter::directory()
+std::optional<QString> TempFileWriter::directory(Use use)
 {
-    return platform::Paths::privateRuntimeSubdirectory(folderName);
+    const std::optional<QString> root = platform::Paths::privateRuntimeSubdirectory(folderName);
+    if (!root || use == Use::handOut)
+        return root;
+    const QString preview = QDir(*root).filePath(previewFolderName);
+    if (!platform::Paths::ensurePrivateDirectory(preview))
+        return std::nullopt;
+    return preview;
 }
 
 TempFileWriter::Source TempFileWriter::source(const ClipboardItem& item)
@@ -77,16 +85,25 @@ TempFileWriter::Source TempFileWriter::source(const ClipboardItem& item)
     return source;
 }
 
-std::optional<QUrl> TempFileWriter::url(const Source& source)
+std::optional<QUrl> TempFileWriter::url(const Source& source, Use use)
 {
-    switch (source.type) {
-    case ContentType::image:
-        return source.imageData ? writeImage(source) : existingFileURL(source);
-    case ContentType::file:
+    if (source.type == ContentType::file || (source.type == ContentType::image && !source.imageData))
         return existingFileURL(source);
-    default:
-        return writeText(source);
-    }
+    const std::optional<QString> folder = directory(use);
+    if (!folder)
+        return std::nullopt;
+    return source.type == ContentType::image ? writeImage(source, *folder) : writeText(source, *folder);
+}
+
+void TempFileWriter::discard(const QUuid& itemID)
+{
+    removeFiles(directory(Use::handOut), itemID);
+    discardPreview(itemID);
+}
+
+void TempFileWriter::discardPreview(const QUuid& itemID)
+{
+    removeFiles(directory(Use::preview), itemID);
 }
 
 std::optional<QUrl> TempFileWriter::existingFileURL(const Source& source)
@@ -97,46 +114,57 @@ std::optional<QUrl> TempFileWriter::existingFileURL(const Source& source)
     return std::nullopt;
 }
 
-std::optional<QUrl> TempFileWriter::writeImage(const Source& source)
+std::optional<QUrl> TempFileWriter::writeImage(const Source& source, const QString& folder)
 {
-    const QByteArray& data = *source.imageData;
-    const auto dir = directory();
-    if (!dir)
-        return std::nullopt;
-    // Named by what the bytes are (only their header is read); ".png" when that cannot be told.
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    const QByteArray format = QImageReader::imageFormat(&buffer);
-    const QString target = QDir(*dir).filePath(fileName(source.id, format.isEmpty() ? "png" : format.constData()));
-    if (isReusableFile(target))
+    const auto& data = source.imageData;
+    const QString target = QDir(folder).filePath(fileName(source.id, "png"));
+    if (isReusableFile(target)) {
+        qCInfo(lcTempFile).noquote() << "writeImage: cached file exists at" << target;
         return QUrl::fromLocalFile(target);
-    if (const auto error = writeAtomically(target, [&](QIODevice& device) { return device.write(data) == data.size(); })) {
-        qCInfo(lcTempFile).noquote() << "writeImage: write failed:" << *error;
+    }
+    qCInfo(lcTempFile).noquote() << "writeImage: writing" << data->size() << "bytes to" << target;
+
+    // A PNG is written as it is: decoding it would cost its full size in memory for nothing.
+    const QImage image = platform::PasteboardImage::isPNGData(*data) ? QImage() : platform::ImageDecodeBudget::fromData(*data);
+    if (image.isNull()) {
+        qCInfo(lcTempFile) << "writeImage: PNG or not decodable; writing the stored bytes";
+    } else {
+        const auto error = platform::AtomicFileWriter::write(target, [&](QIODevice& device) {
+            QImageWriter writer(&device, "png");
+            return writer.write(image);
+        });
+        if (!error) {
+            qCInfo(lcTempFile).noquote() << "writeImage: PNG written" << QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
+            return QUrl::fromLocalFile(target);
+        }
+        qCInfo(lcTempFile) << "writeImage: CGImageDestinationFinalize failed";
+    }
+    // The stored bytes as they are, still atomic and private.
+    const auto error = platform::AtomicFileWriter::write(target, *data);
+    if (error) {
+        qCInfo(lcTempFile).noquote() << "writeImage: raw fallback failed:" << *error;
         return std::nullopt;
     }
+    qCInfo(lcTempFile).noquote() << "writeImage: raw fallback wrote to" << target;
     return QUrl::fromLocalFile(target);
 }
 
-std::optional<QUrl> TempFileWriter::writeText(const Source& source)
+std::optional<QUrl> TempFileWriter::writeText(const Source& source, const QString& folder)
 {
-    const auto dir = directory();
-    if (!dir)
-        return std::nullopt;
     if (const auto& rtf = source.rtfData) {
-        const QString target = QDir(*dir).filePath(fileName(source.id, "rtf"));
+        const QString target = QDir(folder).filePath(fileName(source.id, "rtf"));
         if (isReusableFile(target))
             return QUrl::fromLocalFile(target);
-        const auto error = writeAtomically(target, [&](QIODevice& device) { return device.write(*rtf) == rtf->size(); });
+        const auto error = platform::AtomicFileWriter::write(target, *rtf);
         if (!error)
             return QUrl::fromLocalFile(target);
         qCInfo(lcTempFile).noquote() << QStringLiteral("writeText: rtf write failed (%1); falling back to txt").arg(*error);
     }
-    const QString target = QDir(*dir).filePath(fileName(source.id, "txt"));
+    const QString target = QDir(folder).filePath(fileName(source.id, "txt"));
     if (isReusableFile(target))
         return QUrl::fromLocalFile(target);
     const QByteArray utf8 = source.text.toUtf8();
-    if (writeAtomically(target, [&](QIODevice& device) { return device.write(utf8) == utf8.size(); }))
+    if (platform::AtomicFileWriter::write(target, utf8))
         return std::nullopt;
     return QUrl::fromLocalFile(target);
 }

@@ -6,6 +6,7 @@
 #include "Marbletab/Utilities/NotificationCenter.h"
 #include "Marbletab/Utilities/NotificationNames.h"
 #include "OverlayWindowTestSupport.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -124,7 +125,7 @@ TEST_F(OverlayWindow, ACaretThatAnswersLateMovesTheOverlayOnlyBeforeItsFirstPain
     EXPECT_EQ(controller->sizing().state().lastAnchorRect, QRectF(500, 700, 0, 18));
 
     // Once painted, it stays where the user saw it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return panel->windowHandle()->isExposed(); }));
     h.lateCaret(QRectF(300, 700, 0, 18));
     EXPECT_EQ(frame().topLeft(), QPointF(500, 92));
 
@@ -224,11 +225,12 @@ TEST_F(OverlayWindow, CopyOnlyCommitsAnswerAtOnce)
         EXPECT_EQ(panel->isVisible(), keepOpen);
         EXPECT_TRUE(h.pasteTargets.empty());
     }
-    // Without an open session nothing is hidden or pasted.
+    // Without an open session nothing is pasted, and the answer says why the item was only copied
+    // (an overlay back on screen without its session knows no target).
     controller->closeOverlay();
     std::optional<Outcome> outcome;
     controller->performOverlayPaste(true, [&](Outcome o) { outcome = o; });
-    EXPECT_EQ(outcome, Outcome::cancelled());
+    EXPECT_EQ(outcome, Outcome::refused(AutoPasteService::Refusal::noFrontmostApp));
     h.queue.runDue();
     EXPECT_TRUE(h.pasteTargets.empty());
 }

@@ -1,5 +1,7 @@
 #include "CaptureTestSupport.h"
 
+#include "Marbletab/Services/TempFileWriter.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -118,6 +120,8 @@ ClipboardManager::Dependencies CaptureFixture::dependencies()
         return QObject::connect(&volumeSource, &QObject::objectNameChanged, receiver, std::move(handler));
     };
     d.pruneLinkPreviews = [this](const QSet<QString>& liveURLs) { linkPreviews->pruneCache(liveURLs); };
+    d.discardItemFiles = &TempFileWriter::discard;
+    d.notify = [this](const QString& message) { notices.append(message); };
     d.recordClipboard = [this](const ClipboardItem& item) { recorded.push_back(item.content()); };
     d.isDemoActive = [this] { return demoActive; };
     d.bufferCapture = [this](const ClipboardManager::ItemPtr& item) { buffered.push_back(item); };

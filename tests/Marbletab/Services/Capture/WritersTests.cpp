@@ -3,6 +3,8 @@
 #include "Marbletab/Services/TempFileWriter.h"
 #include "support/MainThreadGaps.h"
 #include "support/ThreadPoolGate.h"
+#include "support/WaitUntil.h"
+#include "support/PictureBomb.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -107,6 +109,40 @@ TEST_F(Writers, ImageAndFileItems)
     fileItem->setFileURL(path);
     ASSERT_EQ(writeNow(m, fileItem), Written);
     EXPECT_EQ(f.pasteboard.formats.value(T::uriList).trimmed(), QUrl::fromLocalFile(path).toEncoded());
+}
+
+TEST_F(Writers, APictureBombIsCopiedAndPreviewedWithoutDecodingItInFull)
+{
+    // 7 000 × 7 000 pixels in 140 kB: 196 MB decoded.
+    const QByteArray bomb = picturebomb::png(7000, 7000);
+    auto image = item(ContentType::image, QStringLiteral("[Image 7000x7000]"));
+    image->setImageData(bomb);
+    bool written = false;
+    EXPECT_LT(picturebomb::peakGrowthMB([&] { written = writeNow(m, image) == Written; }), 64);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(f.pasteboard.formats.value(T::png), bomb) << "pasted as the PNG it is";
+    EXPECT_FALSE(f.pasteboard.formats.contains(T::tiff));
+    const QString file = QUrl::fromEncoded(f.pasteboard.formats.value(T::uriList).trimmed()).toLocalFile();
+    QFile preview(file);
+    ASSERT_TRUE(preview.open(QIODevice::ReadOnly));
+    EXPECT_EQ(preview.readAll(), bomb) << "the file for previews and drags holds the same bytes";
+}
+
+TEST_F(Writers, DeletingAnItemRemovesItsTemporaryFiles)
+{
+    auto kept = f.addStored(QStringLiteral("kept"));
+    auto gone = f.addStored(QStringLiteral("gone"));
+    m.loadItems();
+    const QList<std::optional<QUrl>> files{TempFileWriter::url(*gone),
+                                           TempFileWriter::url(*gone, TempFileWriter::Use::preview),
+                                           TempFileWriter::url(*kept)};
+    for (const auto& file : files)
+        ASSERT_TRUE(file && QFile::exists(file->toLocalFile()));
+
+    ASSERT_EQ(m.removeItems({gone->id()}), 1);
+    EXPECT_FALSE(QFile::exists(files[0]->toLocalFile()));
+    EXPECT_FALSE(QFile::exists(files[1]->toLocalFile()));
+    EXPECT_TRUE(QFile::exists(files[2]->toLocalFile()));
 }
 
 TEST_F(Writers, TemporaryFilesArePrivateCachedAndNamedById)
@@ -230,7 +266,7 @@ TEST_F(Writers, FilesOfOtherProgramsAndLargePicturesAreNeverReadOnTheMainThread)
             m.write(c.item, [&](ClipboardManager::WriteResult outcome) { result = outcome; });
             bool ticked = false;
             QTimer::singleShot(0, [&] { ticked = true; });
-            ASSERT_TRUE(QTest::qWaitFor([&] { return ticked; })) << c.name;
+            ASSERT_TRUE(testsupport::waitUntil([&] { return ticked; })) << c.name;
             EXPECT_FALSE(result.has_value()) << c.name << ": prepared on the main thread";
         }
         const qint64 gap = MainThreadGaps::longestWhile([] {}, [&] { return result.has_value(); }, 120000);
@@ -256,7 +292,7 @@ TEST_F(Writers, ANewerCopySupersedesAPictureStillBeingPrepared)
     // Nor does another program's copy lose to it.
     m.write(picture, [&](ClipboardManager::WriteResult outcome) { results.push_back(outcome); });
     f.pasteboard.copyText(QStringLiteral("theirs"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 2; }, 120000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return results.size() == 2; }));
     EXPECT_EQ(results.back(), ClipboardManager::WriteResult::superseded);
     EXPECT_EQ(f.pasteboard.formats.value(T::string), QByteArray("theirs"));
 }

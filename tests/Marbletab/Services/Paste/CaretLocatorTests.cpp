@@ -1,5 +1,6 @@
 #include "Marbletab/Services/CaretLocator.h"
 #include "PasteTestSupport.h"
+#include "support/WaitUntil.h"
 
 #include <QSemaphore>
 #include <QTest>
@@ -137,11 +138,11 @@ TEST(CaretLocator, TheSearchAsksFromAWorkerAndAnAnswerAfterTheBudgetIsHandedOver
         } else {
             EXPECT_FALSE(caret) << c.name;
             answer->release();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return late.has_value(); }, 30000)) << c.name;
+            ASSERT_TRUE(testsupport::waitUntil([&] { return late.has_value(); })) << c.name;
             EXPECT_EQ(*late, QRectF(300, 780, 0, 20));
             EXPECT_EQ(handedOverOn, QThread::currentThread()) << "on the main thread";
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return askedFrom->load() != nullptr; }, 30000)) << c.name;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return askedFrom->load() != nullptr; })) << c.name;
         EXPECT_NE(askedFrom->load(), QThread::currentThread()) << c.name << ": the peer was asked from the main thread";
     }
 }

@@ -19,6 +19,7 @@
 #include "Marbletab/Views/Sheets/ClearHistoryPicker.h"
 #include "ViewModelTestSupport.h"
 #include "support/ThreadPoolGate.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,13 +66,14 @@ struct ContentFixture : ::testing::Test, ViewModelFixture {
         ClipboardViewModel& vm = make();
         ContentView::Dependencies d;
         d.engineAction = [this](const chordwell::KeyEventValue&) { return boundAction; };
-        d.shortcutText = [](TovanShortcutAction action) { return ActionBarModel::shortcutText(nullptr, action); };
+        d.shortcut = ContentView::Dependencies::live().shortcut;
         d.presentFeedback = [this](const QString& message, bool failure) { toasts.push_back({message, failure}); };
         d.mountedVolumes = [this] { return mounted; };
         d.isCommandHeld = [] { return false; };
-        d.openSettings = [] {};
-        d.openHelp = [] {};
-        d.showWelcome = d.checkForUpdates = d.showAnalytics = d.restart = [] {};
+        d.openSettings = d.openHelp = d.showWelcome = d.showAnalytics = d.restart = [] {};
+        d.checkForUpdates = [](QWidget*) {};
+        d.presentSnippets = d.presentSmartListManagement = [](QWidget*) -> QWidget* { return nullptr; };
+        d.showGroupManagement = [](int, std::function<void(const QUuid&)>) {};
         d.quit = [this] { ++quits; };
         d.isPasteQueueActive = [] { return false; };
         d.applyAppearance = [this] { ++appearanceApplications; };
@@ -713,7 +715,7 @@ TEST_F(ContentFixture, EveryCopyOfAPictureWhoseFileIsAPipeIsRefusedWithoutHoldin
             settle();
             EXPECT_TRUE(toasts.empty()) << path.name << ": the file was looked at on the main thread";
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.empty(); }, 30000)) << path.name;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !toasts.empty(); })) << path.name;
         EXPECT_TRUE(toasts.back().isFailure) << path.name;
         EXPECT_TRUE(toasts.back().message.endsWith(QStringLiteral(". Restore the source or reconnect its drive, then retry")))
             << path.name << ": " << toasts.back().message.toStdString();
