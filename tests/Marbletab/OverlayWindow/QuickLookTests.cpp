@@ -340,7 +340,7 @@ TEST_F(QuickLook, LargePicturesAndLongRichTextsNeverStallTheMainThread)
     }
     const ItemPtr picture = imageItem();
     picture->setImageData(png);
-    const QString previewFile = *TempFileWriter::directory() + QLatin1Char('/') +
+    const QString previewFile = *TempFileWriter::directory(TempFileWriter::Use::preview) + QLatin1Char('/') +
                                 picture->id().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
     {
         // No worker free: the preview opens, loading, and its file is neither written nor read yet.
@@ -402,10 +402,10 @@ TEST(MarbletabQLPreviewItem, WritesItsPreviewFileOnce)
 {
     MarbletabQLPreviewItem item(textItem(QStringLiteral("remember me")));
     const TempFileWriter::Source source = item.previewSource();
-    const std::optional<QUrl> first = TempFileWriter::url(source);
+    const std::optional<QUrl> first = TempFileWriter::url(source, TempFileWriter::Use::preview);
     ASSERT_TRUE(first);
     item.item()->setContent(QStringLiteral("changed since"));
-    EXPECT_EQ(TempFileWriter::url(item.previewSource()), first);
+    EXPECT_EQ(TempFileWriter::url(item.previewSource(), TempFileWriter::Use::preview), first);
     QFile file(first->toLocalFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("remember me")) << "not written again";
