@@ -2,6 +2,7 @@
 
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
 #include "Marbletab/Services/CaretLocator.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ OverlayDependencies OverlayDependencies::live()
     d.isSelf = &isThisApplication;
     d.anchorRect = [] { return CaretLocator::currentAnchorRect(); };
     d.refreshChrome = [](OverlayWindowController& controller) { controller.refreshChrome(); };
-    d.keepOpen = [] { return platform::UserDefaults::standard().boolValue(QStringLiteral("keepOverlayOpen")); };
+    d.keepOpen = [] { return SettingsKeys::keepOverlayOpen.read(platform::UserDefaults::standard()); };
     d.enqueue = [](std::function<void()> callback) {
         QTimer::singleShot(0, QCoreApplication::instance(), std::move(callback));
     };

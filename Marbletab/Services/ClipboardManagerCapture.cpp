@@ -4,6 +4,7 @@
 #include "Marbletab/Models/ImageStorage.h"
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Utilities/RegexFactory.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/Logging.h"
 #include "Platform/UserDefaults.h"
 
@@ -117,7 +118,7 @@ bool ClipboardManager::shouldSkipForMarkers(const QStringList& types)
 
 bool ClipboardManager::isExcludedApp(const QString& appName) const
 {
-    const QString setting = d_.settings->string(QStringLiteral("excludedApps")).value_or(QString());
+    const QString setting = SettingsKeys::excludedApps.read(*d_.settings);
     if (setting.isEmpty())
         return false;
     // Commas and line breaks both separate names: the settings editor is multi-line.
@@ -133,8 +134,8 @@ bool ClipboardManager::isExcludedApp(const QString& appName) const
 
 bool ClipboardManager::shouldBlockContent(const QString& text) const
 {
-    const bool blockPasswords = d_.settings->storedBool(QStringLiteral("blockPasswords")).value_or(true);
-    const bool blockBanking = d_.settings->storedBool(QStringLiteral("blockBankingInfo")).value_or(true);
+    const bool blockPasswords = SettingsKeys::blockPasswords.read(*d_.settings);
+    const bool blockBanking = SettingsKeys::blockBankingInfo.read(*d_.settings);
     if (blockPasswords && (containsPasswordKeyword(text) || holdsPrivateKey(text)))
         return true;
     if (blockBanking) {
