@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+// The question asked before a shorter retention window is stored: what the next cleanup would
+// remove, "Cancel" (Escape) and the confirming button (Return). Without a confirming title, as
+// while the items are counted or when they could not be, there is nothing to confirm.
+class RetentionNarrowingSheet : public QDialog {
+    Q_OBJECT
+public:
+    explicit RetentionNarrowingSheet(QWidget* parent = nullptr);
+
+    void setContent(const QString& message, const std::optional<QString>& confirmTitle);
+
+    QLabel* messageLabel() const { return message_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* confirmButton() const { return confirm_; }
+
+Q_SIGNALS:
+    void confirmed();
+
+private:
+    QLabel* message_;
+    QPushButton* cancel_;
+    QPushButton* confirm_;
+};
