@@ -3,6 +3,7 @@
 #include "Chordwell/ShortcutStore.h"
 #include "Marbletab/App/AppDelegate.h"
 #include "Marbletab/App/AppRestartManager.h"
+#include "Marbletab/App/SettingsWindowWiring.h"
 #include "Marbletab/App/UpdaterController.h"
 #include "Marbletab/Views/Overlay/ActionBarModel.h"
 
@@ -19,6 +20,9 @@ ContentView::Dependencies dependencies(AppDelegate& delegate)
     d.shortcutText = [&delegate](TovanShortcutAction action) {
         return ActionBarModel::shortcutText(delegate.localShortcutStore(), action);
     };
+    d.openSettings = [&delegate] { SettingsWindowWiring::open(delegate); };
+    // Format presets live on the Privacy & Rules tab.
+    d.openPresetSettings = [&delegate] { SettingsWindowWiring::open(delegate, QStringLiteral("presets.section")); };
     d.showWelcome = [&delegate] { delegate.showWelcome(); };
     d.checkForUpdates = [] { UpdaterController::shared().checkForUpdates(); };
     d.restart = [] { AppRestartManager::restartApp(); };

@@ -92,6 +92,7 @@ ContentView::Dependencies ContentView::Dependencies::live()
     d.mountedVolumes = &MountSnapshot::current;
     d.isCommandHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
     d.openSettings = [] {};
+    d.openPresetSettings = [] {};
     d.openHelp = [] {};
     d.showWelcome = [] {};
     d.checkForUpdates = [] {};
@@ -1057,7 +1058,7 @@ ItemContextMenu* ContentView::itemContextMenu(const ItemPtr& item)
         return singlePreparation(target, copied, shouldPaste);
     };
     a.completeOverlayCommit = [this](const PastePreparation& preparation) { completeOverlayCommit(preparation); };
-    a.openPresetSettings = d_.openSettings;
+    a.openPresetSettings = d_.openPresetSettings;
     a.presentGroupManagement = d_.presentGroupManagement;
     a.openSplitCard = [this](const ItemPtr& target) { modal_->openSplitCard(target); };
     a.openAddTagSheet = [this](const ItemPtr& target) { openAddTagSheet(target); };

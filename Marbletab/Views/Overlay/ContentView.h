@@ -64,6 +64,8 @@ public:
         std::function<bool()> isCommandHeld;
         // The settings window and the help window; live: nothing yet.
         std::function<void()> openSettings;
+        // The settings window at the format presets ("Edit Presets…"); live: nothing yet.
+        std::function<void()> openPresetSettings;
         std::function<void()> openHelp;
         // The More menu's application entries: the welcome window, the update check, the
         // statistics window, restarting and quitting through their guards. The shell supplies
