@@ -5,6 +5,7 @@
 #include "Marbletab/Views/Sheets/SheetWidgets.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,9 +28,8 @@ RetentionNarrowingSheet::RetentionNarrowingSheet(QWidget* parent)
     message_->setWordWrap(true);
     message_->setFixedWidth(280);
     layout->addWidget(message_);
-    QWidget* line = SheetWidgets::divider(this);
-    SheetWidgets::setDividerColor(line, palette().color(QPalette::Mid));
-    layout->addWidget(line);
+    divider_ = SheetWidgets::divider(this);
+    layout->addWidget(divider_);
     const SheetWidgets::ButtonRow buttons = SheetWidgets::buttonRow(QStringLiteral("Continue"), this, true);
     cancel_ = buttons.cancel;
     confirm_ = buttons.action;
@@ -46,4 +46,26 @@ void RetentionNarrowingSheet::setContent(const QString& message, const std::opti
     if (confirmTitle)
         confirm_->setText(*confirmTitle);
     adjustSize();
+}
+
+bool RetentionNarrowingSheet::event(QEvent* event)
+{
+    if (event->type() == ThemedContainer::themeChangeEvent() || event->type() == QEvent::Show)
+        refreshColors();
+    return QDialog::event(event);
+}
+
+void RetentionNarrowingSheet::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), ThemedContainer::theme(this).solidSurface.resolved());
+}
+
+void RetentionNarrowingSheet::refreshColors()
+{
+    const Theme& theme = ThemedContainer::theme(this);
+    SheetWidgets::setDividerColor(divider_, theme.hairline.resolved());
+    QPalette destructive = confirm_->palette();
+    destructive.setColor(QPalette::ButtonText, theme.danger.resolved());
+    confirm_->setPalette(destructive);
+    update();
 }

@@ -24,8 +24,16 @@ public:
 Q_SIGNALS:
     void confirmed();
 
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    // The settings window's theme: its surface, hairline and the destructive colour.
+    void refreshColors();
+
     QLabel* message_;
+    QWidget* divider_;
     QPushButton* cancel_;
     QPushButton* confirm_;
 };
