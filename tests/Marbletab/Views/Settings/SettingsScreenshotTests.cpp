@@ -11,11 +11,13 @@
 #include "Marbletab/Views/Settings/GeneralSettingsView.h"
 #include "Marbletab/Views/Settings/ResultBanner.h"
 #include "Marbletab/Views/Settings/RetentionNarrowingSheet.h"
+#include "Marbletab/Views/Settings/SettingsHighlight.h"
 #include "Marbletab/Views/Settings/SettingsView.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPropertyAnimation>
 
 #include <gtest/gtest.h>
 
@@ -95,7 +97,16 @@ protected:
                 spin();
                 if (prepare) {
                     prepare(fixture, *view);
-                    spin(400); // scrolls and pulses settle
+                    spin();
+                    // A deep link is shot once its scroll has stopped, with its glow at the height.
+                    if (const auto anchor = fixture.router.pendingHighlight()) {
+                        auto* scroll = view->findChild<QPropertyAnimation*>();
+                        waitFor([&] {
+                            QWidget* control = view->anchoredControl(*anchor);
+                            return control && glowOf(control)->opacity() > 0.27 &&
+                                   scroll->state() == QAbstractAnimation::Stopped;
+                        });
+                    }
                 }
                 cells.push_back({theme.name + (dark ? " — dark" : " — light"), container.grab().toImage()});
             }

@@ -1,5 +1,7 @@
 #include "SettingsTestSupport.h"
 
+#include "Marbletab/Views/Settings/SettingsHighlight.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -12,6 +14,14 @@ bool waitFor(const std::function<bool()>& condition, int ms)
     while (!condition() && timer.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();
+}
+
+SettingsHighlight* glowOf(QWidget* control)
+{
+    for (auto* glow : control->window()->findChildren<SettingsHighlight*>())
+        if (glow->id() == SettingsHighlight::anchor(control))
+            return glow;
+    return nullptr;
 }
 
 void spin(int ms)

@@ -11,11 +11,16 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+class SettingsHighlight;
+
 namespace settingstest {
 
 // Runs the event loop until the condition holds or the (generous) time is up.
 bool waitFor(const std::function<bool()>& condition, int ms = 10000);
 void spin(int ms = 20);
+// The glow behind an anchored control.
+SettingsHighlight* glowOf(QWidget* control);
 
 // A settings window's world with every service replaced: a temporary settings domain, a router
 // of its own, and recorders for the login item, the cleanup count, the data tools and the About

@@ -24,14 +24,6 @@ using namespace settingstest;
 
 namespace {
 
-SettingsHighlight* glowOf(QWidget* control)
-{
-    for (auto* glow : control->window()->findChildren<SettingsHighlight*>())
-        if (glow->id() == SettingsHighlight::anchor(control))
-            return glow;
-    return nullptr;
-}
-
 // The view in a small window, so that controls lower down have to be scrolled to.
 struct Shown {
     Fixture& fixture;
