@@ -169,7 +169,12 @@ void SettingsView::chooseHit(int row)
     if (sidebarModel_.mode != SettingsSidebarModel::Mode::hits || row < 0 || row >= sidebarModel_.hits.size())
         return;
     // The query and the hits stay, so the next hit is one click away.
-    router_.openResult(sidebarModel_.hits[row]);
+    const SettingsIndexEntry hit = sidebarModel_.hits[row];
+    router_.openResult(hit);
+    // A control already on screen takes the keyboard at once, so a key typed right after the
+    // choice reaches it; one that the link has just made gets it with the scroll.
+    if (QWidget* control = anchoredControl(hit.id); control && control->focusPolicy() != Qt::NoFocus)
+        control->setFocus(Qt::OtherFocusReason);
 }
 
 void SettingsView::showSelectedTab()
