@@ -175,4 +175,24 @@ bool xclipRead(const QString& target, QByteArray* out)
     return xclip.exitStatus() == QProcess::NormalExit && xclip.exitCode() == 0;
 }
 
+bool runTool(const QStringList& command, QByteArray* output, int timeoutMs)
+{
+    QProcess process;
+    process.start(command.first(), command.mid(1));
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    if (output)
+        *output = process.readAllStandardOutput().trimmed();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool sendKeys(const QString& keys, int delayMs)
+{
+    return runTool({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--delay"),
+                    QString::number(delayMs), keys});
+}
+
 } // namespace x11test

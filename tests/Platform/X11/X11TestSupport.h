@@ -64,4 +64,10 @@ std::unique_ptr<Helper> xclipOffer(const QByteArray& data, const QString& target
 // xclip -o for one target; nullopt-like empty + false when xclip failed.
 bool xclipRead(const QString& target, QByteArray* out);
 
+// Runs a command-line tool (xdotool and the like) to its end, keeping our event loop running
+// meanwhile; true when it exited with 0. Its trimmed standard output goes to `output`.
+bool runTool(const QStringList& command, QByteArray* output = nullptr, int timeoutMs = 15000);
+// Types the xdotool key chord(s), one after another.
+bool sendKeys(const QString& keys, int delayMs = 60);
+
 } // namespace x11test

@@ -13,7 +13,6 @@
 #include <QDBusConnection>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -44,41 +43,22 @@ public Q_SLOTS:
     QStringList GetCapabilities() { return {QStringLiteral("body")}; }
 };
 
-bool run(const QStringList& command, QByteArray* output = nullptr)
-{
-    QProcess process;
-    process.start(command.first(), command.mid(1));
-    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, kShortMs)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    if (output)
-        *output = process.readAllStandardOutput().trimmed();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-bool key(const QString& keys)
-{
-    return run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"), keys});
-}
-
 bool type(const QString& text)
 {
-    return run({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
+    return runTool({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
 }
 
 QString activeWindowName()
 {
     QByteArray name;
-    run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}, &name);
+    runTool({QStringLiteral("xdotool"), QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}, &name);
     return QString::fromUtf8(name);
 }
 
 qint64 activeWindowPid()
 {
     QByteArray pid;
-    return run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")}, &pid)
+    return runTool({QStringLiteral("xdotool"), QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")}, &pid)
                ? pid.toLongLong()
                : 0;
 }
@@ -141,7 +121,7 @@ protected:
     void openOverlay()
     {
         const int shown = tovan_->count(QStringLiteral("overlay shown:"));
-        ASSERT_TRUE(key(QStringLiteral("super+shift+v")));
+        ASSERT_TRUE(sendKeys(QStringLiteral("super+shift+v")));
         ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("overlay shown:"), shown + 1)) << log();
         ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == tovan_->pid() &&
                                            activeWindowName() != kSettingsTitle; }, kShortMs))
@@ -151,7 +131,7 @@ protected:
     // Ctrl+, in the overlay; returns once the settings window has the keyboard.
     void openSettingsFromTheOverlay()
     {
-        ASSERT_TRUE(key(QStringLiteral("ctrl+comma")));
+        ASSERT_TRUE(sendKeys(QStringLiteral("ctrl+comma")));
         ASSERT_TRUE(waitUntil([] { return activeWindowName() == kSettingsTitle; }, kShortMs))
             << "active: " << activeWindowName().toStdString() << "\n" << log();
     }
@@ -159,10 +139,10 @@ protected:
     // Ctrl+F, the query, Return: the hit's control has the keyboard; Space switches it.
     void toggleBySearch(const QString& query)
     {
-        ASSERT_TRUE(key(QStringLiteral("ctrl+f")));
+        ASSERT_TRUE(sendKeys(QStringLiteral("ctrl+f")));
         ASSERT_TRUE(type(query));
-        ASSERT_TRUE(key(QStringLiteral("Return")));
-        ASSERT_TRUE(key(QStringLiteral("space")));
+        ASSERT_TRUE(sendKeys(QStringLiteral("Return")));
+        ASSERT_TRUE(sendKeys(QStringLiteral("space")));
     }
 
     NotificationServer server;
@@ -176,7 +156,7 @@ TEST_F(SettingsInTheRunningApp, ShowNotificationsTakesEffectWithoutARestart)
 {
     // Off: a deletion in the overlay posts nothing.
     openOverlay();
-    ASSERT_TRUE(key(QStringLiteral("ctrl+BackSpace")));
+    ASSERT_TRUE(sendKeys(QStringLiteral("ctrl+BackSpace")));
     ASSERT_TRUE(waitUntil([] { return historyCount() == 2; }, kShortMs)) << log();
     EXPECT_FALSE(waitUntil([&] { return !server.bodies.isEmpty(); }, 1500)) << server.bodies.join(u'|').toStdString();
 
@@ -187,7 +167,7 @@ TEST_F(SettingsInTheRunningApp, ShowNotificationsTakesEffectWithoutARestart)
 
     // On: the next deletion is announced by the desktop.
     openOverlay();
-    ASSERT_TRUE(key(QStringLiteral("ctrl+BackSpace")));
+    ASSERT_TRUE(sendKeys(QStringLiteral("ctrl+BackSpace")));
     ASSERT_TRUE(waitUntil([&] { return !server.bodies.isEmpty(); }, kShortMs)) << log();
     EXPECT_TRUE(server.bodies.front().startsWith(QLatin1String("Deleted"))) << server.bodies.front().toStdString();
 }
@@ -204,7 +184,7 @@ TEST_F(SettingsInTheRunningApp, LaunchAtLoginWritesTheAutostartEntryAndRemovesIt
     EXPECT_TRUE(entry.readAll().contains(QByteArray("\nExec=\"" + program + "\"\n")));
 
     // Space again, on the same switch, which still has the keyboard.
-    ASSERT_TRUE(key(QStringLiteral("space")));
+    ASSERT_TRUE(sendKeys(QStringLiteral("space")));
     EXPECT_TRUE(waitUntil([] { return !QFile::exists(autostartEntry()); }, kShortMs)) << log();
 }
 
