@@ -122,7 +122,7 @@ public:
     void applyCleanupPolicy();
     bool isSweeping() const { return !sweepQueue_.empty(); }
     // Items removed by one turn of the sweep.
-    static constexpr size_t sweepSlice = 1000;
+    static constexpr size_t sweepSlice = 250;
     void scheduleCleanupSweep(double seconds);
     void startCleanupTriggers();
 
