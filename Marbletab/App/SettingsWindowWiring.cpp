@@ -1,6 +1,7 @@
 #include "Marbletab/App/SettingsWindowWiring.h"
 
 #include "Marbletab/App/AppDelegate.h"
+#include "Marbletab/App/TovanHelp.h"
 #include "Marbletab/App/UpdaterController.h"
 #include "Marbletab/Views/Settings/SettingsRouter.h"
 #include "Marbletab/Views/Settings/SettingsSearchIndex.h"
@@ -21,10 +22,11 @@ bool tabRestored = false;
 
 } // namespace
 
-SettingsPanes::Dependencies dependencies(AppDelegate&)
+SettingsPanes::Dependencies dependencies(AppDelegate& delegate)
 {
     SettingsPanes::Dependencies d = SettingsPanes::Dependencies::live();
-    // The help and welcome windows do not exist yet: their buttons stay disabled.
+    d.about.openHelp = [] { TovanHelp::show(); };
+    d.about.showWelcome = [&delegate] { delegate.showWelcome(); };
     d.about.checkForUpdates = [] { UpdaterController::shared().checkForUpdates(); };
     d.about.canCheckForUpdates = [] { return UpdaterController::shared().canCheckForUpdates(); };
     d.about.observeUpdater = [](QObject* receiver, std::function<void()> changed) {

@@ -165,6 +165,46 @@ bool ClipboardManager::isSameAsNewest(const QString& text) const
     return contentDigest(newest) == normalizedDigest(text);
 }
 
+// --- Failing closed ----------------------------------------------------------------------------
+
+std::optional<QString> ClipboardManager::unreadablePrivacySettings()
+{
+    if (!d_.snippets->rulesReadable() && !d_.snippets->refreshRules())
+        return QStringLiteral("Capture is paused: your capture rules could not be read, so copies they would block "
+                              "are not saved. Turn off Privacy Mode to capture without them.");
+    // A settings file kept aside at startup took the list with it, until the user writes it again.
+    const QString excludedApps = SettingsKeys::excludedApps.key();
+    const bool excludedAppsLost = d_.settings->contains(excludedApps) ? !d_.settings->string(excludedApps)
+                                                                      : d_.settings->lastQuarantinedFile().has_value();
+    if (excludedAppsLost)
+        return QStringLiteral("Capture is paused: your list of excluded applications could not be read, so copies "
+                              "from them are not saved. Turn off Privacy Mode to capture anyway.");
+    return std::nullopt;
+}
+
+bool ClipboardManager::privacySettingsAllowCapture()
+{
+    const std::optional<QString> problem = unreadablePrivacySettings();
+    if (!problem) {
+        captureHoldOverridden_ = false;
+        if (captureHold_) {
+            captureHold_.reset();
+            applyPrivacyMode(false);
+            say("Privacy settings readable again, capture resumed");
+        }
+        return true;
+    }
+    if (captureHoldOverridden_ || (isPrivacyMode_ && !captureHold_))
+        return true; // the user's own choice decides
+    if (!captureHold_) {
+        captureHold_ = problem;
+        applyPrivacyMode(true);
+        d_.notify(*problem);
+    }
+    say("Privacy settings unreadable, capture held");
+    return false;
+}
+
 // --- Pipeline ----------------------------------------------------------------------------------
 
 std::optional<std::pair<QByteArray, QString>> ClipboardManager::vectorPayload(const std::optional<QByteArray>& pdf,
@@ -205,6 +245,8 @@ std::vector<ClipboardManager::ItemPtr> ClipboardManager::plannedFileItems(const 
 void ClipboardManager::captureClipboard()
 {
     auto& pasteboard = *d_.pasteboard;
+    if (!privacySettingsAllowCapture())
+        return;
     if (isPrivacyMode_) {
         say("Privacy mode enabled, skipping capture");
         return;

@@ -9,6 +9,7 @@
 #include "Marbletab/Utilities/SettingsKeys.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 QString ClipboardViewModel::undoHint() const
 {
@@ -118,5 +119,9 @@ void ClipboardViewModel::showNotification(const QString& message)
 {
     if (d_.settings && !SettingsKeys::enableNotifications.read(*d_.settings))
         return; // "Show notifications" is off
-    d_.postNotification(QStringLiteral("Tovan"), message);
+    QPointer<ClipboardViewModel> self(this);
+    d_.postNotification(QStringLiteral("Tovan"), message, [self, message] {
+        if (self)
+            Q_EMIT self->notificationUndelivered(message);
+    });
 }

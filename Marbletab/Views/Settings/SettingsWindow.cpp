@@ -3,6 +3,7 @@
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
 #include "Marbletab/Views/Settings/SettingsRouter.h"
 #include "Marbletab/Views/Settings/SettingsView.h"
 #include "Marbletab/Views/Settings/SettingsWindowPresenter.h"
@@ -11,11 +12,6 @@
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
-QString SettingsWindow::identifier()
-{
-    return QStringLiteral("com.kestrelworks.Tovan.settings");
-}
-
 SettingsWindow::SettingsWindow(SettingsPanes::Dependencies dependencies, SettingsRouter& router,
                                platform::UserDefaults& defaults, SettingsWindowPresenter& presenter, QWidget* parent)
     : QWidget(parent, Qt::Window)
@@ -23,7 +19,7 @@ SettingsWindow::SettingsWindow(SettingsPanes::Dependencies dependencies, Setting
     , presenter_(presenter)
     , view_(new SettingsView(std::move(dependencies), router))
 {
-    setObjectName(identifier());
+    setObjectName(WelcomePresentationCoordinator::settingsID());
     setWindowTitle(QStringLiteral("Settings")); // the desktop shows "Settings — Tovan"
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

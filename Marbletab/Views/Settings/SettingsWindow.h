@@ -19,9 +19,6 @@ class UserDefaults;
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
-    // The window's identifier (its object name).
-    static QString identifier();
-
     SettingsWindow(SettingsPanes::Dependencies dependencies, SettingsRouter& router, platform::UserDefaults& defaults,
                    SettingsWindowPresenter& presenter, QWidget* parent = nullptr);
     ~SettingsWindow() override;

@@ -1,5 +1,7 @@
 #include "Marbletab/Views/Settings/SettingsWindowPresenter.h"
 
+#include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
+
 #include <QEvent>
 #include <QTimer>
 
@@ -24,6 +26,7 @@ SettingsWindowPresenter::Enqueue SettingsWindowPresenter::liveEnqueue()
 SettingsWindowPresenter::Present SettingsWindowPresenter::livePresent()
 {
     return [](QWidget* window) {
+        WelcomePresentationCoordinator::shared().registerOpen(window);
         if (window->isMinimized())
             window->showNormal();
         window->show();

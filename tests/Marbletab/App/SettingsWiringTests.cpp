@@ -12,11 +12,13 @@
 #include "Marbletab/Views/Overlay/ContentView.h"
 #include "Marbletab/Views/Overlay/ItemContextMenu.h"
 #include "Marbletab/Views/Overlay/KeyboardNavigationModifier.h"
+#include "Marbletab/Views/Settings/AboutView.h"
 #include "Marbletab/Views/Settings/SettingsRouter.h"
 #include "Marbletab/Views/Settings/SettingsView.h"
 #include "Marbletab/Views/Settings/SettingsWindow.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -61,17 +63,17 @@ protected:
     {
         if (SettingsWindow* window = SettingsWindowWiring::window())
             window->close();
-        waitFor([] { return SettingsWindowWiring::window() == nullptr; });
+        waitUntil([] { return SettingsWindowWiring::window() == nullptr; });
     }
 
     // The window is made, shown and the overlay was asked to close first.
     void expectWindowOpened(const char* way)
     {
         SCOPED_TRACE(way);
-        ASSERT_TRUE(waitFor([] { return SettingsWindowWiring::window() && SettingsWindowWiring::window()->isVisible(); }));
+        ASSERT_TRUE(waitUntil([] { return SettingsWindowWiring::window() && SettingsWindowWiring::window()->isVisible(); }));
         EXPECT_TRUE(shell.calls.contains(QStringLiteral("closeOverlay"))) << "the overlay closes first";
         SettingsWindowWiring::window()->close();
-        ASSERT_TRUE(waitFor([] { return SettingsWindowWiring::window() == nullptr; }));
+        ASSERT_TRUE(waitUntil([] { return SettingsWindowWiring::window() == nullptr; }));
         shell.calls.clear();
     }
 
@@ -119,7 +121,7 @@ TEST_F(SettingsWays, TheFooterTheMoreMenuCtrlCommaAndEditPresetsOpenTheWindow)
     ASSERT_NE(editPresets, nullptr);
     ASSERT_TRUE(editPresets->isEnabled());
     editPresets->trigger();
-    ASSERT_TRUE(waitFor([] { return SettingsWindowWiring::window() && SettingsWindowWiring::window()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([] { return SettingsWindowWiring::window() && SettingsWindowWiring::window()->isVisible(); }));
     EXPECT_EQ(SettingsRouter::shared().pendingHighlight(), QStringLiteral("presets.section"));
     EXPECT_EQ(SettingsRouter::shared().selectedTab(), SettingsTab::general);
     expectWindowOpened("Edit Presets…");
@@ -128,14 +130,20 @@ TEST_F(SettingsWays, TheFooterTheMoreMenuCtrlCommaAndEditPresetsOpenTheWindow)
 TEST_F(SettingsWays, OpeningAgainBringsTheSameWindowBackAtItsTab)
 {
     view->perform({.command = MoreMenuModel::Command::settings});
-    ASSERT_TRUE(waitFor([] { return SettingsWindowWiring::window() && SettingsWindowWiring::window()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([] { return SettingsWindowWiring::window() && SettingsWindowWiring::window()->isVisible(); }));
     SettingsWindow* first = SettingsWindowWiring::window();
     SettingsRouter::shared().setSelectedTab(SettingsTab::about);
     first->showMinimized();
     view->perform({.command = MoreMenuModel::Command::settings});
-    ASSERT_TRUE(waitFor([&] { return !first->isMinimized(); }));
+    ASSERT_TRUE(waitUntil([&] { return !first->isMinimized(); }));
     EXPECT_EQ(SettingsWindowWiring::window(), first);
     EXPECT_EQ(first->view()->pane()->metaObject()->className(), QByteArray("AboutView"));
-    // The About tab reaches the app's update check.
-    EXPECT_TRUE(waitFor([&] { return first->view()->anchoredControl(QStringLiteral("about.checkForUpdates"))->isEnabled(); }));
+    // The About tab reaches the app's update check, help and welcome window.
+    EXPECT_TRUE(waitUntil([&] { return first->view()->anchoredControl(QStringLiteral("about.checkForUpdates"))->isEnabled(); }));
+    auto* about = qobject_cast<AboutView*>(first->view()->pane());
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->helpButton()->isEnabled());
+    shell.calls.clear();
+    about->welcomeButton()->click();
+    EXPECT_TRUE(shell.calls.contains(QStringLiteral("showWelcomeWindow")));
 }

@@ -7,6 +7,7 @@
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
+#include "DesktopDriver.h"
 #include "X11TestSupport.h"
 #include "support/TovanProcess.h"
 
@@ -42,26 +43,6 @@ public Q_SLOTS:
     }
     QStringList GetCapabilities() { return {QStringLiteral("body")}; }
 };
-
-bool type(const QString& text)
-{
-    return runTool({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
-}
-
-QString activeWindowName()
-{
-    QByteArray name;
-    runTool({QStringLiteral("xdotool"), QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}, &name);
-    return QString::fromUtf8(name);
-}
-
-qint64 activeWindowPid()
-{
-    QByteArray pid;
-    return runTool({QStringLiteral("xdotool"), QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")}, &pid)
-               ? pid.toLongLong()
-               : 0;
-}
 
 int historyCount()
 {
@@ -121,28 +102,28 @@ protected:
     void openOverlay()
     {
         const int shown = tovan_->count(QStringLiteral("overlay shown:"));
-        ASSERT_TRUE(sendKeys(QStringLiteral("super+shift+v")));
+        ASSERT_TRUE(desktop::key(QStringLiteral("super+shift+v")));
         ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("overlay shown:"), shown + 1)) << log();
-        ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == tovan_->pid() &&
-                                           activeWindowName() != kSettingsTitle; }, kShortMs))
+        ASSERT_TRUE(waitUntil([&] { return desktop::activeWindowPid() == tovan_->pid() &&
+                                           desktop::activeWindowName() != kSettingsTitle; }, kShortMs))
             << "the overlay has no keyboard";
     }
 
     // Ctrl+, in the overlay; returns once the settings window has the keyboard.
     void openSettingsFromTheOverlay()
     {
-        ASSERT_TRUE(sendKeys(QStringLiteral("ctrl+comma")));
-        ASSERT_TRUE(waitUntil([] { return activeWindowName() == kSettingsTitle; }, kShortMs))
-            << "active: " << activeWindowName().toStdString() << "\n" << log();
+        ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+comma")));
+        ASSERT_TRUE(waitUntil([] { return desktop::activeWindowName() == kSettingsTitle; }, kShortMs))
+            << "active: " << desktop::activeWindowName().toStdString() << "\n" << log();
     }
 
     // Ctrl+F, the query, Return: the hit's control has the keyboard; Space switches it.
     void toggleBySearch(const QString& query)
     {
-        ASSERT_TRUE(sendKeys(QStringLiteral("ctrl+f")));
-        ASSERT_TRUE(type(query));
-        ASSERT_TRUE(sendKeys(QStringLiteral("Return")));
-        ASSERT_TRUE(sendKeys(QStringLiteral("space")));
+        ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+f")));
+        ASSERT_TRUE(desktop::typeText(query));
+        ASSERT_TRUE(desktop::key(QStringLiteral("Return")));
+        ASSERT_TRUE(desktop::key(QStringLiteral("space")));
     }
 
     NotificationServer server;
@@ -156,7 +137,7 @@ TEST_F(SettingsInTheRunningApp, ShowNotificationsTakesEffectWithoutARestart)
 {
     // Off: a deletion in the overlay posts nothing.
     openOverlay();
-    ASSERT_TRUE(sendKeys(QStringLiteral("ctrl+BackSpace")));
+    ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+BackSpace")));
     ASSERT_TRUE(waitUntil([] { return historyCount() == 2; }, kShortMs)) << log();
     EXPECT_FALSE(waitUntil([&] { return !server.bodies.isEmpty(); }, 1500)) << server.bodies.join(u'|').toStdString();
 
@@ -167,7 +148,7 @@ TEST_F(SettingsInTheRunningApp, ShowNotificationsTakesEffectWithoutARestart)
 
     // On: the next deletion is announced by the desktop.
     openOverlay();
-    ASSERT_TRUE(sendKeys(QStringLiteral("ctrl+BackSpace")));
+    ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+BackSpace")));
     ASSERT_TRUE(waitUntil([&] { return !server.bodies.isEmpty(); }, kShortMs)) << log();
     EXPECT_TRUE(server.bodies.front().startsWith(QLatin1String("Deleted"))) << server.bodies.front().toStdString();
 }
@@ -184,7 +165,7 @@ TEST_F(SettingsInTheRunningApp, LaunchAtLoginWritesTheAutostartEntryAndRemovesIt
     EXPECT_TRUE(entry.readAll().contains(QByteArray("\nExec=\"" + program + "\"\n")));
 
     // Space again, on the same switch, which still has the keyboard.
-    ASSERT_TRUE(sendKeys(QStringLiteral("space")));
+    ASSERT_TRUE(desktop::key(QStringLiteral("space")));
     EXPECT_TRUE(waitUntil([] { return !QFile::exists(autostartEntry()); }, kShortMs)) << log();
 }
 

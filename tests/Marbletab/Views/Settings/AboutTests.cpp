@@ -35,7 +35,7 @@ TEST(AboutView, ButtonsReachTheirEntriesAndOnlyWhereTheAppHasThem)
     AboutView view(deps, fixture.router);
 
     EXPECT_TRUE(view.helpButton()->isEnabled());
-    EXPECT_FALSE(view.welcomeButton()->isEnabled()) << "no welcome window: no live button";
+    EXPECT_FALSE(view.welcomeButton()->isEnabled()) << "an empty entry: a disabled button";
     EXPECT_FALSE(view.updatesButton()->isEnabled());
     fixture.canCheck = true;
     ASSERT_TRUE(updaterChanged);

@@ -80,7 +80,7 @@ TEST(CleanupSection, AWiderWindowIsStoredAtOnceAndANarrowerOneOnlyAfterTheCounte
     // Cancel keeps the stored window, and the picker shows it again.
     section.sheet()->cancelButton()->click();
     EXPECT_FALSE(model.pending());
-    EXPECT_TRUE(waitFor([&] { return section.sheet() == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return section.sheet() == nullptr; }));
     EXPECT_EQ(section.picker()->currentText(), QStringLiteral("3 months"));
 
     // No matching item still asks, with "Continue"; confirming stores the window.
@@ -90,7 +90,7 @@ TEST(CleanupSection, AWiderWindowIsStoredAtOnceAndANarrowerOneOnlyAfterTheCounte
     EXPECT_EQ(section.sheet()->confirmButton()->text(), QStringLiteral("Continue"));
     section.sheet()->confirmButton()->click();
     EXPECT_EQ(SettingsKeys::historyRetentionDays.read(fixture.defaults), 30);
-    EXPECT_TRUE(waitFor([&] { return section.sheet() == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return section.sheet() == nullptr; }));
 
     // Turning the switch off keeps the window, shown but disabled.
     section.cleanupSwitch()->click();
@@ -180,7 +180,7 @@ TEST(CleanupCount, TheBackgroundCountMatchesTheSweepRuleOnARealStore)
         answeredOn = QThread::currentThreadId();
     });
     EXPECT_FALSE(answer) << "answered later, never inside the call";
-    ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, std::optional<qint64>(3));
     EXPECT_EQ(answeredOn, QThread::currentThreadId()) << "delivered on the main thread";
 

@@ -164,7 +164,7 @@ TEST(DataTools, ClearingTheLinkPreviewCacheEmptiesItAndTheCountFollows)
     LinkPreviewManager previews(linkDeps);
     previews.fetchMetadata(QStringLiteral("https://a.example/"), [](std::optional<LinkMetadata>) {});
     previews.fetchMetadata(QStringLiteral("https://b.example/"), [](std::optional<LinkMetadata>) {});
-    ASSERT_TRUE(waitFor([&] { return previews.cache().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return previews.cache().size() == 2; }));
 
     DataToolsSection::Dependencies deps = fixture.panes().general.dataTools;
     deps.linkPreviews = &previews;

@@ -87,10 +87,7 @@ protected:
                             QString()};
                 };
                 fixture.router.setSelectedTab(tab);
-                // As in the app: no help or welcome window yet.
-                SettingsPanes::Dependencies panes = fixture.panes();
-                panes.about.openHelp = {};
-                auto* view = new SettingsView(panes, fixture.router);
+                auto* view = new SettingsView(fixture.panes(), fixture.router);
                 ThemedContainer container(ThemeManager::shared(), view);
                 container.resize(700, 760);
                 container.show();
@@ -101,7 +98,7 @@ protected:
                     // A deep link is shot once its scroll has stopped, with its glow at the height.
                     if (const auto anchor = fixture.router.pendingHighlight()) {
                         auto* scroll = view->findChild<QPropertyAnimation*>();
-                        waitFor([&] {
+                        waitUntil([&] {
                             QWidget* control = view->anchoredControl(*anchor);
                             return control && glowOf(control)->opacity() > 0.27 &&
                                    scroll->state() == QAbstractAnimation::Stopped;

@@ -2,19 +2,7 @@
 
 #include "Marbletab/Views/Settings/SettingsHighlight.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 namespace settingstest {
-
-bool waitFor(const std::function<bool()>& condition, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 SettingsHighlight* glowOf(QWidget* control)
 {
@@ -26,10 +14,7 @@ SettingsHighlight* glowOf(QWidget* control)
 
 void spin(int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    testsupport::letTimePass(ms);
 }
 
 Fixture::Fixture()
@@ -72,6 +57,7 @@ SettingsPanes::Dependencies Fixture::panes()
     d.general.dataTools.linkPreviews = nullptr;
     d.about.info = {QStringLiteral("2.1"), QStringLiteral("57")};
     d.about.openHelp = [this] { ++helpOpened; };
+    d.about.showWelcome = [this] { ++welcomeShown; };
     d.about.checkForUpdates = [this] { ++updateChecks; };
     d.about.canCheckForUpdates = [this] { return canCheck; };
     d.about.openURL = [this](const QUrl& url) { openedURLs << url; };

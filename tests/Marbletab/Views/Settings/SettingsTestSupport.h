@@ -3,6 +3,7 @@
 #include "Marbletab/Views/Settings/SettingsPanes.h"
 #include "Marbletab/Views/Settings/SettingsRouter.h"
 #include "Platform/UserDefaults.h"
+#include "support/WaitUntil.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -16,8 +17,7 @@ class SettingsHighlight;
 
 namespace settingstest {
 
-// Runs the event loop until the condition holds or the (generous) time is up.
-bool waitFor(const std::function<bool()>& condition, int ms = 10000);
+using testsupport::waitUntil;
 void spin(int ms = 20);
 // The glow behind an anchored control.
 SettingsHighlight* glowOf(QWidget* control);
@@ -51,6 +51,7 @@ struct Fixture {
 
     // The About tab.
     int helpOpened = 0;
+    int welcomeShown = 0;
     int updateChecks = 0;
     bool canCheck = true;
     QList<QUrl> openedURLs;

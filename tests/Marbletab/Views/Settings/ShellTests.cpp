@@ -86,18 +86,18 @@ TEST(SettingsShell, SearchFindsEveryControlAndItsHitScrollsToItHighlightsItAndGi
 
         EXPECT_EQ(fixture.router.selectedTab(), entry.tab);
         QWidget* control = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (control = view.anchoredControl(entry.id)) && control->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return (control = view.anchoredControl(entry.id)) && control->isVisible(); }));
         SettingsHighlight* glow = glowOf(control);
         ASSERT_NE(glow, nullptr);
-        EXPECT_TRUE(waitFor([&] { return glow->opacity() > 0.2; })) << "no pulse";
+        EXPECT_TRUE(waitUntil([&] { return glow->opacity() > 0.2; })) << "no pulse";
         QScrollArea* detail = view.detail();
         const auto inView = [&] {
             const QPoint centre = control->mapTo(detail->viewport(), control->rect().center());
             return detail->viewport()->rect().contains(centre);
         };
-        EXPECT_TRUE(waitFor(inView)) << "not scrolled into view";
+        EXPECT_TRUE(waitUntil(inView)) << "not scrolled into view";
         if (control->isEnabled() && control->focusPolicy() != Qt::NoFocus)
-            EXPECT_TRUE(waitFor([&] { return control->hasFocus(); })) << "no keyboard";
+            EXPECT_TRUE(waitUntil([&] { return control->hasFocus(); })) << "no keyboard";
         // The query and its hits stay.
         EXPECT_EQ(view.searchField()->text(), entry.title);
         EXPECT_EQ(view.sidebarModel().mode, SettingsSidebarModel::Mode::hits);
@@ -118,16 +118,16 @@ TEST(SettingsShell, ThePulseClearsItsAnchorUnlessANewerLinkCameMeanwhile)
     };
     fixture.router.openResult(entry("general.allowQuit"));
     QWidget* first = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (first = shown.view->anchoredControl(QStringLiteral("general.allowQuit"))); }));
-    ASSERT_TRUE(waitFor([&] { return glowOf(first)->opacity() > 0.1; }));
+    ASSERT_TRUE(waitUntil([&] { return (first = shown.view->anchoredControl(QStringLiteral("general.allowQuit"))); }));
+    ASSERT_TRUE(waitUntil([&] { return glowOf(first)->opacity() > 0.1; }));
 
     // A link to another control switches the first glow off at once and owns the anchor.
     fixture.router.openResult(entry("general.launchAtLogin"));
     EXPECT_EQ(glowOf(first)->opacity(), 0.0);
     QWidget* second = shown.view->anchoredControl(QStringLiteral("general.launchAtLogin"));
-    ASSERT_TRUE(waitFor([&] { return glowOf(second)->opacity() > 0.1; }));
-    EXPECT_TRUE(waitFor([&] { return !fixture.router.pendingHighlight(); }));
-    EXPECT_TRUE(waitFor([&] { return glowOf(second)->opacity() == 0.0; }));
+    ASSERT_TRUE(waitUntil([&] { return glowOf(second)->opacity() > 0.1; }));
+    EXPECT_TRUE(waitUntil([&] { return !fixture.router.pendingHighlight(); }));
+    EXPECT_TRUE(waitUntil([&] { return glowOf(second)->opacity() == 0.0; }));
 
     // An anchor no control on screen carries stays pending and scrolls nowhere.
     fixture.router.openResult({QStringLiteral("appearance.iconStyle"), QStringLiteral("Icon style"), {}, SettingsTab::general});
