@@ -18,6 +18,7 @@
 #include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Themes/TovanIcon.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Marbletab/Utilities/ActivationPolicy.h"
 #include "Marbletab/Views/Common/AccessibilityPrompt.h"
 #include "Marbletab/Views/Common/QuitAlerts.h"
@@ -46,11 +47,6 @@ using platform::UserDefaults;
 namespace {
 
 QPointer<AppDelegate> sharedDelegate;
-
-const QString kHasCompletedWelcome = QStringLiteral("hasCompletedWelcome");
-const QString kDemoModeMenu = QStringLiteral("demoModeMenu");
-const QString kDebugSummonHook = QStringLiteral("debugSummonHook");
-const QString kAllowQuit = QStringLiteral("allowQuit");
 
 // The save on the way out: quitting can afford to wait a while for another program's lock on
 // the store, which a save on the running app's main thread never does.
@@ -300,10 +296,10 @@ void AppDelegate::promptForAccessibilityIfNeeded()
 
 void AppDelegate::decideFirstRunWelcome()
 {
-    if (settings().boolValue(kHasCompletedWelcome))
+    if (SettingsKeys::hasCompletedWelcome.read(settings()))
         return;
     if (d_.hasHistory().value_or(false)) {
-        settings().set(kHasCompletedWelcome, true);
+        SettingsKeys::hasCompletedWelcome.write(settings(), true);
         return;
     }
     welcomeAtLaunch_ = true;
@@ -340,7 +336,7 @@ void AppDelegate::closeOverlay()
 void AppDelegate::handleStatusClick(StatusClick click)
 {
     const bool asksForMenu = click.button == StatusClick::Button::right || click.controlHeld;
-    if (asksForMenu && settings().boolValue(kDemoModeMenu)) {
+    if (asksForMenu && SettingsKeys::demoModeMenu.read(settings())) {
         showDemoMenu();
         return;
     }
@@ -384,7 +380,7 @@ void AppDelegate::selectCaptureAppearance(const QString& rawValue)
 
 void AppDelegate::setupDebugSummonHook()
 {
-    if (!settings().boolValue(kDebugSummonHook))
+    if (!SettingsKeys::debugSummonHook.read(settings()))
         return;
     QPointer<AppDelegate> self(this);
     debugSummonHook_ = d_.registerDebugSummon([self] {
@@ -481,7 +477,7 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
 {
     if (d_.isStoreOpening())
         return TerminateReply::terminateCancel;
-    if (settings().storedBool(kAllowQuit) == false && !isRestarting) {
+    if (!SettingsKeys::allowQuit.read(settings()) && !isRestarting) {
         d_.presentQuitDisabledAlert();
         return TerminateReply::terminateCancel;
     }

@@ -2,6 +2,7 @@
 
 #include "Marbletab/App/AppDelegate.h"
 #include "Platform/Logging.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/UserDefaults.h"
 
 #include <QApplication>
@@ -71,7 +72,7 @@ void AppRestartManager::restartApp(const Dependencies& d)
 
 void AppRestartManager::quit(const Dependencies& d)
 {
-    if (d.settings->storedBool(QStringLiteral("allowQuit")) == false) {
+    if (!SettingsKeys::allowQuit.read(*d.settings)) {
         d.beep();
         return;
     }

@@ -3,6 +3,7 @@
 #include "Chordwell/ShortcutStore.h"
 #include "Marbletab/App/AppDelegate.h"
 #include "Marbletab/App/AppRestartManager.h"
+#include "Marbletab/App/SettingsWindowWiring.h"
 #include "Marbletab/App/TovanHelp.h"
 #include "Marbletab/App/UpdaterController.h"
 #include "Marbletab/Views/Library/GroupManagementWindowController.h"
@@ -24,12 +25,15 @@ ContentView::Dependencies dependencies(AppDelegate& delegate)
             return store->shortcut(action);
         return chordwell::ShortcutActionTraits<TovanShortcutAction>::defaultShortcut(action);
     };
-    // The settings and statistics windows are not built yet: their entries stay empty, so the
-    // overlay offers them disabled.
+    // The statistics window is not built yet: its entry stays empty, so the overlay offers it
+    // disabled.
     d.openHelp = [&delegate] {
         delegate.closeOverlay();
         TovanHelp::show();
     };
+    d.openSettings = [&delegate] { SettingsWindowWiring::open(delegate); };
+    // Format presets live on the Privacy & Rules tab.
+    d.openPresetSettings = [&delegate] { SettingsWindowWiring::open(delegate, QStringLiteral("presets.section")); };
     d.showWelcome = [&delegate] { delegate.showWelcome(); };
     d.checkForUpdates = [](QWidget* window) { UpdaterController::shared().checkForUpdates(window); };
     d.restart = [] { AppRestartManager::restartApp(); };

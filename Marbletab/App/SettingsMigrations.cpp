@@ -1,5 +1,6 @@
 #include "Marbletab/App/SettingsMigrations.h"
 
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/Logging.h"
 #include "Platform/UserDefaults.h"
 
@@ -21,8 +22,8 @@ bool isDone(const UserDefaults& defaults, const QString& flag)
 
 void migrateAutoPasteDefaultIfNeeded(UserDefaults& defaults)
 {
-    const QString flag = QStringLiteral("didMigrateAutoPasteOnEnterDefault_v1");
-    const QString key = QStringLiteral("autoPasteOnEnter");
+    const QString flag = SettingsKeys::didMigrateAutoPasteOnEnterDefault.key();
+    const QString key = SettingsKeys::autoPasteOnEnter.key();
     if (isDone(defaults, flag))
         return;
     if (defaults.contains(key)) {
@@ -36,8 +37,8 @@ void migrateAutoPasteDefaultIfNeeded(UserDefaults& defaults)
 
 void migratePanelDensityIfNeeded(UserDefaults& defaults)
 {
-    const QString flag = QStringLiteral("didMigratePanelDensity_v1");
-    const QString key = QStringLiteral("panelDensity");
+    const QString flag = SettingsKeys::didMigratePanelDensity.key();
+    const QString key = SettingsKeys::panelDensity.key();
     if (isDone(defaults, flag))
         return;
     if (!defaults.contains(key)) {
@@ -52,11 +53,11 @@ void migratePanelDensityIfNeeded(UserDefaults& defaults)
 
 void migrateOverlaySizeKeysIfNeeded(UserDefaults& defaults)
 {
-    const QString flag = QStringLiteral("didMigrateOverlaySizeKeys_v1");
+    const QString flag = SettingsKeys::didMigrateOverlaySizeKeys.key();
     if (isDone(defaults, flag))
         return;
     const QString legacyWidth = QStringLiteral("overlayWidth"), legacyHeight = QStringLiteral("overlayHeight");
-    const QString width = QStringLiteral("overlayWidth.vertical"), height = QStringLiteral("overlayHeight.vertical");
+    const QString width = SettingsKeys::overlayWidthVertical.key(), height = SettingsKeys::overlayHeightVertical.key();
     const bool legacy = defaults.contains(legacyWidth) || defaults.contains(legacyHeight);
     const bool hasNew = defaults.contains(width) || defaults.contains(height);
     if (hasNew || !legacy) {
@@ -74,7 +75,7 @@ void migrateOverlaySizeKeysIfNeeded(UserDefaults& defaults)
 
 void migrateAddToQueueShortcutIfNeeded(UserDefaults& defaults, ShortcutStore<TovanShortcutAction>& store)
 {
-    const QString flag = QStringLiteral("Tovan.migration.addToQueueOptionQ");
+    const QString flag = SettingsKeys::addToQueueOptionQMigrated.key();
     if (isDone(defaults, flag))
         return;
     constexpr qint64 keyQ = 12;
@@ -86,7 +87,7 @@ void migrateAddToQueueShortcutIfNeeded(UserDefaults& defaults, ShortcutStore<Tov
 
 void migrateNumberRowSchemeIfNeeded(UserDefaults& defaults, ShortcutStore<TovanShortcutAction>& store)
 {
-    const QString flag = QStringLiteral("Tovan.migration.numberRowSchemeV2");
+    const QString flag = SettingsKeys::numberRowSchemeV2Migrated.key();
     if (isDone(defaults, flag))
         return;
     using A = TovanShortcutAction;

@@ -1,5 +1,6 @@
 #include "Marbletab/Models/TextSeparator.h"
 
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/UserDefaults.h"
 
 QString toString(TextSeparator separator)
@@ -25,8 +26,8 @@ std::optional<TextSeparator> fromString<TextSeparator>(QStringView text)
 QString TextSeparators::current()
 {
     auto& defaults = platform::UserDefaults::standard();
-    const QString stored = defaults.string(QStringLiteral("mergedTextSeparator")).value_or(QString());
-    const QString custom = defaults.string(QStringLiteral("mergedTextSeparatorCustom")).value_or(QString());
+    const QString stored = SettingsKeys::mergedTextSeparator.read(defaults);
+    const QString custom = SettingsKeys::mergedTextSeparatorCustom.read(defaults);
     switch (fromString<TextSeparator>(stored).value_or(TextSeparator::newline)) {
     case TextSeparator::newline: return QStringLiteral("\n");
     case TextSeparator::blankLine: return QStringLiteral("\n\n");

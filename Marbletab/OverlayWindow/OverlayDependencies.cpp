@@ -2,6 +2,7 @@
 
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
 #include "Marbletab/Services/CaretLocator.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ OverlayDependencies OverlayDependencies::live()
         return CaretLocator::currentAnchorRect(CaretLocator::kHotKeyBudget, std::move(lateCaret));
     };
     d.refreshChrome = [](OverlayWindowController& controller) { controller.refreshChrome(); };
-    d.keepOpen = [] { return platform::UserDefaults::standard().boolValue(QStringLiteral("keepOverlayOpen")); };
+    d.keepOpen = [] { return SettingsKeys::keepOverlayOpen.read(platform::UserDefaults::standard()); };
     d.enqueue = [](std::function<void()> callback) {
         QTimer::singleShot(0, QCoreApplication::instance(), std::move(callback));
     };

@@ -1,5 +1,6 @@
 #include "Marbletab/OverlayWindow/OverlayPlacement.h"
 
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/UserDefaults.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ std::optional<ScreenFrame> OverlayPlacement::screenForPoint(const QPointF& point
 
 OverlaySide OverlayPlacement::sideSetting(const platform::UserDefaults& defaults)
 {
-    return fromString<OverlaySide>(defaults.string(QStringLiteral("overlaySide")).value_or(QString()))
+    return fromString<OverlaySide>(SettingsKeys::overlaySide.read(defaults))
         .value_or(OverlaySide::automatic);
 }
 

@@ -10,6 +10,7 @@
 #include "Marbletab/Utilities/NotificationNames.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/PasteQueue/PasteQueueHUD.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/UserDefaults.h"
 
 #include <QPointer>
@@ -194,7 +195,7 @@ QPointF PasteQueuePanelController::pasteQueueHUDOrigin(const QSizeF& panelSize)
     const double h = panelSize.height();
     const ScreenSpace space = env_.screens();
     const PasteQueueHUDPosition position =
-        fromString<PasteQueueHUDPosition>(env_.settings->string(QStringLiteral("pasteQueueHUDPosition")).value_or(QString()))
+        fromString<PasteQueueHUDPosition>(SettingsKeys::pasteQueueHUDPosition.read(*env_.settings))
             .value_or(PasteQueueHUDPosition::nearWindow);
 
     const auto topRight = [&] {

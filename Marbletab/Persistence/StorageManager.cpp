@@ -4,8 +4,10 @@
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Platform/Logging.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <algorithm>
 #include <unordered_set>
@@ -90,6 +92,27 @@ std::vector<std::shared_ptr<ClipboardItem>> StorageManager::unpinnedItems()
     } catch (const std::exception& error) {
         qCWarning(lcStorageManager, "unpinnedItems fetch failed: %s", qUtf8Printable(describe(error)));
         return {};
+    }
+}
+
+void StorageManager::countInBackground(const FetchDescriptor<ClipboardItem>& descriptor, QObject* receiver,
+                                       std::function<void(std::optional<qint64>)> done)
+{
+    QPointer<QObject> guard(receiver);
+    auto deliver = [guard, done = std::move(done)](std::optional<qint64> count) mutable {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, count, done = std::move(done)] {
+                if (guard)
+                    done(count);
+            },
+            Qt::QueuedConnection);
+    };
+    try {
+        context().countSavedInBackground(descriptor, std::move(deliver));
+    } catch (const std::exception& error) {
+        qCWarning(lcStorageManager, "countInBackground failed: %s", qUtf8Printable(describe(error)));
+        deliver(std::nullopt);
     }
 }
 

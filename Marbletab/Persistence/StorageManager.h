@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Marbletab/Models/ClipboardItem.h"
+#include "Platform/ObjectStore/FetchDescriptor.h"
 
 #include <QList>
+#include <QObject>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,6 +39,10 @@ public:
     std::optional<std::vector<std::shared_ptr<ClipboardItem>>> itemsOfRows(const std::vector<qint64>& rows);
     // Every unpinned item in store order; empty when the fetch fails.
     std::vector<std::shared_ptr<ClipboardItem>> unpinnedItems();
+    // Counts the saved items `descriptor` selects off the main thread; `done` runs on the main
+    // thread while `receiver` lives, with the count or nothing when the store could not be read.
+    void countInBackground(const platform::FetchDescriptor<ClipboardItem>& descriptor, QObject* receiver,
+                           std::function<void(std::optional<qint64>)> done);
     // Removes the items and tries to save; returns their ids in the given order.
     QList<QUuid> remove(const std::vector<std::shared_ptr<ClipboardItem>>& items);
     // Writes pending changes through the save path; reports a context's first failure only.

@@ -2,6 +2,7 @@
 
 #include "Marbletab/Models/ClipboardCollection.h"
 #include "Marbletab/Models/ClipboardItem.h"
+#include "Platform/ObjectStore/FetchDescriptor.h"
 #include "Platform/Pasteboard.h"
 
 #include <QDateTime>
@@ -133,7 +134,14 @@ public:
     static bool setRetentionDays(int days, platform::UserDefaults& defaults);
     static void migrateHistoryCleanup(platform::UserDefaults& defaults, std::optional<bool> hasExistingData);
     static std::vector<ItemPtr> itemsToSweep(const std::vector<ItemPtr>& items, const QDateTime& cutoff);
+    // The same rule as a store query, for counting without loading the items.
+    static platform::FetchDescriptor<ClipboardItem> sweepDescriptor(const QDateTime& cutoff);
+    // The sweep: selects at once, then removes a slice of items per turn of the event loop, so a
+    // long history never holds the main thread for long. One sweep at a time.
     void applyCleanupPolicy();
+    bool isSweeping() const { return !sweepQueue_.empty(); }
+    // Items removed by one turn of the sweep.
+    static constexpr size_t sweepSlice = 250;
     void scheduleCleanupSweep(double seconds);
     void startCleanupTriggers();
 
@@ -267,6 +275,10 @@ private:
     quint64 writeSerial_ = 0;
     QTimer* timer_ = nullptr;
     std::function<void()> pendingCleanupSweep_;
+    // The sweep under way: its cut-off and the items it has still to remove.
+    void removeSweepSlice();
+    QDateTime sweepCutoff_;
+    std::deque<ItemPtr> sweepQueue_;
     std::vector<QMetaObject::Connection> cleanupObservers_;
     std::vector<std::vector<ItemPtr>> deletedBatches_;
     // Captures on their way into the list and the store, oldest first.

@@ -4,6 +4,7 @@
 #include "Marbletab/Models/ImageStorage.h"
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Utilities/RegexFactory.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/Logging.h"
 #include "Platform/UserDefaults.h"
 
@@ -18,7 +19,6 @@ namespace {
 const QString screenshotMarker = QStringLiteral("Apple PNG pasteboard type");
 const QString screenshotSource = QStringLiteral("Screenshot");
 const QString pdfIdentifier = QStringLiteral("com.adobe.pdf");
-const QString excludedAppsKey = QStringLiteral("excludedApps");
 
 const QStringList& passwordKeywords()
 {
@@ -118,7 +118,7 @@ bool ClipboardManager::shouldSkipForMarkers(const QStringList& types)
 
 bool ClipboardManager::isExcludedApp(const QString& appName) const
 {
-    const QString setting = d_.settings->string(excludedAppsKey).value_or(QString());
+    const QString setting = SettingsKeys::excludedApps.read(*d_.settings);
     if (setting.isEmpty())
         return false;
     // Commas and line breaks both separate names: the settings editor is multi-line.
@@ -134,8 +134,8 @@ bool ClipboardManager::isExcludedApp(const QString& appName) const
 
 bool ClipboardManager::shouldBlockContent(const QString& text) const
 {
-    const bool blockPasswords = d_.settings->storedBool(QStringLiteral("blockPasswords")).value_or(true);
-    const bool blockBanking = d_.settings->storedBool(QStringLiteral("blockBankingInfo")).value_or(true);
+    const bool blockPasswords = SettingsKeys::blockPasswords.read(*d_.settings);
+    const bool blockBanking = SettingsKeys::blockBankingInfo.read(*d_.settings);
     if (blockPasswords && (containsPasswordKeyword(text) || holdsPrivateKey(text)))
         return true;
     if (blockBanking) {
@@ -173,8 +173,9 @@ std::optional<QString> ClipboardManager::unreadablePrivacySettings()
         return QStringLiteral("Capture is paused: your capture rules could not be read, so copies they would block "
                               "are not saved. Turn off Privacy Mode to capture without them.");
     // A settings file kept aside at startup took the list with it, until the user writes it again.
-    const bool excludedAppsLost = d_.settings->contains(excludedAppsKey) ? !d_.settings->string(excludedAppsKey)
-                                                                         : d_.settings->lastQuarantinedFile().has_value();
+    const QString excludedApps = SettingsKeys::excludedApps.key();
+    const bool excludedAppsLost = d_.settings->contains(excludedApps) ? !d_.settings->string(excludedApps)
+                                                                      : d_.settings->lastQuarantinedFile().has_value();
     if (excludedAppsLost)
         return QStringLiteral("Capture is paused: your list of excluded applications could not be read, so copies "
                               "from them are not saved. Turn off Privacy Mode to capture anyway.");

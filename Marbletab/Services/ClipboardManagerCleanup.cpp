@@ -3,39 +3,18 @@
 
 #include "Marbletab/Models/FileReference.h"
 #include "Marbletab/Persistence/StorageManager.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/UserDefaults.h"
 
 #include <QPointer>
 #include <QThreadPool>
-
-namespace {
-const QString retentionKey = QStringLiteral("historyRetentionDays");
-const QString armedKey = QStringLiteral("Tovan.migration.historyCleanupArmed");
-const QString migratedKey = QStringLiteral("Tovan.migration.historyCleanupMigrated");
-const QString promptPendingKey = QStringLiteral("Tovan.migration.historyCleanupPromptPending");
-
-bool isIntegerValue(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-} // namespace
+#include <QTimer>
 
 // --- Retention ---------------------------------------------------------------------------------
 
 int ClipboardManager::retentionDays(const platform::UserDefaults& defaults)
 {
-    const QVariant stored = defaults.object(retentionKey);
-    if (!stored.isValid() || !isIntegerValue(stored))
-        return 30;
-    const qint64 days = stored.toLongLong();
+    const qint64 days = SettingsKeys::historyRetentionDays.read(defaults);
     if (days < 2)
         return 1;
     return static_cast<int>(std::min<qint64>(days, std::numeric_limits<int>::max()));
@@ -45,21 +24,22 @@ bool ClipboardManager::setRetentionDays(int days, platform::UserDefaults& defaul
 {
     if (days != 1 && days != 7 && days != 30 && days != 90 && days != 365)
         return false;
-    defaults.set(retentionKey, static_cast<qint64>(days));
+    SettingsKeys::historyRetentionDays.write(defaults, days);
     return true;
 }
 
 void ClipboardManager::migrateHistoryCleanup(platform::UserDefaults& defaults, std::optional<bool> hasExistingData)
 {
-    if (defaults.storedBool(migratedKey).value_or(false) || !hasExistingData)
+    using namespace SettingsKeys;
+    if (historyCleanupMigrated.read(defaults) || !hasExistingData)
         return;
-    if (!defaults.object(retentionKey).isValid())
-        defaults.set(retentionKey, qint64(30));
+    if (!defaults.contains(historyRetentionDays.key()))
+        historyRetentionDays.write(defaults, historyRetentionDays.defaultValue);
     if (*hasExistingData)
-        defaults.set(promptPendingKey, true);
+        historyCleanupPromptPending.write(defaults, true);
     else
-        defaults.set(armedKey, true);
-    defaults.set(migratedKey, true);
+        historyCleanupArmed.write(defaults, true);
+    historyCleanupMigrated.write(defaults, true);
 }
 
 std::vector<ClipboardManager::ItemPtr> ClipboardManager::itemsToSweep(const std::vector<ItemPtr>& items,
@@ -76,21 +56,55 @@ std::vector<ClipboardManager::ItemPtr> ClipboardManager::itemsToSweep(const std:
     return victims;
 }
 
+platform::FetchDescriptor<ClipboardItem> ClipboardManager::sweepDescriptor(const QDateTime& cutoff)
+{
+    using F = ClipboardItem::Fields;
+    // An item's age is its retention clock, else its capture time.
+    return {.predicate = F::isPinned == false &&
+                         (F::cleanupClock < cutoff || (F::cleanupClock.isNull() && F::timestamp < cutoff))};
+}
+
 void ClipboardManager::applyCleanupPolicy()
 {
     if (d_.isTestRun() || d_.isDemoActive())
         return;
-    if (!cleanupDefaults_->storedBool(armedKey).value_or(false))
+    if (!SettingsKeys::historyCleanupArmed.read(*cleanupDefaults_) || isSweeping())
         return;
     const int days = retentionDays(*cleanupDefaults_);
-    const QDateTime cutoff = d_.now().addMSecs(static_cast<qint64>(days * -86'400'000.0));
-    const auto victims = itemsToSweep(d_.storage->unpinnedItems(), cutoff);
-    if (victims.empty())
+    sweepCutoff_ = d_.now().addMSecs(static_cast<qint64>(days * -86'400'000.0));
+    // Once the whole history is listed it is all in memory: no store read is needed to select.
+    const std::vector<ItemPtr> victims =
+        historyLoaded_ ? itemsToSweep(std::vector<ItemPtr>(items_.begin(), items_.end()), sweepCutoff_)
+                       : itemsToSweep(d_.storage->unpinnedItems(), sweepCutoff_);
+    sweepQueue_.assign(victims.begin(), victims.end());
+    removeSweepSlice();
+}
+
+void ClipboardManager::removeSweepSlice()
+{
+    if (d_.isDemoActive()) {
+        sweepQueue_.clear(); // the list shows demo data now; the next sweep starts afresh
         return;
-    const QList<QUuid> removed = d_.storage->remove(victims);
-    if (removed.isEmpty())
+    }
+    std::vector<ItemPtr> slice;
+    while (!sweepQueue_.empty() && slice.size() < sweepSlice) {
+        ItemPtr victim = std::move(sweepQueue_.front());
+        sweepQueue_.pop_front();
+        // Deleted, saved or restored since the selection: the rule is asked again.
+        if (!victim->isDeleted() && victim->modelContext() && !itemsToSweep({victim}, sweepCutoff_).empty())
+            slice.push_back(std::move(victim));
+    }
+    if (!slice.empty()) {
+        const QList<QUuid> removed = d_.storage->remove(slice);
+        removeById(QSet<QUuid>(removed.begin(), removed.end()));
+    }
+    if (sweepQueue_.empty())
         return;
-    removeById(QSet<QUuid>(removed.begin(), removed.end()));
+    QPointer<ClipboardManager> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->removeSweepSlice();
+    });
 }
 
 void ClipboardManager::scheduleCleanupSweep(double seconds)

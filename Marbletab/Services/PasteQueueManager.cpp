@@ -5,6 +5,7 @@
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Services/QueueSplitter.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -13,12 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-const QString kExpandedKey = QStringLiteral("pasteQueueExpanded");
-const QString kSendAfterEachDefaultKey = QStringLiteral("pasteQueueSendAfterEachDefault");
-const QString kReverseDefaultKey = QStringLiteral("pasteQueueReverseDefault");
-} // namespace
 
 PasteQueueManager::Dependencies PasteQueueManager::Dependencies::live()
 {
@@ -52,7 +47,7 @@ PasteQueueManager::PasteQueueManager(Dependencies dependencies, platform::UserDe
     : QObject(parent)
     , deps_(std::move(dependencies))
     , defaults_(defaults)
-    , isExpanded_(defaults.boolValue(kExpandedKey))
+    , isExpanded_(SettingsKeys::pasteQueueExpanded.read(defaults))
 {
 }
 
@@ -77,7 +72,7 @@ void PasteQueueManager::setKeyboardModeActive(bool value)
 void PasteQueueManager::setExpanded(bool value)
 {
     isExpanded_ = value;
-    defaults_.set(kExpandedKey, value);
+    SettingsKeys::pasteQueueExpanded.write(defaults_, value);
     publish();
 }
 
@@ -130,8 +125,8 @@ void PasteQueueManager::append(QList<QueueEntry> newEntries)
     entries_.append(std::move(newEntries));
     publish();
     if (!isActive_) {
-        setSendAfterEach(defaults_.boolValue(kSendAfterEachDefaultKey));
-        setReversed(defaults_.boolValue(kReverseDefaultKey));
+        setSendAfterEach(SettingsKeys::pasteQueueSendAfterEachDefault.read(defaults_));
+        setReversed(SettingsKeys::pasteQueueReverseDefault.read(defaults_));
         isActive_ = true;
         publish();
     }

@@ -1,5 +1,6 @@
 #include "Marbletab/Themes/AppearanceManager.h"
 
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/AppearancePortal.h"
 #include "Platform/IconTheme.h"
 #include "Platform/Logging.h"
@@ -11,8 +12,6 @@
 TOVAN_LOGGING_CATEGORY(lcAppearance, "AppearanceManager")
 
 namespace {
-
-const QString modeKey = QStringLiteral("appearanceMode");
 
 bool isDarkPalette(const QPalette& palette)
 {
@@ -89,7 +88,7 @@ void AppearanceManager::apply()
 
 void AppearanceManager::applyStoredMode()
 {
-    applyMode(appearanceModeFromRawValue(defaults_.integer(modeKey)).value_or(AppearanceMode::system));
+    applyMode(appearanceModeFromRawValue(SettingsKeys::appearanceMode.read(defaults_)).value_or(AppearanceMode::system));
 }
 
 void AppearanceManager::applyMode(AppearanceMode mode)

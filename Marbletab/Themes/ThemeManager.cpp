@@ -1,11 +1,8 @@
 #include "Marbletab/Themes/ThemeManager.h"
 
 #include "Marbletab/Themes/AppearanceManager.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/UserDefaults.h"
-
-namespace {
-const QString themeKey = QStringLiteral("Tovan.theme");
-}
 
 ThemeManager& ThemeManager::shared()
 {
@@ -18,7 +15,7 @@ ThemeManager::ThemeManager(platform::UserDefaults& defaults, AppearanceManager& 
                            QObject* parent)
     : QObject(parent)
     , defaults_(defaults)
-    , selected_(Theme::theme(defaults.string(themeKey).value_or(Theme::system().id)))
+    , selected_(Theme::theme(SettingsKeys::theme.read(defaults)))
 {
     connect(&appearance, &AppearanceManager::appearanceChanged, this, &ThemeManager::themeChanged);
 }
@@ -29,6 +26,6 @@ void ThemeManager::setSelected(const Theme& theme)
     selected_ = theme;
     if (selected_.id == previousId)
         return;
-    defaults_.set(themeKey, selected_.id);
+    SettingsKeys::theme.write(defaults_, selected_.id);
     Q_EMIT themeChanged();
 }

@@ -6,6 +6,7 @@
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Persistence/StorageManager.h"
 #include "Marbletab/Services/ClipboardManager.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -117,6 +118,8 @@ void ClipboardViewModel::exportHistory(ExportFormat format, bool includeSnippets
 
 void ClipboardViewModel::showNotification(const QString& message)
 {
+    if (d_.settings && !SettingsKeys::enableNotifications.read(*d_.settings))
+        return; // "Show notifications" is off
     QPointer<ClipboardViewModel> self(this);
     d_.postNotification(QStringLiteral("Tovan"), message, [self, message] {
         if (self)

@@ -284,6 +284,12 @@ std::vector<std::shared_ptr<PersistentModel>> ModelContext::fetchModelRows(const
     return result;
 }
 
+void ModelContext::countSavedModelsInBackground(const EntityType& entity, const FetchRequest& request,
+                                                std::function<void(std::optional<qint64>)> done)
+{
+    container_->engine().countRowsInBackground(entity, request, std::move(done));
+}
+
 int ModelContext::fetchModelCount(const EntityType& entity, const FetchRequest& request)
 {
     StoreEngine& engine = container_->engine();

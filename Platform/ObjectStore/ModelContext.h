@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -80,10 +81,20 @@ public:
         return result;
     }
 
+    // Counts the saved models `descriptor` selects off the calling thread (unsaved changes are
+    // not seen); `done` runs on a store thread with the count, or nothing when the read failed.
+    template <class M>
+    void countSavedInBackground(const FetchDescriptor<M>& descriptor, std::function<void(std::optional<qint64>)> done)
+    {
+        countSavedModelsInBackground(M::entity(), toRequest(descriptor), std::move(done));
+    }
+
     std::vector<std::shared_ptr<PersistentModel>> fetchModels(const EntityType& entity, const FetchRequest& request);
     std::vector<qint64> fetchModelRowIDs(const EntityType& entity, const FetchRequest& request);
     std::vector<std::shared_ptr<PersistentModel>> fetchModelRows(const EntityType& entity, const std::vector<qint64>& rowIDs);
     int fetchModelCount(const EntityType& entity, const FetchRequest& request);
+    void countSavedModelsInBackground(const EntityType& entity, const FetchRequest& request,
+                                      std::function<void(std::optional<qint64>)> done);
 
     // Writes every pending insert, change and deletion in one transaction. On failure nothing is
     // written, every pending change stays, and StoreError is thrown.

@@ -467,14 +467,19 @@ struct StoreEngine::Private {
     std::vector<Prewritten> prewritten;
     QThreadPool prewriter;         // one thread: writes ahead in order
     sqlite3* prewriteDb = nullptr; // the prewriter's own connection
+    QThreadPool reader;            // one thread: reads off the calling thread
+    sqlite3* readerDb = nullptr;   // the reader's own read-only connection
 
     ~Private()
     {
         prewriter.waitForDone();
+        reader.waitForDone();
         indexes.clear();
         statements.clear();
         if (prewriteDb)
             sqlite3_close_v2(prewriteDb);
+        if (readerDb)
+            sqlite3_close_v2(readerDb);
         if (db)
             sqlite3_close_v2(db);
     }
@@ -489,6 +494,23 @@ struct StoreEngine::Private {
             throw StoreError(W, QStringLiteral("Cannot open a second connection to the store"));
         sqlite3_busy_timeout(prewriteDb, 5000);
         exec(prewriteDb, QStringLiteral("PRAGMA wal_autocheckpoint = 0"), W);
+    }
+
+    // On the reader's thread, once: a read-only connection of its own, which sees what saves
+    // committed and never waits for a save in progress (write-ahead log).
+    sqlite3* readerConnection()
+    {
+        constexpr auto R = StoreError::Kind::read;
+        if (readerDb)
+            return readerDb;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &readerDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(readerDb);
+            readerDb = nullptr;
+            throw StoreError(R, QStringLiteral("Cannot open a reading connection to the store"));
+        }
+        sqlite3_busy_timeout(readerDb, 5000);
+        exec(readerDb, QStringLiteral("PRAGMA mmap_size = 0; PRAGMA cache_size = -2048"), R);
+        return readerDb;
     }
 
     // On the prewriter's thread, before anything is written ahead in this session: removes the
@@ -872,6 +894,29 @@ qint64 StoreEngine::countRows(const EntityType& entity, const FetchRequest& requ
     Private::bindAll(statement, params);
     statement.step(StoreError::Kind::read);
     return sqlite3_column_int64(statement.get(), 0);
+}
+
+void StoreEngine::countRowsInBackground(const EntityType& entity, FetchRequest request,
+                                        std::function<void(std::optional<qint64>)> done)
+{
+    request.sortBy.clear();
+    request.fetchLimit.reset();
+    request.fetchOffset = 0;
+    // The engine waits for this task before it goes; the request keeps its values alive.
+    d->reader.start([this, &entity, request = std::move(request), done = std::move(done)] {
+        std::optional<qint64> count;
+        try {
+            std::vector<const FieldValue*> params;
+            Statement statement(d->readerConnection(), d->query(entity, request, QStringLiteral("count(*)"), false, false, params),
+                                StoreError::Kind::read);
+            Private::bindAll(statement, params);
+            statement.step(StoreError::Kind::read);
+            count = sqlite3_column_int64(statement.get(), 0);
+        } catch (const StoreError& error) {
+            qCWarning(lcObjectStore) << "Could not count rows in the background:" << error.message();
+        }
+        done(count);
+    });
 }
 
 std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& deleted, const std::vector<PersistentModel*>& changed,

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -40,6 +41,11 @@ public:
     void selectRowsByID(const EntityType& entity, const std::vector<qint64>& rowIDs,
                         const std::function<void(qint64 rowID, const RowLoader& load)>& visit);
     qint64 countRows(const EntityType& entity, const FetchRequest& request);
+    // The same count on a read-only connection and a thread of its own: `done` runs on that
+    // thread with the number of saved rows matching `request` (sort and window ignored), or
+    // nothing when the read failed. Unsaved changes are not seen.
+    void countRowsInBackground(const EntityType& entity, FetchRequest request,
+                               std::function<void(std::optional<qint64>)> done);
 
     // One transaction: deletions, changed fields, then inserts. Returns the new row ids of
     // `inserted` in order. On failure nothing is written and StoreError is thrown.

@@ -1150,7 +1150,7 @@ ItemContextMenu* ContentView::itemContextMenu(const ItemPtr& item)
     if (!undoShortcut.isEmpty())
         inputs.undoShortcutText = undoShortcut;
     inputs.canManageGroups = bool(d_.showGroupManagement);
-    inputs.canEditPresets = bool(d_.openSettings);
+    inputs.canEditPresets = bool(d_.openPresetSettings);
 
     ItemContextMenu::Actions a = ItemContextMenu::Actions::forViewModel(*viewModel_, PasteQueueManager::shared());
     a.copyAndToast = [this](const ItemPtr& target) { copyAndToast(target); };
@@ -1159,7 +1159,7 @@ ItemContextMenu* ContentView::itemContextMenu(const ItemPtr& item)
         return singlePreparation(target, copied, shouldPaste);
     };
     a.completeOverlayCommit = [this](const PastePreparation& preparation) { completeOverlayCommit(preparation); };
-    a.openPresetSettings = d_.openSettings;
+    a.openPresetSettings = d_.openPresetSettings;
     if (d_.showGroupManagement)
         a.presentGroupManagement = [this](const ItemList& items) { presentGroupManagement(items); };
     a.openSplitCard = [this](const ItemPtr& target) { modal_->openSplitCard(target); };

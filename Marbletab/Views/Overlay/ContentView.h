@@ -70,6 +70,8 @@ public:
         // fills in what it has (ContentViewWiring).
         // The settings window and the help window.
         std::function<void()> openSettings;
+        // The settings window at the format presets ("Edit Presets…"); live: nothing yet.
+        std::function<void()> openPresetSettings;
         std::function<void()> openHelp;
         // The library's sheets over the overlay, each returning the sheet it opened (which deletes
         // itself when closed): snippets, and the smart-list manager.

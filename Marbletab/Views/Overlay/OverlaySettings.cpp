@@ -1,33 +1,9 @@
 #include "Marbletab/Views/Overlay/OverlaySettings.h"
 
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/UserDefaults.h"
 
-namespace {
-
-namespace Key {
-const QString appearanceMode = QStringLiteral("appearanceMode");
-const QString autoPasteOnEnter = QStringLiteral("autoPasteOnEnter");
-const QString singleClickToPaste = QStringLiteral("singleClickToPaste");
-const QString alwaysShowRowNumbers = QStringLiteral("alwaysShowRowNumbers");
-const QString rowNumberBadgeStyle = QStringLiteral("rowNumberBadgeStyle");
-const QString keepOverlayOpen = QStringLiteral("keepOverlayOpen");
-const QString rememberOverlayFilter = QStringLiteral("rememberOverlayFilter");
-const QString panelDensity = QStringLiteral("panelDensity");
-const QString allowQuit = QStringLiteral("allowQuit");
-const QString stickyHistory = QStringLiteral("stickyHistory");
-const QString stickySaved = QStringLiteral("stickySaved");
-const QString stickyLists = QStringLiteral("stickyLists");
-const QString groupsOpenLastGroup = QStringLiteral("groupsOpenLastGroup");
-const QString listsOpenLastList = QStringLiteral("listsOpenLastList");
-const QString showOverlayTabs = QStringLiteral("showOverlayTabs");
-const QString showOverlayFilterBar = QStringLiteral("showOverlayFilterBar");
-const QString showOverlayToolbar = QStringLiteral("showOverlayToolbar");
-const QString showOverlaySearch = QStringLiteral("showOverlaySearch");
-const QString chromeOverride = QStringLiteral("chromeOverride");
-const QString resetChromeOnReopen = QStringLiteral("resetChromeOnReopen");
-} // namespace Key
-
-} // namespace
+namespace Key = SettingsKeys;
 
 OverlaySettings::OverlaySettings(platform::UserDefaults& defaults)
     : defaults_(defaults)
@@ -37,55 +13,44 @@ OverlaySettings::OverlaySettings(platform::UserDefaults& defaults)
 const QStringList& OverlaySettings::keys()
 {
     static const QStringList all{
-        Key::appearanceMode,       Key::autoPasteOnEnter,   Key::singleClickToPaste,   Key::alwaysShowRowNumbers,
-        Key::rowNumberBadgeStyle,  Key::keepOverlayOpen,    Key::rememberOverlayFilter, Key::panelDensity,
-        Key::allowQuit,            Key::stickyHistory,      Key::stickySaved,          Key::stickyLists,
-        Key::groupsOpenLastGroup,  Key::listsOpenLastList,  Key::showOverlayTabs,      Key::showOverlayFilterBar,
-        Key::showOverlayToolbar,   Key::showOverlaySearch,  Key::chromeOverride,       Key::resetChromeOnReopen,
+        Key::appearanceMode.key(),       Key::autoPasteOnEnter.key(),    Key::singleClickToPaste.key(),
+        Key::alwaysShowRowNumbers.key(), Key::rowNumberBadgeStyle.key(), Key::keepOverlayOpen.key(),
+        Key::rememberOverlayFilter.key(), Key::panelDensity.key(),       Key::allowQuit.key(),
+        Key::stickyHistory.key(),        Key::stickySaved.key(),         Key::stickyLists.key(),
+        Key::groupsOpenLastGroup.key(),  Key::listsOpenLastList.key(),   Key::showOverlayTabs.key(),
+        Key::showOverlayFilterBar.key(), Key::showOverlayToolbar.key(),  Key::showOverlaySearch.key(),
+        Key::chromeOverride.key(),       Key::resetChromeOnReopen.key(),
     };
     return all;
 }
 
-bool OverlaySettings::flag(const QString& key, bool fallback) const
-{
-    return defaults_.storedBool(key).value_or(fallback);
-}
-
-qint64 OverlaySettings::appearanceRaw() const { return defaults_.integer(Key::appearanceMode); }
-bool OverlaySettings::autoPasteOnEnter() const { return flag(Key::autoPasteOnEnter, true); }
-bool OverlaySettings::singleClickToPaste() const { return flag(Key::singleClickToPaste, false); }
-void OverlaySettings::setSingleClickToPaste(bool on) { defaults_.set(Key::singleClickToPaste, on); }
-bool OverlaySettings::alwaysShowRowNumbers() const { return flag(Key::alwaysShowRowNumbers, false); }
-bool OverlaySettings::keepOverlayOpen() const { return flag(Key::keepOverlayOpen, false); }
-void OverlaySettings::setKeepOverlayOpen(bool on) { defaults_.set(Key::keepOverlayOpen, on); }
-bool OverlaySettings::rememberOverlayFilter() const { return flag(Key::rememberOverlayFilter, false); }
-bool OverlaySettings::allowQuit() const { return flag(Key::allowQuit, true); }
-bool OverlaySettings::stickyHistory() const { return flag(Key::stickyHistory, false); }
-bool OverlaySettings::stickySaved() const { return flag(Key::stickySaved, false); }
-bool OverlaySettings::stickyLists() const { return flag(Key::stickyLists, false); }
-bool OverlaySettings::savedOpensLastGroup() const { return flag(Key::groupsOpenLastGroup, false); }
-bool OverlaySettings::listsOpensLastList() const { return flag(Key::listsOpenLastList, false); }
-qint64 OverlaySettings::chromeOverride() const { return defaults_.integer(Key::chromeOverride); }
-void OverlaySettings::setChromeOverride(qint64 value) { defaults_.set(Key::chromeOverride, value); }
-bool OverlaySettings::resetChromeOnReopen() const { return flag(Key::resetChromeOnReopen, false); }
-
-QString OverlaySettings::rowNumberBadgeStyleRaw() const
-{
-    return defaults_.string(Key::rowNumberBadgeStyle).value_or(QStringLiteral("chip"));
-}
-
-QString OverlaySettings::panelDensityRaw() const
-{
-    return defaults_.string(Key::panelDensity).value_or(QStringLiteral("full"));
-}
+qint64 OverlaySettings::appearanceRaw() const { return Key::appearanceMode.read(defaults_); }
+bool OverlaySettings::autoPasteOnEnter() const { return Key::autoPasteOnEnter.read(defaults_); }
+bool OverlaySettings::singleClickToPaste() const { return Key::singleClickToPaste.read(defaults_); }
+void OverlaySettings::setSingleClickToPaste(bool on) { Key::singleClickToPaste.write(defaults_, on); }
+bool OverlaySettings::alwaysShowRowNumbers() const { return Key::alwaysShowRowNumbers.read(defaults_); }
+bool OverlaySettings::keepOverlayOpen() const { return Key::keepOverlayOpen.read(defaults_); }
+void OverlaySettings::setKeepOverlayOpen(bool on) { Key::keepOverlayOpen.write(defaults_, on); }
+bool OverlaySettings::rememberOverlayFilter() const { return Key::rememberOverlayFilter.read(defaults_); }
+bool OverlaySettings::allowQuit() const { return Key::allowQuit.read(defaults_); }
+bool OverlaySettings::stickyHistory() const { return Key::stickyHistory.read(defaults_); }
+bool OverlaySettings::stickySaved() const { return Key::stickySaved.read(defaults_); }
+bool OverlaySettings::stickyLists() const { return Key::stickyLists.read(defaults_); }
+bool OverlaySettings::savedOpensLastGroup() const { return Key::groupsOpenLastGroup.read(defaults_); }
+bool OverlaySettings::listsOpensLastList() const { return Key::listsOpenLastList.read(defaults_); }
+qint64 OverlaySettings::chromeOverride() const { return Key::chromeOverride.read(defaults_); }
+void OverlaySettings::setChromeOverride(qint64 value) { Key::chromeOverride.write(defaults_, value); }
+bool OverlaySettings::resetChromeOnReopen() const { return Key::resetChromeOnReopen.read(defaults_); }
+QString OverlaySettings::rowNumberBadgeStyleRaw() const { return Key::rowNumberBadgeStyle.read(defaults_); }
+QString OverlaySettings::panelDensityRaw() const { return Key::panelDensity.read(defaults_); }
 
 bool OverlaySettings::showSetting(Chrome element) const
 {
     switch (element) {
-    case Chrome::tabs: return flag(Key::showOverlayTabs, true);
-    case Chrome::search: return flag(Key::showOverlaySearch, true);
-    case Chrome::filterBar: return flag(Key::showOverlayFilterBar, true);
-    case Chrome::toolbar: return flag(Key::showOverlayToolbar, true);
+    case Chrome::tabs: return Key::showOverlayTabs.read(defaults_);
+    case Chrome::search: return Key::showOverlaySearch.read(defaults_);
+    case Chrome::filterBar: return Key::showOverlayFilterBar.read(defaults_);
+    case Chrome::toolbar: return Key::showOverlayToolbar.read(defaults_);
     }
     return true;
 }

@@ -54,7 +54,5 @@ public:
     bool isSearchHidden() const { return !isChromeVisible(Chrome::search); }
 
 private:
-    bool flag(const QString& key, bool fallback) const;
-
     platform::UserDefaults& defaults_;
 };

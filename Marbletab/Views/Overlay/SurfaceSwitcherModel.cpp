@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Overlay/SurfaceSwitcherModel.h"
 
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -24,8 +25,8 @@ SurfaceSwitcherModel::Inputs SurfaceSwitcherModel::Inputs::from(const ClipboardV
     inputs.lastOpenedSmartList = viewModel.lastOpenedSmartList();
     inputs.frontmostAppContext = viewModel.frontmostAppContext();
     inputs.frontmostAppIcon = viewModel.frontmostAppIcon();
-    inputs.savedOpensLastGroup = settings.storedBool(QStringLiteral("groupsOpenLastGroup")).value_or(false);
-    inputs.listsOpensLastList = settings.storedBool(QStringLiteral("listsOpenLastList")).value_or(false);
+    inputs.savedOpensLastGroup = SettingsKeys::groupsOpenLastGroup.read(settings);
+    inputs.listsOpensLastList = SettingsKeys::listsOpenLastList.read(settings);
     return inputs;
 }
 

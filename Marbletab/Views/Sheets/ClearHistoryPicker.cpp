@@ -7,6 +7,7 @@
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Rows/RowPainter.h"
 #include "Marbletab/Views/Sheets/SheetWidgets.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/UserDefaults.h"
 
 #include <QCheckBox>
@@ -21,9 +22,6 @@
 #include <utility>
 
 namespace {
-
-const QString cleanupArmedKey = QStringLiteral("Tovan.migration.historyCleanupArmed");
-const QString cleanupPromptKey = QStringLiteral("Tovan.migration.historyCleanupPromptPending");
 
 QFont monospacedDigits()
 {
@@ -274,7 +272,7 @@ ClearHistoryPicker::Dependencies ClearHistoryPicker::Dependencies::live()
     };
     d.showToast = [](const QString&) {};
     d.setRetentionDays = [](int days) { ClipboardManager::setRetentionDays(days, platform::UserDefaults::standard()); };
-    d.armAutomaticCleanup = [] { platform::UserDefaults::standard().set(cleanupArmedKey, true); };
+    d.armAutomaticCleanup = [] { SettingsKeys::historyCleanupArmed.write(platform::UserDefaults::standard(), true); };
     d.refitOverlay = [] {};
     d.now = [] { return QDateTime::currentDateTimeUtc(); };
     return d;
@@ -282,9 +280,9 @@ ClearHistoryPicker::Dependencies ClearHistoryPicker::Dependencies::live()
 
 bool ClearHistoryPicker::takeMigrationPrompt(platform::UserDefaults& defaults)
 {
-    if (!defaults.boolValue(cleanupPromptKey))
+    if (!SettingsKeys::historyCleanupPromptPending.read(defaults))
         return false;
-    defaults.set(cleanupPromptKey, false);
+    SettingsKeys::historyCleanupPromptPending.write(defaults, false);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Sheets/SheetWidgets.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/UserDefaults.h"
 
 #include <QCheckBox>
@@ -39,7 +40,7 @@ SplitIntoQueuePopover::Dependencies SplitIntoQueuePopover::Dependencies::live()
     d.splitAndEnqueue = [](const std::shared_ptr<ClipboardItem>& item, const QString& separator, bool trim) {
         PasteQueueManager::shared().splitAndEnqueue(item, separator, trim);
     };
-    d.keepOverlayOpen = [] { return platform::UserDefaults::standard().boolValue(QStringLiteral("keepOverlayOpen")); };
+    d.keepOverlayOpen = [] { return SettingsKeys::keepOverlayOpen.read(platform::UserDefaults::standard()); };
     d.closeOverlay = [] {};
     return d;
 }

@@ -43,6 +43,20 @@ TEST(ItemActions, DeletingNotifiesWithTheUndoShortcut)
     }
 }
 
+TEST(ItemActions, ShowNotificationsOffKeepsTheDesktopQuietFromTheNextNoticeOn)
+{
+    ViewModelFixture f;
+    for (int i = 0; i < 3; ++i)
+        f.add(QStringLiteral("item %1").arg(i), ContentType::text, i);
+    VM& vm = f.make();
+    f.capture.settings->set(QStringLiteral("enableNotifications"), false);
+    vm.deleteItems({vm.items().front()});
+    EXPECT_TRUE(f.notifications.isEmpty());
+    f.capture.settings->set(QStringLiteral("enableNotifications"), true);
+    vm.deleteItems({vm.items().front()});
+    EXPECT_EQ(f.notifications.size(), 1);
+}
+
 TEST(ItemActions, ClearingReturnsTheToastText)
 {
     ViewModelFixture f;

@@ -110,6 +110,41 @@ TEST(Retention, SweepDeletesOnlyOldUnpinnedItemsAndIsDebounced)
     EXPECT_FALSE(m.canUndoDelete()) << "the sweep is not undoable";
 }
 
+TEST(Retention, ALongSweepRemovesASliceAtATimeAndAsksTheRuleAgain)
+{
+    CaptureFixture f;
+    platform::ModelContext& context = f.container->mainContext();
+    const int old = int(ClipboardManager::sweepSlice) * 2 + 10;
+    std::vector<ClipboardManager::ItemPtr> made;
+    for (int i = 0; i < old; ++i) {
+        auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("old %1").arg(i),
+                                                    ContentType::text, f.now.addDays(-40).addSecs(i));
+        context.insert(item);
+        made.push_back(item);
+    }
+    auto recent = f.addStored(QStringLiteral("recent"), f.now.addDays(-1));
+    context.save();
+    auto& m = f.make();
+    for (int turn = 0; turn < 50 && !m.isHistoryLoaded(); ++turn)
+        QCoreApplication::processEvents(); // a long history loads in slices
+    ASSERT_TRUE(m.isHistoryLoaded());
+    f.settings->set(armed, true);
+
+    m.applyCleanupPolicy();
+    // One slice at once, the rest on later turns of the event loop.
+    EXPECT_TRUE(m.isSweeping());
+    EXPECT_EQ(m.items().size(), size_t(old) + 1 - ClipboardManager::sweepSlice);
+    // Saved meanwhile: no longer the sweep's.
+    const auto keep = made.front(); // the oldest, in the last slice
+    keep->setIsPinned(true);
+    m.applyCleanupPolicy(); // one sweep at a time
+    QEventLoop loop;
+    while (m.isSweeping())
+        loop.processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(ids(m.items()), (QList<QUuid>{recent->id(), keep->id()}));
+    EXPECT_EQ(f.stored().size(), 2u);
+}
+
 TEST(History, DeleteAndUndoKeepEverythingAndTenBatches)
 {
     CaptureFixture f;

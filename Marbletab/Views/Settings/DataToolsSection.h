@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Marbletab/Views/Settings/DataTools.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class LinkPreviewManager;
+class QLabel;
+class QPushButton;
+class ResultBanner;
+class SettingsRouter;
+
+// The maintenance tools of the General tab, shown while "Data & maintenance…" is open: import
+// and export of the history, and the link-preview cache. The result banner lives as long as the
+// section is on screen.
+class DataToolsSection : public QWidget {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        DataTools::Dependencies tools;
+        // The export file the user picks, if any: one existing JSON file.
+        std::function<std::optional<QString>(QWidget* parent)> chooseImportFile;
+        LinkPreviewManager* linkPreviews = nullptr;
+        static Dependencies live();
+    };
+
+    DataToolsSection(Dependencies dependencies, SettingsRouter& router, QWidget* parent = nullptr);
+
+    // "Import History…": the file chooser, then the import and its banner.
+    void presentImportPanel();
+    // "Export History…": the export and its banner.
+    void exportHistory();
+    void clearLinkPreviewCache();
+
+    QPushButton* importButton() const { return import_; }
+    QPushButton* exportButton() const { return export_; }
+    QPushButton* clearCacheButton() const { return clearCache_; }
+    QLabel* cacheCaption() const { return cacheCaption_; }
+    ResultBanner* banner() const { return banner_; }
+
+private:
+    void refreshCacheCaption();
+
+    Dependencies d_;
+    DataTools tools_;
+    QPushButton* import_;
+    QPushButton* export_;
+    QPushButton* clearCache_;
+    QLabel* cacheCaption_;
+    ResultBanner* banner_;
+};

@@ -1,0 +1,51 @@
+#include "Marbletab/Views/Settings/SettingsPanes.h"
+
+#include <algorithm>
+
+SettingsPanes::Dependencies SettingsPanes::Dependencies::live()
+{
+    return {GeneralSettingsView::Dependencies::live(), AboutView::Dependencies::live()};
+}
+
+const std::vector<SettingsTab>& SettingsPanes::offeredTabs()
+{
+    static const std::vector<SettingsTab> tabs{SettingsTab::general, SettingsTab::about};
+    return tabs;
+}
+
+bool SettingsPanes::offers(SettingsTab tab)
+{
+    const auto& tabs = offeredTabs();
+    return std::find(tabs.begin(), tabs.end(), tab) != tabs.end();
+}
+
+QWidget* SettingsPanes::make(SettingsTab tab, const Dependencies& dependencies, SettingsRouter& router)
+{
+    switch (tab) {
+    case SettingsTab::general: return new GeneralSettingsView(dependencies.general, router);
+    case SettingsTab::about: return new AboutView(dependencies.about, router);
+    case SettingsTab::overlay:
+    case SettingsTab::paste:
+    case SettingsTab::keyboard:
+    case SettingsTab::rulesPrivacy: return nullptr;
+    }
+    return nullptr;
+}
+
+QStringList SettingsPanes::anchors(SettingsTab tab, const Dependencies& dependencies)
+{
+    switch (tab) {
+    case SettingsTab::general: return GeneralSettingsView::anchors();
+    case SettingsTab::about: return AboutView::anchors(dependencies.about);
+    case SettingsTab::overlay:
+    case SettingsTab::paste:
+    case SettingsTab::keyboard:
+    case SettingsTab::rulesPrivacy: return {};
+    }
+    return {};
+}
+
+bool SettingsPanes::reaches(const SettingsIndexEntry& entry, const Dependencies& dependencies)
+{
+    return offers(entry.tab) && anchors(entry.tab, dependencies).contains(entry.id);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Marbletab/Views/Settings/AboutView.h"
+#include "Marbletab/Views/Settings/GeneralSettingsView.h"
+#include "Marbletab/Views/Settings/SettingsIndexEntry.h"
+#include "Marbletab/Views/Settings/SettingsTab.h"
+
+#include <QStringList>
+
+#include <vector>
+
+class QWidget;
+class SettingsRouter;
+
+// The tab views of the settings window, in one place: a tab is offered (in the sidebar and in
+// search hits) only when it has a view here. A new tab's view is added to offeredTabs(), make()
+// and anchors().
+class SettingsPanes {
+public:
+    struct Dependencies {
+        GeneralSettingsView::Dependencies general;
+        AboutView::Dependencies about;
+        static Dependencies live();
+    };
+
+    // The tabs with a view, in sidebar order.
+    static const std::vector<SettingsTab>& offeredTabs();
+    static bool offers(SettingsTab tab);
+    // A new view of the tab; nullptr for a tab that has none.
+    static QWidget* make(SettingsTab tab, const Dependencies& dependencies, SettingsRouter& router);
+    // The anchors the tab's view can show.
+    static QStringList anchors(SettingsTab tab, const Dependencies& dependencies);
+    // Whether choosing this search entry leads to a control on screen.
+    static bool reaches(const SettingsIndexEntry& entry, const Dependencies& dependencies);
+};

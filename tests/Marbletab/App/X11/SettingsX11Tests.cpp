@@ -1,0 +1,172 @@
+// The settings window in the real tovan under the private X server: opened from the overlay with
+// Ctrl+, and driven by keys alone, its "Show notifications" switch takes effect in the running
+// app at once (a fake notification service on the private session bus sees the notices), and
+// "Launch at login" writes and removes the autostart entry.
+#include "Marbletab/Models/ClipboardItem.h"
+#include "Marbletab/Persistence/ModelContainerProvider.h"
+#include "Platform/ObjectStore/ModelContext.h"
+#include "Platform/Paths.h"
+#include "Platform/UserDefaults.h"
+#include "DesktopDriver.h"
+#include "X11TestSupport.h"
+#include "support/TovanProcess.h"
+
+#include <QDBusConnection>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace x11test;
+
+namespace {
+
+// A slow, shared machine: generous limits, never fixed sleeps.
+constexpr int kLaunchMs = 60000;
+constexpr int kShortMs = 15000;
+// The window title as the desktop shows it, with the application's name.
+const QString kSettingsTitle = QStringLiteral("Settings — Tovan");
+
+class NotificationServer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QStringList bodies;
+
+public Q_SLOTS:
+    uint Notify(const QString&, uint, const QString&, const QString&, const QString& body, const QStringList&,
+                const QVariantMap&, int)
+    {
+        bodies << body;
+        return uint(bodies.size());
+    }
+    QStringList GetCapabilities() { return {QStringLiteral("body")}; }
+};
+
+int historyCount()
+{
+    platform::ModelContainer container(ModelContainerProvider::schema(), ModelContainerProvider::storeURL());
+    return container.mainContext().fetchCount<ClipboardItem>();
+}
+
+// The key as the running app stored it.
+std::optional<bool> storedFlag(const QString& key)
+{
+    return platform::UserDefaults(platform::Paths::settingsFile()).storedBool(key);
+}
+
+QString autostartEntry()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart/com.marbletab.app.desktop");
+}
+
+class SettingsInTheRunningApp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        ASSERT_TRUE(bus.isConnected()) << "the private session bus is missing";
+        ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
+                                       QDBusConnection::ExportAllSlots));
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(ModelContainerProvider::storeURL() + QLatin1String(suffix));
+        QFile::remove(platform::Paths::settingsFile());
+        QFile::remove(autostartEntry());
+        // Notifications start switched off.
+        platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("enableNotifications"), false);
+
+        tovan_ = std::make_unique<TovanProcess>();
+        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
+        int copied = 0;
+        for (const char* text : {"first copied line", "second copied line", "third copied line"}) {
+            xclip_ = xclipOffer(QByteArray(text), QStringLiteral("UTF8_STRING"));
+            ++copied;
+            ASSERT_TRUE(waitUntil([&] { return historyCount() == copied; }, kShortMs)) << "not captured: " << text;
+        }
+    }
+
+    void TearDown() override
+    {
+        tovan_.reset();
+        xclip_.reset();
+        QDBusConnection::sessionBus().unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+        QDBusConnection::sessionBus().unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    }
+
+    std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
+
+    // The hot key; returns once the overlay is shown.
+    void openOverlay()
+    {
+        const int shown = tovan_->count(QStringLiteral("overlay shown:"));
+        ASSERT_TRUE(desktop::key(QStringLiteral("super+shift+v")));
+        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("overlay shown:"), shown + 1)) << log();
+        ASSERT_TRUE(waitUntil([&] { return desktop::activeWindowPid() == tovan_->pid() &&
+                                           desktop::activeWindowName() != kSettingsTitle; }, kShortMs))
+            << "the overlay has no keyboard";
+    }
+
+    // Ctrl+, in the overlay; returns once the settings window has the keyboard.
+    void openSettingsFromTheOverlay()
+    {
+        ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+comma")));
+        ASSERT_TRUE(waitUntil([] { return desktop::activeWindowName() == kSettingsTitle; }, kShortMs))
+            << "active: " << desktop::activeWindowName().toStdString() << "\n" << log();
+    }
+
+    // Ctrl+F, the query, Return: the hit's control has the keyboard; Space switches it.
+    void toggleBySearch(const QString& query)
+    {
+        ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+f")));
+        ASSERT_TRUE(desktop::typeText(query));
+        ASSERT_TRUE(desktop::key(QStringLiteral("Return")));
+        ASSERT_TRUE(desktop::key(QStringLiteral("space")));
+    }
+
+    NotificationServer server;
+    std::unique_ptr<TovanProcess> tovan_;
+    std::unique_ptr<Helper> xclip_;
+};
+
+} // namespace
+
+TEST_F(SettingsInTheRunningApp, ShowNotificationsTakesEffectWithoutARestart)
+{
+    // Off: a deletion in the overlay posts nothing.
+    openOverlay();
+    ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+BackSpace")));
+    ASSERT_TRUE(waitUntil([] { return historyCount() == 2; }, kShortMs)) << log();
+    EXPECT_FALSE(waitUntil([&] { return !server.bodies.isEmpty(); }, 1500)) << server.bodies.join(u'|').toStdString();
+
+    // Ctrl+, in the overlay, still open after the deletion.
+    openSettingsFromTheOverlay();
+    toggleBySearch(QStringLiteral("notif"));
+    ASSERT_TRUE(waitUntil([] { return storedFlag(QStringLiteral("enableNotifications")) == true; }, kShortMs)) << log();
+
+    // On: the next deletion is announced by the desktop.
+    openOverlay();
+    ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+BackSpace")));
+    ASSERT_TRUE(waitUntil([&] { return !server.bodies.isEmpty(); }, kShortMs)) << log();
+    EXPECT_TRUE(server.bodies.front().startsWith(QLatin1String("Deleted"))) << server.bodies.front().toStdString();
+}
+
+TEST_F(SettingsInTheRunningApp, LaunchAtLoginWritesTheAutostartEntryAndRemovesIt)
+{
+    openOverlay();
+    openSettingsFromTheOverlay();
+    toggleBySearch(QStringLiteral("launch at"));
+    ASSERT_TRUE(waitUntil([] { return QFile::exists(autostartEntry()); }, kShortMs)) << log();
+    QFile entry(autostartEntry());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QByteArray program = QFile::encodeName(QFileInfo(QStringLiteral(TOVAN_BINARY)).canonicalFilePath());
+    EXPECT_TRUE(entry.readAll().contains(QByteArray("\nExec=\"" + program + "\"\n")));
+
+    // Space again, on the same switch, which still has the keyboard.
+    ASSERT_TRUE(desktop::key(QStringLiteral("space")));
+    EXPECT_TRUE(waitUntil([] { return !QFile::exists(autostartEntry()); }, kShortMs)) << log();
+}
+
+#include "SettingsX11Tests.moc"

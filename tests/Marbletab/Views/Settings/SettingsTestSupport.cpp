@@ -1,0 +1,67 @@
+#include "SettingsTestSupport.h"
+
+#include "Marbletab/Views/Settings/SettingsHighlight.h"
+
+namespace settingstest {
+
+SettingsHighlight* glowOf(QWidget* control)
+{
+    for (auto* glow : control->window()->findChildren<SettingsHighlight*>())
+        if (glow->id() == SettingsHighlight::anchor(control))
+            return glow;
+    return nullptr;
+}
+
+void spin(int ms)
+{
+    testsupport::letTimePass(ms);
+}
+
+Fixture::Fixture()
+{
+    tools.readExport = [](const QString&) { return std::make_pair(std::optional<ClipboardExport>(), QStringLiteral("not wired")); };
+    tools.merge = [](const ClipboardExport&) { return true; };
+    tools.reloadHistory = [] {};
+    tools.writeExport = []() -> std::pair<std::optional<DataTools::Written>, QString> { return {std::nullopt, QStringLiteral("not wired")}; };
+}
+
+SettingsPanes::Dependencies Fixture::panes()
+{
+    SettingsPanes::Dependencies d;
+    d.general.settings = &defaults;
+    d.general.launchAtLogin.isRegistered = [this] { return registered; };
+    d.general.launchAtLogin.registerItem = [this]() -> std::optional<QString> {
+        ++registerCalls;
+        if (registerError)
+            return registerError;
+        registered = true;
+        return std::nullopt;
+    };
+    d.general.launchAtLogin.unregisterItem = [this]() -> std::optional<QString> {
+        ++unregisterCalls;
+        registered = false;
+        return std::nullopt;
+    };
+    d.general.launchAtLogin.print = [this](const QString& line) { printed << line; };
+    d.general.cleanup.settings = &defaults;
+    d.general.cleanup.now = [this] { return now; };
+    d.general.cleanup.countSweepable = [this](const QDateTime& cutoff, QObject*, std::function<void(std::optional<qint64>)> done) {
+        cutoffs << cutoff;
+        if (deferCount)
+            pendingCount = std::move(done);
+        else
+            done(count);
+    };
+    d.general.dataTools.tools = tools;
+    d.general.dataTools.chooseImportFile = [this](QWidget*) { return chosenFile; };
+    d.general.dataTools.linkPreviews = nullptr;
+    d.about.info = {QStringLiteral("2.1"), QStringLiteral("57")};
+    d.about.openHelp = [this] { ++helpOpened; };
+    d.about.showWelcome = [this] { ++welcomeShown; };
+    d.about.checkForUpdates = [this] { ++updateChecks; };
+    d.about.canCheckForUpdates = [this] { return canCheck; };
+    d.about.openURL = [this](const QUrl& url) { openedURLs << url; };
+    return d;
+}
+
+} // namespace settingstest

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Marbletab/Views/Settings/SettingsPanes.h"
+#include "Marbletab/Views/Settings/SettingsRouter.h"
+#include "Platform/UserDefaults.h"
+#include "support/WaitUntil.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+class SettingsHighlight;
+
+namespace settingstest {
+
+using testsupport::waitUntil;
+void spin(int ms = 20);
+// The glow behind an anchored control.
+SettingsHighlight* glowOf(QWidget* control);
+
+// A settings window's world with every service replaced: a temporary settings domain, a router
+// of its own, and recorders for the login item, the cleanup count, the data tools and the About
+// tab's entries.
+struct Fixture {
+    QTemporaryDir dir;
+    platform::UserDefaults defaults{dir.filePath(QStringLiteral("settings.json"))};
+    SettingsRouter router;
+
+    // The login item.
+    bool registered = false;
+    int registerCalls = 0;
+    int unregisterCalls = 0;
+    std::optional<QString> registerError;
+    QStringList printed;
+
+    // The cleanup count: answered at once with `count` unless `deferCount` holds the answer back
+    // in `pendingCount`.
+    QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+    std::optional<qint64> count = 0;
+    bool deferCount = false;
+    std::function<void(std::optional<qint64>)> pendingCount;
+    QList<QDateTime> cutoffs;
+
+    // The data tools.
+    std::optional<QString> chosenFile;
+    DataTools::Dependencies tools;
+
+    // The About tab.
+    int helpOpened = 0;
+    int welcomeShown = 0;
+    int updateChecks = 0;
+    bool canCheck = true;
+    QList<QUrl> openedURLs;
+
+    Fixture();
+    SettingsPanes::Dependencies panes();
+};
+
+} // namespace settingstest

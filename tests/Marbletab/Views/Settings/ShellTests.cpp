@@ -1,0 +1,296 @@
+// The settings window's shell: the router and its deep links, the search sidebar driving the
+// assembled view to every control, the highlight pulse, the presenter, and the window itself.
+#include "SettingsTestSupport.h"
+
+#include "Marbletab/Themes/ThemeManager.h"
+#include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Settings/SettingsHighlight.h"
+#include "Marbletab/Views/Settings/SettingsSearchIndex.h"
+#include "Marbletab/Views/Settings/SettingsSearchResultRow.h"
+#include "Marbletab/Views/Settings/SettingsView.h"
+#include "Marbletab/Views/Settings/SettingsWindow.h"
+#include "Marbletab/Views/Settings/SettingsWindowPresenter.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace settingstest;
+
+namespace {
+
+// The view in a small window, so that controls lower down have to be scrolled to.
+struct Shown {
+    Fixture& fixture;
+    SettingsView* view = new SettingsView(fixture.panes(), fixture.router);
+    ThemedContainer container{ThemeManager::shared(), view};
+
+    explicit Shown(Fixture& f)
+        : fixture(f)
+    {
+        container.resize(SettingsView::sidebarWidth + SettingsView::detailMinimumWidth, SettingsView::detailMinimumHeight);
+        container.show();
+        spin();
+    }
+};
+
+} // namespace
+
+TEST(SettingsRouter, ADeepLinkOpensTheGroupSelectsTheTabAndRenewsTheRequest)
+{
+    SettingsRouter router;
+    QStringList order;
+    QObject::connect(&router, &SettingsRouter::expandedGroupsChanged, [&] { order << QStringLiteral("group"); });
+    QObject::connect(&router, &SettingsRouter::selectedTabChanged, [&] { order << QStringLiteral("tab"); });
+    QObject::connect(&router, &SettingsRouter::pendingHighlightChanged, [&] { order << QStringLiteral("anchor"); });
+    QObject::connect(&router, &SettingsRouter::highlightRequestChanged, [&] { order << QStringLiteral("request"); });
+    const QUuid before = router.highlightRequest();
+
+    router.openResult({QStringLiteral("advanced.clearLinkCache"), QStringLiteral("Clear Link Preview Cache"), {}, SettingsTab::about});
+    EXPECT_EQ(order, (QStringList{QStringLiteral("group"), QStringLiteral("tab"), QStringLiteral("anchor"), QStringLiteral("request")}));
+    EXPECT_TRUE(router.isExpanded(SettingsDisclosureGroup::dataMaintenance));
+    EXPECT_EQ(router.pendingHighlight(), QStringLiteral("advanced.clearLinkCache"));
+    EXPECT_NE(router.highlightRequest(), before);
+
+    // The same link again renews only the request: a control already on screen pulses again.
+    order.clear();
+    router.openResult({QStringLiteral("advanced.clearLinkCache"), QStringLiteral("Clear Link Preview Cache"), {}, SettingsTab::about});
+    EXPECT_EQ(order, QStringList{QStringLiteral("request")});
+}
+
+TEST(SettingsShell, SearchFindsEveryControlAndItsHitScrollsToItHighlightsItAndGivesItTheKeyboard)
+{
+    Fixture fixture;
+    Shown shown(fixture);
+    SettingsView& view = *shown.view;
+    int checked = 0;
+    for (const SettingsIndexEntry& entry : SettingsSearchIndex::staticEntries()) {
+        if (!SettingsPanes::reaches(entry, view.dependencies()))
+            continue;
+        SCOPED_TRACE(entry.id.toStdString());
+        // Leave the group closed and the tab elsewhere, so the link has to open them.
+        fixture.router.setExpanded(SettingsDisclosureGroup::dataMaintenance, false);
+        fixture.router.setSelectedTab(entry.tab == SettingsTab::general ? SettingsTab::about : SettingsTab::general);
+        spin();
+
+        view.searchField()->setText(entry.title);
+        const QList<SettingsIndexEntry>& hits = view.sidebarModel().hits;
+        const auto row = std::find(hits.begin(), hits.end(), entry) - hits.begin();
+        ASSERT_LT(row, hits.size()) << "no hit";
+        view.chooseHit(int(row));
+
+        EXPECT_EQ(fixture.router.selectedTab(), entry.tab);
+        QWidget* control = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (control = view.anchoredControl(entry.id)) && control->isVisible(); }));
+        SettingsHighlight* glow = glowOf(control);
+        ASSERT_NE(glow, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return glow->opacity() > 0.2; })) << "no pulse";
+        QScrollArea* detail = view.detail();
+        const auto inView = [&] {
+            const QPoint centre = control->mapTo(detail->viewport(), control->rect().center());
+            return detail->viewport()->rect().contains(centre);
+        };
+        EXPECT_TRUE(waitUntil(inView)) << "not scrolled into view";
+        if (control->isEnabled() && control->focusPolicy() != Qt::NoFocus)
+            EXPECT_TRUE(waitUntil([&] { return control->hasFocus(); })) << "no keyboard";
+        // The query and its hits stay.
+        EXPECT_EQ(view.searchField()->text(), entry.title);
+        EXPECT_EQ(view.sidebarModel().mode, SettingsSidebarModel::Mode::hits);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 12);
+}
+
+TEST(SettingsShell, ThePulseClearsItsAnchorUnlessANewerLinkCameMeanwhile)
+{
+    Fixture fixture;
+    Shown shown(fixture);
+    const auto entry = [](const char* id) {
+        for (const SettingsIndexEntry& e : SettingsSearchIndex::staticEntries())
+            if (e.id == QLatin1String(id))
+                return e;
+        return SettingsIndexEntry{};
+    };
+    fixture.router.openResult(entry("general.allowQuit"));
+    QWidget* first = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (first = shown.view->anchoredControl(QStringLiteral("general.allowQuit"))); }));
+    ASSERT_TRUE(waitUntil([&] { return glowOf(first)->opacity() > 0.1; }));
+
+    // A link to another control switches the first glow off at once and owns the anchor.
+    fixture.router.openResult(entry("general.launchAtLogin"));
+    EXPECT_EQ(glowOf(first)->opacity(), 0.0);
+    QWidget* second = shown.view->anchoredControl(QStringLiteral("general.launchAtLogin"));
+    ASSERT_TRUE(waitUntil([&] { return glowOf(second)->opacity() > 0.1; }));
+    EXPECT_TRUE(waitUntil([&] { return !fixture.router.pendingHighlight(); }));
+    EXPECT_TRUE(waitUntil([&] { return glowOf(second)->opacity() == 0.0; }));
+
+    // An anchor no control on screen carries stays pending and scrolls nowhere.
+    fixture.router.openResult({QStringLiteral("appearance.iconStyle"), QStringLiteral("Icon style"), {}, SettingsTab::general});
+    spin(100);
+    EXPECT_EQ(fixture.router.pendingHighlight(), QStringLiteral("appearance.iconStyle"));
+}
+
+TEST(SettingsShell, TheSidebarOffersTheBuiltTabsKeepsOneSelectedAndCtrlFFocusesTheSearch)
+{
+    Fixture fixture;
+    Shown shown(fixture);
+    SettingsView& view = *shown.view;
+    QListWidget* list = view.sidebar();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("General"));
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("About"));
+    EXPECT_EQ(list->currentRow(), 0);
+
+    list->setCurrentRow(1);
+    EXPECT_EQ(fixture.router.selectedTab(), SettingsTab::about);
+    EXPECT_TRUE(view.anchoredControl(QStringLiteral("about.checkForUpdates")));
+    // Clicking below the rows leaves the tab selected.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(40, list->viewport()->height() - 4));
+    spin();
+    EXPECT_EQ(fixture.router.selectedTab(), SettingsTab::about);
+    EXPECT_EQ(list->selectedItems().size(), 1);
+
+    // A tab with no view yet (steered from outside) shows the first tab.
+    fixture.router.setSelectedTab(SettingsTab::rulesPrivacy);
+    EXPECT_EQ(fixture.router.selectedTab(), SettingsTab::general);
+
+    shown.container.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.container));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(view.searchField()->hasFocus());
+
+    // Return in the field chooses the first hit; Down moves into the hits.
+    QTest::keyClicks(view.searchField(), QStringLiteral("quit"));
+    QTest::keyClick(view.searchField(), Qt::Key_Return);
+    EXPECT_EQ(fixture.router.pendingHighlight(), QStringLiteral("general.allowQuit"));
+    view.searchField()->setFocus();
+    QTest::keyClick(view.searchField(), Qt::Key_Down);
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->currentRow(), 0);
+}
+
+TEST(SettingsShell, TheSidebarKeepsItsWidthAndTheDetailItsMinimumSize)
+{
+    Fixture fixture;
+    Shown shown(fixture);
+    for (const QSize size : {QSize(1400, 900), QSize(500, 300)}) {
+        shown.container.resize(size);
+        spin();
+        EXPECT_EQ(shown.view->sidebar()->parentWidget()->width(), SettingsView::sidebarWidth);
+        EXPECT_GE(shown.view->detail()->width(), SettingsView::detailMinimumWidth);
+        EXPECT_GE(shown.view->detail()->height(), SettingsView::detailMinimumHeight);
+    }
+}
+
+TEST(SettingsWindowPresenter, PresentsOncePerRequestOnceTheWindowIsAttached)
+{
+    std::vector<std::function<void()>> queued;
+    QList<QWidget*> presented;
+    SettingsWindowPresenter presenter([&](std::function<void()> work) { queued.push_back(std::move(work)); },
+                                      [&](QWidget* window) { presented << window; });
+    const auto runQueue = [&] {
+        auto work = std::exchange(queued, {});
+        for (auto& w : work)
+            w();
+    };
+
+    // Requested before the window exists: presented once, after it attaches.
+    QWidget first;
+    presenter.requestPresentation([] {});
+    EXPECT_TRUE(queued.empty());
+    presenter.attach(&first);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_TRUE(presented.isEmpty()) << "never inside the call that asked";
+    runQueue();
+    EXPECT_EQ(presented, QList<QWidget*>{&first});
+
+    // Two requests before the queue runs: one presentation.
+    presenter.requestPresentation([] {});
+    presenter.requestPresentation([] {});
+    runQueue();
+    EXPECT_EQ(presented.size(), 2);
+
+    // Closing the window before the queued presentation runs leaves it closed.
+    presenter.requestPresentation([] {});
+    first.show();
+    first.close();
+    runQueue();
+    EXPECT_EQ(presented.size(), 2);
+
+    // Opening without a request attaches but presents nothing; moving to another window drops
+    // the first's request.
+    QWidget second;
+    presenter.requestPresentation([] {});
+    presenter.attach(&second);
+    EXPECT_FALSE(presenter.hasPendingRequest());
+    runQueue();
+    EXPECT_EQ(presented.size(), 2);
+    presenter.requestPresentation([] {});
+    runQueue();
+    EXPECT_EQ(presented.back(), &second);
+}
+
+TEST(SettingsWindowPresenter, TheOpeningActionRunsBetweenTheRequestAndTheSchedule)
+{
+    std::vector<std::function<void()>> queued;
+    int presented = 0;
+    SettingsWindowPresenter presenter([&](std::function<void()> work) { queued.push_back(std::move(work)); },
+                                      [&](QWidget*) { ++presented; });
+    std::unique_ptr<QWidget> window;
+    presenter.requestPresentation([&] {
+        window = std::make_unique<QWidget>();
+        presenter.attach(window.get());
+    });
+    // The attach and the request's own schedule queue one closure each; one presentation.
+    for (auto& work : std::exchange(queued, {}))
+        work();
+    EXPECT_EQ(presented, 1);
+}
+
+TEST(SettingsWindow, IsAnOrdinaryWindowThatRemembersItsSizeAndTab)
+{
+    Fixture fixture;
+    SettingsWindowPresenter presenter([](std::function<void()>) {}, [](QWidget*) {});
+    {
+        SettingsWindow window(fixture.panes(), fixture.router, fixture.defaults, presenter);
+        EXPECT_EQ(window.windowType(), Qt::Window);
+        EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_EQ(window.objectName(), QStringLiteral("com.kestrelworks.Tovan.settings"));
+        EXPECT_EQ(presenter.window(), &window);
+        window.show();
+        window.resize(900, 780);
+        fixture.router.setSelectedTab(SettingsTab::about);
+        spin();
+        window.close();
+    }
+    EXPECT_EQ(presenter.window(), nullptr);
+
+    SettingsRouter fresh;
+    SettingsWindow::restoreRememberedTab(fresh, fixture.defaults);
+    EXPECT_EQ(fresh.selectedTab(), SettingsTab::about);
+    SettingsWindow again(fixture.panes(), fresh, fixture.defaults, presenter);
+    EXPECT_EQ(again.size(), QSize(900, 780));
+}
+
+TEST(SettingsShell, LongHitTitlesWrapInsideTheirRows)
+{
+    Fixture fixture;
+    Shown shown(fixture);
+    shown.view->searchField()->setText(QStringLiteral("hist"));
+    spin();
+    QListWidget* list = shown.view->sidebar();
+    ASSERT_GE(list->count(), 2);
+    for (int row = 0; row < list->count(); ++row) {
+        auto* hit = qobject_cast<SettingsSearchResultRow*>(list->itemWidget(list->item(row)));
+        ASSERT_NE(hit, nullptr);
+        QLabel* title = hit->titleLabel();
+        EXPECT_GE(title->height(), title->heightForWidth(title->width())) << hit->entry().title.toStdString();
+        EXPECT_LE(title->geometry().bottom(), hit->height()) << hit->entry().title.toStdString();
+    }
+}
