@@ -590,6 +590,30 @@ void ClipboardViewModel::refilter()
         runFilters();
 }
 
+void ClipboardViewModel::refilterIfShown()
+{
+    if (listsShown_)
+        refilter();
+    else
+        filtersStale_ = true;
+}
+
+void ClipboardViewModel::setListsShown(bool shown)
+{
+    listsShown_ = shown;
+    if (!shown || !filtersStale_)
+        return;
+    // A showing's own resets usually refilter first, in the same turn; this covers a showing
+    // without them.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (listsShown_ && filtersStale_)
+                refilter();
+        },
+        Qt::QueuedConnection);
+}
+
 void ClipboardViewModel::runFilters()
 {
     filtersStale_ = false;
