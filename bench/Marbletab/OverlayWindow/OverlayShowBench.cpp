@@ -3,6 +3,8 @@
 // - from the global hot key to the first rows painted (and, as a counter, to the window exposed);
 //   each repetition is one press, Escape closes the overlay in between and gives the keyboard back
 //   to the field;
+// - the same with a copy made by another program (xclip) between the presses, the common case:
+//   the overlay then opens on a history that changed;
 // - from a key typed into the search field to its result painted (the typed text, and the list's
 //   rows when they were replaced); each repetition is one key of a query typed letter by letter,
 //   started again when it is complete.
@@ -23,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -267,6 +270,50 @@ void hotKeyToFirstPaintedRows(benchmark::State& state)
     state.counters["history"] = double(ClipboardManager::shared().items().size());
 }
 
+// Another program copies a new text; true once it is the newest history item.
+bool copyElsewhere(int serial)
+{
+    const QString text = QStringLiteral("copied between presses %1").arg(serial);
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")});
+    if (!xclip.waitForStarted(5000))
+        return false;
+    xclip.write(text.toUtf8());
+    xclip.closeWriteChannel();
+    xclip.waitForFinished(5000); // xclip serves the clipboard from a child of its own
+    return runUntil(
+        [&] {
+            const auto& items = ClipboardManager::shared().items();
+            return !items.empty() && items.front()->content() == text;
+        },
+        10000);
+}
+
+void hotKeyAfterACopyToFirstPaintedRows(benchmark::State& state)
+{
+    static int serial = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool copied = copyElsewhere(++serial);
+        state.ResumeTiming();
+        if (!copied) {
+            state.SkipWithError("the copy between presses was not captured");
+            break;
+        }
+        const qint64 painted = openOverlay();
+        if (painted < 0) {
+            state.SkipWithError("the overlay did not paint its rows");
+            break;
+        }
+        state.SetIterationTime(double(painted) / 1e9);
+        if (!closeOverlay()) {
+            state.SkipWithError("Escape did not give the keyboard back");
+            break;
+        }
+    }
+    state.counters["history"] = double(ClipboardManager::shared().items().size());
+}
+
 void searchKeystrokeToRepaintedRows(benchmark::State& state)
 {
     static const QString query = QStringLiteral("entry 4");
@@ -320,6 +367,13 @@ double p95(const std::vector<double>& values)
 BENCHMARK(hotKeyToFirstPaintedRows)
     ->Iterations(1)
     ->Repetitions(50)
+    ->UseManualTime()
+    ->ComputeStatistics("p95", p95)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(hotKeyAfterACopyToFirstPaintedRows)
+    ->Iterations(1)
+    ->Repetitions(30)
     ->UseManualTime()
     ->ComputeStatistics("p95", p95)
     ->ReportAggregatesOnly(true)
