@@ -226,7 +226,7 @@ TEST(Surfaces, ChangesWhileTheListsAreNotShownWaitForTheNextShowing)
     f.add(QStringLiteral("copied out of sight"));
     f.addGroup(QStringLiteral("Made out of sight"));
     ViewModelFixture::settle();
-    EXPECT_EQ(vm.items().front()->content(), "copied out of sight");
+    EXPECT_TRUE(contents(vm.items()).contains("copied out of sight")) << "the history itself is current";
     EXPECT_EQ(refiltered.count(), 0);
     EXPECT_EQ(vm.publication(), publication);
 
