@@ -55,7 +55,7 @@ void HistoryFacts::sync(const std::vector<std::shared_ptr<ClipboardItem>>& items
     const std::span<Entry> entries = live();
     if (prepended && *prepended + entries.size() == items.size()) {
         if (*prepended > first_)
-            assign(entries, *prepended); // out of room in front: the entries move once
+            makeRoomInFront(*prepended);
         first_ -= *prepended;
         for (size_t i = 0; i < *prepended; ++i)
             storage_[first_ + i] = read(*items[i]);
@@ -68,8 +68,10 @@ void HistoryFacts::sync(const std::vector<std::shared_ptr<ClipboardItem>>& items
     // Kept entries take their tag references along into a compacted table.
     std::vector<qint32> oldRefs;
     oldRefs.swap(tagRefs_);
+    const size_t room = roomInFront(items.size());
     std::vector<Entry> next;
-    next.reserve(items.size());
+    next.reserve(room + items.size());
+    next.resize(room);
     for (const auto& item : items) {
         const auto found = known.constFind(item.get());
         if (found == known.constEnd()) {
@@ -82,14 +84,19 @@ void HistoryFacts::sync(const std::vector<std::shared_ptr<ClipboardItem>>& items
         tagRefs_.insert(tagRefs_.end(), begin, begin + kept.tagCount);
         next.push_back(kept);
     }
-    assign(next);
+    storage_ = std::move(next);
+    first_ = room;
 }
 
-void HistoryFacts::assign(std::span<const Entry> entries, size_t added)
+size_t HistoryFacts::roomInFront(size_t entries)
 {
-    // Room for `added` entries and as many captures again as a tenth of the history; `entries`
-    // may lie in the old storage.
-    const size_t room = added + std::max<size_t>(entries.size() / 10, 64);
+    return std::max<size_t>(entries / 10, 64);
+}
+
+void HistoryFacts::makeRoomInFront(size_t added)
+{
+    const std::span<const Entry> entries = live();
+    const size_t room = added + roomInFront(entries.size());
     std::vector<Entry> storage(room + entries.size());
     std::copy(entries.begin(), entries.end(), storage.begin() + qsizetype(room));
     storage_ = std::move(storage);

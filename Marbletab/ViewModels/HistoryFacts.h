@@ -116,8 +116,10 @@ private:
     // a few milliseconds per copy).
     std::span<Entry> live() { return std::span<Entry>(storage_).subspan(first_); }
     std::span<const Entry> live() const { return std::span<const Entry>(storage_).subspan(first_); }
-    // Makes the entries `entries`, with room before them for `added` more and later captures.
-    void assign(std::span<const Entry> entries, size_t added = 0);
+    // The room kept in front of `entries` entries: as many captures as a tenth of the history.
+    static size_t roomInFront(size_t entries);
+    // Moves the entries back to make room for `added` more in front, and the usual room again.
+    void makeRoomInFront(size_t added);
 
     std::vector<Entry> storage_;
     size_t first_ = 0;
