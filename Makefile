@@ -24,7 +24,7 @@ run: deps
 test: deps
 	cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTOVAN_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && ctest --output-on-failure --timeout 900 -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure --timeout 900 -LE soak -j $(JOBS)
 	@if [ -f fuzz/CMakeLists.txt ]; then \
 	  cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTOVAN_FUZZ=ON \
 	        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ && \

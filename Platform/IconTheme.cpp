@@ -114,8 +114,10 @@ const QHash<QString, QString>& IconTheme::table()
         {QStringLiteral("star.fill"), QStringLiteral("favorite")},
         {QStringLiteral("tag.fill"), QStringLiteral("tag")},
         {QStringLiteral("tray.full.fill"), QStringLiteral("mail-folder-inbox")},
-        {QStringLiteral("terminal"), QStringLiteral("utilities-terminal")},
-        {QStringLiteral("key.fill"), QStringLiteral("dialog-password")},
+        // Monochrome action icons: the application and status icons of these names are drawn in
+        // several colours, which a tint flattens into a blot.
+        {QStringLiteral("terminal"), QStringLiteral("dialog-scripts")},
+        {QStringLiteral("key.fill"), QStringLiteral("document-encrypt")},
         {QStringLiteral("lightbulb.fill"), QStringLiteral("games-hint")},
         {QStringLiteral("cart.fill"), QStringLiteral("amarok_cart_view")},
         {QStringLiteral("line.3.horizontal.decrease.circle"), QStringLiteral("view-filter")},

@@ -106,6 +106,12 @@ public:
     // (large texts and images); the formats stay listed, their contents then read as absent.
     virtual void releaseReadContents() {}
 
+    // Other applications' copies that came faster than capture takes them wait here, oldest
+    // first. Takes the oldest: the reads above then show that copy, until the next call; once the
+    // last is taken they show the clipboard's current state. False when none waits (always, where
+    // the platform hands over only the current state).
+    virtual bool takeNextCopy() { return false; }
+
     // Empties the clipboard.
     virtual void clearContents() = 0;
     // Replaces the clipboard with every representation of `content` in one step; false when the

@@ -1,31 +1,39 @@
 #include "Platform/PasteboardImage.h"
 
+#include "Platform/ImageDecodeBudget.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 
-#include <mutex>
-
 namespace platform {
 
 std::optional<PasteboardImage> PasteboardImage::fromData(const QByteArray& data)
 {
-    static std::once_flag limitSet;
-    std::call_once(limitSet, [] { QImageReader::setAllocationLimit(allocationLimitMB); });
     QByteArray input = data; // shared, not copied
     QBuffer source(&input);
     source.open(QIODevice::ReadOnly);
     QImageReader reader(&source);
     reader.setAutoTransform(false);
     const QByteArray format = reader.format();
-    // Decoding the whole image is what tells a valid image from a damaged one.
-    const QImage image = reader.read();
+    const QSize size = reader.size();
+    if (format == "png" && size.isValid()) {
+        // Kept as it came. Decoding it through is what tells a valid image from a damaged one;
+        // beyond the budget it is decoded scaled down while it is read, which costs the memory of
+        // a small picture whatever its dimensions.
+        const QImage checked = ImageDecodeBudget::allowsFullDecode(size)
+            ? ImageDecodeBudget::read(reader)
+            : ImageDecodeBudget::readScaled(reader, QSize(validationSide, validationSide));
+        if (checked.isNull())
+            return std::nullopt;
+        return PasteboardImage{data, size, true};
+    }
+
+    // Other formats are converted to PNG, which needs the whole image in memory.
+    const QImage image = ImageDecodeBudget::read(reader);
     if (image.isNull())
         return std::nullopt;
-    if (format == "png")
-        return PasteboardImage{data, image.size(), true};
-
     QByteArray png;
     QBuffer destination(&png);
     destination.open(QIODevice::WriteOnly);

@@ -16,13 +16,15 @@ struct PasteboardImage {
     QSize size;       // in pixels
     bool isPNG = true;
 
-    // Nothing when the bytes do not decode (or would need more memory than the decoder's
-    // allocation limit). Any thread.
+    // Nothing when the bytes do not decode, or when converting them would need a full decode
+    // beyond ImageDecodeBudget (a PNG of any size is only read through, scaled down). Any thread.
     static std::optional<PasteboardImage> fromData(const QByteArray& data);
 
-    // The decoder's allocation limit: large screen captures still decode; beyond it an image
-    // counts as undecodable.
-    static constexpr int allocationLimitMB = 512;
+    // Whether the bytes are a PNG file (by its signature).
+    static bool isPNGData(const QByteArray& data) { return data.startsWith("\x89PNG\r\n\x1a\n"); }
+
+    // The side a PNG is scaled to while it is read through to check it.
+    static constexpr int validationSide = 256;
 };
 
 } // namespace platform

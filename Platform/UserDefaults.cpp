@@ -1,5 +1,6 @@
 #include "Platform/UserDefaults.h"
 
+#include "Platform/AtomicFileWriter.h"
 #include "Platform/Logging.h"
 #include "Platform/Paths.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
@@ -108,6 +108,35 @@ bool isNumber(const QVariant& value)
     return id == QMetaType::LongLong || id == QMetaType::ULongLong || id == QMetaType::Int
         || id == QMetaType::Double;
 }
+
+// Whether arrays and objects nest deeper than `limit` anywhere in the text. Checked before
+// parsing: reading a deeply nested document recurses once per level and would overflow the stack.
+bool nestsDeeperThan(const QByteArray& text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
 } // namespace
 
 UserDefaults& UserDefaults::standard()
@@ -131,14 +160,17 @@ void UserDefaults::load()
     if (!file.exists())
         return;
     QByteArray bytes;
+    // One byte past the bound is enough to know a file is too large, however large it is.
     if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
+        bytes = file.read(maxFileBytes + 1);
     if (bytes.trimmed().isEmpty() && file.error() == QFileDevice::NoError)
         return;
-    const json document = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (document.is_object()) {
-        values_ = fromJson(document).toMap();
-        return;
+    if (bytes.size() <= maxFileBytes && !nestsDeeperThan(bytes, maxNesting)) {
+        const json document = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+        if (document.is_object()) {
+            values_ = fromJson(document).toMap();
+            return;
+        }
     }
     // Keep the unreadable file for the user instead of overwriting it with an empty domain.
     const QString aside = filePath_ + QStringLiteral(".corrupt-")
@@ -148,23 +180,17 @@ void UserDefaults::load()
     qCWarning(lcDefaults).noquote() << "Settings file" << filePath_ << "is unreadable; kept as" << aside;
 }
 
-bool UserDefaults::save() const
+bool UserDefaults::save()
 {
     const QFileInfo info(filePath_);
     if (!Paths::ensurePrivateDirectory(info.absolutePath())) {
         qCWarning(lcDefaults).noquote() << "Cannot use settings folder" << info.absolutePath();
         return false;
     }
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcDefaults).noquote() << "Cannot write settings:" << file.errorString();
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const std::string text = toJson(values_).dump(2);
-    file.write(text.data(), qint64(text.size()));
-    if (!file.commit()) {
-        qCWarning(lcDefaults).noquote() << "Cannot write settings:" << file.errorString();
+    if (const auto error = AtomicFileWriter::write(filePath_, QByteArray::fromStdString(text))) {
+        qCWarning(lcDefaults).noquote() << "Cannot write settings:" << *error;
+        Q_EMIT writeFailed(*error);
         return false;
     }
     return true;
@@ -202,40 +228,21 @@ QStringList UserDefaults::keys() const
 
 bool UserDefaults::boolValue(const QString& key) const
 {
-    const QVariant value = values_.value(key);
-    if (value.metaType().id() == QMetaType::Bool)
-        return value.toBool();
-    if (isNumber(value))
-        return value.toDouble() != 0.0;
-    if (value.metaType().id() == QMetaType::QString) {
-        const QString text = value.toString().trimmed().toLower();
-        return text == QLatin1String("true") || text == QLatin1String("yes") || text.toLongLong() != 0;
-    }
-    return false;
+    return storedBool(key).value_or(false);
 }
 
 qint64 UserDefaults::integer(const QString& key) const
 {
     const QVariant value = values_.value(key);
-    if (value.metaType().id() == QMetaType::Bool)
-        return value.toBool() ? 1 : 0;
     if (value.metaType().id() == QMetaType::Double)
         return qint64(value.toDouble());
-    if (isNumber(value))
-        return value.toLongLong();
-    if (value.metaType().id() == QMetaType::QString)
-        return qint64(value.toString().trimmed().toDouble());
-    return 0;
+    return isNumber(value) ? value.toLongLong() : 0;
 }
 
 double UserDefaults::doubleValue(const QString& key) const
 {
     const QVariant value = values_.value(key);
-    if (value.metaType().id() == QMetaType::Bool)
-        return value.toBool() ? 1.0 : 0.0;
-    if (isNumber(value) || value.metaType().id() == QMetaType::QString)
-        return value.toDouble();
-    return 0.0;
+    return isNumber(value) ? value.toDouble() : 0.0;
 }
 
 std::optional<bool> UserDefaults::storedBool(const QString& key) const

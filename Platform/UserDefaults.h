@@ -14,8 +14,10 @@ namespace platform {
 // Values keep their types: Booleans, integers (qint64), doubles, strings, arrays (QVariantList)
 // and dictionaries (QVariantMap) map to the JSON types; bytes (QByteArray) and dates (QDateTime)
 // are stored as tagged objects {"$bytes": base64} and {"$date": ISO-8601 UTC}. Every change is
-// written at once, atomically, with mode 0600. A missing file is an empty domain; an unreadable
-// or corrupt one is moved aside (never overwritten) and the domain starts empty.
+// written at once, atomically, with mode 0600; a write that fails (a full disk) leaves the file as
+// it was, and the change holds in memory until a later write succeeds. A missing file is an empty
+// domain; an unreadable, corrupt, oversized or too deeply nested one is moved aside (never
+// overwritten) and the domain starts empty.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -32,7 +34,8 @@ public:
     QVariant object(const QString& key) const;
     QStringList keys() const;
 
-    // Foundation-style conversions: absent or unconvertible values give false / 0 / 0.0.
+    // Typed reads: a value of another type counts as absent and gives false / 0 / 0.0. Numbers
+    // are numbers whether written with a fraction or not (integer() truncates).
     bool boolValue(const QString& key) const;
     qint64 integer(const QString& key) const;
     double doubleValue(const QString& key) const;
@@ -50,15 +53,22 @@ public:
     // Re-reads the file (for tests and for edits made by another process).
     void reload();
 
+    // Bounds of a readable file: settings are small, and a file past these is taken as damaged
+    // rather than read for seconds or until the stack runs out.
+    static constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
+    static constexpr int maxNesting = 64;
+
     // Path of the file a corrupt domain was moved to, if that happened at the last load.
     std::optional<QString> lastQuarantinedFile() const { return quarantined_; }
 
 Q_SIGNALS:
     void valueChanged(const QString& key);
+    // A change could not be written; `error` says why. The file keeps its previous contents.
+    void writeFailed(const QString& error);
 
 private:
     void load();
-    bool save() const;
+    bool save();
 
     QString filePath_;
     QVariantMap values_;

@@ -30,22 +30,29 @@ UserNotifications::UserNotifications(const QString& connectionName, QObject* par
 {
 }
 
-void UserNotifications::post(const QString& title, const QString& body)
+void UserNotifications::post(const QString& title, const QString& body, std::function<void()> undelivered)
 {
     QDBusConnection bus = connectionName_.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(connectionName_);
-    if (!bus.isConnected())
+    if (!bus.isConnected()) {
+        if (undelivered)
+            QMetaObject::invokeMethod(this, std::move(undelivered), Qt::QueuedConnection);
         return;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("Notify"));
     // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout (server's default)
     call << QStringLiteral("Tovan") << uint(0) << QString() << title << escapedBody(body) << QStringList()
          << QVariantMap() << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, callTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher* finished) {
-        finished->deleteLater();
-        // No server (or one that refuses): the notice is dropped, as a denied permission drops it.
-        if (finished->isError())
-            qCDebug(lcUserNotifications) << "Notification not shown:" << finished->error().name();
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [undelivered = std::move(undelivered)](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                if (!finished->isError())
+                    return;
+                // No server (or one that refuses): the caller may show the notice its own way.
+                qCDebug(lcUserNotifications) << "Notification not shown:" << finished->error().name();
+                if (undelivered)
+                    undelivered();
+            });
 }
 
 QString UserNotifications::escapedBody(const QString& body)

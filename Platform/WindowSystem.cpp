@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -111,6 +112,16 @@ void WindowSystem::activate(QWindow* window)
     else
         xcb_set_input_focus(x.connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(id), XCB_CURRENT_TIME);
     xcb_flush(x.connection);
+}
+
+void WindowSystem::bringToFront(QWidget* window)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    activate(window->windowHandle());
 }
 
 std::vector<quint64> WindowSystem::windowsUnderPointer()

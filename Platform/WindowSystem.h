@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+class QWidget;
 class QWindow;
 
 namespace platform {
@@ -21,6 +22,9 @@ public:
     // Gives the window the focus, also past a window manager's focus-stealing prevention (the
     // request comes "from the user", as a pager's would).
     static void activate(QWindow* window);
+    // Brings one of our ordinary windows to the front: restored when minimised, shown, raised
+    // and given the focus.
+    static void bringToFront(QWidget* window);
 
     // The X windows under the pointer, from the root's child down to the deepest one.
     static std::vector<quint64> windowsUnderPointer();

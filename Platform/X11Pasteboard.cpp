@@ -67,10 +67,13 @@ bool X11Pasteboard::start(const QByteArray& display)
 {
     reader_ = std::make_unique<X11ClipboardReader>(
         display, ownBase_, ownMask_, [this](std::shared_ptr<const ClipboardSnapshot> snapshot) {
+            int dropped = 0;
             {
                 QMutexLocker lock(&publishedMutex_);
-                published_ = std::move(snapshot);
+                dropped = published_.push(std::move(snapshot));
             }
+            if (dropped)
+                qCWarning(lcPasteboard) << "dropped" << dropped << "copies the main thread did not take in time";
             QMetaObject::invokeMethod(this, [this] { acceptPublished(); }, Qt::QueuedConnection);
         },
         X11ClipboardReader::Limits{});
@@ -79,21 +82,39 @@ bool X11Pasteboard::start(const QByteArray& display)
 
 void X11Pasteboard::acceptPublished()
 {
-    std::shared_ptr<const ClipboardSnapshot> next;
-    {
-        QMutexLocker lock(&publishedMutex_);
-        next = std::exchange(published_, nullptr);
+    bool accepted = false;
+    for (;;) {
+        std::shared_ptr<const ClipboardSnapshot> next;
+        {
+            QMutexLocker lock(&publishedMutex_);
+            next = published_.pop();
+        }
+        if (!next)
+            break;
+        // A copy read while our own write took over (or just before it) is not the clipboard's
+        // state any more. Server times wrap after 49 days; compare them as such.
+        if (ownSince_ && qint32(next->ownerSince - *ownSince_) <= 0)
+            continue;
+        if (const int dropped = uncaptured_.push(next))
+            qCWarning(lcPasteboard) << "dropped" << dropped << "copies capture did not take in time";
+        current_ = std::move(next);
+        currentIsOurs_ = false;
+        ++count_;
+        accepted = true;
     }
+    if (accepted)
+        Q_EMIT changed();
+}
+
+bool X11Pasteboard::takeNextCopy()
+{
+    std::shared_ptr<const ClipboardSnapshot> next = uncaptured_.pop();
     if (!next)
-        return;
-    // A copy read while our own write took over (or just before it) is not the clipboard's
-    // state any more. Server times wrap after 49 days; compare them as such.
-    if (ownSince_ && qint32(next->ownerSince - *ownSince_) <= 0)
-        return;
+        return false;
+    // The last one taken is the newest: the reads end on the clipboard's current state.
     current_ = std::move(next);
     currentIsOurs_ = false;
-    ++count_;
-    Q_EMIT changed();
+    return true;
 }
 
 QStringList X11Pasteboard::types()
@@ -163,6 +184,8 @@ bool X11Pasteboard::takeClipboard(const PasteboardContent& content)
             if (time)
                 ownSince_ = quint32(*time);
             current_ = std::make_shared<const ClipboardSnapshot>(ClipboardSnapshot::of(content));
+            // Copies that came before ours and were not captured are past states now.
+            uncaptured_.clear();
             currentIsOurs_ = true;
             ++count_;
             Q_EMIT changed();

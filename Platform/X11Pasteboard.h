@@ -3,6 +3,7 @@
 // Internal to Platform/: the general pasteboard on X11.
 
 #include "Platform/ClipboardSnapshot.h"
+#include "Platform/ClipboardSnapshotQueue.h"
 #include "Platform/Pasteboard.h"
 
 #include <QMutex>
@@ -14,7 +15,8 @@ namespace platform {
 class X11ClipboardReader;
 
 // Another application's copies come from the clipboard reader, which reads each one in full on
-// its own connection and thread; this side only takes finished snapshots on the main thread.
+// its own connection and thread; this side only takes finished snapshots on the main thread,
+// every one of them in the order they were made, and keeps them for capture (takeNextCopy()).
 // Our own writes go through Qt, which serves them, after taking the clipboard for real: with a
 // fresh server timestamp, confirmed by the server, retried once.
 class X11Pasteboard final : public Pasteboard {
@@ -32,6 +34,7 @@ public:
     void releaseReadContents() override;
     void clearContents() override;
     bool write(const PasteboardContent& content) override;
+    bool takeNextCopy() override;
 
 private:
     X11Pasteboard(quint32 ownBase, quint32 ownMask);
@@ -44,7 +47,8 @@ private:
     const quint32 ownMask_;
     std::unique_ptr<X11ClipboardReader> reader_;
     QMutex publishedMutex_;
-    std::shared_ptr<const ClipboardSnapshot> published_; // guarded by publishedMutex_
+    ClipboardSnapshotQueue published_; // from the reader; guarded by publishedMutex_
+    ClipboardSnapshotQueue uncaptured_; // counted, not yet taken by capture
     std::shared_ptr<const ClipboardSnapshot> current_;
     bool currentIsOurs_ = false;
     qint64 count_ = 0;

@@ -25,4 +25,5 @@ set_target_properties(PhoneNumber::phonenumber PROPERTIES
 if(NOT TOVAN_FUZZ)
   find_package(GTest REQUIRED)
   find_package(benchmark REQUIRED)
+  find_package(ZLIB REQUIRED) # tests write images of huge dimensions without holding their pixels
 endif()

@@ -8,6 +8,16 @@ if(TOVAN_SANITIZE)
   target_compile_options(tovan_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(tovan_options INTERFACE -fsanitize=address,undefined)
 endif()
+# The test build links the project's libraries as shared objects: its sixty test and benchmark
+# programs, each with its own copy of the core, would take some fifteen gigabytes of disk.
+option(TOVAN_SHARED_LIBS "Build the project's libraries as shared objects" ${TOVAN_SANITIZE})
+if(TOVAN_SHARED_LIBS)
+  set(TOVAN_LIBRARY_KIND SHARED)
+else()
+  set(TOVAN_LIBRARY_KIND STATIC)
+endif()
+# Programs and libraries keep their debug information compressed, at a third of its size.
+target_link_options(tovan_options INTERFACE $<$<CONFIG:Debug,RelWithDebInfo>:-gz>)
 
 # Precompiled Qt and standard headers, shared by every target that asks for them. Builds in
 # several work trees of one repository turn them off to share one compiler cache (a precompiled
@@ -37,7 +47,7 @@ function(tovan_library name)
     target_link_libraries(${name} INTERFACE tovan_options ${ARG_LIBS})
     return()
   endif()
-  add_library(${name} STATIC ${files})
+  add_library(${name} ${TOVAN_LIBRARY_KIND} ${files})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC tovan_options ${ARG_LIBS})
   if(TOVAN_PCH)
@@ -50,6 +60,10 @@ endfunction()
 # (labelled "x11"), so they may run in parallel; all others use the offscreen platform. SHARDS
 # splits a slow executable into n CTest entries (NAME.0 …) through GoogleTest's sharding, so its
 # cases run side by side.
+#
+# Every entry finishes within a minute on 8 idle cores in the sanitizer build; the default limit
+# of five minutes leaves room for a small, busy machine (2 cores, other work running).
+set(TOVAN_TEST_TIMEOUT 300)
 function(tovan_test name)
   cmake_parse_arguments(ARG "X11" "TIMEOUT;SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -74,9 +88,20 @@ function(tovan_test name)
   if(ARG_X11)
     set_tests_properties(${tests} PROPERTIES LABELS x11)
   endif()
-  if(ARG_TIMEOUT)
-    set_tests_properties(${tests} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT ${TOVAN_TEST_TIMEOUT})
   endif()
+  set_tests_properties(${tests} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# tovan_soak(NAME TEST executable FILTER cases): a long run of some cases of a test executable,
+# labelled "soak", which `make test` leaves out (`ctest -L soak` runs it). The cases see
+# TOVAN_SOAK set (support/Soak.h) and run many more rounds than in the quick run.
+function(tovan_soak name)
+  cmake_parse_arguments(ARG "" "TEST;FILTER" "" ${ARGN})
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-test.sh
+                                $<TARGET_FILE:${ARG_TEST}> --gtest_filter=${ARG_FILTER})
+  set_tests_properties(${name} PROPERTIES LABELS soak TIMEOUT 7200 ENVIRONMENT TOVAN_SOAK=1)
 endfunction()
 
 # tovan_benchmark(NAME SOURCES ... LIBS ... [CUSTOM_MAIN]): a Google Benchmark program (built, not

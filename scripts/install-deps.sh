@@ -18,7 +18,7 @@ packages=(
   # the overlay window: XInput 2 raw clicks, desktop and compositor changes; xrandr splits the test screen
   libxcb-xinput-dev libxcb-xfixes0-dev x11-xserver-utils
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   xvfb xauth xclip xdotool openbox dbus dbus-x11 at-spi2-core
   python3-gi gir1.2-gtk-3.0
 )

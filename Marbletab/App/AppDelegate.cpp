@@ -2,8 +2,10 @@
 
 #include "Marbletab/App/AppTestEnvironment.h"
 #include "Marbletab/App/ContentViewWiring.h"
+#include "Marbletab/App/SettingsFileNotices.h"
 #include "Marbletab/App/SettingsMigrations.h"
 #include "Marbletab/App/UpdaterController.h"
+#include "Marbletab/App/WelcomeWiring.h"
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
 #include "Marbletab/Persistence/HistorySearchIndex.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
@@ -16,16 +18,21 @@
 #include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Themes/TovanIcon.h"
+#include "Marbletab/Utilities/ActivationPolicy.h"
 #include "Marbletab/Views/Common/AccessibilityPrompt.h"
 #include "Marbletab/Views/Common/QuitAlerts.h"
+#include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
 #include "Marbletab/Views/Overlay/DemoMenu.h"
 #include "Platform/AccessibilityTrust.h"
 #include "Platform/DebugSummonListener.h"
 #include "Platform/Logging.h"
+#include "Platform/ObjectStore/ModelContainer.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/UserNotifications.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -45,6 +52,17 @@ const QString kDemoModeMenu = QStringLiteral("demoModeMenu");
 const QString kDebugSummonHook = QStringLiteral("debugSummonHook");
 const QString kAllowQuit = QStringLiteral("allowQuit");
 
+// The save on the way out: quitting can afford to wait a while for another program's lock on
+// the store, which a save on the running app's main thread never does.
+void saveBeforeExit(PersistenceSaveRecovery& recovery, platform::ModelContext& context)
+{
+    constexpr int busyTimeoutMs = 5000;
+    platform::ModelContainer& container = context.container();
+    container.setBusyTimeout(busyTimeoutMs);
+    const auto restore = qScopeGuard([&] { container.setBusyTimeout(platform::ModelContainer::defaultBusyTimeoutMs); });
+    recovery.saveOrThrow(context);
+}
+
 } // namespace
 
 AppDelegate::Dependencies AppDelegate::Dependencies::live()
@@ -53,10 +71,10 @@ AppDelegate::Dependencies AppDelegate::Dependencies::live()
     d.prepareTestEnvironment = &AppTestEnvironment::prepare;
     d.isStoreOpening = &StartupPersistenceRecovery::isOpening;
     d.parkLaunch = &StartupPersistenceRecovery::setDeferredLaunch;
-    d.setAccessoryActivationPolicy = [] {};
-    d.startWindowCoordinator = [] {};
-    d.terminateWindowCoordinator = [] {};
-    d.restoreWindowOnReopen = [] { return false; };
+    d.setAccessoryActivationPolicy = [] { setActivationPolicy(ActivationPolicy::accessory); };
+    d.startWindowCoordinator = [] { WelcomePresentationCoordinator::shared().start(); };
+    d.terminateWindowCoordinator = [] { WelcomePresentationCoordinator::shared().terminate(); };
+    d.restoreWindowOnReopen = [] { return WelcomePresentationCoordinator::shared().restoreWindowOnReopen(); };
     d.applyAppearance = &AppearanceManager::apply;
     d.cleanupTempFiles = &TempFileWriter::cleanup;
     d.openStore = [] { ModelContainerProvider::shared(); };
@@ -83,7 +101,7 @@ AppDelegate::Dependencies AppDelegate::Dependencies::live()
             return std::nullopt;
         }
     };
-    d.showWelcomeWindow = [](const QString&) {};
+    d.showWelcomeWindow = [](const QString& hotkeyDisplay) { WelcomeWiring::shared().show(hotkeyDisplay); };
     d.makeOverlay = [](AppDelegate& delegate) -> std::unique_ptr<OverlayController> {
         OverlayEnvironment environment = OverlayEnvironment::live();
         environment.makeRootView = [&delegate](OverlayController& overlay) {
@@ -93,6 +111,7 @@ AppDelegate::Dependencies AppDelegate::Dependencies::live()
     };
 
     d.settings = &UserDefaults::standard();
+    d.postNotice = [](const QString& title, const QString& body) { platform::UserNotifications::shared().post(title, body); };
     d.hotKeyRegistrar = [] { return std::make_shared<GlobalHotKeyMonitor>(); };
     d.systemShortcutState = &SystemShortcutState::live;
     d.registerDebugSummon = [](std::function<void()> onSummon) -> std::unique_ptr<QObject> {
@@ -150,6 +169,7 @@ void AppDelegate::applicationDidFinishLaunching()
     sharedDelegate = this;
     d_.setAccessoryActivationPolicy();
     d_.startWindowCoordinator();
+    watchSettingsFile();
     runEarlySettingsMigrations();
     d_.applyAppearance();
     startCapture();
@@ -157,10 +177,15 @@ void AppDelegate::applicationDidFinishLaunching()
     overlay_->setupOverlayPanel();
     createStatusItem();
     installShortcutsAndHooks();
-    overlay_->installOutsideClickMonitor();
+    // A click on our tray icon toggles the overlay itself; as an outside click it would first
+    // close the overlay that the toggle then opens again.
+    overlay_->installOutsideClickMonitor([this] {
+        const QRect icon = statusItem_ ? statusItem_->geometry() : QRect();
+        return icon.isValid() && icon.contains(QCursor::pos());
+    });
     overlay_->observeWorkspace();
-    promptForAccessibilityIfNeeded();
     decideFirstRunWelcome();
+    promptForAccessibilityIfNeeded();
     launchFinished_ = true;
     qCInfo(lcAppDelegate) << "Launch finished: ready";
 }
@@ -177,6 +202,14 @@ bool AppDelegate::parkLaunchIfStoreIsOpening()
     });
     qCInfo(lcAppDelegate) << "Launch parked until the store is open";
     return true;
+}
+
+void AppDelegate::watchSettingsFile()
+{
+    if (!d_.postNotice || settingsFileNotices_)
+        return;
+    settingsFileNotices_ = std::make_unique<SettingsFileNotices>(settings(), d_.postNotice);
+    settingsFileNotices_->reportUnreadableFile();
 }
 
 void AppDelegate::runEarlySettingsMigrations()
@@ -255,7 +288,8 @@ void AppDelegate::installShortcutsAndHooks()
 
 void AppDelegate::promptForAccessibilityIfNeeded()
 {
-    if (d_.isTestHost())
+    // The welcome window has its own accessibility step.
+    if (d_.isTestHost() || welcomeAtLaunch_)
         return;
     QPointer<AppDelegate> self(this);
     d_.queryAccessibilityTrust(this, [self](bool trusted) {
@@ -272,6 +306,7 @@ void AppDelegate::decideFirstRunWelcome()
         settings().set(kHasCompletedWelcome, true);
         return;
     }
+    welcomeAtLaunch_ = true;
     QPointer<AppDelegate> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
@@ -478,7 +513,7 @@ AppDelegate::SaveOutcome AppDelegate::saveBeforeQuitting()
     platform::ModelContext& context = d_.mainContext();
     for (;;) {
         try {
-            recovery.saveOrThrow(context);
+            saveBeforeExit(recovery, context);
             recovery.setPresenting(false);
             return SaveOutcome::saved;
         } catch (...) {
@@ -524,7 +559,7 @@ void AppDelegate::terminateFromSignal()
     // While the store's opening alert is up there is nothing to save, and quitting ends it.
     if (storeOpened_ && !d_.isStoreOpening()) {
         try {
-            d_.saveRecovery().saveOrThrow(d_.mainContext());
+            saveBeforeExit(d_.saveRecovery(), d_.mainContext());
         } catch (...) {
             qCWarning(lcAppDelegate) << "SIGTERM: pending changes could not be saved";
         }

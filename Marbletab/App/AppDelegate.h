@@ -20,6 +20,7 @@
 #include <optional>
 
 class PersistenceSaveRecovery;
+class SettingsFileNotices;
 class QSystemTrayIcon;
 namespace platform {
 class ModelContext;
@@ -48,10 +49,10 @@ public:
         // The store's opening loop: whether it runs, and the slot for a parked launch.
         std::function<bool()> isStoreOpening;
         std::function<void(std::function<void()>)> parkLaunch;
-        // Seam (window coordination): no dock icon, no menu bar of our own.
+        // Window coordination: no dock icon, no menu bar of our own.
         std::function<void()> setAccessoryActivationPolicy;
-        // Seam (window coordination): start / stop watching our ordinary windows; bring a
-        // window session back (true when one was restored).
+        // Window coordination: start / stop watching our ordinary windows; bring a window
+        // session back (true when one was restored).
         std::function<void()> startWindowCoordinator;
         std::function<void()> terminateWindowCoordinator;
         std::function<bool()> restoreWindowOnReopen;
@@ -74,13 +75,15 @@ public:
         std::function<void()> promptForAccessibility;
         // Whether any history item exists; nullopt when the store could not be read.
         std::function<std::optional<bool>()> hasHistory;
-        // Seam (welcome window): shows it with the global shortcut's text.
+        // Shows the welcome window with the global shortcut's text.
         std::function<void(const QString& hotkeyDisplay)> showWelcomeWindow;
         // The overlay window (see OverlayController), made once by the delegate's constructor.
         std::function<std::unique_ptr<OverlayController>(AppDelegate& delegate)> makeOverlay;
 
         // --- Settings, shortcuts and the summon hook ---------------------------------------
         platform::UserDefaults* settings = nullptr;
+        // A desktop notification: trouble with the settings file.
+        std::function<void(const QString& title, const QString& body)> postNotice;
         // Null lets the global binder make its own X11 hot-key monitor.
         std::function<std::shared_ptr<chordwell::HotKeyRegistering>()> hotKeyRegistrar;
         std::function<chordwell::SystemShortcutState()> systemShortcutState;
@@ -192,6 +195,7 @@ private:
 
     // The launch steps, in order.
     bool parkLaunchIfStoreIsOpening();
+    void watchSettingsFile();
     void runEarlySettingsMigrations();
     void startCapture();
     void createStatusItem();
@@ -201,6 +205,7 @@ private:
 
     Dependencies d_;
     std::unique_ptr<OverlayController> overlay_;
+    std::unique_ptr<SettingsFileNotices> settingsFileNotices_;
     std::unique_ptr<QSystemTrayIcon> statusItem_;
     QPointer<QMenu> demoMenu_;
     std::unique_ptr<QObject> debugSummonHook_;
@@ -211,5 +216,7 @@ private:
     std::unique_ptr<chordwell::ShortcutBinder<TovanShortcutAction>> localShortcutBinder_;
     bool storeOpened_ = false;
     bool launchFinished_ = false;
+    // The first-run welcome is shown at this launch (it asks for accessibility itself).
+    bool welcomeAtLaunch_ = false;
     bool terminated_ = false;
 };

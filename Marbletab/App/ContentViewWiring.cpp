@@ -3,8 +3,11 @@
 #include "Chordwell/ShortcutStore.h"
 #include "Marbletab/App/AppDelegate.h"
 #include "Marbletab/App/AppRestartManager.h"
+#include "Marbletab/App/TovanHelp.h"
 #include "Marbletab/App/UpdaterController.h"
-#include "Marbletab/Views/Overlay/ActionBarModel.h"
+#include "Marbletab/Views/Library/GroupManagementWindowController.h"
+#include "Marbletab/Views/Library/SmartListManagementView.h"
+#include "Marbletab/Views/Library/SnippetsView.h"
 
 namespace ContentViewWiring {
 
@@ -16,13 +19,26 @@ ContentView::Dependencies dependencies(AppDelegate& delegate)
             return std::nullopt;
         return delegate.localShortcutEngine()->actionFor(event);
     };
-    d.shortcutText = [&delegate](TovanShortcutAction action) {
-        return ActionBarModel::shortcutText(delegate.localShortcutStore(), action);
+    d.shortcut = [&delegate](TovanShortcutAction action) {
+        if (const auto* store = delegate.localShortcutStore())
+            return store->shortcut(action);
+        return chordwell::ShortcutActionTraits<TovanShortcutAction>::defaultShortcut(action);
+    };
+    // The settings and statistics windows are not built yet: their entries stay empty, so the
+    // overlay offers them disabled.
+    d.openHelp = [&delegate] {
+        delegate.closeOverlay();
+        TovanHelp::show();
     };
     d.showWelcome = [&delegate] { delegate.showWelcome(); };
-    d.checkForUpdates = [] { UpdaterController::shared().checkForUpdates(); };
+    d.checkForUpdates = [](QWidget* window) { UpdaterController::shared().checkForUpdates(window); };
     d.restart = [] { AppRestartManager::restartApp(); };
     d.quit = [] { AppRestartManager::quit(); };
+    d.showGroupManagement = [](int pendingAddCount, std::function<void(const QUuid&)> onGroupCreated) {
+        GroupManagementWindowController::shared().show(pendingAddCount, std::move(onGroupCreated));
+    };
+    d.presentSnippets = [](QWidget* parent) -> QWidget* { return SnippetsView::present(parent); };
+    d.presentSmartListManagement = [](QWidget* parent) -> QWidget* { return SmartListManagementView::present(parent); };
     return d;
 }
 

@@ -31,11 +31,16 @@ std::unique_ptr<QMessageBox> UpdaterController::makeMessage()
     return box;
 }
 
-void UpdaterController::checkForUpdates()
+void UpdaterController::checkForUpdates(QWidget* window)
 {
     if (!message_) {
         message_ = makeMessage().release();
         message_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    if (message_->parentWidget() != window) {
+        Qt::WindowFlags flags = message_->windowFlags();
+        flags.setFlag(Qt::WindowStaysOnTopHint, window != nullptr);
+        message_->setParent(window, flags);
     }
     message_->show();
     message_->raise();

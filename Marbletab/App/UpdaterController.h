@@ -19,8 +19,10 @@ public:
     // False until the next turn of the event loop after creation, then true.
     bool canCheckForUpdates() const { return canCheckForUpdates_; }
 
-    // "Check for Updates…": shows where updates come from (one message at a time, not modal).
-    void checkForUpdates();
+    // "Check for Updates…": shows where updates come from (one message at a time, not modal),
+    // over `window` when one is given: the overlay floats above other windows, and a message
+    // beneath it would take the keyboard unseen.
+    void checkForUpdates(QWidget* window = nullptr);
     QMessageBox* message() const { return message_; }
 
     static std::unique_ptr<QMessageBox> makeMessage();

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-EventMonitor::EventMonitor(QList<int> buttons, std::function<void()> handler)
-    : buttons_(std::move(buttons)), handler_(std::move(handler))
+EventMonitor::EventMonitor(QList<int> buttons, std::function<void()> handler, std::function<bool()> isOnOwnItem)
+    : buttons_(std::move(buttons)), handler_(std::move(handler)), isOnOwnItem_(std::move(isOnOwnItem))
 {
 }
 
@@ -24,7 +24,9 @@ void EventMonitor::start()
     if (monitor_ || !desktop.canWatchButtons())
         return;
     monitor_ = QObject::connect(&desktop, &platform::DesktopEventMonitor::buttonPressed, &desktop,
-                                [this](int button) { handlePress(button, isPointerOverOwnWindow()); });
+                                [this](int button) {
+                                    handlePress(button, isPointerOverOwnWindow() || (isOnOwnItem_ && isOnOwnItem_()));
+                                });
 }
 
 void EventMonitor::handlePress(int button, bool onOwnWindow)

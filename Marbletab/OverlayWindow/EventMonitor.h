@@ -10,8 +10,9 @@
 // empty when the platform cannot watch (no X, no XInput 2).
 class EventMonitor {
 public:
-    // X button numbers: 1 left, 3 right.
-    EventMonitor(QList<int> buttons, std::function<void()> handler);
+    // X button numbers: 1 left, 3 right. `isOnOwnItem` tells whether the pointer is on something
+    // of ours inside another client's window (our icon in the tray), which counts as ours too.
+    EventMonitor(QList<int> buttons, std::function<void()> handler, std::function<bool()> isOnOwnItem = {});
     ~EventMonitor();
     EventMonitor(const EventMonitor&) = delete;
     EventMonitor& operator=(const EventMonitor&) = delete;
@@ -28,5 +29,6 @@ public:
 private:
     QList<int> buttons_;
     std::function<void()> handler_;
+    std::function<bool()> isOnOwnItem_;
     QMetaObject::Connection monitor_;
 };

@@ -1,5 +1,6 @@
 #include "Marbletab/OverlayWindow/FloatingPanel.h"
 
+#include "Marbletab/Utilities/RoundedWindowMask.h"
 #include "Platform/WindowSystem.h"
 
 #include <QApplication>
@@ -139,10 +140,17 @@ void FloatingPanel::paintEvent(QPaintEvent*)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QColor fill = glass_ ? glassFill_ : opaqueFill_;
+    const QColor shown = fill.isValid() ? fill : palette().color(QPalette::Window);
+    if (isMasked()) {
+        // The mask cuts the corners; every pixel inside it is opaque, the rounded edge included
+        // (without a compositor a translucent pixel shows black).
+        painter.fillRect(rect(), shown);
+        return;
+    }
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
-    const QColor fill = glass_ ? glassFill_ : opaqueFill_;
-    painter.fillPath(shape, fill.isValid() ? fill : palette().color(QPalette::Window));
+    painter.fillPath(shape, shown);
 }
 
 void FloatingPanel::resizeEvent(QResizeEvent* event)
@@ -170,11 +178,9 @@ void FloatingPanel::raiseChrome()
 
 void FloatingPanel::updateMask()
 {
-    if (compositing_ && !clipsContent_) {
+    if (!isMasked()) {
         clearMask();
         return;
     }
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
-    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    setMask(RoundedWindowMask::region(rect(), cornerRadius_));
 }

@@ -57,6 +57,8 @@ protected:
 
 private:
     void updateMask();
+    // Whether a mask cuts the corners (no compositor, or content that fills the whole rectangle).
+    bool isMasked() const { return !compositing_ || clipsContent_; }
 
     class BorderLayer;
     qreal cornerRadius_;

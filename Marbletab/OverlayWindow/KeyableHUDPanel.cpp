@@ -2,6 +2,7 @@
 #include "Marbletab/Utilities/WindowIdentifiers.h"
 
 #include <QVBoxLayout>
+#include <QWindow>
 
 KeyableHUDPanel::KeyableHUDPanel(QWidget* parent)
     : FloatingPanel(kCornerRadius, parent)
@@ -14,6 +15,18 @@ KeyableHUDPanel::KeyableHUDPanel(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setSizeConstraint(QLayout::SetNoConstraint);
+    setKeyboardModeEngaged(false);
+}
+
+void KeyableHUDPanel::setKeyboardModeEngaged(bool engaged)
+{
+    keyboardModeEngaged_ = engaged;
+    // Changing a created window's widget flags would re-create it; the window's own flag is
+    // changed in place.
+    if (QWindow* window = windowHandle())
+        window->setFlag(Qt::WindowDoesNotAcceptFocus, !engaged);
+    else
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus, !engaged);
 }
 
 void KeyableHUDPanel::setContent(QWidget* content)

@@ -3,9 +3,9 @@
 #include "Marbletab/OverlayWindow/FloatingPanel.h"
 
 // The paste-queue panel's window: floats above other windows on every desktop and is shown
-// without taking the focus. It holds the keyboard only in keyboard mode: X11 cannot stop a
-// window from being focused, so the window stays focusable and the mode decides whether its
-// focus counts.
+// without taking the focus. It takes the keyboard only in keyboard mode: outside it the window
+// tells the window manager that it takes no input, so a click on its buttons leaves the keyboard
+// (and the paste) with the application the user works in.
 class KeyableHUDPanel : public FloatingPanel {
     Q_OBJECT
 public:
@@ -13,8 +13,9 @@ public:
 
     static constexpr qreal kCornerRadius = 8;
 
-    bool keyboardModeEngaged = false;
-    bool canBecomeKey() const { return keyboardModeEngaged; }
+    bool keyboardModeEngaged() const { return keyboardModeEngaged_; }
+    void setKeyboardModeEngaged(bool engaged);
+    bool canBecomeKey() const { return keyboardModeEngaged_; }
 
     // The panel's content, filling it; the panel owns it.
     void setContent(QWidget* content);
@@ -23,5 +24,6 @@ public:
     QSize fittingSize() const;
 
 private:
+    bool keyboardModeEngaged_ = false;
     QWidget* content_ = nullptr;
 };

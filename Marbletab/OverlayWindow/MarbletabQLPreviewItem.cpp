@@ -15,7 +15,7 @@ MarbletabQLPreviewItem::MarbletabQLPreviewItem(std::shared_ptr<ClipboardItem> it
 std::optional<QUrl> MarbletabQLPreviewItem::previewItemURL()
 {
     if (!cachedURL_)
-        cachedURL_ = TempFileWriter::url(*item_);
+        cachedURL_ = TempFileWriter::url(*item_, TempFileWriter::Use::preview);
     return cachedURL_;
 }
 

@@ -19,8 +19,9 @@ public:
 
     const std::shared_ptr<ClipboardItem>& item() const { return item_; }
 
-    // A private temporary file for stored images and texts, the item's own file for file
-    // items; written once and remembered; asked again while none can be had.
+    // A private temporary file for stored images and texts (the preview's own copy, which the
+    // preview removes when it moves on), the item's own file for file items; written once and
+    // remembered; asked again while none can be had.
     std::optional<QUrl> previewItemURL();
     // Links: the link text. Images: "Image — " and the date. Files: the display name, else the
     // resolved file's name, else the content. Everything else: the trimmed content cut to 80

@@ -40,7 +40,7 @@ public:
         double lastContentFitTime = 0;
         QRectF lastAnchorRect;
         ResolvedSide lastResolvedSide = ResolvedSide::below;
-        // Uptime of the last show, for the focus settling after it.
+        // Uptime of the last show (or return after a sheet), for the focus settling after it.
         double lastShowTime = -1;
     };
 

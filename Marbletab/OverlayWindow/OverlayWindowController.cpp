@@ -86,7 +86,16 @@ void OverlayWindowController::setupOverlayPanel()
     connect(&panel, &OverlayPanel::resizeRequested, this, [this](Qt::Edges edges) { sizing_.beginLiveResize(edges); });
     connect(&panel, &OverlayPanel::moveRequested, this,
             [this](QMouseEvent* event) { sizing_.beginOverlayDrag(overlayPanel_, *event); });
-    connect(&panel, &OverlayPanel::sheetEnded, this, [this] { sizing_.windowDidEndSheet(); });
+    connect(&panel, &OverlayPanel::sheetEnded, this, [this] {
+        sizing_.windowDidEndSheet();
+        // The window manager gives the keyboard to whatever lies below a closed dialog, which
+        // need not be the overlay still on screen: it takes it back, with the control that had it.
+        // Until it has it, a focus loss is the one of the sheet's end, as after a show.
+        if (overlayPanel_ && overlayPanel_->isVisible()) {
+            sizing_.state().lastShowTime = env_.uptime();
+            overlayPanel_->orderFront(true);
+        }
+    });
 
     // The queue model reaches its panel through us.
     PasteQueueManager::Dependencies queueDependencies = env_.pasteQueue->dependencies();
@@ -130,13 +139,16 @@ void OverlayWindowController::observeNotifications()
     });
 }
 
-void OverlayWindowController::installOutsideClickMonitor()
+void OverlayWindowController::installOutsideClickMonitor(std::function<bool()> isOnShellItem)
 {
     QPointer<OverlayWindowController> self(this);
-    eventMonitor_ = std::make_unique<EventMonitor>(QList<int>{1, 3}, [self] {
-        if (self)
-            self->handleOutsideClick();
-    });
+    eventMonitor_ = std::make_unique<EventMonitor>(
+        QList<int>{1, 3},
+        [self] {
+            if (self)
+                self->handleOutsideClick();
+        },
+        std::move(isOnShellItem));
     eventMonitor_->start();
 }
 
@@ -278,7 +290,11 @@ void OverlayWindowController::performOverlayPaste(bool shouldPaste,
     using Outcome = AutoPasteService::Outcome;
     const std::optional<Session::Request> request = overlayPasteSession_.beginRequest();
     if (!request) {
-        completion(Outcome::cancelled());
+        // An overlay on screen without a session (back from a preview after its session ended)
+        // knows no target: the item is on the clipboard, and the user is told so.
+        if (!deps_.keepOpen())
+            closeOverlay();
+        completion(shouldPaste ? Outcome::refused(AutoPasteService::Refusal::noFrontmostApp) : Outcome::copied());
         return;
     }
     const bool keepOpen = deps_.keepOpen();

@@ -35,7 +35,7 @@ public:
 
     // --- The shell's seam ----------------------------------------------------------------------
     void setupOverlayPanel() override;
-    void installOutsideClickMonitor() override;
+    void installOutsideClickMonitor(std::function<bool()> isOnShellItem) override;
     void observeWorkspace() override;
     void toggleOverlay() override;
     void closeOverlay() override;

@@ -69,7 +69,7 @@ void PasteQueuePanelController::closePasteQueueHUD()
 {
     if (!panel_)
         return;
-    panel_->keyboardModeEngaged = false;
+    panel_->setKeyboardModeEngaged(false);
     panel_->orderOut();
 }
 
@@ -84,7 +84,7 @@ void PasteQueuePanelController::engagePasteQueueKeyboard()
         front = hooks_.pasteTarget();
     keyboardReturnTarget_ = front;
     hooks_.closeOverlay();
-    panel_->keyboardModeEngaged = true;
+    panel_->setKeyboardModeEngaged(true);
     panel_->orderFront(true);
 }
 
@@ -105,7 +105,7 @@ void PasteQueuePanelController::pasteQueueHUDDidResignKey()
     LocalKeyMonitor::remove(pasteQueueKeyMonitor_);
     env_.pasteQueue->setKeyboardModeActive(false);
     if (panel_)
-        panel_->keyboardModeEngaged = false;
+        panel_->setKeyboardModeEngaged(false);
 }
 
 bool PasteQueuePanelController::handleKey(QWindow* window, const QKeyEvent& event)
@@ -151,7 +151,7 @@ void PasteQueuePanelController::pasteQueueKeyHandoff()
             const PasteQueueManager& q = *self->env_.pasteQueue;
             if (q.cursor() >= q.entries().size())
                 return;
-            self->panel_->keyboardModeEngaged = true;
+            self->panel_->setKeyboardModeEngaged(true);
             self->panel_->orderFront(true);
         }));
     });

@@ -1,5 +1,7 @@
 #include "Marbletab/OverlayWindow/PreviewFileReader.h"
 
+#include "Platform/ImageDecodeBudget.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -33,12 +35,8 @@ std::optional<QImage> readImage(QFile& file, qint64 fileSize, const QSize& bound
     if (fileSize > PreviewFileReader::kImageFileLimit)
         return std::nullopt;
     QImageReader reader(&file);
-    reader.setAllocationLimit(PreviewFileReader::kImageAllocationLimitMB);
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && bound.isValid() && (size.width() > bound.width() || size.height() > bound.height()))
-        reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio));
-    QImage image = reader.read();
+    QImage image = platform::ImageDecodeBudget::readScaled(reader, bound);
     if (image.isNull())
         return std::nullopt;
     return image;

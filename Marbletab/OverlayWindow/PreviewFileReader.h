@@ -34,7 +34,6 @@ public:
 
     static constexpr qint64 kTextByteLimit = 1 << 20;
     static constexpr qint64 kImageFileLimit = 64ll << 20;
-    static constexpr int kImageAllocationLimitMB = 256;
 
     // `imageBound`: the largest size an image is decoded to (kept in proportion).
     static Content read(const QString& path, Mode mode, const QSize& imageBound);

@@ -7,6 +7,7 @@
 #include "Marbletab/OverlayWindow/PreviewFileReader.h"
 #include "Marbletab/OverlayWindow/QuickLookPanel.h"
 #include "Marbletab/Services/MountSnapshot.h"
+#include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Utilities/NotificationCenter.h"
 #include "Marbletab/Utilities/NotificationNames.h"
 #include "Platform/Logging.h"
@@ -15,6 +16,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
+
+#include <utility>
 
 TOVAN_LOGGING_CATEGORY(lcQuickLook, "AppDelegate")
 
@@ -40,6 +43,7 @@ QuickLookPanel* QuickLookController::panel()
     if (!panel_) {
         panel_ = std::make_unique<QuickLookPanel>();
         connect(panel_.get(), &QuickLookPanel::closed, this, &QuickLookController::endPreviewPanelControl);
+        connect(panel_.get(), &QuickLookPanel::contentShown, this, &QuickLookController::fitWindow);
     }
     return panel_.get();
 }
@@ -78,12 +82,7 @@ void QuickLookController::present()
     if (acceptsPreviewPanelControl())
         beginPreviewPanelControl();
     QuickLookPanel* window = panel();
-    const ScreenSpace space = env_.screens();
-    if (const std::optional<ScreenFrame> main = space.mainScreen()) {
-        const QRectF v = main->visibleFrame;
-        const QSizeF size(v.width() * 0.7, v.height() * 0.7);
-        space.setFrame(*window, QRectF(QPointF(v.center().x() - size.width() / 2, v.center().y() - size.height() / 2), size));
-    }
+    fitWindow();
     window->show();
     window->raise();
     window->activateWindow();
@@ -91,6 +90,20 @@ void QuickLookController::present()
     installQuickLookKeyMonitor();
     qCInfo(lcQuickLook, "QLPreviewPanel ordered front; isVisible=%s isKey=%s", yesNo(window->isVisible()),
            yesNo(window->isActiveWindow()));
+}
+
+void QuickLookController::fitWindow()
+{
+    // As large as its content asks, at most 0.7 of the main screen each way, centred on it.
+    const ScreenSpace space = env_.screens();
+    const std::optional<ScreenFrame> main = space.mainScreen();
+    if (!main || !panel_)
+        return;
+    const QRectF v = main->visibleFrame;
+    const QSizeF room(v.width() * 0.7, v.height() * 0.7);
+    const QSizeF size =
+        QSizeF(panel_->contentSize()).expandedTo(QSizeF(QuickLookPanel::kMinimumSize)).boundedTo(room);
+    space.setFrame(*panel_, QRectF(QPointF(v.center().x() - size.width() / 2, v.center().y() - size.height() / 2), size));
 }
 
 bool QuickLookController::acceptsPreviewPanelControl()
@@ -112,6 +125,7 @@ void QuickLookController::endPreviewPanelControl()
     removeQuickLookKeyMonitor();
     isDataSource_ = false;
     ++showGeneration_;
+    discardShownFile();
     if (OverlayPanel* overlay = overlay_()) {
         overlay->setLevel(FloatingPanel::kFloatingLevel);
         overlay->orderFront(true);
@@ -138,6 +152,8 @@ void QuickLookController::showItem(int index)
     QuickLookPanel* window = panel();
     const quint64 generation = ++showGeneration_;
     const ClipboardItem& source = *item->item();
+    discardShownFile();
+    shownItemID_ = source.id();
     const std::optional<ContentType> type = fromString<ContentType>(source.contentTypeRaw());
     const bool monospaced = type == ContentType::code;
     const QSize bound = [&] {
@@ -194,6 +210,12 @@ void QuickLookController::showItem(int index)
             },
             Qt::QueuedConnection);
     });
+}
+
+void QuickLookController::discardShownFile()
+{
+    if (shownItemID_)
+        TempFileWriter::discardPreview(*std::exchange(shownItemID_, std::nullopt));
 }
 
 void QuickLookController::installQuickLookKeyMonitor()

@@ -5,9 +5,11 @@
 
 #include <QList>
 #include <QObject>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ClipboardItem;
 class OverlayPanel;
@@ -45,10 +47,14 @@ public:
 
 private:
     void present();
+    // Sizes the window to what it shows, within the main screen.
+    void fitWindow();
     void showItem(int index);
     bool handleKey(const QKeyEvent& event);
     void installQuickLookKeyMonitor();
     void removeQuickLookKeyMonitor();
+    // Removes the copy written for the item last shown: a preview leaves no copy behind.
+    void discardShownFile();
 
     const OverlayEnvironment& env_;
     OverlayDependencies& deps_;
@@ -60,4 +66,6 @@ private:
     std::unique_ptr<LocalKeyMonitor> quickLookKeyMonitor_;
     // Renewed for every item shown: a read that finishes for an earlier one is dropped.
     quint64 showGeneration_ = 0;
+    // The item whose copy the preview may have written, until it is removed.
+    std::optional<QUuid> shownItemID_;
 };

@@ -1,4 +1,5 @@
 #include "Marbletab/OverlayWindow/QuickLookPanel.h"
+#include "Marbletab/OverlayWindow/PreviewText.h"
 #include "Marbletab/Utilities/WindowIdentifiers.h"
 
 #include "Platform/IconTheme.h"
@@ -11,10 +12,14 @@
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
+
+// Lines beyond these make the window no taller (it is as tall as the screen allows by then).
+constexpr int kMeasuredLines = 200;
 
 QLabel* plainLabel(QWidget* parent)
 {
@@ -85,11 +90,42 @@ QuickLookPanel::QuickLookPanel(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
+QString QuickLookPanel::oneLineTitle(const QString& title)
+{
+    // A title bar shows one line: line breaks, tabs and other control characters would come out
+    // as boxes.
+    QString line = title;
+    for (QChar& c : line) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    return line.simplified();
+}
+
 void QuickLookPanel::setPlainWindowTitle(const QString& title)
 {
     // Qt reads "[*]" in a title as the unsaved-changes mark and drops it; doubled it stays.
-    QString escaped = title;
-    setWindowTitle(escaped.replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
+    setWindowTitle(oneLineTitle(title).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
+}
+
+QSize QuickLookPanel::contentSize() const
+{
+    switch (page_) {
+    case Page::loading: return isVisible() ? size() : kMinimumSize;
+    case Page::image: return (QSizeF(image_.size()) / devicePixelRatioF()).toSize();
+    case Page::file: return filePage_->sizeHint() + QSize(64, 64);
+    case Page::text: break;
+    }
+    // The text's lines at the view's font, with the document's margins and room for a scroll bar.
+    const QFontMetrics metrics(text_->font());
+    const QStringList lines = text_->toPlainText().split(u'\n');
+    int widest = 0;
+    for (const QString& line : lines.mid(0, kMeasuredLines))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int margins = 2 * int(text_->document()->documentMargin()) + 2 * text_->frameWidth();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int height = int(std::min<qsizetype>(lines.size(), kMeasuredLines)) * metrics.lineSpacing();
+    return {widest + margins + scrollBar, height + margins};
 }
 
 void QuickLookPanel::showPage(Page page)
@@ -115,8 +151,9 @@ void QuickLookPanel::showText(const QString& title, const QString& text, bool mo
 {
     setPlainWindowTitle(title);
     text_->setFont(monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font());
-    text_->setPlainText(text);
+    text_->setPlainText(PreviewText::withShortLines(text));
     showPage(Page::text);
+    Q_EMIT contentShown();
 }
 
 void QuickLookPanel::showContent(const QString& title, const PreviewFileReader::Content& content, bool monospaced)
@@ -128,6 +165,7 @@ void QuickLookPanel::showContent(const QString& title, const PreviewFileReader::
         image_ = content.image;
         showPage(Page::image);
         fitImage();
+        Q_EMIT contentShown();
         return;
     case Kind::text:
         showText(title, content.truncated ? content.text + QStringLiteral("\n…") : content.text, monospaced);
@@ -153,6 +191,7 @@ void QuickLookPanel::showContent(const QString& title, const PreviewFileReader::
         details.append(QStringLiteral("The file is not available."));
     fileDetail_->setText(details.join(u'\n'));
     showPage(Page::file);
+    Q_EMIT contentShown();
 }
 
 void QuickLookPanel::fitImage()

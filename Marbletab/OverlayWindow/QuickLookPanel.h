@@ -23,6 +23,11 @@ public:
     // Shows text the preview already has (an item whose file format Qt cannot read).
     void showText(const QString& title, const QString& text, bool monospaced);
 
+    // The size its content asks for (the text's lines, the image, the file's details); the
+    // controller fits it within the screen.
+    QSize contentSize() const;
+    static constexpr QSize kMinimumSize{320, 160};
+
     // What is showing, for tests.
     enum class Page { loading, image, text, file };
     Page page() const { return page_; }
@@ -31,9 +36,14 @@ public:
     QLabel* fileDetailLabel() const { return fileDetail_; }
     const QImage& image() const { return image_; }
 
+    // The title as set: one line of the item's text.
+    static QString oneLineTitle(const QString& title);
+
 Q_SIGNALS:
     // The window closed (Space, Escape, or the window manager's close button).
     void closed();
+    // New content is showing: its size may differ.
+    void contentShown();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

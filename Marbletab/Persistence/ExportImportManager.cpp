@@ -3,12 +3,12 @@
 #include "Marbletab/Models/ModelConversion.h"
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Persistence/StorageManager.h"
+#include "Platform/AtomicFileWriter.h"
 #include "Platform/Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <charconv>
@@ -61,22 +61,6 @@ QString codeFence(const QString& content)
         longest = std::max(longest, run);
     }
     return QString(std::max<qsizetype>(3, longest + 1), QLatin1Char('`'));
-}
-
-bool writeAtomically(const QString& path, const QByteArray& bytes, QString& error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("Could not create %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error = QStringLiteral("Could not write %1: %2").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -146,9 +130,8 @@ ExportImportManager::Result<QString> ExportImportManager::exportAs(ExportFormat 
     } catch (const std::exception& error) {
         return {std::nullopt, QStringLiteral("Could not encode the export: %1").arg(QString::fromUtf8(error.what()))};
     }
-    QString error;
-    if (!writeAtomically(path, bytes, error))
-        return {std::nullopt, error};
+    if (const auto error = platform::AtomicFileWriter::write(path, bytes))
+        return {std::nullopt, QStringLiteral("Could not write %1: %2").arg(path, *error)};
     return {path, {}};
 }
 

@@ -124,6 +124,44 @@ void PersistenceSaveRecovery::saveOrThrow(ModelContext& context)
     forget(&context);
 }
 
+bool PersistenceSaveRecovery::flush(ModelContext& context)
+{
+    const bool wasReported = isFailing(context) && !isWaitingForLock(context);
+    try {
+        saveOrThrow(context);
+        return true;
+    } catch (const StoreError& error) {
+        if (error.isBusy() && retryWhileLocked(context))
+            return false;
+    } catch (...) {
+    }
+    waitingForLock_.erase(&context);
+    if (!wasReported && reportFailure)
+        reportFailure(context);
+    return false;
+}
+
+bool PersistenceSaveRecovery::retryWhileLocked(ModelContext& context)
+{
+    const auto [since, first] = waitingForLock_.try_emplace(&context);
+    if (first) {
+        since->second.start();
+        qCInfo(lcPersistenceRecovery) << "The store is locked by another program; saving again shortly";
+    }
+    if (since->second.hasExpired(lockedReportAfterMs))
+        return false;
+    watch(context);
+    if (!lockedRetryScheduled_.insert(&context).second)
+        return true;
+    QTimer::singleShot(lockedRetryMs, guard_.get(), [this, target = &context] {
+        lockedRetryScheduled_.erase(target);
+        // Saved meanwhile by another save, or gone.
+        if (waitingForLock_.count(target) != 0 && failures_.count(target) != 0)
+            flush(*target);
+    });
+    return true;
+}
+
 void PersistenceSaveRecovery::watch(ModelContext& context)
 {
     // A context that goes away while failing must not leave a dangling key behind.
@@ -141,6 +179,7 @@ void PersistenceSaveRecovery::forget(const ModelContext* context)
     episodes_.erase(context);
     failedInsertions_.erase(context);
     failures_.erase(context);
+    waitingForLock_.erase(context);
     // Saved (or gone): an alert still asking about it has nothing left to ask.
     if (context == alertContext_ && closeAlert_)
         std::exchange(closeAlert_, nullptr)();

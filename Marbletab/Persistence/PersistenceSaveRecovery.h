@@ -3,6 +3,7 @@
 #include "Marbletab/Persistence/PersistenceRetryIdentifiable.h"
 #include "Platform/ObjectStore/ObjectStore.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
 #include <QUuid>
@@ -40,6 +41,16 @@ public:
     // Writes the context (a retry when its last save failed). Rethrows the failing step's error
     // after recording the failure; never reports or shows anything.
     void saveOrThrow(platform::ModelContext& context);
+
+    // The usual way in: saves the context and reports a failure once, when the context starts
+    // failing. A save that finds the store locked by another program is no failure to report:
+    // its work waits in memory and the save is tried again every lockedRetryMs until the lock is
+    // let go; only a lock held longer than lockedReportAfterMs is reported. False when not saved.
+    bool flush(platform::ModelContext& context);
+    static constexpr int lockedRetryMs = 500;
+    static constexpr qint64 lockedReportAfterMs = 30'000;
+    // Whether the context's last save found the store locked and a later try is coming.
+    bool isWaitingForLock(const platform::ModelContext& context) const { return waitingForLock_.count(&context) != 0; }
 
     // What callers invoke once when a context starts failing. Replaceable.
     ContextAction reportFailure;
@@ -88,6 +99,7 @@ private:
     };
 
     void forget(const platform::ModelContext* context);
+    bool retryWhileLocked(platform::ModelContext& context);
     void watch(platform::ModelContext& context);
     void runAlert(platform::ModelContext* context);
 
@@ -97,6 +109,9 @@ private:
     std::unordered_map<const platform::ModelContext*, Episode> episodes_;
     std::unordered_set<const platform::ModelContext*> scheduled_;
     std::unordered_set<const platform::ModelContext*> watched_;
+    // Contexts whose saves find the store locked, and since when.
+    std::unordered_map<const platform::ModelContext*, QElapsedTimer> waitingForLock_;
+    std::unordered_set<const platform::ModelContext*> lockedRetryScheduled_;
     bool presenting_ = false;
     // The context whose alert is on screen, and what closes that alert.
     const platform::ModelContext* alertContext_ = nullptr;

@@ -35,7 +35,7 @@ SnippetManager::SnippetManager(ModelContext* context, PersistenceSaveRecovery* r
     , injectedContext_(context)
 {
     snippetsRead_ = refreshSnippets();
-    rulesRead_ = refreshRules();
+    refreshRules();
     refreshCollections();
     presetsRead_ = refreshPresets();
     refreshSmartLists();
@@ -69,6 +69,7 @@ bool SnippetManager::refreshSnippets()
 bool SnippetManager::refreshRules()
 {
     const bool ok = refetch<ClipboardRule>(context(), rules_, {{ClipboardRule::Fields::priority, SortOrder::reverse}});
+    rulesRead_ = ok;
     Q_EMIT rulesChanged();
     Q_EMIT changed();
     return ok;
@@ -101,7 +102,7 @@ bool SnippetManager::refreshSmartLists()
 
 bool SnippetManager::flush()
 {
-    return flushContext(*recovery_, context());
+    return recovery_->flush(context());
 }
 
 // --- snippets ----------------------------------------------------------------------------------

@@ -42,6 +42,8 @@ public:
 
     const std::vector<std::shared_ptr<Snippet>>& snippets() const { return snippets_; }            // createdAt ↑
     const std::vector<std::shared_ptr<ClipboardRule>>& rules() const { return rules_; }            // priority ↓
+    // Whether the last fetch of the rules succeeded: an empty list may also mean "unreadable".
+    bool rulesReadable() const { return rulesRead_; }
     const std::vector<std::shared_ptr<ClipboardCollection>>& collections() const { return collections_; } // createdAt ↑
     const std::vector<std::shared_ptr<FormatPreset>>& presets() const { return presets_; }         // sortIndex ↑
     const std::vector<std::shared_ptr<SmartList>>& smartLists() const { return smartLists_; }      // sortIndex ↑, createdAt ↑
@@ -121,8 +123,8 @@ private:
     std::vector<std::shared_ptr<SmartList>> smartLists_;
     PersistenceSaveRecovery* recovery_;
     platform::ModelContext* injectedContext_;
-    // Which lists could be read at construction: an unreadable list is never taken for an empty
-    // one, so a read error does not seed the built-ins a second time.
+    // Which lists could be read (at construction; the rules at every fetch): an unreadable list is
+    // never taken for an empty one, so a read error does not seed the built-ins a second time.
     bool snippetsRead_ = false;
     bool rulesRead_ = false;
     bool presetsRead_ = false;

@@ -25,19 +25,6 @@ QString describe(const std::exception& error)
 
 } // namespace
 
-bool flushContext(PersistenceSaveRecovery& recovery, ModelContext& context)
-{
-    const bool wasFailing = recovery.isFailing(context);
-    try {
-        recovery.saveOrThrow(context);
-        return true;
-    } catch (...) {
-        if (!wasFailing && recovery.reportFailure)
-            recovery.reportFailure(context);
-        return false;
-    }
-}
-
 StorageManager::StorageManager(ModelContext* context, PersistenceSaveRecovery* recovery)
     : injectedContext_(context)
     , recovery_(recovery ? recovery : &PersistenceSaveRecovery::shared())
@@ -124,7 +111,7 @@ QList<QUuid> StorageManager::remove(const std::vector<std::shared_ptr<ClipboardI
 
 bool StorageManager::flush()
 {
-    return flushContext(*recovery_, context());
+    return recovery_->flush(context());
 }
 
 qint64 StorageManager::getStorageSize() const

@@ -50,5 +50,3 @@ private:
     PersistenceSaveRecovery* recovery_;
 };
 
-// The flush pattern shared by the stores: report a failure only when the context starts failing.
-bool flushContext(PersistenceSaveRecovery& recovery, platform::ModelContext& context);

@@ -4,11 +4,13 @@
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Persistence/StorageManager.h"
 #include "Marbletab/Services/MountSnapshot.h"
+#include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Services/VolumeMonitor.h"
 #include "Marbletab/Utilities/Calendar.h"
 #include "Platform/Logging.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/UserNotifications.h"
 #include "Platform/Workspace.h"
 
 #include <QCoreApplication>
@@ -21,16 +23,21 @@ namespace {
 constexpr int pollingIntervalMs = 500;
 }
 
+std::optional<QString> ClipboardManager::Dependencies::frontmostOtherAppName()
+{
+    const auto app = platform::Workspace::shared().frontmostApplication();
+    // With our own window in front (the overlay, a sheet) the copy came from a program without a
+    // window of its own, such as xclip: not from us, and from no known application.
+    if (!app || app->name.isEmpty() || app->pid == platform::Workspace::ownPid())
+        return std::nullopt;
+    return app->name;
+}
+
 ClipboardManager::Dependencies ClipboardManager::Dependencies::live()
 {
     Dependencies d;
     d.pasteboard = &platform::Pasteboard::general();
-    d.frontmostAppName = []() -> std::optional<QString> {
-        const auto app = platform::Workspace::shared().frontmostApplication();
-        if (!app || app->name.isEmpty())
-            return std::nullopt;
-        return app->name;
-    };
+    d.frontmostAppName = &Dependencies::frontmostOtherAppName;
     d.storage = &StorageManager::shared();
     d.snippets = &SnippetManager::shared();
     d.settings = &platform::UserDefaults::standard();
@@ -53,6 +60,10 @@ ClipboardManager::Dependencies ClipboardManager::Dependencies::live()
     d.observeVolumeEvents = [](QObject* receiver, std::function<void()> handler) {
         return QObject::connect(&VolumeMonitor::shared(), &VolumeMonitor::mountPointsChanged, receiver,
                                 std::move(handler));
+    };
+    d.discardItemFiles = &TempFileWriter::discard;
+    d.notify = [](const QString& message) {
+        platform::UserNotifications::shared().post(QStringLiteral("Tovan"), message);
     };
     d.recordClipboard = [](const ClipboardItem&) {};
     d.isDemoActive = [] { return false; };
@@ -111,6 +122,15 @@ void ClipboardManager::replaceItems(ItemList items)
 
 void ClipboardManager::setPrivacyMode(bool on)
 {
+    if (!on && captureHold_) {
+        captureHold_.reset();
+        captureHoldOverridden_ = true;
+    }
+    applyPrivacyMode(on);
+}
+
+void ClipboardManager::applyPrivacyMode(bool on)
+{
     Q_EMIT objectWillChange();
     isPrivacyMode_ = on;
     Q_EMIT privacyModeChanged(on);
@@ -130,6 +150,9 @@ void ClipboardManager::removeById(const QSet<QUuid>& ids)
     Q_EMIT objectWillChange();
     std::erase_if(items_, [&](const ItemPtr& entry) { return ids.contains(entry->id()); });
     slotsDirty_ = true;
+    // No copy of a deleted item's text or image stays behind in the private folder.
+    for (const QUuid& id : ids)
+        d_.discardItemFiles(id);
     Q_EMIT itemsChanged();
 }
 
@@ -167,6 +190,9 @@ void ClipboardManager::flushHistory()
 
 void ClipboardManager::startMonitoring()
 {
+    // Copies made before monitoring began are not captured.
+    while (d_.pasteboard->takeNextCopy()) {
+    }
     changeCount_ = d_.pasteboard->changeCount();
     if (!timer_) {
         timer_ = new QTimer(this);
@@ -181,12 +207,25 @@ void ClipboardManager::pollTick()
 {
     if (isBatchPasting)
         return;
+    captureNewCopies();
+}
+
+void ClipboardManager::captureNewCopies()
+{
     const qint64 current = d_.pasteboard->changeCount();
     if (current == changeCount_)
         return;
     changeCount_ = current;
-    captureClipboard();
-    d_.pasteboard->releaseReadContents();
+    bool captured = false;
+    while (d_.pasteboard->takeNextCopy()) {
+        captureClipboard();
+        d_.pasteboard->releaseReadContents();
+        captured = true;
+    }
+    if (!captured) {
+        captureClipboard();
+        d_.pasteboard->releaseReadContents();
+    }
 }
 
 void ClipboardManager::syncChangeCountToPasteboard()
@@ -394,6 +433,8 @@ void ClipboardManager::deleteGroup(const std::shared_ptr<ClipboardCollection>& g
 
     if (!keepItems) {
         d_.snippets->deleteCollection(group);
+        // An item another group still holds is not deleted with this one.
+        std::erase_if(members, [this](const ItemPtr& member) { return d_.snippets->isItemInAnyCollection(member->id()); });
         deleteItems(members);
         return;
     }

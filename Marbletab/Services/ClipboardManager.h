@@ -53,6 +53,10 @@ public:
         std::function<std::function<void()>(double seconds, std::function<void()> work)> schedule;
         // Calls `handler` on the main thread after each volume mount or unmount while `receiver` lives.
         std::function<QMetaObject::Connection(QObject* receiver, std::function<void()> handler)> observeVolumeEvents;
+        // Removes the temporary files written from a deleted item (see TempFileWriter::discard).
+        std::function<void(const QUuid& itemID)> discardItemFiles;
+        // Tells the user something that needs their attention (a desktop notification).
+        std::function<void(const QString& message)> notify;
         // Usage statistics: counts a captured text item. No-op until statistics exist.
         std::function<void(const ClipboardItem&)> recordClipboard;
         // Demo mode: whether it shows its own data, and where captures wait meanwhile.
@@ -65,6 +69,8 @@ public:
         std::function<QSet<QString>()> nonLocalVolumes;
         QString homePath;
 
+        // The frontmost application's name, none when it is this program (live).
+        static std::optional<QString> frontmostOtherAppName();
         static Dependencies live();
     };
 
@@ -78,7 +84,12 @@ public:
     // Replaces the list wholesale (demo mode).
     void setItems(ItemList items);
     bool isPrivacyMode() const { return isPrivacyMode_; }
+    // The user's switch. Turning it off while capture is held (see isCaptureHeld()) is the user
+    // choosing to capture without the settings that could not be read.
     void setPrivacyMode(bool on);
+    // Capture fails closed: while the capture rules or the excluded applications cannot be read,
+    // privacy mode is on and the user was told why. It ends by itself once they read again.
+    bool isCaptureHeld() const { return captureHold_.has_value(); }
     bool isBatchPasting = false;
     platform::UserDefaults& cleanupDefaults() const { return *cleanupDefaults_; }
     void setCleanupDefaults(platform::UserDefaults& defaults) { cleanupDefaults_ = &defaults; }
@@ -88,6 +99,9 @@ public:
     void startMonitoring();
     // One poll: captures when the change count moved since the last look.
     void pollTick();
+    // Captures every state the clipboard went through since the last look, oldest first: each
+    // copy another application made, however quickly they followed each other.
+    void captureNewCopies();
     // Marks the clipboard's current state as our own, so the poll passes over it.
     void syncChangeCountToPasteboard();
     qint64 lastSeenChangeCount() const { return changeCount_; }
@@ -97,6 +111,9 @@ public:
     static bool shouldSkipForMarkers(const QStringList& types);
     bool isExcludedApp(const QString& appName) const;
     bool shouldBlockContent(const QString& text) const;
+    // What of the user's privacy settings cannot be read (worded for the user), or nothing. Tries
+    // the rules again when their last read failed.
+    std::optional<QString> unreadablePrivacySettings();
 
     // --- Capture pipeline ----------------------------------------------------------------------
     void captureClipboard();
@@ -184,6 +201,10 @@ Q_SIGNALS:
     void historyLoaded();
 
 private:
+    // Holds capture, or lifts the hold, as the readability of the privacy settings asks; false
+    // when this capture must not run.
+    bool privacySettingsAllowCapture();
+    void applyPrivacyMode(bool on);
     void addItem(const ItemPtr& item);
     void insertReadyCaptures();
     void insertAtFront(const ItemPtr& item);
@@ -207,6 +228,10 @@ private:
     mutable bool slotsDirty_ = true;
     qint64 slotBase_ = 0;
     bool isPrivacyMode_ = false;
+    // Why capture is held (the message the user got), while it is.
+    std::optional<QString> captureHold_;
+    // The user turned capture back on over unreadable settings; cleared once they read again.
+    bool captureHoldOverridden_ = false;
     bool historyLoaded_ = false;
     qint64 changeCount_ = 0;
     QTimer* timer_ = nullptr;

@@ -18,6 +18,7 @@ namespace {
 const QString screenshotMarker = QStringLiteral("Apple PNG pasteboard type");
 const QString screenshotSource = QStringLiteral("Screenshot");
 const QString pdfIdentifier = QStringLiteral("com.adobe.pdf");
+const QString excludedAppsKey = QStringLiteral("excludedApps");
 
 const QStringList& passwordKeywords()
 {
@@ -117,7 +118,7 @@ bool ClipboardManager::shouldSkipForMarkers(const QStringList& types)
 
 bool ClipboardManager::isExcludedApp(const QString& appName) const
 {
-    const QString setting = d_.settings->string(QStringLiteral("excludedApps")).value_or(QString());
+    const QString setting = d_.settings->string(excludedAppsKey).value_or(QString());
     if (setting.isEmpty())
         return false;
     // Commas and line breaks both separate names: the settings editor is multi-line.
@@ -164,6 +165,45 @@ bool ClipboardManager::isSameAsNewest(const QString& text) const
     return contentDigest(newest) == normalizedDigest(text);
 }
 
+// --- Failing closed ----------------------------------------------------------------------------
+
+std::optional<QString> ClipboardManager::unreadablePrivacySettings()
+{
+    if (!d_.snippets->rulesReadable() && !d_.snippets->refreshRules())
+        return QStringLiteral("Capture is paused: your capture rules could not be read, so copies they would block "
+                              "are not saved. Turn off Privacy Mode to capture without them.");
+    // A settings file kept aside at startup took the list with it, until the user writes it again.
+    const bool excludedAppsLost = d_.settings->contains(excludedAppsKey) ? !d_.settings->string(excludedAppsKey)
+                                                                         : d_.settings->lastQuarantinedFile().has_value();
+    if (excludedAppsLost)
+        return QStringLiteral("Capture is paused: your list of excluded applications could not be read, so copies "
+                              "from them are not saved. Turn off Privacy Mode to capture anyway.");
+    return std::nullopt;
+}
+
+bool ClipboardManager::privacySettingsAllowCapture()
+{
+    const std::optional<QString> problem = unreadablePrivacySettings();
+    if (!problem) {
+        captureHoldOverridden_ = false;
+        if (captureHold_) {
+            captureHold_.reset();
+            applyPrivacyMode(false);
+            say("Privacy settings readable again, capture resumed");
+        }
+        return true;
+    }
+    if (captureHoldOverridden_ || (isPrivacyMode_ && !captureHold_))
+        return true; // the user's own choice decides
+    if (!captureHold_) {
+        captureHold_ = problem;
+        applyPrivacyMode(true);
+        d_.notify(*problem);
+    }
+    say("Privacy settings unreadable, capture held");
+    return false;
+}
+
 // --- Pipeline ----------------------------------------------------------------------------------
 
 std::optional<std::pair<QByteArray, QString>> ClipboardManager::vectorPayload(const std::optional<QByteArray>& pdf,
@@ -204,6 +244,8 @@ std::vector<ClipboardManager::ItemPtr> ClipboardManager::plannedFileItems(const 
 void ClipboardManager::captureClipboard()
 {
     auto& pasteboard = *d_.pasteboard;
+    if (!privacySettingsAllowCapture())
+        return;
     if (isPrivacyMode_) {
         say("Privacy mode enabled, skipping capture");
         return;

@@ -5,9 +5,11 @@
 #include "Marbletab/Models/TextSeparator.h"
 #include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Services/TempFileWriter.h"
+#include "Platform/ImageDecodeBudget.h"
 #include "Platform/Logging.h"
 
 #include <QImage>
+#include <QImageReader>
 
 namespace T = platform::PasteboardType;
 
@@ -19,18 +21,20 @@ void refuse(const char* what, const ClipboardItem& item)
                             .arg(QLatin1String(what), item.id().toString(QUuid::WithoutBraces).toUpper()));
 }
 
-// The image forms other applications paste: PNG and TIFF.
+// The image forms other applications paste: PNG and TIFF. An image too large to decode (null
+// here) goes as its PNG alone.
 void putImage(platform::PasteboardContent& content, const QImage& image, const std::optional<QByteArray>& png)
 {
     content.png = png ? *png : platform::Pasteboard::pngData(image);
-    const QByteArray tiff = platform::Pasteboard::tiffData(image);
+    const QByteArray tiff = image.isNull() ? QByteArray() : platform::Pasteboard::tiffData(image);
     if (!tiff.isEmpty())
         content.tiff = tiff;
 }
 
-bool isPng(const QByteArray& data)
+QImage decodedFile(const QString& path)
 {
-    return data.startsWith("\x89PNG\r\n\x1a\n");
+    QImageReader reader(path);
+    return platform::ImageDecodeBudget::read(reader);
 }
 
 } // namespace
@@ -53,17 +57,17 @@ bool ClipboardManager::write(const ClipboardItem& item)
 
     // One write replaces every format at once, so no separate clear is needed before it.
     if (const auto bytes = item.imageData()) {
-        const QImage image = QImage::fromData(*bytes);
-        if (!image.isNull()) {
+        const QImage image = platform::ImageDecodeBudget::fromData(*bytes);
+        const std::optional<QByteArray> png = platform::PasteboardImage::isPNGData(*bytes) ? bytes : std::nullopt;
+        if (!image.isNull() || png) {
             platform::PasteboardContent content;
-            const std::optional<QByteArray> png = isPng(*bytes) ? bytes : std::nullopt;
             if (const auto vector = item.vectorData()) {
                 content.vector = std::make_pair(item.vectorUTI().value_or(QStringLiteral("com.adobe.pdf")), *vector);
                 putImage(content, image, png);
                 return pasteboard.write(content);
             }
             if (const auto url = TempFileWriter::url(item)) {
-                QImage fromFile(url->toLocalFile());
+                const QImage fromFile = decodedFile(url->toLocalFile());
                 putImage(content, fromFile.isNull() ? image : fromFile, fromFile.isNull() ? png : std::nullopt);
                 content.fileURLs = {*url};
             } else {

@@ -1,7 +1,11 @@
 #include "Marbletab/Services/LinkMetadataFetcher.h"
 
+#include "Marbletab/Services/PublicNetwork.h"
+
 #include <QCoreApplication>
+#include <QHostInfo>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -11,6 +15,8 @@
 #include <QTimer>
 
 #include <gumbo.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -138,22 +144,57 @@ bool isUtf8Name(const QString& charset)
 
 } // namespace
 
-// One fetch: owns its reply, its deadline and what was read so far; answers once and goes.
+// One fetch: owns its reply, its deadline and what was read so far; answers once and goes. Each
+// hop (the link, then every redirect) first finds and checks the host's addresses.
 class LinkMetadataFetcher::Request : public QObject {
 public:
-    Request(QNetworkAccessManager& network, const Limits& limits, const QUrl& url, Completion completion,
-            QObject* parent)
+    Request(QNetworkAccessManager& network, const Limits& limits, const Dependencies& dependencies, const QUrl& url,
+            Completion completion, QObject* parent)
         : QObject(parent)
+        , network_(network)
         , limits_(limits)
+        , d_(dependencies)
         , originalURL_(url)
-        , currentURL_(url)
         , completion_(std::move(completion))
     {
-        QNetworkRequest request(url);
-        // Redirects are followed by the network layer (never from https down to http); each hop
-        // is announced first and checked in redirected(), which ends the fetch on a bad one.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setMaximumRedirectsAllowed(limits.maxRedirects + 1);
+        deadline_.setSingleShot(true);
+        connect(&deadline_, &QTimer::timeout, this, [this] { fail(QStringLiteral("timed out")); });
+        deadline_.start(limits.deadline);
+        begin(url);
+    }
+
+    ~Request() override { dropReply(); }
+
+private:
+    void begin(const QUrl& url)
+    {
+        currentURL_ = url;
+        const QString host = url.host(QUrl::FullyEncoded);
+        if (QHostAddress literal; literal.setAddress(host))
+            return connectTo({literal});
+        QPointer<Request> self(this);
+        d_.resolve(host, [self](QList<QHostAddress> addresses) {
+            if (self && !self->done_)
+                self->connectTo(addresses);
+        });
+    }
+
+    void connectTo(const QList<QHostAddress>& addresses)
+    {
+        if (addresses.isEmpty())
+            return fail(QStringLiteral("host not found"));
+        if (!std::all_of(addresses.begin(), addresses.end(), d_.isAllowedAddress))
+            return fail(QStringLiteral("not a public address"));
+
+        QUrl target = currentURL_;
+        target.setHost(addresses.first().toString());
+        QNetworkRequest request(target);
+        request.setRawHeader("Host", currentURL_.authority(QUrl::FullyEncoded).toLatin1());
+        request.setPeerVerifyName(currentURL_.host(QUrl::FullyEncoded));
+        // Every redirect is a new hop, checked like the first. HTTP/2 would name the address,
+        // not the host, as the authority.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
@@ -161,50 +202,38 @@ public:
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         request.setRawHeader("Accept", "text/html");
         request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Tovan link preview"));
-        reply_ = network.get(request);
-        reply_->setReadBufferSize(limits.maxBodyBytes);
+        reply_ = network_.get(request);
+        reply_->setReadBufferSize(limits_.maxBodyBytes);
 
-        connect(reply_, &QNetworkReply::redirected, this, &Request::redirected);
         connect(reply_, &QNetworkReply::metaDataChanged, this, &Request::checkHeaders);
         connect(reply_, &QNetworkReply::readyRead, this, &Request::read);
         connect(reply_, &QNetworkReply::finished, this, &Request::finished);
-
-        deadline_.setSingleShot(true);
-        connect(&deadline_, &QTimer::timeout, this, [this] { fail(QStringLiteral("timed out")); });
-        deadline_.start(limits.deadline);
     }
 
-    ~Request() override
+    void followRedirect()
     {
-        if (reply_) {
-            reply_->disconnect(this);
-            reply_->abort();
-            reply_->deleteLater();
-        }
-    }
-
-private:
-    void redirected(const QUrl& target)
-    {
-        // Announced before the hop is taken: failing here aborts it.
+        const QByteArray location = reply_->rawHeader("Location");
+        dropReply();
         if (++redirects_ > limits_.maxRedirects)
             return fail(QStringLiteral("too many redirects"));
-        const QUrl next = currentURL_.resolved(target);
-        if (!isRedirectAllowed(currentURL_, next))
+        const QUrl next = currentURL_.resolved(QUrl::fromEncoded(location));
+        if (location.isEmpty() || !isRedirectAllowed(currentURL_, next))
             return fail(QStringLiteral("redirect refused"));
-        currentURL_ = next;
+        begin(next);
     }
 
-    // The final answer's headers: only an HTML page is read. An error status is reported when
-    // the reply finishes.
+    // The answer's headers: a redirect is followed, and only an HTML page is read. An error
+    // status is reported when the reply finishes.
     void checkHeaders()
     {
-        if (done_)
+        if (done_ || headersChecked_)
             return;
         const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int code = status.toInt();
-        if (!status.isValid() || code < 200 || (code >= 300 && code < 400))
-            return; // informational, or a redirect on its way
+        if (!status.isValid() || code < 200)
+            return; // informational
+        if (code >= 300 && code < 400)
+            return followRedirect();
         headersChecked_ = true;
         if (code >= 400) {
             errorStatus_ = code;
@@ -218,10 +247,11 @@ private:
 
     void read()
     {
+        QNetworkReply* const reply = reply_;
         if (!headersChecked_)
             checkHeaders();
-        if (done_ || !headersChecked_ || errorStatus_)
-            return;
+        if (done_ || reply_ != reply || !headersChecked_ || errorStatus_)
+            return; // answered, redirected to a new hop, or nothing to read
         const qint64 room = limits_.maxBodyBytes - body_.size();
         const qsizetype searchFrom = std::max<qsizetype>(0, body_.size() - 6);
         body_ += reply_->read(std::max<qint64>(room, 0));
@@ -232,8 +262,11 @@ private:
 
     void finished()
     {
-        if (done_)
-            return;
+        QNetworkReply* const reply = reply_;
+        if (!headersChecked_)
+            checkHeaders();
+        if (done_ || reply_ != reply)
+            return; // answered, or redirected to a new hop
         const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply_->error() != QNetworkReply::NoError || errorStatus_)
             return fail(failureReason(reply_->error(), errorStatus_ ? errorStatus_ : status));
@@ -284,15 +317,22 @@ private:
     void stopNetwork()
     {
         deadline_.stop();
-        if (reply_) {
-            reply_->disconnect(this);
-            reply_->abort();
-            reply_->deleteLater();
-            reply_ = nullptr;
-        }
+        dropReply();
     }
 
+    void dropReply()
+    {
+        if (!reply_)
+            return;
+        reply_->disconnect(this);
+        reply_->abort();
+        reply_->deleteLater();
+        reply_ = nullptr;
+    }
+
+    QNetworkAccessManager& network_;
     Limits limits_;
+    const Dependencies& d_;
     QUrl originalURL_;
     QUrl currentURL_;
     Completion completion_;
@@ -306,12 +346,27 @@ private:
     bool done_ = false;
 };
 
-LinkMetadataFetcher::LinkMetadataFetcher(Limits limits, QObject* parent)
+LinkMetadataFetcher::Dependencies LinkMetadataFetcher::Dependencies::live()
+{
+    Dependencies d;
+    d.resolve = [](const QString& host, std::function<void(QList<QHostAddress>)> done) {
+        QHostInfo::lookupHost(host, QCoreApplication::instance(), [done = std::move(done)](const QHostInfo& info) {
+            done(info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>{});
+        });
+    };
+    d.isAllowedAddress = &PublicNetwork::contains;
+    return d;
+}
+
+LinkMetadataFetcher::LinkMetadataFetcher(Limits limits, Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , limits_(limits)
+    , d_(std::move(dependencies))
     , network_(new QNetworkAccessManager(this))
 {
-    // No cache object is set, so nothing is ever written to disk.
+    // No cache object is set, so nothing is ever written to disk; no proxy, since the addresses
+    // checked are the ones connected to.
+    network_->setProxy(QNetworkProxy::NoProxy);
 }
 
 LinkMetadataFetcher::LinkMetadataFetcher()
@@ -333,7 +388,7 @@ void LinkMetadataFetcher::fetch(const QUrl& url, Completion completion)
             Qt::QueuedConnection);
         return;
     }
-    new Request(*network_, limits_, url, std::move(completion), this);
+    new Request(*network_, limits_, d_, url, std::move(completion), this);
 }
 
 bool LinkMetadataFetcher::isFetchable(const QUrl& url)

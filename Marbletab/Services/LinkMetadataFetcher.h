@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -13,8 +15,15 @@ class QNetworkAccessManager;
 
 // Fetches the title of a web page for a link preview, and nothing else of it: only http and
 // https URLs without user-info, no cookies sent or kept, no credentials offered, no disk cache,
-// at most a few redirects that never go from https to http, a hard deadline for the whole
-// fetch, and only the head of a text/html answer (up to a byte cap, stopping after "</head>").
+// no proxy, at most a few redirects that never go from https to http, a hard deadline for the
+// whole fetch, and only the head of a text/html answer (up to a byte cap, stopping after
+// "</head>").
+//
+// A copied link must not make the app knock on doors in the user's own network (a router, an
+// intranet page, a cloud metadata service): a host is fetched only when every address it
+// resolves to is allowed (public, in the live policy). The check runs after resolving and again
+// for every redirect, and the connection goes to the checked address, with the name sent as the
+// Host and used for TLS, so a second lookup cannot lead it elsewhere.
 class LinkMetadataFetcher : public QObject {
     Q_OBJECT
 public:
@@ -22,6 +31,16 @@ public:
         std::chrono::milliseconds deadline{10'000};
         int maxRedirects = 5;
         qint64 maxBodyBytes = 512 * 1024;
+    };
+
+    struct Dependencies {
+        // Resolves a host name; `done` gets its addresses (none when it failed) on the main thread.
+        std::function<void(const QString& host, std::function<void(QList<QHostAddress>)> done)> resolve;
+        // Whether a fetch may connect to the address.
+        std::function<bool(const QHostAddress&)> isAllowedAddress;
+
+        // The system's resolver; public addresses only.
+        static Dependencies live();
     };
 
     // What a fetch found: the page title (absent when the page has none) and the URL that was
@@ -38,9 +57,10 @@ public:
     };
     using Completion = std::function<void(Outcome)>;
 
-    // The standard limits: 10 s, 5 redirects, 512 KiB.
+    // The standard limits (10 s, 5 redirects, 512 KiB) and the live network.
     LinkMetadataFetcher();
-    explicit LinkMetadataFetcher(Limits limits, QObject* parent = nullptr);
+    explicit LinkMetadataFetcher(Limits limits, Dependencies dependencies = Dependencies::live(),
+                                 QObject* parent = nullptr);
     ~LinkMetadataFetcher() override;
 
     const Limits& limits() const { return limits_; }
@@ -62,5 +82,6 @@ private:
     class Request;
 
     Limits limits_;
+    Dependencies d_;
     QNetworkAccessManager* network_;
 };

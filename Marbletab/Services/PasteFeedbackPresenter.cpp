@@ -2,6 +2,7 @@
 
 #include "Marbletab/Themes/SymbolImage.h"
 #include "Marbletab/Themes/SystemColor.h"
+#include "Platform/DesktopEventMonitor.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -28,6 +29,7 @@ PasteFeedbackPresenter::Environment PasteFeedbackPresenter::Environment::live()
         return result;
     };
     e.mouseLocation = [] { return QPointF(QCursor::pos()); };
+    e.isCompositing = [] { return platform::DesktopEventMonitor::shared().isCompositorRunning(); };
     return e;
 }
 
@@ -98,6 +100,7 @@ void PasteFeedbackPresenter::show(const QString& message, bool isFailure)
         return metrics.boundingRect(QRectF(0, 0, width, INT_MAX), Qt::TextWordWrap, message).height();
     });
     const QRectF rootFrame = toBottomLeft(l.panel); // the flip is its own inverse
+    panel_->setCompositing(environment_.isCompositing && environment_.isCompositing());
     panel_->setGeometry(rootFrame.toRect());
     messageField_->setGeometry(l.label.toRect());
     iconView_->setGeometry(l.icon.toRect());

@@ -26,6 +26,8 @@ public:
     struct Environment {
         std::function<QList<Screen>()> screens;
         std::function<QPointF()> mouseLocation; // X root coordinates
+        // Whether a compositor shows translucent windows.
+        std::function<bool()> isCompositing;
         static Environment live();
     };
 

@@ -2,45 +2,45 @@
 
 #include "Marbletab/Models/FileReference.h"
 #include "Marbletab/Services/MountSnapshot.h"
+#include "Platform/AtomicFileWriter.h"
+#include "Platform/ImageDecodeBudget.h"
 #include "Platform/Logging.h"
+#include "Platform/PasteboardImage.h"
 #include "Platform/Paths.h"
 
-#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 TOVAN_LOGGING_CATEGORY(lcTempFile, "TempFileWriter")
 
 namespace {
 
 const QString folderName = QStringLiteral("Marbletab-QL");
+const QString previewFolderName = QStringLiteral("Preview");
+
+QString baseName(const QUuid& itemID)
+{
+    return itemID.toString(QUuid::WithoutBraces).toUpper();
+}
 
 QString fileName(const ClipboardItem& item, const char* extension)
 {
-    return item.id().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.') + QLatin1String(extension);
+    return baseName(item.id()) + QLatin1Char('.') + QLatin1String(extension);
 }
 
-// Writes the bytes atomically as a 0600 file; the error text on failure.
-std::optional<QString> writeAtomically(const QString& path, const std::function<bool(QIODevice&)>& body)
+// Unlinks the item's files in one of our folders (links themselves, never what they point to).
+void removeFiles(const std::optional<QString>& folder, const QUuid& itemID)
 {
-    // QSaveFile would write through a symlink to its target: drop a planted link first.
-    if (QFileInfo(path).isSymLink())
-        QFile::remove(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!body(file)) {
-        file.cancelWriting();
-        return file.errorString().isEmpty() ? QStringLiteral("write failed") : file.errorString();
-    }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    if (!folder)
+        return;
+    const QDir dir(*folder);
+    const QStringList names
+        = dir.entryList({baseName(itemID) + QStringLiteral(".*")}, QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& name : names)
+        QFile::remove(dir.filePath(name));
 }
 
 // A file we may reuse: a regular file, not a link someone planted.
@@ -52,21 +52,37 @@ bool isReusableFile(const QString& path)
 
 } // namespace
 
-std::optional<QString> TempFileWriter::directory()
+std::optional<QString> TempFileWriter::directory(Use use)
 {
-    return platform::Paths::privateRuntimeSubdirectory(folderName);
+    const std::optional<QString> root = platform::Paths::privateRuntimeSubdirectory(folderName);
+    if (!root || use == Use::handOut)
+        return root;
+    const QString preview = QDir(*root).filePath(previewFolderName);
+    if (!platform::Paths::ensurePrivateDirectory(preview))
+        return std::nullopt;
+    return preview;
 }
 
-std::optional<QUrl> TempFileWriter::url(const ClipboardItem& item)
+std::optional<QUrl> TempFileWriter::url(const ClipboardItem& item, Use use)
 {
-    switch (contentTypeOrText(item.contentTypeRaw())) {
-    case ContentType::image:
-        return item.imageData() ? writeImage(item) : existingFileURL(item);
-    case ContentType::file:
+    const ContentType type = contentTypeOrText(item.contentTypeRaw());
+    if (type == ContentType::file || (type == ContentType::image && !item.imageData()))
         return existingFileURL(item);
-    default:
-        return writeText(item);
-    }
+    const std::optional<QString> folder = directory(use);
+    if (!folder)
+        return std::nullopt;
+    return type == ContentType::image ? writeImage(item, *folder) : writeText(item, *folder);
+}
+
+void TempFileWriter::discard(const QUuid& itemID)
+{
+    removeFiles(directory(Use::handOut), itemID);
+    discardPreview(itemID);
+}
+
+void TempFileWriter::discardPreview(const QUuid& itemID)
+{
+    removeFiles(directory(Use::preview), itemID);
 }
 
 std::optional<QUrl> TempFileWriter::existingFileURL(const ClipboardItem& item)
@@ -77,32 +93,26 @@ std::optional<QUrl> TempFileWriter::existingFileURL(const ClipboardItem& item)
     return std::nullopt;
 }
 
-std::optional<QUrl> TempFileWriter::writeImage(const ClipboardItem& item)
+std::optional<QUrl> TempFileWriter::writeImage(const ClipboardItem& item, const QString& folder)
 {
     const auto data = item.imageData();
-    const QString idText = item.id().toString(QUuid::WithoutBraces).toUpper();
     if (!data) {
-        qCInfo(lcTempFile).noquote() << "writeImage: item.imageData is nil for" << idText;
+        qCInfo(lcTempFile).noquote() << "writeImage: item.imageData is nil for" << baseName(item.id());
         return std::nullopt;
     }
-    const auto dir = directory();
-    if (!dir)
-        return std::nullopt;
-    const QString target = QDir(*dir).filePath(fileName(item, "png"));
+    const QString target = QDir(folder).filePath(fileName(item, "png"));
     if (isReusableFile(target)) {
         qCInfo(lcTempFile).noquote() << "writeImage: cached file exists at" << target;
         return QUrl::fromLocalFile(target);
     }
     qCInfo(lcTempFile).noquote() << "writeImage: writing" << data->size() << "bytes to" << target;
 
-    QBuffer buffer;
-    buffer.setData(*data);
-    QImageReader reader(&buffer);
-    const QImage image = reader.read();
+    // A PNG is written as it is: decoding it would cost its full size in memory for nothing.
+    const QImage image = platform::PasteboardImage::isPNGData(*data) ? QImage() : platform::ImageDecodeBudget::fromData(*data);
     if (image.isNull()) {
-        qCInfo(lcTempFile) << "writeImage: ImageIO chain failed; falling back to raw bytes";
+        qCInfo(lcTempFile) << "writeImage: PNG or not decodable; writing the stored bytes";
     } else {
-        const auto error = writeAtomically(target, [&](QIODevice& device) {
+        const auto error = platform::AtomicFileWriter::write(target, [&](QIODevice& device) {
             QImageWriter writer(&device, "png");
             return writer.write(image);
         });
@@ -113,7 +123,7 @@ std::optional<QUrl> TempFileWriter::writeImage(const ClipboardItem& item)
         qCInfo(lcTempFile) << "writeImage: CGImageDestinationFinalize failed";
     }
     // The stored bytes as they are, still atomic and private.
-    const auto error = writeAtomically(target, [&](QIODevice& device) { return device.write(*data) == data->size(); });
+    const auto error = platform::AtomicFileWriter::write(target, *data);
     if (error) {
         qCInfo(lcTempFile).noquote() << "writeImage: raw fallback failed:" << *error;
         return std::nullopt;
@@ -122,25 +132,22 @@ std::optional<QUrl> TempFileWriter::writeImage(const ClipboardItem& item)
     return QUrl::fromLocalFile(target);
 }
 
-std::optional<QUrl> TempFileWriter::writeText(const ClipboardItem& item)
+std::optional<QUrl> TempFileWriter::writeText(const ClipboardItem& item, const QString& folder)
 {
-    const auto dir = directory();
-    if (!dir)
-        return std::nullopt;
     if (const auto rtf = item.rtfData()) {
-        const QString target = QDir(*dir).filePath(fileName(item, "rtf"));
+        const QString target = QDir(folder).filePath(fileName(item, "rtf"));
         if (isReusableFile(target))
             return QUrl::fromLocalFile(target);
-        const auto error = writeAtomically(target, [&](QIODevice& device) { return device.write(*rtf) == rtf->size(); });
+        const auto error = platform::AtomicFileWriter::write(target, *rtf);
         if (!error)
             return QUrl::fromLocalFile(target);
         qCInfo(lcTempFile).noquote() << QStringLiteral("writeText: rtf write failed (%1); falling back to txt").arg(*error);
     }
-    const QString target = QDir(*dir).filePath(fileName(item, "txt"));
+    const QString target = QDir(folder).filePath(fileName(item, "txt"));
     if (isReusableFile(target))
         return QUrl::fromLocalFile(target);
     const QByteArray utf8 = item.content().toUtf8();
-    if (writeAtomically(target, [&](QIODevice& device) { return device.write(utf8) == utf8.size(); }))
+    if (platform::AtomicFileWriter::write(target, utf8))
         return std::nullopt;
     return QUrl::fromLocalFile(target);
 }

@@ -29,8 +29,8 @@ ClipboardViewModel::Dependencies ClipboardViewModel::Dependencies::live()
     d.isDemoActive = [] { return false; };
     d.recordSearch = [] {};
     d.undoShortcut = []() -> std::optional<chordwell::CustomKeyboardShortcut> { return std::nullopt; };
-    d.postNotification = [](const QString& title, const QString& body) {
-        platform::UserNotifications::shared().post(title, body);
+    d.postNotification = [](const QString& title, const QString& body, std::function<void()> undelivered) {
+        platform::UserNotifications::shared().post(title, body, std::move(undelivered));
     };
     d.presentFeedback = [](const QString& message, bool isFailure) {
         PasteFeedbackPresenter::shared().show(message, isFailure);

@@ -86,8 +86,10 @@ public:
         // The overlay's shortcut of the undo-delete action; nullopt while the application's local
         // shortcut store is not available. Live: nullopt until the delegate provides that store.
         std::function<std::optional<chordwell::CustomKeyboardShortcut>()> undoShortcut;
-        // A desktop notification with a title and a plain-text body.
-        std::function<void(const QString& title, const QString& body)> postNotification;
+        // A desktop notification with a title and a plain-text body; `undelivered` runs later
+        // when the desktop cannot show it (no notification service).
+        std::function<void(const QString& title, const QString& body, std::function<void()> undelivered)>
+            postNotification;
         // The paste-feedback toast.
         std::function<void(const QString& message, bool isFailure)> presentFeedback;
         // Writes an export file named `baseName` plus the format's extension; its path, or the
@@ -333,6 +335,8 @@ Q_SIGNALS:
     void sortModeChanged();
     void showSnippetsChanged();
     void editingItemChanged();
+    // A notice of showNotification() that the desktop could not show.
+    void notificationUndelivered(const QString& message);
 
 private:
     // The service values the view model mirrors; each arrives on a later main-loop turn.

@@ -8,6 +8,7 @@
 #include "Marbletab/Services/ClipboardManager.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 QString ClipboardViewModel::undoHint() const
 {
@@ -115,5 +116,9 @@ void ClipboardViewModel::exportHistory(ExportFormat format, bool includeSnippets
 
 void ClipboardViewModel::showNotification(const QString& message)
 {
-    d_.postNotification(QStringLiteral("Tovan"), message);
+    QPointer<ClipboardViewModel> self(this);
+    d_.postNotification(QStringLiteral("Tovan"), message, [self, message] {
+        if (self)
+            Q_EMIT self->notificationUndelivered(message);
+    });
 }

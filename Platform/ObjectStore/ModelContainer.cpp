@@ -22,6 +22,7 @@ void ModelContainer::setFailNextWrites(int count) { engine_->failNextWrites = co
 int ModelContainer::failNextWrites() const { return engine_->failNextWrites; }
 void ModelContainer::setMaxPageCount(qint64 pages) { engine_->setMaxPageCount(pages); }
 qint64 ModelContainer::pageCount() const { return engine_->pageCount(); }
+void ModelContainer::setBusyTimeout(int milliseconds) { engine_->setBusyTimeout(milliseconds); }
 quint64 ModelContainer::externalReadCount() const { return engine_->externalReads; }
 
 void ModelContainer::prewriteExternal(const EntityType& entity, int field, const QByteArray& bytes, std::function<void()> done)

@@ -45,6 +45,12 @@ public:
     int failNextWrites() const;
     void setMaxPageCount(qint64 pages);
     qint64 pageCount() const;
+    // How long a read or write of the main context waits for another connection's lock (another
+    // process, or our own writer thread) before it fails with a busy StoreError. A few
+    // milliseconds once the store is open: the main thread never waits on another process; a
+    // failed save keeps its work for a later try. Quitting, which can afford to wait, lengthens it.
+    static constexpr int defaultBusyTimeoutMs = 10;
+    void setBusyTimeout(int milliseconds);
     // How many external byte values were read from the side tables since opening.
     quint64 externalReadCount() const;
 

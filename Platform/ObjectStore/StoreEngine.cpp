@@ -2,6 +2,7 @@
 
 #include "Platform/Logging.h"
 #include "Platform/ObjectStore/FieldKinds.h"
+#include "Platform/ObjectStore/ModelContainer.h"
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/ObjectStore/PackedRow.h"
 #include "Platform/ObjectStore/StoreError.h"
@@ -805,6 +806,8 @@ StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelC
                 });
         if (options.maxPageCount)
             setMaxPageCount(*options.maxPageCount);
+        // Opening may wait for another program's lock; from now on the main thread does not.
+        setBusyTimeout(ModelContainer::defaultBusyTimeoutMs);
     } catch (const StoreError& error) {
         const int code = error.sqliteCode() & 0xff;
         if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
@@ -1137,6 +1140,11 @@ std::optional<QByteArray> StoreEngine::loadExternal(const EntityType& entity, qi
     QByteArray bytes = columnBytes(select.get(), 0);
     select.reset();  // lets SQLite drop the row's pages
     return bytes;
+}
+
+void StoreEngine::setBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(d->db, milliseconds);
 }
 
 void StoreEngine::setMaxPageCount(qint64 pages)

@@ -76,6 +76,8 @@ public:
     quint64 externalReads = 0;
     void setMaxPageCount(qint64 pages);
     qint64 pageCount();
+    // How long the main connection waits for another connection's lock.
+    void setBusyTimeout(int milliseconds);
 
 private:
     struct Private;

@@ -24,6 +24,9 @@ public:
     QString message() const { return message_; }
     // The SQLite result code behind the failure, 0 when there is none.
     int sqliteCode() const { return sqliteCode_; }
+    // Another connection (another process) held the lock the operation needed: nothing is wrong
+    // with the store, and the same operation can succeed later.
+    bool isBusy() const;
 
 private:
     Kind kind_;

@@ -1,6 +1,8 @@
 // The clipboard's text and file-list forms, decoded without a window system.
 #include "Platform/CompoundText.h"
+#include "Platform/ImageDecodeBudget.h"
 #include "Platform/Pasteboard.h"
+#include "support/PictureBomb.h"
 
 #include <gtest/gtest.h>
 
@@ -42,4 +44,18 @@ TEST(PasteboardFormats, FileListsInEveryFormFileManagersUse)
     EXPECT_FALSE(Pasteboard::fileURLsFromCopiedFiles("copy\n"));
     EXPECT_FALSE(Pasteboard::fileURLsFromNautilusText(QStringLiteral("x-special/nautilus-clipboard\nfile:///a")));
     EXPECT_FALSE(Pasteboard::fileURLsFromNautilusText(QStringLiteral("copy\nfile:///a")));
+}
+
+TEST(PasteboardFormats, APictureBombIsCheckedScaledDownAndKeptAsItCame)
+{
+    // 7 000 × 7 000 pixels in 140 kB: 196 MB decoded in full.
+    const QByteArray bomb = picturebomb::png(7000, 7000);
+    ASSERT_LT(bomb.size(), 1 << 20);
+    std::optional<platform::PasteboardImage> image;
+    EXPECT_LT(picturebomb::peakGrowthMB([&] { image = platform::PasteboardImage::fromData(bomb); }), 64);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size, QSize(7000, 7000));
+    EXPECT_EQ(image->bytes, bomb);
+    EXPECT_FALSE(platform::PasteboardImage::fromData(bomb.left(bomb.size() / 2))) << "a damaged one is refused";
+    EXPECT_TRUE(platform::ImageDecodeBudget::fromData(bomb).isNull()) << "and never decoded in full";
 }

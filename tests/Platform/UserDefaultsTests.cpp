@@ -1,4 +1,5 @@
 #include "Platform/UserDefaults.h"
+#include "support/SmallFullDisk.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -47,16 +48,30 @@ TEST_F(UserDefaultsTest, ValuesKeepTheirTypesAcrossAReload)
     EXPECT_EQ(reread.object(QStringLiteral("map")).toMap().value(QStringLiteral("k")).toLongLong(), 1);
 }
 
-TEST_F(UserDefaultsTest, ExactTypeReadsTellABooleanFromAString)
+TEST_F(UserDefaultsTest, AValueOfAnotherTypeCountsAsAbsent)
 {
+    QDir().mkpath(QFileInfo(path()).path());
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"debugSummonHook": "yes", "asOne": 1, "asTrueText": "true", "flag": true,
+                   "count": "12", "fraction": 2.75, "whole": 3, "onOff": false, "list": [1]})");
+    file.close();
     UserDefaults defaults(path());
-    defaults.set(QStringLiteral("asString"), QStringLiteral("true"));
-    defaults.set(QStringLiteral("asNumber"), 7);
-    EXPECT_FALSE(defaults.storedBool(QStringLiteral("asString")).has_value());
-    EXPECT_TRUE(defaults.boolValue(QStringLiteral("asString")));
-    EXPECT_FALSE(defaults.string(QStringLiteral("asNumber")).has_value());
-    EXPECT_FALSE(defaults.boolValue(QStringLiteral("absent")));
-    EXPECT_EQ(defaults.integer(QStringLiteral("absent")), 0);
+
+    for (const char* key : {"debugSummonHook", "asOne", "asTrueText", "list", "absent"})
+        EXPECT_FALSE(defaults.boolValue(QLatin1String(key))) << key;
+    EXPECT_TRUE(defaults.boolValue(QStringLiteral("flag")));
+    EXPECT_FALSE(defaults.storedBool(QStringLiteral("debugSummonHook")).has_value());
+
+    EXPECT_EQ(defaults.integer(QStringLiteral("count")), 0) << "a number written as text is no number";
+    EXPECT_EQ(defaults.integer(QStringLiteral("flag")), 0);
+    EXPECT_EQ(defaults.integer(QStringLiteral("fraction")), 2);
+    EXPECT_EQ(defaults.integer(QStringLiteral("whole")), 3);
+    EXPECT_EQ(defaults.doubleValue(QStringLiteral("count")), 0.0);
+    EXPECT_EQ(defaults.doubleValue(QStringLiteral("onOff")), 0.0);
+    EXPECT_EQ(defaults.doubleValue(QStringLiteral("fraction")), 2.75);
+    EXPECT_FALSE(defaults.string(QStringLiteral("asOne")).has_value());
+    EXPECT_EQ(defaults.string(QStringLiteral("count")), QStringLiteral("12"));
 }
 
 TEST_F(UserDefaultsTest, FileIsPrivateAndChangesAreSignalledPerKey)
@@ -109,4 +124,75 @@ TEST_F(UserDefaultsTest, MissingOrEmptyFileIsAnEmptyDomain)
     UserDefaults empty(path());
     EXPECT_TRUE(empty.keys().isEmpty());
     EXPECT_FALSE(empty.lastQuarantinedFile().has_value());
+}
+
+TEST_F(UserDefaultsTest, AFullDiskKeepsTheOldFileAndSaysSo)
+{
+    SmallFullDisk disk;
+    if (!disk.available())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const QString file = disk.filePath(QStringLiteral("com.marbletab.app.json"));
+    UserDefaults defaults(file);
+    defaults.set(QStringLiteral("excludedApps"), QStringList{QStringLiteral("KeePassXC")});
+    defaults.set(QStringLiteral("hotKey"), QStringLiteral("Super+Shift+V"));
+    QFile before(file);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+
+    disk.fill();
+    QSignalSpy failed(&defaults, &UserDefaults::writeFailed);
+    defaults.set(QStringLiteral("notes"), QString(8000, QLatin1Char('n')));
+    defaults.set(QStringLiteral("privacyMode"), true);
+
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), old) << "the settings file is byte for byte what it was";
+    EXPECT_EQ(failed.size(), 2);
+    EXPECT_EQ(QDir(disk.filePath(QString())).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral(".filler"), QStringLiteral("com.marbletab.app.json")}))
+        << "no temporary file is left behind";
+    EXPECT_EQ(defaults.storedBool(QStringLiteral("privacyMode")), true) << "the change holds while the app runs";
+    EXPECT_EQ(UserDefaults(file).stringArray(QStringLiteral("excludedApps")), QStringList{QStringLiteral("KeePassXC")});
+
+    QFile::remove(disk.filePath(QStringLiteral(".filler")));
+    defaults.set(QStringLiteral("hotKey"), QStringLiteral("Super+V"));
+    EXPECT_EQ(UserDefaults(file).storedBool(QStringLiteral("privacyMode")), true) << "the next write takes it along";
+}
+
+// A settings file is small; one that is huge or nested thousands deep is damaged (or hostile) and
+// must neither take seconds to read nor overflow the stack: it is kept aside like a corrupt one.
+TEST_F(UserDefaultsTest, OversizedOrDeeplyNestedFileIsKeptAsideWithoutReadingIt)
+{
+    const auto nested = [](int depth) -> QByteArray {
+        return "{\"key\": " + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+    };
+    QByteArray oversized = "{\"big\": \"" + QByteArray(UserDefaults::maxFileBytes, 'x') + "\"}";
+    const QByteArray hostile[] = {nested(500'000), QByteArray(50'000, '['), nested(UserDefaults::maxNesting + 1),
+                                  oversized};
+    QDir().mkpath(QFileInfo(path()).path());
+    for (const QByteArray& content : hostile) {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+
+        UserDefaults defaults(path());
+        EXPECT_TRUE(defaults.keys().isEmpty()) << content.size();
+        ASSERT_TRUE(defaults.lastQuarantinedFile().has_value()) << content.size();
+        EXPECT_EQ(QFileInfo(*defaults.lastQuarantinedFile()).size(), content.size());
+        EXPECT_FALSE(QFile::exists(path()));
+        QFile::remove(*defaults.lastQuarantinedFile());
+    }
+
+    // Within the bounds, and brackets inside strings do not count as nesting.
+    const QByteArray fine = "{\"deep\": " + QByteArray(UserDefaults::maxNesting - 1, '[')
+        + QByteArray(UserDefaults::maxNesting - 1, ']') + ", \"text\": \"" + QByteArray(1000, '[') + "\\\"{\"}";
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(fine);
+    file.close();
+    UserDefaults defaults(path());
+    EXPECT_FALSE(defaults.lastQuarantinedFile().has_value());
+    EXPECT_EQ(defaults.string(QStringLiteral("text")), QString(1000, u'[') + QStringLiteral("\"{"));
 }

@@ -2,6 +2,8 @@
 
 // A private D-Bus daemon for tests of D-Bus clients and fake services, so that no test talks to
 // the user's session bus. Connections opened through it are closed when it stops.
+#include "support/WaitUntil.h"
+
 #include <QDBusConnection>
 #include <QProcess>
 #include <QStandardPaths>
@@ -20,7 +22,7 @@ public:
     {
         process_.start(daemonPath(), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                       QStringLiteral("--print-address=1")});
-        if (!process_.waitForStarted(5000) || !process_.waitForReadyRead(5000))
+        if (!process_.waitForStarted(testsupport::kPatienceMs) || !process_.waitForReadyRead(testsupport::kPatienceMs))
             return false;
         address_ = QString::fromUtf8(process_.readLine()).trimmed();
         return !address_.isEmpty();

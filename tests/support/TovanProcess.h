@@ -2,8 +2,8 @@
 
 // One run of the tovan binary (TOVAN_BINARY, defined by the test target) with its merged output,
 // for the tests that drive the whole app.
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include "support/WaitUntil.h"
+
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -13,8 +13,7 @@
 
 class TovanProcess {
 public:
-    // A slow, shared machine: generous limits, never fixed sleeps.
-    static constexpr int kDefaultWaitMs = 15000;
+    static constexpr int kDefaultWaitMs = testsupport::kPatienceMs;
 
     TovanProcess()
     {
@@ -54,14 +53,7 @@ public:
     QProcess::ExitStatus exitStatus() const { return process_.exitStatus(); }
 
 private:
-    static bool waitFor(const std::function<bool()>& condition, int ms)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition() && timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return condition();
-    }
+    static bool waitFor(const std::function<bool()>& condition, int ms) { return testsupport::waitUntil(condition, ms); }
 
     QProcess process_;
     QByteArray log_;

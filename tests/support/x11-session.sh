@@ -17,13 +17,14 @@ stop() {
   rm -rf "$dir"
 }
 
-wait_for() { # wait_for <tries of 0.05 s> <command...>
-  local tries=$1; shift
-  for _ in $(seq "$tries"); do
-    "$@" >/dev/null 2>&1 && return 0
+# wait_for <seconds> <command...>: until the command succeeds; the ceiling is generous, as a
+# loaded machine can take many seconds to start a server.
+wait_for() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.05
   done
-  return 1
 }
 
 case "$action" in
@@ -38,7 +39,7 @@ case "$action" in
     # -displayfd picks a free display number and reports it once the server is ready.
     Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     echo $! >"$dir/xvfb.pid"
-    if ! wait_for 200 test -s "$dir/display"; then
+    if ! wait_for 30 test -s "$dir/display"; then
       echo "x11-session: Xvfb did not start" >&2; cat "$dir/xvfb.log" >&2; stop; exit 1
     fi
     export DISPLAY=":$(cat "$dir/display")"
@@ -52,13 +53,13 @@ case "$action" in
     openbox --sm-disable >"$dir/openbox.log" 2>&1 &
     echo $! >"$dir/openbox.pid"
     # Ready once it has published its EWMH root properties.
-    if ! wait_for 200 xdotool get_num_desktops; then
+    if ! wait_for 30 xdotool get_num_desktops; then
       echo "x11-session: openbox did not start" >&2; cat "$dir/openbox.log" >&2; stop; exit 1
     fi
 
     /usr/libexec/at-spi-bus-launcher --launch-immediately >"$dir/atspi.log" 2>&1 &
     echo $! >"$dir/atspi.pid"
-    if ! wait_for 200 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress; then
+    if ! wait_for 30 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress; then
       echo "x11-session: the accessibility bus did not start" >&2; cat "$dir/atspi.log" >&2; stop; exit 1
     fi
     exit 0

@@ -35,6 +35,8 @@ ActionBarModel ActionBarModel::make(const Inputs& in)
         {C::more, QStringLiteral("ellipsis.circle"), Tint::secondary, QStringLiteral("More"),
          QStringLiteral("More actions")},
     }};
+    model.buttons[size_t(C::snippets)].enabled = in.canShowSnippets;
+    model.buttons[size_t(C::settings)].enabled = in.canOpenSettings;
     return model;
 }
 

@@ -24,6 +24,7 @@ struct ActionBarModel {
         Tint tint = Tint::secondary;
         QString toolTip;
         QString accessibleName;
+        bool enabled = true;
         friend bool operator==(const Button&, const Button&) = default;
     };
 
@@ -36,6 +37,9 @@ struct ActionBarModel {
         QString keepOpenShortcut;
         QString clickPasteShortcut;
         QString snippetsShortcut;
+        // Whether the snippets sheet and the settings window can be opened.
+        bool canShowSnippets = true;
+        bool canOpenSettings = true;
     };
 
     std::array<Button, 7> buttons;

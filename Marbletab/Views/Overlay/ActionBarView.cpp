@@ -61,5 +61,6 @@ void ActionBarView::refreshLook()
         button->setIcon(SymbolImage::tintedIcon(spec.symbol, QSize(16, 16), tint));
         button->setToolTip(spec.toolTip);
         button->setAccessibleName(spec.accessibleName);
+        button->setEnabled(spec.enabled);
     }
 }

@@ -10,9 +10,12 @@
 #include "Marbletab/Utilities/Calendar.h"
 #include "Marbletab/Utilities/NotificationCenter.h"
 #include "Marbletab/Utilities/NotificationNames.h"
+#include "Marbletab/Views/Common/DestructiveMenu.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Overlay/ActionBarView.h"
+#include "Marbletab/Views/Overlay/CountDetailCard.h"
+#include "Marbletab/Views/Overlay/DiskUsageEstimator.h"
 #include "Marbletab/Views/Overlay/EmptyStateView.h"
 #include "Marbletab/Views/Overlay/FilterSegment.h"
 #include "Marbletab/Views/Overlay/FooterCounters.h"
@@ -32,6 +35,7 @@
 #include "Marbletab/Views/Overlay/SurfaceSwitcherModel.h"
 #include "Marbletab/Views/Overlay/TagCompleterView.h"
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
+#include "Marbletab/Views/Library/GroupManagementPresenter.h"
 #include "Marbletab/Views/Sheets/ClearHistoryPicker.h"
 #include "Marbletab/Views/Sheets/EditItemSheet.h"
 #include "Marbletab/Views/Sheets/SplitIntoQueuePopover.h"
@@ -67,6 +71,14 @@ QFrame* divider(QWidget* parent)
     return line;
 }
 
+// Runs an entry of the shell when it is there.
+template <typename... Parameters, typename... Arguments>
+void callIfSet(const std::function<void(Parameters...)>& entry, Arguments&&... arguments)
+{
+    if (entry)
+        entry(std::forward<Arguments>(arguments)...);
+}
+
 QString saveToastMessage(bool saved, int count)
 {
     if (count <= 0)
@@ -81,23 +93,18 @@ QString saveToastMessage(bool saved, int count)
 
 ContentView::Dependencies ContentView::Dependencies::live()
 {
-    // The application shell's entries (shortcut engine, welcome, updates, restart, quit) are
-    // filled in by the shell that builds the overlay; until then they do nothing.
+    // The application shell's entries (shortcut engine, windows, updates, restart, quit) are
+    // filled in by the shell that builds the overlay; until then they stay empty.
     Dependencies d;
     d.engineAction = [](const chordwell::KeyEventValue&) -> std::optional<TovanShortcutAction> { return std::nullopt; };
-    d.shortcutText = [](TovanShortcutAction action) { return ActionBarModel::shortcutText(nullptr, action); };
+    d.shortcut = [](TovanShortcutAction action) {
+        return chordwell::ShortcutActionTraits<TovanShortcutAction>::defaultShortcut(action);
+    };
     d.presentFeedback = [](const QString& message, bool isFailure) {
         PasteFeedbackPresenter::shared().show(message, isFailure);
     };
     d.mountedVolumes = &MountSnapshot::current;
     d.isCommandHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
-    d.openSettings = [] {};
-    d.openHelp = [] {};
-    d.showWelcome = [] {};
-    d.checkForUpdates = [] {};
-    d.showAnalytics = [] {};
-    d.restart = [] {};
-    d.quit = [] {};
     d.isPasteQueueActive = [] { return PasteQueueManager::shared().isActive(); };
     d.applyAppearance = &AppearanceManager::apply;
     return d;
@@ -123,7 +130,14 @@ ContentView::ContentView(OverlayController& overlay, ClipboardViewModel* viewMod
                          Dependencies dependencies, QWidget* parent)
     : QWidget(parent)
     , overlay_(overlay)
-    , ownViewModel_(viewModel ? nullptr : std::make_unique<ClipboardViewModel>())
+    , ownViewModel_(viewModel ? nullptr : [this] {
+        // The delete notice names the undo shortcut as the user bound it.
+        ClipboardViewModel::Dependencies live = ClipboardViewModel::Dependencies::live();
+        live.undoShortcut = [this]() -> std::optional<chordwell::CustomKeyboardShortcut> {
+            return d_.shortcut(TovanShortcutAction::undoDelete);
+        };
+        return std::make_unique<ClipboardViewModel>(std::move(live));
+    }())
     , viewModel_(viewModel ? viewModel : ownViewModel_.get())
     , settings_(defaults)
     , d_(std::move(dependencies))
@@ -150,6 +164,7 @@ ContentView::ContentView(OverlayController& overlay, ClipboardViewModel* viewMod
     list_ = new OverlayListView(std::move(d_.rowServices), this);
     list_->setModel(listModel_);
     list_->setFocusPolicy(Qt::NoFocus);
+    list_->setAccessibleName(QStringLiteral("Clipboard history"));
     empty_ = new EmptyStateView(this);
     column->addWidget(list_, 1);
     column->addWidget(empty_, 1, Qt::AlignTop);
@@ -182,6 +197,8 @@ ContentView::ContentView(OverlayController& overlay, ClipboardViewModel* viewMod
 ContentView::~ContentView()
 {
     keyboard_->remove();
+    // Closed while this view can still hear the view model's flag go down.
+    delete snippetsSheet_.data();
 }
 
 // --- Building -------------------------------------------------------------------------------------
@@ -262,6 +279,7 @@ void ContentView::buildFooter()
     actionBar_ = new ActionBarView;
     footer_->setActionBar(actionBar_);
     connect(footer_, &FooterView::chromeMenuRequested, this, &ContentView::showChromeMenu);
+    connect(footer_, &FooterView::countHoverChanged, this, &ContentView::setCountCardShown);
     connect(actionBar_, &ActionBarView::moreRequested, this, &ContentView::showChromeMenu);
     connect(actionBar_, &ActionBarView::triggered, this, [this](ActionBarModel::Control control) {
         using C = ActionBarModel::Control;
@@ -269,9 +287,9 @@ void ContentView::buildFooter()
         case C::keepOpen: toggleKeepOpen(); break;
         case C::singleClick: toggleSingleClick(); break;
         case C::sort: toggleSortMode(); break;
-        case C::snippets: viewModel_->setShowSnippets(true); break;
+        case C::snippets: handleFooterToggle(FooterToggle::snippets); break;
         case C::privacy: handleFooterToggle(FooterToggle::privacy); break;
-        case C::settings: d_.openSettings(); break;
+        case C::settings: callIfSet(d_.openSettings); break;
         case C::more: break;
         }
     });
@@ -300,8 +318,8 @@ void ContentView::bindKeyboard()
     c.onSelectFilter = [this](OverlayFilter filter) { selectFilter(filter); };
     c.onDelete = [this] { deleteSelectedItems(); };
     c.onUndo = [this] { undoDelete(); };
-    c.onSettings = [this] { d_.openSettings(); };
-    c.onHelp = [this] { d_.openHelp(); };
+    c.onSettings = [this] { callIfSet(d_.openSettings); };
+    c.onHelp = [this] { callIfSet(d_.openHelp); };
     c.onAddTag = [this] { openAddTagSheet(selectedItem()); };
     c.onAddToQueue = [this] { addToQueue(); };
     c.onToggleSaved = [this] {
@@ -353,6 +371,7 @@ void ContentView::observe()
 
     connect(viewModel_, &ClipboardViewModel::filteredItemsChanged, this, &ContentView::filteredItemsDidChange);
     connect(viewModel_, &ClipboardViewModel::privacyModeChanged, this, [this] { refreshFooter(); });
+    connect(viewModel_, &ClipboardViewModel::notificationUndelivered, this, &ContentView::showUndeliveredNotice);
     connect(viewModel_, &ClipboardViewModel::surfaceChanged, this, [this] { refreshChrome(); });
     connect(viewModel_, &ClipboardViewModel::collectionsChanged, this, [this] { refreshChrome(); });
     connect(viewModel_, &ClipboardViewModel::smartListsChanged, this, [this] { refreshChrome(); });
@@ -381,6 +400,24 @@ void ContentView::observe()
     connect(floating_, &PanelFloatingLayer::smartListChosen, this, [this](const std::shared_ptr<SmartList>& list) {
         viewModel_->setSmartList(list);
         modal_->commitListsPicker();
+    });
+    connect(floating_, &PanelFloatingLayer::groupManagementRequested, this, [this] { presentGroupManagement({}); });
+    connect(floating_, &PanelFloatingLayer::smartListManagementRequested, this,
+            &ContentView::presentSmartListManagement);
+    connect(viewModel_, &ClipboardViewModel::showSnippetsChanged, this, [this] {
+        if (!viewModel_->showSnippets()) {
+            if (snippetsSheet_)
+                snippetsSheet_->close();
+            return;
+        }
+        if (snippetsSheet_ || !d_.presentSnippets)
+            return;
+        snippetsSheet_ = d_.presentSnippets(window());
+        if (!snippetsSheet_) {
+            viewModel_->setShowSnippets(false);
+            return;
+        }
+        connect(snippetsSheet_, &QObject::destroyed, this, [this] { viewModel_->setShowSnippets(false); });
     });
     connect(modal_, &PanelModalController::closed, this, [this](bool armed) {
         badgesArmed_ = armed;
@@ -525,6 +562,8 @@ void ContentView::applySearchQuery(const QString& query)
     searchText_ = query;
     if (searchField_->text() != query)
         searchField_->setText(query);
+    // The list the query leaves starts on its first row, whichever item was selected before.
+    selectFirstRow_ = true;
     viewModel_->search(query);
     completer_.queryChanged();
     clearButton_->setVisible(!query.isEmpty());
@@ -544,6 +583,15 @@ void ContentView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     viewModel_->setListsShown(false);
+}
+
+bool ContentView::event(QEvent* event)
+{
+    // The Ctrl release may go to the window that took the keyboard (a sheet): the badges go with
+    // the keyboard.
+    if (event->type() == QEvent::WindowDeactivate)
+        setBadgesArmed(false);
+    return QWidget::event(event);
 }
 
 void ContentView::resizeEvent(QResizeEvent* event)
@@ -595,9 +643,17 @@ void ContentView::refreshChrome()
     const Theme& theme = ThemedContainer::theme(this);
     surfaces_->setVisible(settings_.isChromeVisible(OverlaySettings::Chrome::tabs));
     surfaces_->setModel(SurfaceSwitcherModel::make(SurfaceSwitcherModel::Inputs::from(*viewModel_, settings_.defaults())));
-    floating_->setPickerModels(PanelPickerModel::groups(viewModel_->savedGroup(), viewModel_->namedGroups()),
-                               PanelPickerModel::lists(viewModel_->smartLists(), viewModel_->frontmostAppContext()));
+    floating_->setPickerModels(PanelPickerModel::groups(viewModel_->savedGroup(), viewModel_->namedGroups())
+                                   .withFooterEnabled(bool(d_.showGroupManagement)),
+                               PanelPickerModel::lists(viewModel_->smartLists(), viewModel_->frontmostAppContext())
+                                   .withFooterEnabled(bool(d_.presentSmartListManagement)));
     const bool search = searchIsVisible();
+    if (searchWasVisible_ && !search) {
+        // Hidden, the field gives up its query and the keyboard: typing would go on unseen.
+        applySearchQuery(QString());
+        list_->setFocus(Qt::OtherFocusReason);
+    }
+    searchWasVisible_ = search;
     searchRow_->setVisible(search);
     searchButton_->setVisible(!search);
     const QColor secondary = secondaryTextColor(palette());
@@ -668,9 +724,11 @@ void ContentView::refreshFooter()
     in.singleClickToPaste = settings_.singleClickToPaste();
     in.sortMode = viewModel_->sortMode();
     in.isPrivacyMode = viewModel_->isPrivacyMode();
-    in.keepOpenShortcut = d_.shortcutText(TovanShortcutAction::toggleKeepOpen);
-    in.clickPasteShortcut = d_.shortcutText(TovanShortcutAction::toggleClickPaste);
-    in.snippetsShortcut = d_.shortcutText(TovanShortcutAction::toggleSnippets);
+    in.keepOpenShortcut = shortcutText(TovanShortcutAction::toggleKeepOpen);
+    in.clickPasteShortcut = shortcutText(TovanShortcutAction::toggleClickPaste);
+    in.snippetsShortcut = shortcutText(TovanShortcutAction::toggleSnippets);
+    in.canShowSnippets = bool(d_.presentSnippets);
+    in.canOpenSettings = bool(d_.openSettings);
     actionBar_->setModel(ActionBarModel::make(in));
 }
 
@@ -687,9 +745,24 @@ void ContentView::refreshToast()
 
 void ContentView::filteredItemsDidChange()
 {
-    selection_.keepAcross(displayRows());
+    const OverlaySelection::Rows rows = displayRows();
+    std::optional<int> scrollTo;
+    if (std::exchange(selectFirstRow_, false) && rows.count() > 0) {
+        selection_.clearMultiSelection();
+        selection_.selectedIndex = listReversed() ? rows.count() - 1 : 0;
+        selection_.follow(rows);
+        scrollTo = selection_.selectedIndex;
+    } else {
+        const int before = selection_.selectedIndex;
+        selection_.keepAcross(rows);
+        // The selected item moved with the list: the list follows it, so it stays in sight.
+        if (selection_.selectedIndex != before)
+            scrollTo = selection_.selectedIndex;
+    }
     refreshList();
     refreshFooter();
+    if (scrollTo)
+        requestScroll(*scrollTo);
 }
 
 void ContentView::selectionDidMove(std::optional<int> scrollTo)
@@ -841,7 +914,10 @@ void ContentView::handleFooterToggle(FooterToggle toggle)
         break;
     }
     case FooterToggle::sort: toggleSortMode(); break;
-    case FooterToggle::snippets: viewModel_->setShowSnippets(!viewModel_->showSnippets()); break;
+    case FooterToggle::snippets:
+        if (d_.presentSnippets)
+            viewModel_->setShowSnippets(!viewModel_->showSnippets());
+        break;
     case FooterToggle::pasteQueue:
         overlay_.showPasteQueueHUD();
         overlay_.engagePasteQueueKeyboard();
@@ -1056,9 +1132,11 @@ ItemContextMenu* ContentView::itemContextMenu(const ItemPtr& item)
                                                                   viewModel_->filteredItems());
     ItemContextMenuModel::Inputs inputs = ItemContextMenuModel::Inputs::from(
         *item, int(targets.size()), *viewModel_, viewModel_->clipboardManager().canUndoDelete(), std::nullopt);
-    const QString undoShortcut = d_.shortcutText(TovanShortcutAction::undoDelete);
+    const QString undoShortcut = shortcutText(TovanShortcutAction::undoDelete);
     if (!undoShortcut.isEmpty())
         inputs.undoShortcutText = undoShortcut;
+    inputs.canManageGroups = bool(d_.showGroupManagement);
+    inputs.canEditPresets = bool(d_.openSettings);
 
     ItemContextMenu::Actions a = ItemContextMenu::Actions::forViewModel(*viewModel_, PasteQueueManager::shared());
     a.copyAndToast = [this](const ItemPtr& target) { copyAndToast(target); };
@@ -1068,7 +1146,8 @@ ItemContextMenu* ContentView::itemContextMenu(const ItemPtr& item)
     };
     a.completeOverlayCommit = [this](const PastePreparation& preparation) { completeOverlayCommit(preparation); };
     a.openPresetSettings = d_.openSettings;
-    a.presentGroupManagement = d_.presentGroupManagement;
+    if (d_.showGroupManagement)
+        a.presentGroupManagement = [this](const ItemList& items) { presentGroupManagement(items); };
     a.openSplitCard = [this](const ItemPtr& target) { modal_->openSplitCard(target); };
     a.openAddTagSheet = [this](const ItemPtr& target) { openAddTagSheet(target); };
     a.undoDelete = [this] { undoDelete(); };
@@ -1183,6 +1262,24 @@ void ContentView::copyAndToast(const ItemPtr& item)
         d_.presentFeedback(*text, true);
 }
 
+void ContentView::showUndeliveredNotice(const QString& text)
+{
+    if (isVisible())
+        showPanelToast(text);
+    else
+        d_.presentFeedback(text, false);
+}
+
+void ContentView::setCountCardShown(bool shown)
+{
+    if (shown) {
+        const FooterCounters counters(QDateTime::currentDateTimeUtc(), Calendar::current());
+        floating_->countCard()->setModel(
+            CountDetailModel::make(CountDetailModel::Inputs::from(*viewModel_, counters, DiskUsageEstimator())));
+    }
+    floating_->setCountCardShown(shown);
+}
+
 void ContentView::showPanelToast(const QString& text)
 {
     panelToast_ = text;
@@ -1219,8 +1316,36 @@ MoreMenuModel ContentView::moreMenu() const
     in.singleClickToPaste = settings_.singleClickToPaste();
     in.allowQuit = settings_.allowQuit();
     in.isPasteQueueActive = d_.isPasteQueueActive();
-    in.settingsShortcut = d_.shortcutText(TovanShortcutAction::openSettings);
-    return MoreMenuModel::make(in);
+    in.settingsShortcut = shortcutText(TovanShortcutAction::openSettings);
+    MoreMenuModel model = MoreMenuModel::make(in);
+    for (MoreMenuModel::Entry& entry : model.entries)
+        entry.enabled = entry.enabled && canPerform(entry.command);
+    return model;
+}
+
+bool ContentView::canPerform(MoreMenuModel::Command command) const
+{
+    using C = MoreMenuModel::Command;
+    switch (command) {
+    case C::help: return bool(d_.openHelp);
+    case C::settings: return bool(d_.openSettings);
+    case C::welcome: return bool(d_.showWelcome);
+    case C::checkForUpdates: return bool(d_.checkForUpdates);
+    case C::analytics: return bool(d_.showAnalytics);
+    case C::restart: return bool(d_.restart);
+    case C::quit: return bool(d_.quit);
+    case C::none:
+    case C::toggleSingleClick:
+    case C::pasteQueue:
+    case C::exportHistory:
+    case C::clearHistory: return true;
+    }
+    return true;
+}
+
+QString ContentView::shortcutText(TovanShortcutAction action) const
+{
+    return d_.shortcut(action).resolvedDisplayName();
 }
 
 void ContentView::perform(const MoreMenuModel::Entry& entry)
@@ -1230,18 +1355,18 @@ void ContentView::perform(const MoreMenuModel::Entry& entry)
     case C::none: break;
     case C::toggleSingleClick: toggleSingleClick(); break;
     case C::pasteQueue: overlay_.showPasteQueueHUD(); break;
-    case C::help: d_.openHelp(); break;
-    case C::settings: d_.openSettings(); break;
-    case C::welcome: d_.showWelcome(); break;
-    case C::checkForUpdates: d_.checkForUpdates(); break;
+    case C::help: callIfSet(d_.openHelp); break;
+    case C::settings: callIfSet(d_.openSettings); break;
+    case C::welcome: callIfSet(d_.showWelcome); break;
+    case C::checkForUpdates: callIfSet(d_.checkForUpdates, window()); break;
     case C::exportHistory:
         if (entry.format)
             viewModel_->exportHistory(*entry.format, false, false);
         break;
-    case C::analytics: d_.showAnalytics(); break;
+    case C::analytics: callIfSet(d_.showAnalytics); break;
     case C::clearHistory: presentClearHistory(false); break;
-    case C::restart: d_.restart(); break;
-    case C::quit: d_.quit(); break;
+    case C::restart: callIfSet(d_.restart); break;
+    case C::quit: callIfSet(d_.quit); break;
     }
 }
 
@@ -1259,6 +1384,8 @@ void ContentView::addEntries(QMenu* menu, const std::vector<MoreMenuModel::Entry
         }
         QAction* action = menu->addAction(entry.title, this, [this, entry] { perform(entry); });
         action->setEnabled(entry.enabled);
+        if (entry.destructive)
+            DestructiveMenu::markDestructive(action);
         action->setToolTip(entry.toolTip);
         if (entry.checked) {
             action->setCheckable(true);
@@ -1271,7 +1398,7 @@ void ContentView::addEntries(QMenu* menu, const std::vector<MoreMenuModel::Entry
 
 void ContentView::showChromeMenu(const QPoint& globalPos)
 {
-    auto* menu = new QMenu(this);
+    auto* menu = new DestructiveMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     addEntries(menu, moreMenu().entries);
     menu->popup(globalPos);
@@ -1293,4 +1420,18 @@ void ContentView::presentClearHistory(bool migration)
     };
     d.clearHistory = [this](const QSet<QUuid>& ids) { return viewModel_->clearHistory(ids); };
     ClearHistoryPicker::present(window(), migration, std::move(d));
+}
+
+void ContentView::presentGroupManagement(const ItemList& adding)
+{
+    if (!d_.showGroupManagement)
+        return;
+    GroupManagementPresenter(GroupManagementPresenter::Dependencies::forViewModel(*viewModel_, d_.showGroupManagement))
+        .present(adding);
+}
+
+void ContentView::presentSmartListManagement()
+{
+    if (d_.presentSmartListManagement)
+        d_.presentSmartListManagement(window());
 }

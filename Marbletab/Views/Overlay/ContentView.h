@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Chordwell/CustomKeyboardShortcut.h"
 #include "Chordwell/KeyEventValue.h"
 #include "Marbletab/Models/TovanShortcutAction.h"
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
@@ -54,33 +55,43 @@ public:
     struct Dependencies {
         // The overlay's rebindable shortcuts; the shell supplies its engine (live: none).
         EngineAction engineAction;
-        // The display of an overlay action's shortcut; the shell supplies its store (live: the default).
-        std::function<QString(TovanShortcutAction)> shortcutText;
+        // An overlay action's shortcut as bound now; the shell supplies its store (live: the
+        // default).
+        std::function<chordwell::CustomKeyboardShortcut(TovanShortcutAction)> shortcut;
         // The paste-feedback toast.
         std::function<void(const QString& message, bool isFailure)> presentFeedback;
         // Mounted volume paths, for the refusal texts.
         std::function<QSet<QString>()> mountedVolumes;
         // Whether Ctrl is held right now.
         std::function<bool()> isCommandHeld;
-        // The settings window and the help window; live: nothing yet.
+        // The entries below open windows and act for the application shell. An empty entry
+        // is one whose window is not built (or not reachable from here): every control bound
+        // to it is shown disabled, and its shortcut does nothing. Live: all empty; the shell
+        // fills in what it has (ContentViewWiring).
+        // The settings window and the help window.
         std::function<void()> openSettings;
         std::function<void()> openHelp;
-        // The More menu's application entries: the welcome window, the update check, the
-        // statistics window, restarting and quitting through their guards. The shell supplies
-        // them (ContentViewWiring); live: nothing.
+        // The library's sheets over the overlay, each returning the sheet it opened (which deletes
+        // itself when closed): snippets, and the smart-list manager.
+        std::function<QWidget*(QWidget* parent)> presentSnippets;
+        std::function<QWidget*(QWidget* parent)> presentSmartListManagement;
+        // The More menu's application entries: the welcome window, the update check (its
+        // message over `window`), the statistics window, restarting and quitting through their
+        // guards.
         std::function<void()> showWelcome;
-        std::function<void()> checkForUpdates;
+        std::function<void(QWidget* window)> checkForUpdates;
         std::function<void()> showAnalytics;
         std::function<void()> restart;
         std::function<void()> quit;
+        // The group management window, told how many items wait for the next group created there
+        // and whom to tell its id (see GroupManagementPresenter).
+        std::function<void(int pendingAddCount, std::function<void(const QUuid&)> onGroupCreated)> showGroupManagement;
         // Whether a paste queue is open (the More menu then offers its panel).
         std::function<bool()> isPasteQueueActive;
         // Applies a changed "appearanceMode" to the application.
         std::function<void()> applyAppearance;
         // What the rows are drawn from; live by default.
         OverlayListView::RowServices rowServices;
-        // The group management window, handed the items a new group receives; live: nothing yet.
-        std::function<void(const ItemList& adding)> presentGroupManagement = [](const ItemList&) {};
         // A monotonic clock and the desktop's double-click interval, in milliseconds.
         std::function<qint64()> uptimeMs = &liveUptimeMs;
         std::function<int()> doubleClickInterval = &liveDoubleClickInterval;
@@ -195,6 +206,11 @@ public:
     void perform(const MoreMenuModel::Entry& entry);
     // The clear-history sheet, in its normal or its one-time migration mode.
     void presentClearHistory(bool migration);
+    // The group management window; the items handed in join the next group created there.
+    void presentGroupManagement(const ItemList& adding);
+    void presentSmartListManagement();
+    // The snippets sheet while the view model's flag is set.
+    QWidget* snippetsSheet() const { return snippetsSheet_; }
 
     // Parts, for tests and screenshots.
     QLineEdit* searchField() const { return searchField_; }
@@ -210,6 +226,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -240,6 +257,13 @@ private:
     void refreshCompleter();
     void placeFloatingChildren();
     void quietCopy(const ItemPtr& item);
+    QString shortcutText(TovanShortcutAction action) const;
+    // Whether a More menu command has what it needs (its window, its shell entry).
+    bool canPerform(MoreMenuModel::Command command) const;
+    void setCountCardShown(bool shown);
+    // A notice the desktop did not show (no notification service): shown in the panel while
+    // the overlay is up, else in the feedback toast.
+    void showUndeliveredNotice(const QString& text);
 
     OverlayController& overlay_;
     std::unique_ptr<ClipboardViewModel> ownViewModel_;
@@ -254,6 +278,10 @@ private:
     bool filterTransientlyRevealed_ = false;
     bool overlayReversed_ = false;
     bool badgesArmed_ = false;
+    // Whether the search field was shown at the last refresh: hiding it clears the query.
+    bool searchWasVisible_ = false;
+    // The query changed: the next list starts on its first row.
+    bool selectFirstRow_ = false;
     TagCompleter completer_;
     PlainTapMemory plainTaps_;
     std::optional<QString> panelToast_;
@@ -288,5 +316,6 @@ private:
     OverlayDragRegion* dragRegion_;
     TagCompleterView* completerView_;
     QPointer<AddTagSheet> addTagSheet_;
+    QPointer<QWidget> snippetsSheet_;
     class QTimer* toastTimer_;
 };

@@ -2,6 +2,7 @@
 
 #include "Marbletab/Views/Common/ThemedContainer.h"
 
+#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -52,4 +53,27 @@ void FloatingCard::paintEvent(QPaintEvent*)
 void FloatingCard::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
+}
+
+QList<QWidget*> FloatingCard::focusableControls() const
+{
+    QList<QWidget*> controls;
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
+        if (isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus))
+            controls.append(widget);
+    }
+    return controls;
+}
+
+bool FloatingCard::focusNextPrevChild(bool next)
+{
+    const QList<QWidget*> controls = focusableControls();
+    if (controls.isEmpty())
+        return false;
+    const qsizetype at = controls.indexOf(QApplication::focusWidget());
+    const qsizetype count = controls.size();
+    const qsizetype target = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    controls[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }

@@ -14,6 +14,8 @@ public:
     // Replaces the content (the previous one is deleted once control returns to the event loop).
     void setContent(QWidget* content);
     QWidget* content() const { return content_; }
+    // The card's controls that take the keyboard, in focus order.
+    QList<QWidget*> focusableControls() const;
 
     static constexpr qreal kCornerRadius = 10;
 
@@ -21,6 +23,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // A click on the card's own surface stays with the card.
     void mousePressEvent(QMouseEvent* event) override;
+    // Tab and Shift+Tab go round the card's own controls: the keyboard stays on the card.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget* content_ = nullptr;

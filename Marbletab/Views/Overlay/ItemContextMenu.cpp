@@ -4,17 +4,13 @@
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Themes/SymbolImage.h"
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
-#include "Marbletab/Views/Common/ThemedContainer.h"
 
 #include <QStyle>
-#include <QStyleOptionMenuItem>
 
 namespace {
 
 using Entry = ItemContextMenuModel::Entry;
 using Command = ItemContextMenuModel::Command;
-
-const char* const kDestructiveProperty = "tovanDestructive";
 
 // A title as a menu shows it: "&" would start a mnemonic.
 QString menuTitle(const QString& text)
@@ -54,7 +50,7 @@ ItemContextMenu::Actions ItemContextMenu::Actions::forViewModel(ClipboardViewMod
 
 ItemContextMenu::ItemContextMenu(const std::vector<Entry>& entries, ItemPtr item, ItemList targets, Actions actions,
                                  QWidget* parent)
-    : QMenu(parent)
+    : DestructiveMenu(parent)
     , item_(std::move(item))
     , targets_(std::move(targets))
     , actions_(std::move(actions))
@@ -89,23 +85,13 @@ void ItemContextMenu::addEntries(QMenu* menu, const std::vector<Entry>& entries)
             }
             if (!entry.toolTip.isEmpty())
                 action->setToolTip(entry.toolTip.toHtmlEscaped());
+            action->setEnabled(entry.enabled);
             if (entry.destructive)
-                action->setProperty(kDestructiveProperty, true);
+                DestructiveMenu::markDestructive(action);
             connect(action, &QAction::triggered, this, [this, entry] { run(entry); });
             break;
         }
         }
-    }
-}
-
-void ItemContextMenu::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const
-{
-    QMenu::initStyleOption(option, action);
-    if (action && action->property(kDestructiveProperty).toBool()) {
-        const QColor danger = ThemedContainer::theme(parentWidget()).danger.resolved();
-        option->palette.setColor(QPalette::Text, danger);
-        option->palette.setColor(QPalette::WindowText, danger);
-        option->palette.setColor(QPalette::ButtonText, danger);
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Marbletab/ViewModels/PastePreparation.h"
+#include "Marbletab/Views/Common/DestructiveMenu.h"
 #include "Marbletab/Views/Overlay/ItemContextMenuModel.h"
 
-#include <QMenu>
 
 #include <functional>
 
@@ -13,7 +13,7 @@ class PasteQueueManager;
 // A history row's context menu: the entries of ItemContextMenuModel as a QMenu, each running its
 // command on the item and targets captured when the menu was built. Settings and the Alt key are
 // read when an entry is chosen.
-class ItemContextMenu : public QMenu {
+class ItemContextMenu : public DestructiveMenu {
     Q_OBJECT
 public:
     using ItemPtr = ItemContextMenuModel::ItemPtr;
@@ -62,9 +62,6 @@ public:
     void run(const ItemContextMenuModel::Entry& entry);
 
     static const QString kEmptyPresetDetail;
-
-protected:
-    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;
 
 private:
     void addEntries(QMenu* menu, const std::vector<ItemContextMenuModel::Entry>& entries);

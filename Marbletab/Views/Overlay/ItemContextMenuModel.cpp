@@ -108,7 +108,9 @@ std::vector<Entry> ItemContextMenuModel::build(const Inputs& in)
             presets.push_back(std::move(entry));
         }
         presets.push_back(divider());
-        presets.push_back(button(Command::editPresets, tr("Edit Presets…")));
+        Entry editPresets = button(Command::editPresets, tr("Edit Presets…"));
+        editPresets.enabled = in.canEditPresets;
+        presets.push_back(std::move(editPresets));
         menu.push_back(submenu(tr("Format & Paste"), std::move(presets)));
     }
 
@@ -139,6 +141,7 @@ std::vector<Entry> ItemContextMenuModel::build(const Inputs& in)
         groups.push_back(divider());
         Entry newGroup = button(Command::newGroup, tr("New Group…"));
         newGroup.symbol = QStringLiteral("plus");
+        newGroup.enabled = in.canManageGroups;
         groups.push_back(std::move(newGroup));
         menu.push_back(submenu(counted(n, tr("Add to Group"), tr("Add %1 to Group")), std::move(groups)));
     }

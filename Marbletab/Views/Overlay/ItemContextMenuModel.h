@@ -37,6 +37,8 @@ struct ItemContextMenuModel {
         // A symbol name; only the group entries of "Add to Group" carry one.
         QString symbol;
         bool destructive = false;
+        // False for an entry whose window is not there to open.
+        bool enabled = true;
         // The bound shortcut's text shown beside the entry.
         QString shortcutText;
         Transform transform = Transform::uppercase;
@@ -73,6 +75,9 @@ struct ItemContextMenuModel {
         bool canUndoDelete = false;
         // The undo-delete action's bound shortcut as shown; none when it is unbound.
         std::optional<QString> undoShortcutText;
+        // Whether the group management window and the presets' settings can be opened.
+        bool canManageGroups = true;
+        bool canEditPresets = true;
 
         static Inputs from(const ClipboardItem& item, int targetCount, const ClipboardViewModel& viewModel,
                            bool canUndoDelete, const std::optional<chordwell::CustomKeyboardShortcut>& undoShortcut);

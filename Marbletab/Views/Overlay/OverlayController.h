@@ -24,7 +24,9 @@ public:
     // the status item exists.
     virtual void setupOverlayPanel() {}
     // Launch: closes a visible overlay on clicks in other applications, unless keep-open is on.
-    virtual void installOutsideClickMonitor() {}
+    // `isOnShellItem` tells whether the pointer is on a control of ours drawn in another
+    // application's window (the status item in the desktop's tray): such a click is not outside.
+    virtual void installOutsideClickMonitor(std::function<bool()> /*isOnShellItem*/) {}
     // Launch: closes the overlay on a desktop switch (unless keep-open is on) and re-applies its
     // glass background when the compositor comes or goes.
     virtual void observeWorkspace() {}

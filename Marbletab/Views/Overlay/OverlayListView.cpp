@@ -518,6 +518,7 @@ void OverlayListView::reset()
     QAbstractItemView::reset();
     scrollAnimation_->stop();
     pressedRow_.reset();
+    controlPressRow_.reset();
     rebuildHeights();
     layoutViewport();
     viewport()->update();
@@ -651,12 +652,15 @@ void OverlayListView::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     pressedRow_.reset();
+    controlPressRow_.reset();
     const int row = rowAtY(pos.y());
     if (row < 0 || model_->isHeader(row))
         return;
     const QModelIndex index = model_->index(row);
-    if (itemDelegate()->editorEvent(event, model_, rowOption(row, rowRect(row)), index))
-        return; // a control inside the row took the press
+    if (itemDelegate()->editorEvent(event, model_, rowOption(row, rowRect(row)), index)) {
+        controlPressRow_ = model_->rowID(row); // a control inside the row took the press
+        return;
+    }
     pressedRow_ = model_->rowID(row);
 }
 
@@ -671,8 +675,17 @@ void OverlayListView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !model_)
         return;
     const std::optional<OverlayRowID> pressed = std::exchange(pressedRow_, std::nullopt);
+    const std::optional<OverlayRowID> controlPressed = std::exchange(controlPressRow_, std::nullopt);
     const int row = rowAtY(event->position().toPoint().y());
-    if (!pressed || row < 0 || model_->isHeader(row) || model_->rowID(row) != *pressed)
+    if (row < 0 || model_->isHeader(row))
+        return;
+    const OverlayRowID released = model_->rowID(row);
+    if (controlPressed) {
+        if (released == *controlPressed)
+            itemDelegate()->editorEvent(event, model_, rowOption(row, rowRect(row)), model_->index(row));
+        return;
+    }
+    if (!pressed || released != *pressed)
         return;
     if (itemDelegate()->editorEvent(event, model_, rowOption(row, rowRect(row)), model_->index(row)))
         return;

@@ -79,6 +79,8 @@ public:
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
+    // Typed text belongs to the overlay's search, never to a search of the list's own.
+    void keyboardSearch(const QString&) override {}
 
     // The model row at a viewport y, or −1.
     int rowAtY(int y) const;
@@ -199,5 +201,8 @@ private:
     std::optional<OverlayRowID> hoveredRow_;
     int hoveredHint_ = -1;
     std::optional<OverlayRowID> pressedRow_;
+    // The row whose control (a tag chip, the link card's button) took the last press: the
+    // release goes to that control, not to the row.
+    std::optional<OverlayRowID> controlPressRow_;
     QPropertyAnimation* scrollAnimation_;
 };

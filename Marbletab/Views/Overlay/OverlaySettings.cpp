@@ -48,7 +48,7 @@ const QStringList& OverlaySettings::keys()
 
 bool OverlaySettings::flag(const QString& key, bool fallback) const
 {
-    return defaults_.contains(key) ? defaults_.boolValue(key) : fallback;
+    return defaults_.storedBool(key).value_or(fallback);
 }
 
 qint64 OverlaySettings::appearanceRaw() const { return defaults_.integer(Key::appearanceMode); }

@@ -38,6 +38,8 @@ QScrollArea* scrollArea(QWidget* content, QWidget* parent)
 {
     auto* area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
+    // The card's controls take the keyboard, not the areas that scroll them.
+    area->setFocusPolicy(Qt::NoFocus);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setWidgetResizable(true);
@@ -131,14 +133,19 @@ void PanelFloatingLayer::rebuildCard()
     dim_->setVisible(open);
     card_->setVisible(open);
     if (!open) {
+        const bool wasOpen = shownCard_ != Card::none;
         shownCard_ = Card::none;
         card_->setContent(nullptr);
         body_ = footer_ = nullptr;
         bodyScroll_ = cardScroll_ = nullptr;
+        if (wasOpen)
+            returnFocus();
         return;
     }
     if (card == shownCard_ && card != Card::splitIntoQueue)
         return;
+    if (shownCard_ == Card::none)
+        focusBeforeCard_ = panel_->window()->focusWidget();
     shownCard_ = card;
 
     auto* inner = new QWidget;
@@ -165,6 +172,24 @@ void PanelFloatingLayer::rebuildCard()
     card_->setContent(cardScroll_);
     card_->raise();
     layoutChildren();
+    // Once the new content is shown (on the next turn), so that it can take the keyboard.
+    QMetaObject::invokeMethod(this, &PanelFloatingLayer::focusCard, Qt::QueuedConnection);
+}
+
+void PanelFloatingLayer::focusCard()
+{
+    const QList<QWidget*> controls = card_->isVisible() ? card_->focusableControls() : QList<QWidget*>();
+    if (!controls.isEmpty())
+        controls.first()->setFocus(Qt::OtherFocusReason);
+}
+
+void PanelFloatingLayer::returnFocus()
+{
+    if (focusBeforeCard_ && focusBeforeCard_->isVisible())
+        focusBeforeCard_->setFocus(Qt::OtherFocusReason);
+    else
+        panel_->setFocus(Qt::OtherFocusReason);
+    focusBeforeCard_.clear();
 }
 
 void PanelFloatingLayer::chosen(const PanelPickerModel::Row& row)

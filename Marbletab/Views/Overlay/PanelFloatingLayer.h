@@ -17,7 +17,8 @@ class QScrollArea;
 // leading, 10 from the side and 30 above the bottom), the panel toast (bottom centre), and while
 // a card is requested the modal layer: a black dim at opacity 0.15 that closes the card when
 // clicked, with the card on it. The count card and the toast never take clicks; the modal layer
-// takes every click while it is up. It follows the panel's size.
+// takes every click while it is up, and its card takes the keyboard (its first control) until it
+// closes, when the control that had the keyboard before gets it back. It follows the panel's size.
 class PanelFloatingLayer : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +59,8 @@ private:
     void rebuildCard();
     void layoutChildren();
     void chosen(const PanelPickerModel::Row& row);
+    void focusCard();
+    void returnFocus();
 
     PanelModalController& controller_;
     QWidget* panel_;
@@ -74,4 +77,6 @@ private:
     PanelPickerModel groups_;
     PanelPickerModel lists_;
     SplitCardFactory splitCardFactory_;
+    // What had the keyboard when the card opened.
+    QPointer<QWidget> focusBeforeCard_;
 };

@@ -95,3 +95,11 @@ PanelPickerModel PanelPickerModel::lists(const std::vector<std::shared_ptr<Smart
     model.footer = actionRows(QStringLiteral("New Smart List…"), Row::Action::manageSmartLists);
     return model;
 }
+
+PanelPickerModel PanelPickerModel::withFooterEnabled(bool enabled) const
+{
+    PanelPickerModel model = *this;
+    for (Row& row : model.footer)
+        row.enabled = enabled;
+    return model;
+}

@@ -24,6 +24,8 @@ struct PanelPickerModel {
         QString symbol;
         std::shared_ptr<ClipboardCollection> group;
         std::shared_ptr<SmartList> list;
+        // False for a footer row whose window is not there to open.
+        bool enabled = true;
     };
 
     std::vector<Row> body;
@@ -36,4 +38,7 @@ struct PanelPickerModel {
                                    const std::vector<std::shared_ptr<ClipboardCollection>>& namedGroups);
     static PanelPickerModel lists(const std::vector<std::shared_ptr<SmartList>>& smartLists,
                                   const std::optional<QString>& frontmostAppContext);
+
+    // The footer's rows enabled or not, as their window can be opened or not.
+    PanelPickerModel withFooterEnabled(bool enabled) const;
 };

@@ -1,12 +1,15 @@
 #include "Marbletab/Views/Overlay/PanelPickerView.h"
 
 #include "Marbletab/Themes/SymbolImage.h"
+#include "Marbletab/Views/Common/ThemedContainer.h"
 
 #include <QEvent>
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,7 +24,7 @@ PanelPickerRowButton::PanelPickerRowButton(const QString& title, const QString& 
     , title_(new QLabel(title, this))
 {
     setText(title);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kRowPadding);
@@ -48,6 +51,30 @@ void PanelPickerRowButton::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange)
         refreshSymbol();
     QAbstractButton::changeEvent(event);
+}
+
+void PanelPickerRowButton::paintEvent(QPaintEvent*)
+{
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = ThemedContainer::theme(this).accent.resolved();
+    fill.setAlphaF(0.18f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()), 6, 6);
+}
+
+void PanelPickerRowButton::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: click(); return;
+    case Qt::Key_Down: focusNextPrevChild(true); return;
+    case Qt::Key_Up: focusNextPrevChild(false); return;
+    default: QAbstractButton::keyPressEvent(event);
+    }
 }
 
 QSize PanelPickerRowButton::sizeHint() const
@@ -93,6 +120,7 @@ PanelPickerView::PanelPickerView(const PanelPickerModel& model, Part part, QWidg
         }
         case PanelPickerModel::Row::Kind::row: {
             auto* button = new PanelPickerRowButton(row.title, row.symbol, this);
+            button->setEnabled(row.enabled);
             connect(button, &QAbstractButton::clicked, this, [this, row] { Q_EMIT rowChosen(row); });
             buttons_.append(button);
             stack->addWidget(button);

@@ -10,6 +10,8 @@ class QLabel;
 // One row of a picker: the symbol, then the title (wrapping, never cut) across the full width,
 // padded 8 at the sides and 5 above and below; the whole rectangle is the button. No bezel, no
 // hover highlight, no font or colour of its own: the symbol takes the text colour of its palette.
+// It takes the keyboard: while it has it a soft accent fill marks it, Return or Space choose it,
+// and the arrow keys move to the row above or below.
 class PanelPickerRowButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -23,7 +25,8 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
-    void paintEvent(QPaintEvent*) override {}
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Themes/SymbolImage.h"
+#include "Marbletab/Views/Common/ElidedLabel.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/PasteQueue/PasteQueueRowView.h"
 #include "Platform/IconTheme.h"
@@ -140,10 +141,8 @@ PasteQueueHUD::PasteQueueHUD(PasteQueueManager& queue, QWidget* parent)
     titles->setSpacing(2);
     titleLabel_ = new QLabel(header_);
     titleLabel_->setFont(captionFont(11, true));
-    subtitleLabel_ = new QLabel(header_);
+    subtitleLabel_ = new ElidedLabel(header_);
     subtitleLabel_->setFont(captionFont(10));
-    subtitleLabel_->setTextFormat(Qt::PlainText);
-    subtitleLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(titleLabel_);
     titles->addWidget(subtitleLabel_);
     controls->addLayout(titles, 1);
@@ -236,7 +235,7 @@ void PasteQueueHUD::refresh()
     const int count = static_cast<int>(queue_.entries().size());
     const int shown = std::min(queue_.cursor() + 1, count);
     titleLabel_->setText(tr("Paste Queue %1/%2").arg(shown).arg(count));
-    subtitleLabel_->setText(queue_.nextPreview().value_or(tr("Done")));
+    subtitleLabel_->setFullText(queue_.nextPreview().value_or(tr("Done")));
 
     const bool expanded = queue_.isExpanded();
     expandButton_->setIcon(platform::IconTheme::icon(expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down")));

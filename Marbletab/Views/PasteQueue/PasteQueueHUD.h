@@ -11,6 +11,7 @@
 
 class PasteQueueManager;
 class PasteQueueRowView;
+class ElidedLabel;
 class QLabel;
 class QScrollArea;
 class QToolButton;
@@ -44,7 +45,7 @@ public:
     QToolButton* sendAfterEachButton() const { return sendButton_; }
     QToolButton* stopButton() const { return stopButton_; }
     QLabel* titleLabel() const { return titleLabel_; }
-    QLabel* subtitleLabel() const { return subtitleLabel_; }
+    ElidedLabel* subtitleLabel() const { return subtitleLabel_; }
     QLabel* bannerLabel() const { return bannerLabel_; }
     QWidget* header() const { return header_; }
     QWidget* listBlock() const { return listBlock_; }
@@ -82,7 +83,7 @@ private:
 
     QWidget* header_;
     QLabel* titleLabel_;
-    QLabel* subtitleLabel_;
+    ElidedLabel* subtitleLabel_;
     QLabel* bannerLabel_;
     QToolButton* expandButton_;
     QToolButton* playButton_;

@@ -2,6 +2,7 @@
 
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Services/PasteQueueManager.h"
+#include "Marbletab/Views/Common/ElidedLabel.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Rows/ClipboardItemRow.h"
 #include "Platform/IconTheme.h"
@@ -49,15 +50,13 @@ PasteQueueRowView::PasteQueueRowView(PasteQueueManager& queue, QueueEntry entry,
 
     auto* column = new QVBoxLayout;
     column->setSpacing(1);
-    previewLabel_ = new QLabel(this);
+    previewLabel_ = new ElidedLabel(this);
     previewLabel_->setFont(caption2());
-    previewLabel_->setTextFormat(Qt::PlainText);
     metaLabel_ = new QLabel(this);
     metaLabel_->setFont(caption2());
     metaLabel_->setTextFormat(Qt::PlainText);
     metaLabel_->hide();
-    for (QLabel* label : {previewLabel_, metaLabel_})
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // one line, cut at the edge
+    metaLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // one line, cut at the edge
     column->addWidget(previewLabel_);
     column->addWidget(metaLabel_);
     row->addLayout(column, 1);
@@ -92,14 +91,12 @@ void PasteQueueRowView::applyTheme()
 
 void PasteQueueRowView::setEntry(QueueEntry entry, int position)
 {
-    const bool sameEntry = entry.id == entry_.id && previewLabel_->text() == entry.preview;
+    const bool sameEntry = entry.id == entry_.id && previewLabel_->fullText() == entry.preview;
     entry_ = std::move(entry);
     position_ = position;
     positionLabel_->setText(QString::number(position_));
-    // Lines shown one at a time: a line break in the preview must not add a line.
-    QString oneLine = entry_.preview;
-    oneLine.replace(u'\n', u' ').replace(u'\r', u' ').replace(u'\t', u' ');
-    previewLabel_->setText(oneLine);
+    // One line per entry: a multi-line preview reads on one line and ends in "…" where cut.
+    previewLabel_->setFullText(entry_.preview);
     if (!sameEntry || !meta_)
         resolveMeta();
 }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class PasteQueueManager;
+class ElidedLabel;
 class QLabel;
 class QToolButton;
 
@@ -58,7 +59,7 @@ private:
     // Changes with every resolution, so a late answer for an earlier entry is dropped.
     std::shared_ptr<quint64> generation_ = std::make_shared<quint64>(0);
     QLabel* positionLabel_;
-    QLabel* previewLabel_;
+    ElidedLabel* previewLabel_;
     QLabel* metaLabel_;
     QToolButton* removeButton_;
 };

@@ -414,8 +414,9 @@ RowLayout ClipboardItemRow::standardLayout(qreal width) const
         y += height;
     }
 
-    // 2. The link card, 4 points further down.
-    if (type == ContentType::url && linkCard) {
+    // 2. The link card, 4 points further down. Without a preview its strip would only repeat the
+    // address the row already shows.
+    if (type == ContentType::url && linkCard && linkCard->face() != LinkPreviewView::Face::fallback) {
         y += columnSpacing + 4;
         RowLayout card = linkCard->layout(columnWidth, t, dark, palette);
         card.translate(QPointF(x, y));

@@ -3,6 +3,7 @@
 #include "Marbletab/Models/FileReference.h"
 #include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Views/Rows/ClipboardItemRow.h"
+#include "Platform/ImageDecodeBudget.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -121,14 +122,10 @@ RowThumbnailCache::Thumbnail RowThumbnailCache::decode(const std::optional<QByte
             return {};
         reader.setFileName(*path);
     }
-    reader.setAllocationLimit(limits.allocationLimitMB);
     reader.setAutoTransform(true);
     const QSize headerSize = reader.size();
     const QSize bound(limits.maxSide, limits.maxSide);
-    if (headerSize.isValid() && (headerSize.width() > limits.maxSide || headerSize.height() > limits.maxSide) &&
-        reader.supportsOption(QImageIOHandler::ScaledSize))
-        reader.setScaledSize(headerSize.scaled(bound, Qt::KeepAspectRatio));
-    QImage image = reader.read();
+    QImage image = platform::ImageDecodeBudget::readScaled(reader, bound);
     if (image.isNull())
         return {};
     QSize original = headerSize.isValid() ? headerSize : image.size();

@@ -17,15 +17,14 @@
 // Decoded thumbnails of image items, by item id, shared by every row of every list. A miss never
 // decodes on the caller's thread: it starts one decode in the background and answers nothing
 // until thumbnailReady() says the image is there, so a row that misses only draws its
-// placeholder. Files are read only when they are regular files within a size cap, decoding is
-// bounded by an allocation limit, and large images are kept scaled down to a side limit, so the
+// placeholder. Files are read only when they are regular files within a size cap, images are
+// decoded scaled down to a side limit as they are read (within platform::ImageDecodeBudget), so the
 // cache's byte budget holds many thumbnails. Main thread only.
 class RowThumbnailCache : public QObject {
     Q_OBJECT
 public:
     struct Limits {
         qint64 maxFileBytes = 64LL * 1024 * 1024;
-        int allocationLimitMB = 256;   // for one decoded image
         int maxSide = 1200;            // pixels of the kept image's longer side
         qint64 cacheBytes = 256LL * 1024 * 1024;
     };

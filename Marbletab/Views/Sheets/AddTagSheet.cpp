@@ -57,9 +57,7 @@ AddTagSheet::AddTagSheet(ItemPtr item, Dependencies dependencies, QWidget* paren
 AddTagSheet* AddTagSheet::present(ItemPtr item, Dependencies dependencies, QWidget* parent)
 {
     auto* sheet = new AddTagSheet(std::move(item), std::move(dependencies), parent);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->show();
+    SheetWidgets::presentAsSheet(sheet);
     return sheet;
 }
 

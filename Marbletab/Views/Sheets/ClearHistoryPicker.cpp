@@ -319,8 +319,6 @@ ClearHistoryPicker* ClearHistoryPicker::present(QWidget* parent, bool migration,
         if (const std::optional<QString> message = dependencies.clearHistory(ids); message && dependencies.showToast)
             dependencies.showToast(*message);
     };
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    picker->setWindowModality(Qt::WindowModal);
-    picker->show();
+    SheetWidgets::presentAsSheet(picker);
     return picker;
 }

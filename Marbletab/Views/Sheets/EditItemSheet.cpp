@@ -2,6 +2,7 @@
 
 #include "Marbletab/Persistence/StorageManager.h"
 #include "Marbletab/Services/ClipboardManager.h"
+#include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Themes/Theme.h"
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/TextStyle.h"
@@ -34,6 +35,7 @@ EditItemSheet::Dependencies EditItemSheet::Dependencies::live()
     d.announceHistoryChange = [] { Q_EMIT ClipboardManager::shared().objectWillChange(); };
     d.flushHistory = [] { StorageManager::shared().flush(); };
     d.applyFilters = [] {};
+    d.discardItemFiles = &TempFileWriter::discard;
     return d;
 }
 
@@ -110,7 +112,9 @@ EditItemSheet* EditItemSheet::present(std::shared_ptr<ClipboardItem> item, QWidg
 {
     auto* sheet = new EditItemSheet(std::move(item), {}, {}, parent);
     QPointer<EditItemSheet> guard(sheet);
-    sheet->onSave_ = [guard, dependencies](const std::shared_ptr<ClipboardItem>&) {
+    sheet->onSave_ = [guard, dependencies](const std::shared_ptr<ClipboardItem>& saved) {
+        if (dependencies.discardItemFiles)
+            dependencies.discardItemFiles(saved->id());
         if (dependencies.announceHistoryChange)
             dependencies.announceHistoryChange();
         if (dependencies.flushHistory)
@@ -124,9 +128,7 @@ EditItemSheet* EditItemSheet::present(std::shared_ptr<ClipboardItem> item, QWidg
         if (guard)
             guard->done(QDialog::Rejected);
     };
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->show();
+    SheetWidgets::presentAsSheet(sheet);
     return sheet;
 }
 

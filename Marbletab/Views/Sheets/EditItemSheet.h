@@ -31,6 +31,8 @@ public:
         std::function<void()> flushHistory;
         // Re-runs the overlay's filters so the changed texts are matched and shown.
         std::function<void()> applyFilters;
+        // Removes the files written from the item's old text, so none outlives the edit.
+        std::function<void(const QUuid& itemID)> discardItemFiles;
 
         // The capture manager's change signal and the history store; no filters to re-run yet.
         static Dependencies live();

@@ -50,6 +50,15 @@ void setDividerColor(QWidget* divider, const QColor& color)
     divider->setPalette(palette);
 }
 
+void presentAsSheet(QDialog* sheet)
+{
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint);
+    sheet->show();
+}
+
 ButtonRow buttonRow(const QString& actionTitle, QWidget* parent, bool cancelAtLeft)
 {
     ButtonRow row{new QHBoxLayout, new QPushButton(QStringLiteral("Cancel"), parent),

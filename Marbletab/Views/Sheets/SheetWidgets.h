@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -28,6 +29,10 @@ struct ButtonRow {
     QPushButton* action;
 };
 ButtonRow buttonRow(const QString& actionTitle, QWidget* parent, bool cancelAtLeft);
+
+// Shows a dialog as a sheet of its parent window: window-modal, deleted once closed, with a
+// title bar that offers closing only, and above its parent, which may float above other windows.
+void presentAsSheet(QDialog* sheet);
 
 } // namespace SheetWidgets
 

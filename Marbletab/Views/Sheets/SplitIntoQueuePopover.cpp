@@ -51,7 +51,6 @@ SplitIntoQueuePopover::SplitIntoQueuePopover(std::shared_ptr<ClipboardItem> item
     , d_(std::move(dependencies))
 {
     setFixedWidth(kWidth);
-    setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
     column->setSpacing(12);
     column->setContentsMargins(16, 16, 16, 16);

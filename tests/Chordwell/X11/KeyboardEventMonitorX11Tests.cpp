@@ -3,9 +3,9 @@
 #include "Chordwell/KeyboardEventMonitor.h"
 #include "Chordwell/ShortcutEngine.h"
 #include "Marbletab/Models/TovanShortcutAction.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <initializer_list>
 
 // Xlib last: its macros (Bool, None, Status) clash with the headers above.
@@ -29,14 +28,7 @@ using Local = TovanShortcutAction;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int ms = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
+using testsupport::waitUntil;
 
 // Presses the keys in order with XTest, then releases them in reverse order.
 void press(Display* display, std::initializer_list<KeySym> keys)
@@ -82,17 +74,17 @@ TEST(KeyboardEventMonitorX11, EachKeyPressActsOnceAndModifierKeysAloneAreLeftAlo
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     target->setFocus();
-    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == target; }));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == target; }));
     monitor.start();
 
     Display* display = XOpenDisplay(nullptr);
     ASSERT_TRUE(display);
     press(display, {XK_Control_L, XK_z});
-    EXPECT_TRUE(waitFor([&] { return keyUps >= 1; }));
+    EXPECT_TRUE(waitUntil([&] { return keyUps >= 1; }));
     // A second key through the same path: whatever arrived late would show up by now.
     press(display, {XK_Shift_L});
     press(display, {XK_x});
-    EXPECT_TRUE(waitFor([&] { return keyUps >= 2; }));
+    EXPECT_TRUE(waitUntil([&] { return keyUps >= 2; }));
     XCloseDisplay(display);
     QCoreApplication::processEvents();
 

@@ -3,25 +3,14 @@
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Platform/ObjectStore/ModelContext.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 namespace apptest {
 
-bool waitFor(const std::function<bool()>& condition, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
-
 void spinEventLoop(int ms)
 {
-    waitFor([] { return false; }, ms);
+    testsupport::letTimePass(ms);
 }
 
 platform::ModelContainer& Shell::openStore(platform::ModelContainerOptions options)
@@ -90,6 +79,7 @@ AppDelegate::Dependencies Shell::dependencies()
     };
 
     d.settings = &settings;
+    d.postNotice = [this](const QString& title, const QString& body) { notices << title + u'\n' + body; };
     d.hotKeyRegistrar = [this] { return hotKeys; };
     d.systemShortcutState = [] { return chordwell::SystemShortcutState::stubbed({}); };
     d.registerDebugSummon = [this](std::function<void()> onSummon) -> std::unique_ptr<QObject> {

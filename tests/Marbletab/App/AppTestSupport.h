@@ -5,6 +5,7 @@
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Platform/ObjectStore/ModelContainer.h"
 #include "Platform/UserDefaults.h"
+#include "support/WaitUntil.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -15,8 +16,7 @@
 
 namespace apptest {
 
-// Runs the event loop until the condition holds or the time is up.
-bool waitFor(const std::function<bool()>& condition, int ms = 3000);
+using testsupport::waitUntil;
 // Lets queued work run.
 void spinEventLoop(int ms = 50);
 
@@ -25,7 +25,7 @@ class RecordingOverlay : public OverlayController {
 public:
     explicit RecordingOverlay(std::function<void(const QString&)> note) : note_(std::move(note)) {}
     void setupOverlayPanel() override { note_(QStringLiteral("setupOverlayPanel")); }
-    void installOutsideClickMonitor() override { note_(QStringLiteral("installOutsideClickMonitor")); }
+    void installOutsideClickMonitor(std::function<bool()>) override { note_(QStringLiteral("installOutsideClickMonitor")); }
     void observeWorkspace() override { note_(QStringLiteral("observeWorkspace")); }
     void toggleOverlay() override { note_(QStringLiteral("toggleOverlay")); }
     void closeOverlay() override { note_(QStringLiteral("closeOverlay")); }
@@ -61,6 +61,8 @@ struct Shell {
     int saveAlertsShown = 0;
     int quitDisabledAlertsShown = 0;
     int quits = 0;
+    // Desktop notifications: title, a line break, body.
+    QStringList notices;
 
     // The store, when a test needs one.
     std::unique_ptr<platform::ModelContainer> container;

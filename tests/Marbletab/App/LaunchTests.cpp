@@ -1,7 +1,10 @@
 // The launch: every step in its order, parked while the store opens and run again from the top,
-// the first-run welcome and the accessibility prompt.
+// the first-run welcome and the accessibility prompt (only when no welcome window is shown).
 #include "AppTestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
@@ -29,8 +32,7 @@ const QStringList kLaunchOrder{
     "setupOverlayPanel",
     "installOutsideClickMonitor",
     "observeWorkspace",
-    "queryAccessibilityTrust",
-    "hasHistory",
+    "hasHistory", // an empty store: the welcome window comes and asks for accessibility itself
 };
 
 } // namespace
@@ -77,6 +79,32 @@ TEST(Launch, RunsEveryStepInItsOrder)
     EXPECT_EQ(delegate->statusItem()->toolTip(), QStringLiteral("Tovan"));
 }
 
+TEST(Launch, TellsOnceOfASettingsFileItCouldNotReadOrWrite)
+{
+    Shell shell;
+    const QString file = shell.settings.filePath();
+    {
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("{\"excludedApps\": [\"KeePassXC\"");
+    }
+    shell.settings.reload();
+    ASSERT_TRUE(shell.settings.lastQuarantinedFile());
+    auto delegate = shell.makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    ASSERT_EQ(shell.notices.size(), 1);
+    EXPECT_TRUE(shell.notices[0].startsWith(QStringLiteral("Tovan couldn’t read your settings\n")));
+    EXPECT_TRUE(shell.notices[0].contains(*shell.settings.lastQuarantinedFile())) << "it names the kept file";
+
+    // A settings file that cannot be replaced: told at the first failed write, not at each.
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file));
+    shell.settings.set(QStringLiteral("privacyMode"), true);
+    shell.settings.set(QStringLiteral("showInMenuBar"), false);
+    ASSERT_EQ(shell.notices.size(), 2);
+    EXPECT_TRUE(shell.notices[1].startsWith(QStringLiteral("Tovan couldn’t save your settings\n")));
+}
+
 TEST(Launch, IsParkedWhileTheStoreOpensAndRunsAgainFromTheFirstStep)
 {
     Shell shell;
@@ -107,6 +135,31 @@ TEST(Launch, IsParkedWhileTheStoreOpensAndRunsAgainFromTheFirstStep)
     shell.calls.clear();
     std::exchange(shell.parked, {})();
     EXPECT_TRUE(shell.calls.isEmpty());
+}
+
+TEST(Launch, ASettingsFileKeptAsideIsReportedOnceAndTheDefaultsApply)
+{
+    Shell shell;
+    {
+        QFile file(shell.settings.filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(500'000, '['));
+    }
+    shell.settings.reload(); // as at startup: the nested file is moved aside unread
+    ASSERT_TRUE(shell.settings.lastQuarantinedFile().has_value());
+    auto delegate = shell.makeDelegate();
+
+    const QString keptAs = QFileInfo(*shell.settings.lastQuarantinedFile()).fileName();
+
+    delegate->applicationDidFinishLaunching();
+    ASSERT_EQ(shell.notices.size(), 1);
+    EXPECT_TRUE(shell.notices[0].contains(keptAs)) << shell.notices[0].toStdString();
+    EXPECT_TRUE(delegate->isLaunchFinished());
+    EXPECT_TRUE(shell.settings.boolValue(QStringLiteral("autoPasteOnEnter"))) << "the defaults were seeded afresh";
+
+    // The next start reads the fresh file and has nothing to report.
+    shell.settings.reload();
+    EXPECT_FALSE(shell.settings.lastQuarantinedFile().has_value());
 }
 
 TEST(Launch, FirstRunShowsTheWelcomeOnlyWithoutHistory)
@@ -161,22 +214,32 @@ TEST(Launch, WelcomeNamesTheStoredGlobalShortcutOrTheDefaultBeforeTheHotKeyExist
     EXPECT_EQ(shell.welcomeTexts.last(), QStringLiteral("Ctrl+Alt+V"));
 }
 
-TEST(Launch, PromptsForAccessibilityOnlyWhenUntrustedOutsideATestHost)
+TEST(Launch, PromptsForAccessibilityOnlyWhenUntrustedOutsideATestHostWithoutTheWelcome)
 {
     struct Case {
         bool trusted;
         bool testHost;
+        bool welcome;
         bool asked;
         bool prompted;
     };
-    for (const Case& c : {Case{false, false, true, true}, Case{true, false, true, false}, Case{false, true, false, false}}) {
-        SCOPED_TRACE(testing::Message() << "trusted " << c.trusted << ", test host " << c.testHost);
+    const Case cases[] = {
+        {false, false, false, true, true},
+        {true, false, false, true, false},
+        {false, true, false, false, false},
+        {false, false, true, false, false}, // the welcome window's own step asks
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "trusted " << c.trusted << ", test host " << c.testHost << ", welcome " << c.welcome);
         Shell shell;
         shell.trusted = c.trusted;
         shell.testHost = c.testHost;
+        shell.hasHistory = !c.welcome;
         auto delegate = shell.makeDelegate();
         delegate->applicationDidFinishLaunching();
         EXPECT_EQ(shell.calls.contains("queryAccessibilityTrust"), c.asked);
         EXPECT_EQ(shell.calls.contains("promptForAccessibility"), c.prompted);
+        spinEventLoop();
+        EXPECT_EQ(shell.calls.contains("showWelcomeWindow"), c.welcome);
     }
 }

@@ -100,7 +100,7 @@ TEST(Relaunch, StartsTheNewInstanceOnlyAfterTheOldProcessHasGone)
     spinEventLoop(300);
     EXPECT_TRUE(target.started().isEmpty());
     target.endOld();
-    EXPECT_TRUE(waitFor([&] { return !target.started().isEmpty(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !target.started().isEmpty(); }));
     EXPECT_EQ(target.started(), QByteArray("old-gone"));
 }
 

@@ -80,7 +80,7 @@ TEST(UpdaterController, CanCheckFromTheNextTurnAndTheCheckOnlyTellsWhereUpdatesC
 {
     UpdaterController updater;
     EXPECT_FALSE(updater.canCheckForUpdates());
-    EXPECT_TRUE(waitFor([&] { return updater.canCheckForUpdates(); }));
+    EXPECT_TRUE(waitUntil([&] { return updater.canCheckForUpdates(); }));
 
     updater.checkForUpdates();
     QPointer<QMessageBox> message = updater.message();
@@ -90,5 +90,5 @@ TEST(UpdaterController, CanCheckFromTheNextTurnAndTheCheckOnlyTellsWhereUpdatesC
     updater.checkForUpdates();
     EXPECT_EQ(updater.message(), message);  // one at a time
     message->close();
-    EXPECT_TRUE(waitFor([&] { return message.isNull(); }));
+    EXPECT_TRUE(waitUntil([&] { return message.isNull(); }));
 }

@@ -37,7 +37,7 @@ TEST(SingleInstance, ASecondLaunchHandsOverToTheFirst)
     SingleInstance second(folder);
     EXPECT_EQ(second.claim(), Role::secondary);
     EXPECT_TRUE(second.handOver());
-    EXPECT_TRUE(waitFor([&] { return reopens == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return reopens == 1; }));
 
     // Once the first is gone, the next launch takes over.
     first.reset();

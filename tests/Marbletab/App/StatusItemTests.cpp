@@ -151,13 +151,15 @@ TEST(StatusItem, DemoMenuReflectsTheMomentItOpensAndCallsDemoMode)
     menu->close();
 }
 
-TEST(StatusItem, DebugSummonHookExistsOnlyWhileItsSettingIsOn)
+TEST(StatusItem, DebugSummonHookExistsOnlyWhileItsSettingIsTrue)
 {
-    for (bool on : {false, true}) {
-        SCOPED_TRACE(on ? "on" : "off");
+    // Only a stored Boolean true turns it on: "yes" or 1 is a value of another type, so absent.
+    const std::pair<QVariant, bool> cases[] = {
+        {QVariant(), false}, {false, false}, {QStringLiteral("yes"), false}, {1, false}, {true, true}};
+    for (const auto& [stored, on] : cases) {
+        SCOPED_TRACE(stored.toString().toStdString());
         Shell shell;
-        if (on)
-            shell.settings.set(QStringLiteral("debugSummonHook"), true);
+        shell.settings.set(QStringLiteral("debugSummonHook"), stored);
         auto delegate = shell.makeDelegate();
         delegate->setupDebugSummonHook();
         EXPECT_EQ(delegate->hasDebugSummonHook(), on);

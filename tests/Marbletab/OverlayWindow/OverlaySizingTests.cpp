@@ -3,6 +3,7 @@
 #include "Marbletab/Utilities/NotificationCenter.h"
 #include "Marbletab/Utilities/NotificationNames.h"
 #include "OverlayWindowTestSupport.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -223,7 +224,7 @@ TEST_F(OverlaySizingTest, LosingTheKeyboardToAnotherApplicationClosesUnlessKeepO
     for (const bool keepOpen : {false, true}) {
         h.keepOpen = keepOpen;
         show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isActiveWindow(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isActiveWindow(); }, testsupport::kPatienceMs));
         h.queue.advance(OverlaySizing::kFocusSettleTime);
         // Focus on another window of ours keeps it open.
         QApplication::setActiveWindow(&settingsWindow);
@@ -255,7 +256,7 @@ TEST_F(OverlaySizingTest, AFocusLossRightAfterAShowIsLookedAtAgainOnceTheFocusSe
         EXPECT_TRUE(panel->isVisible());
         if (focusArrives) {
             panel->activateWindow();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isActiveWindow(); }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isActiveWindow(); }, testsupport::kPatienceMs));
         }
         h.queue.advance(OverlaySizing::kFocusSettleTime);
         EXPECT_EQ(panel->isVisible(), focusArrives);

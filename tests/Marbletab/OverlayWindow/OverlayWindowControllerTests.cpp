@@ -193,11 +193,12 @@ TEST_F(OverlayWindow, CopyOnlyCommitsAnswerAtOnce)
         EXPECT_EQ(panel->isVisible(), keepOpen);
         EXPECT_TRUE(h.pasteTargets.empty());
     }
-    // Without an open session nothing is hidden or pasted.
+    // Without an open session nothing is pasted, and the answer says why the item was only copied
+    // (an overlay back on screen without its session knows no target).
     controller->closeOverlay();
     std::optional<Outcome> outcome;
     controller->performOverlayPaste(true, [&](Outcome o) { outcome = o; });
-    EXPECT_EQ(outcome, Outcome::cancelled());
+    EXPECT_EQ(outcome, Outcome::refused(AutoPasteService::Refusal::noFrontmostApp));
     h.queue.runDue();
     EXPECT_TRUE(h.pasteTargets.empty());
 }

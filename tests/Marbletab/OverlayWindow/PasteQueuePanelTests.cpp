@@ -3,6 +3,7 @@
 #include "Marbletab/OverlayWindow/OverlayPanel.h"
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
 #include "OverlayWindowTestSupport.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 #include <QTest>
@@ -116,7 +117,7 @@ TEST_F(PasteQueuePanel, KeyboardModeTakesTheKeysWhileThePanelHasTheKeyboard)
     startQueue();
     controller->engagePasteQueueKeyboard();
     EXPECT_FALSE(controller->overlayPanel()->isVisible()) << "keyboard mode takes over from the overlay";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->isActiveWindow(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->isActiveWindow(); }, testsupport::kPatienceMs));
     EXPECT_TRUE(hud().hasKeyMonitor());
     EXPECT_TRUE(h.pasteQueue->keyboardModeActive());
 
@@ -141,20 +142,20 @@ TEST_F(PasteQueuePanel, KeyboardModeTakesTheKeysWhileThePanelHasTheKeyboard)
     EXPECT_TRUE(h.pasteQueue->lastRefusal().has_value()) << "the paste ran (and was refused offscreen)";
     h.queue.advance(0.25);
     EXPECT_TRUE(panel()->isVisible());
-    EXPECT_TRUE(panel()->keyboardModeEngaged);
+    EXPECT_TRUE(panel()->keyboardModeEngaged());
 
     // Losing the keyboard ends keyboard mode until it is engaged again.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->isActiveWindow(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->isActiveWindow(); }, testsupport::kPatienceMs));
     QWidget elsewhere;
     elsewhere.show();
     QApplication::setActiveWindow(&elsewhere);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !hud().hasKeyMonitor(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hud().hasKeyMonitor(); }, testsupport::kPatienceMs));
     EXPECT_FALSE(h.pasteQueue->keyboardModeActive());
-    EXPECT_FALSE(panel()->keyboardModeEngaged);
+    EXPECT_FALSE(panel()->keyboardModeEngaged());
 
     // Escape in keyboard mode stops the queue, which hides the panel.
     controller->engagePasteQueueKeyboard();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hud().hasKeyMonitor(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hud().hasKeyMonitor(); }, testsupport::kPatienceMs));
     QTest::keyClick(panel()->windowHandle(), Qt::Key_Escape);
     EXPECT_FALSE(h.pasteQueue->isActive());
     EXPECT_FALSE(panel()->isVisible());

@@ -5,11 +5,14 @@
 #include "Marbletab/OverlayWindow/OverlayPanel.h"
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
 #include "Marbletab/OverlayWindow/PreviewFileReader.h"
+#include "Marbletab/OverlayWindow/PreviewText.h"
 #include "Marbletab/OverlayWindow/QuickLookPanel.h"
 #include "Marbletab/Themes/AppearanceManager.h"
+#include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Utilities/NotificationCenter.h"
 #include "Marbletab/Utilities/NotificationNames.h"
 #include "OverlayWindowTestSupport.h"
+#include "support/WaitUntil.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -20,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -105,7 +109,7 @@ protected:
     }
     void waitForPage(Page page)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window()->page() == page; })) << int(window()->page());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window()->page() == page; }, testsupport::kPatienceMs)) << int(window()->page());
     }
 
     Harness h;
@@ -140,7 +144,7 @@ TEST_F(QuickLook, HidesTheOverlayStepsWithTheArrowsAndBringsTheOverlayBackFloati
 {
     h.frontmost = app(42, QStringLiteral("Editor"));
     controller->toggleOverlay();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isActiveWindow(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isActiveWindow(); }, testsupport::kPatienceMs));
     QList<ItemPtr> five;
     for (const char* text : {"zero", "one", "two", "three", "four"})
         five.append(textItem(QString::fromLatin1(text)));
@@ -153,14 +157,14 @@ TEST_F(QuickLook, HidesTheOverlayStepsWithTheArrowsAndBringsTheOverlayBackFloati
     h.queue.runDue();
     ASSERT_TRUE(window()->isVisible());
     EXPECT_TRUE(quickLook().hasKeyMonitor());
-    // 70 % of the main screen's visible frame (1440 × 875), centred on it.
-    const QRectF frame = h.screens.frame(*window());
-    EXPECT_NEAR(frame.width(), 1008, 1);
-    EXPECT_NEAR(frame.height(), 612.5, 1);
-    EXPECT_NEAR(frame.center().x(), 720, 1);
-    EXPECT_NEAR(frame.center().y(), 437.5, 1);
     waitForPage(Page::text);
     EXPECT_EQ(window()->textView()->toPlainText(), "four");
+    // Sized to what it shows and centred on the main screen's visible frame (1440 × 875): a word
+    // gets the smallest window, not most of the screen.
+    const QRectF frame = h.screens.frame(*window());
+    EXPECT_EQ(frame.size(), QSizeF(QuickLookPanel::kMinimumSize));
+    EXPECT_NEAR(frame.center().x(), 720, 1);
+    EXPECT_NEAR(frame.center().y(), 437.5, 1);
 
     // The last item is a hard stop, the key swallowed; then back, with and without Ctrl.
     press(Qt::Key_Right);
@@ -172,7 +176,7 @@ TEST_F(QuickLook, HidesTheOverlayStepsWithTheArrowsAndBringsTheOverlayBackFloati
     EXPECT_EQ(quickLook().currentPreviewIndex(), 2);
     EXPECT_EQ(announced, (std::vector<int>{3, 2}));
     waitForPage(Page::text);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window()->textView()->toPlainText() == "two"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window()->textView()->toPlainText() == "two"; }, testsupport::kPatienceMs));
 
     // A second preview while open replaces the snapshot and keeps one monitor: one press, one step.
     open(0, five.mid(0, 2));
@@ -188,7 +192,7 @@ TEST_F(QuickLook, HidesTheOverlayStepsWithTheArrowsAndBringsTheOverlayBackFloati
     EXPECT_FALSE(quickLook().hasKeyMonitor());
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_EQ(overlay->level(), FloatingPanel::kFloatingLevel);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isActiveWindow(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isActiveWindow(); }, testsupport::kPatienceMs));
     EXPECT_EQ(controller->pasteTargetApp()->pid, 42);
     // Escape closes it the same way.
     open(1, five);
@@ -211,7 +215,9 @@ TEST_F(QuickLook, ShowsImagesTextsCodeAndFilesAsTheyAre)
                                textItem(QStringLiteral("int main() {}"), ContentType::code),
                                fileItem(document),
                                fileItem(picture),
-                               fileItem(gone, QStringLiteral("Notes"))};
+                               fileItem(gone, QStringLiteral("Notes")),
+                               textItem(QStringLiteral("First line\n\tsecond line\n") +
+                                        QStringLiteral("A long line of the preview's text. ").repeated(20).append(u'\n').repeated(60))};
     open(0, items);
     waitForPage(Page::image);
     EXPECT_EQ(window()->image().size(), QSize(640, 400));
@@ -223,7 +229,7 @@ TEST_F(QuickLook, ShowsImagesTextsCodeAndFilesAsTheyAre)
     EXPECT_EQ(window()->windowHandle()->title(), "<b>not bold</b> [*]");
 
     press(Qt::Key_Right);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window()->textView()->toPlainText() == "int main() {}"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window()->textView()->toPlainText() == "int main() {}"; }, testsupport::kPatienceMs));
     EXPECT_TRUE(QFontInfo(window()->textView()->font()).fixedPitch()) << "code in a fixed-width font";
 
     press(Qt::Key_Right);
@@ -242,6 +248,78 @@ TEST_F(QuickLook, ShowsImagesTextsCodeAndFilesAsTheyAre)
     waitForPage(Page::file);
     EXPECT_EQ(window()->windowTitle(), "Notes") << "the display name, though the file is gone";
     EXPECT_TRUE(window()->fileDetailLabel()->text().contains(QStringLiteral("not available")));
+
+    // A title bar shows one line; a long text gets at most 70 % of the screen (1440 × 875).
+    press(Qt::Key_Right);
+    waitForPage(Page::text);
+    EXPECT_TRUE(window()->windowTitle().startsWith(QStringLiteral("First line second line A long line")))
+        << window()->windowTitle().toStdString();
+    const QRectF frame = h.screens.frame(*window());
+    EXPECT_NEAR(frame.width(), 1008, 1);
+    EXPECT_NEAR(frame.height(), 612.5, 1);
+}
+
+TEST_F(QuickLook, AOneLineTextOfAMebibyteIsLaidOutInPieces)
+{
+    // One-line JSON as a minifier writes it: Qt laid its one paragraph out for tens of seconds.
+    QString json = QStringLiteral("[");
+    while (json.size() < (1 << 20) - 100) // within what the preview reads of a file
+        json += QStringLiteral("{\"id\":%1,\"name\":\"item-%1\",\"tags\":[\"a\",\"b\"]},").arg(json.size());
+    json += QStringLiteral("{}]");
+    open(0, {textItem(json, ContentType::code)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window()->textView()->document()->characterCount() > json.size(); }, 20000));
+
+    const QTextDocument& document = *window()->textView()->document();
+    EXPECT_GT(document.blockCount(), int(json.size() / PreviewText::maxLineLength));
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        ASSERT_LE(block.length() - 1, PreviewText::maxLineLength) << "block " << block.blockNumber();
+    EXPECT_EQ(document.toPlainText().remove(u'\n'), json) << "every character is there, in order";
+    EXPECT_FALSE(window()->grab().isNull());
+}
+
+TEST(PreviewText, BreaksOnlyLongLinesAfterASpaceOrPunctuationNearTheirEnd)
+{
+    const QString emoji = QStringLiteral("\U0001F600");
+    struct Case {
+        QString text;
+        QStringList shown;
+    } cases[] = {
+        {QStringLiteral("short\nlines\n"), {QStringLiteral("short"), QStringLiteral("lines"), QString()}},
+        {QStringLiteral("aaaaaaa bbbbbbb cc"), {QStringLiteral("aaaaaaa "), QStringLiteral("bbbbbbb "), QStringLiteral("cc")}},
+        {QStringLiteral("x\n0123456789abc\ny"), {QStringLiteral("x"), QStringLiteral("01234567"), QStringLiteral("89abc"), QStringLiteral("y")}},
+        {QStringLiteral("abcdefg") + emoji + QStringLiteral("z"), {QStringLiteral("abcdefg"), emoji + QStringLiteral("z")}},
+        {QStringLiteral("{\"a\":1,\"b\":2}"), {QStringLiteral("{\"a\":1,"), QStringLiteral("\"b\":2}")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PreviewText::withShortLines(c.text, 8), c.shown.join(u'\n')) << c.text.toStdString();
+}
+
+TEST_F(QuickLook, LeavesNoCopyOfAnItemBehindWhenItMovesOnOrCloses)
+{
+    TempFileWriter::cleanup(); // earlier cases' files
+    h.frontmost = app(42, QStringLiteral("Editor"));
+    controller->toggleOverlay();
+    const QList<ItemPtr> items{textItem(QStringLiteral("first secret")), imageItem()};
+    const auto previewCopies = [] {
+        return QDir(*TempFileWriter::directory(TempFileWriter::Use::preview)).entryList(QDir::Files);
+    };
+    const auto copyOf = [](const ItemPtr& item) {
+        return QStringList{item->id().toString(QUuid::WithoutBraces).toUpper() + (item->imageData() ? ".png" : ".txt")};
+    };
+    // The image was also handed to another application as a file: that copy is not the preview's.
+    const std::optional<QUrl> handedOut = TempFileWriter::url(*items[1]);
+    ASSERT_TRUE(handedOut);
+
+    open(0, items);
+    waitForPage(Page::text);
+    EXPECT_EQ(previewCopies(), copyOf(items[0]));
+    press(Qt::Key_Right);
+    waitForPage(Page::image);
+    EXPECT_EQ(previewCopies(), copyOf(items[1])) << "moving on removes the copy of the item left";
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(previewCopies().isEmpty()) << "closing removes the last one";
+    EXPECT_TRUE(QFile::exists(handedOut->toLocalFile()));
+    TempFileWriter::cleanup();
 }
 
 TEST(MarbletabQLPreviewItem, TitlesByContentType)
@@ -333,14 +411,19 @@ TEST_F(QuickLook, Screenshots)
     QTemporaryDir dir;
     const QString document = dir.filePath(QStringLiteral("Quarterly report.pdf"));
     writeFile(document, QByteArray(184320, 'x'));
+    QString oneLineJson = QStringLiteral("[");
+    for (int i = 0; oneLineJson.size() < 20000; ++i)
+        oneLineJson += QStringLiteral("{\"id\":%1,\"name\":\"Quarterly report %1\",\"tags\":[\"finance\",\"q%2\"]},").arg(i).arg(i % 4 + 1);
+    oneLineJson += QStringLiteral("{}]");
     const QList<ItemPtr> items{
         imageItem(),
         textItem(QStringLiteral("Dear team,\n\nthe quarterly figures are in. Revenue grew by 12 % over the last "
                                 "quarter, and the new region is ahead of plan.\n\nBest,\nAnna")),
         textItem(QStringLiteral("int main(int argc, char** argv)\n{\n    return run(argc, argv);\n}\n"), ContentType::code),
-        fileItem(document)};
-    const Page pages[] = {Page::image, Page::text, Page::text, Page::file};
-    const char* names[] = {"image", "text", "code", "file"};
+        fileItem(document),
+        textItem(oneLineJson, ContentType::code)};
+    const Page pages[] = {Page::image, Page::text, Page::text, Page::file, Page::text};
+    const char* names[] = {"image", "text", "code", "file", "one-line"};
     QDir().mkpath(QStringLiteral(TOVAN_SCREENSHOT_DIR));
     for (bool dark : {false, true}) {
         AppearanceManager::shared().applyMode(dark ? AppearanceMode::dark : AppearanceMode::light);

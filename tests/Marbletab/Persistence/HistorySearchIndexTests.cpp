@@ -3,9 +3,9 @@
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
 #include "Platform/ObjectStore/ObjectStore.h"
 #include "Platform/ObjectStore/StoreEngine.h"
+#include "support/Soak.h"
+#include "support/WaitUntil.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -55,7 +55,8 @@ const QStringList& vocabulary()
 
 class Corpus {
 public:
-    explicit Corpus(unsigned seed) : random_(seed) {}
+    // Every `longEvery`th item has a long text, which the store keeps out of memory.
+    explicit Corpus(unsigned seed, int longEvery = 20) : random_(seed), longEvery_(longEvery) {}
 
     int below(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random_); }
 
@@ -75,8 +76,8 @@ public:
     {
         static const std::vector<ContentType> types = {ContentType::text, ContentType::code, ContentType::url,
                                                        ContentType::image, ContentType::file};
-        const int kind = below(20);
-        const qsizetype length = kind == 0 ? 3000 + below(20000) : 1 + below(200);
+        const bool isLong = ++made_ % longEvery_ == 0;
+        const qsizetype length = isLong ? 3000 + below(20000) : 1 + below(200);
         auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), text(length), types[size_t(below(int(types.size())))]);
         if (below(3) == 0)
             item->setTags({text(5).trimmed(), QStringLiteral("work")});
@@ -111,6 +112,8 @@ public:
 
 private:
     std::mt19937 random_;
+    int longEvery_;
+    int made_ = 0;
 };
 
 // The ids of the saved items the search's index provider answers for `needle`, asked about
@@ -125,6 +128,14 @@ std::optional<QSet<QUuid>> candidates(HistorySearchIndex& index, const QString& 
         if (rows->contains(item->persistentModelID().rowID))
             ids.insert(item->id());
     return ids;
+}
+
+// The corpus sizes. `make test` runs corpora that still reach every path of the index and the
+// search (texts kept in the store, texts too long to index, rows probed one by one, the index's
+// whole list); the soak (ctest -L soak) runs corpora four times larger.
+int scaled(int quick)
+{
+    return testsupport::soaking() ? 4 * quick : quick;
 }
 
 class HistorySearchIndexTest : public ::testing::Test {
@@ -172,15 +183,16 @@ TEST_F(HistorySearchIndexTest, AnswersExactlyAsTheRuleThroughInsertsEditsAndDele
     auto container = open(true, 10'000);  // some texts too long to index, searched directly
     auto& context = container->mainContext();
     std::vector<ItemPtr> items;
-    for (int i = 0; i < 2000; ++i) {
+    const int count = scaled(500);
+    for (int i = 0; i < count; ++i) {
         items.push_back(corpus.item());
         context.insert(items.back());
-        if (i % 500 == 499)
+        if (i % (count / 4) == count / 4 - 1)
             context.save();
     }
     context.save();
     // Edits of every searchable field, and of one that is not searched; then deletions.
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < count / 6; ++i) {
         const auto& item = items[size_t(corpus.below(int(items.size())))];
         switch (corpus.below(5)) {
         case 0: item->setContent(corpus.text(corpus.below(4) == 0 ? 12'000 : 40)); break;
@@ -190,10 +202,10 @@ TEST_F(HistorySearchIndexTest, AnswersExactlyAsTheRuleThroughInsertsEditsAndDele
         default: item->setUseCount(item->useCount() + 1); break;
         }
     }
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < count / 10; ++i)
         context.remove(items[size_t(i * 7)]);
     context.save();
-    expectExact(*container, corpus, 150);
+    expectExact(*container, corpus, scaled(100));
 
     // A failed save leaves the index as the store is.
     container->setFailNextWrites(1);
@@ -210,10 +222,12 @@ TEST_F(HistorySearchIndexTest, AnswersExactlyAsTheRuleThroughInsertsEditsAndDele
 // changed since their save.
 TEST_F(HistorySearchIndexTest, TheHistorySearchListsExactlyWhatTheRuleMatches)
 {
-    Corpus corpus(99);
+    // Enough long texts that the whole history has more kept in the store than the search
+    // probes one by one, and the first 150 items fewer.
+    Corpus corpus(99, 6);
     {
         auto writer = open(true);
-        for (int i = 0; i < 2000; ++i)
+        for (int i = 0; i < scaled(600); ++i)
             writer->mainContext().insert(corpus.item());
         writer->mainContext().save();
     }
@@ -232,7 +246,7 @@ TEST_F(HistorySearchIndexTest, TheHistorySearchListsExactlyWhatTheRuleMatches)
     HistorySearchIndex index(*container);
     const DatePhraseDetector detector;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (int n = 0; n < 150; ++n) {
+    for (int n = 0; n < scaled(100); ++n) {
         const QString needle = corpus.needle(items);
         if (needle.isEmpty())
             continue;
@@ -261,7 +275,7 @@ TEST_F(HistorySearchIndexTest, AStoreFromBeforeTheIndexIsIndexedInSlices)
     Corpus corpus(7);
     {
         auto container = open(false);
-        for (int i = 0; i < 1200; ++i)
+        for (int i = 0; i < scaled(1200); ++i)  // three slices and more
             container->mainContext().insert(corpus.item());
         container->mainContext().save();
     }
@@ -274,8 +288,8 @@ TEST_F(HistorySearchIndexTest, AStoreFromBeforeTheIndexIsIndexedInSlices)
     container->mainContext().save();
     QSignalSpy ready(&index, &HistorySearchIndex::ready);
     index.buildInBackground();
-    ASSERT_TRUE(ready.wait(30000));
-    expectExact(*container, corpus, 100);
+    ASSERT_TRUE(ready.wait(scaled(testsupport::kPatienceMs)));
+    expectExact(*container, corpus, scaled(60));
 }
 
 TEST_F(HistorySearchIndexTest, EmptyAndUnanswerableNeedles)
@@ -318,10 +332,7 @@ TEST_F(HistorySearchIndexTest, SavesLeaveMergingToAPause)
     for (int i = 0; i < 16; ++i)
         save();
     EXPECT_EQ(segments(), 16);
-    QElapsedTimer waited;
-    waited.start();
-    while (segments() >= 16 && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return segments() < 16; }));
     EXPECT_EQ(segments(), 1);
 
     int most = 0;

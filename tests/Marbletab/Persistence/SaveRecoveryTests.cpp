@@ -10,7 +10,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,45 @@ void drainEvents()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
+}
+
+// Another program with the store open in a write transaction (as `sqlite3` with BEGIN IMMEDIATE):
+// it holds the write lock until it is told to commit.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& storePath)
+    {
+        process_.start(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral("-c"), QStringLiteral("import sqlite3, sys\n"
+                                                             "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                                             "db.execute('BEGIN IMMEDIATE')\n"
+                                                             "print('locked', flush=True)\n"
+                                                             "sys.stdin.readline()\n"
+                                                             "db.execute('COMMIT')\n"),
+                        storePath});
+        locked_ = process_.waitForReadyRead(30000) && process_.readLine().trimmed() == "locked";
+    }
+    ~LockHolder() { release(); }
+    bool isLocked() const { return locked_; }
+    void release()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.write("\n");
+        process_.waitForFinished(30000);
+    }
+
+private:
+    QProcess process_;
+    bool locked_ = false;
+};
+
+bool processEventsUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
 }
 
 } // namespace
@@ -158,6 +199,42 @@ TEST(SaveRecovery, FullDiskKeepsTheItemUntilSpaceReturns)
     EXPECT_EQ(savedRows<ClipboardItem>(context).size(), 2u);
     EXPECT_EQ(big->content().size(), 200'000);
     EXPECT_TRUE(savedRows<PersistenceRecoveryJournal>(context).empty());
+}
+
+TEST(SaveRecovery, AStoreLockedByAnotherProgramKeepsTheWorkAndSavesOnceItIsFree)
+{
+    TempStore store;
+    auto container = store.open();
+    ModelContext& context = container->mainContext();
+    int reported = 0;
+    PersistenceSaveRecovery recovery({}, [&](ModelContext&) { ++reported; });
+    context.insert(makeItem(QStringLiteral("before")));
+    ASSERT_TRUE(recovery.flush(context));
+
+    LockHolder other(store.path);
+    ASSERT_TRUE(other.isLocked());
+    auto copied = makeItem(QStringLiteral("copied while locked"));
+    context.insert(copied);
+    EXPECT_FALSE(recovery.flush(context));
+    EXPECT_TRUE(recovery.isWaitingForLock(context));
+    EXPECT_EQ(reported, 0) << "a lock another program holds is no save failure to alert about";
+    context.insert(makeItem(QStringLiteral("and another")));
+    EXPECT_FALSE(recovery.flush(context));
+    EXPECT_EQ(context.fetch<ClipboardItem>().size(), 3u) << "the work stays in memory";
+    EXPECT_EQ(savedRows<ClipboardItem>(context).size(), 1u);
+
+    other.release();
+    ASSERT_TRUE(processEventsUntil([&] { return !recovery.isFailing(context); }, 20000)) << "saved again by itself";
+    EXPECT_EQ(savedRows<ClipboardItem>(context).size(), 3u);
+    EXPECT_FALSE(recovery.isWaitingForLock(context));
+    EXPECT_EQ(reported, 0);
+
+    // A real failure after the lock is still reported once.
+    container->setFailNextWrites(2);
+    context.insert(makeItem(QStringLiteral("fails")));
+    EXPECT_FALSE(recovery.flush(context));
+    EXPECT_FALSE(recovery.flush(context));
+    EXPECT_EQ(reported, 1);
 }
 
 // An imported item may carry the id of an item the user already has. The retry's clean-up must

@@ -3,12 +3,14 @@
 #include "Platform/AppearancePortal.h"
 #include "Platform/UserDefaults.h"
 #include "support/PrivateSessionBus.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QDBusVariant>
 #include <QApplication>
 #include <QTemporaryDir>
@@ -74,7 +76,9 @@ protected:
     // a real portal only changes the setting much later.
     bool emitUntilSeen(QSignalSpy& spy, uint scheme)
     {
-        for (int attempt = 0; attempt < 25; ++attempt) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < testsupport::kPatienceMs) {
             emitSchemeChanged(scheme);
             if (spy.wait(200))
                 return true;
@@ -100,7 +104,7 @@ TEST_F(PrivateBus, ReadsTheSchemeAndFollowsItsChanges)
 {
     platform::AppearancePortal client(QStringLiteral("portal-client"), nullptr);
     QSignalSpy changed(&client, &platform::AppearancePortal::colorSchemeChanged);
-    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(changed.wait(testsupport::kPatienceMs));
     EXPECT_EQ(client.colorScheme(), platform::DesktopColorScheme::preferDark);
 
     ASSERT_TRUE(emitUntilSeen(changed, 2));
@@ -116,7 +120,7 @@ TEST_F(PrivateBus, FallsBackToReadOnOlderPortals)
     portal.scheme = 2;
     platform::AppearancePortal client(QStringLiteral("portal-client"), nullptr);
     QSignalSpy changed(&client, &platform::AppearancePortal::colorSchemeChanged);
-    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(changed.wait(testsupport::kPatienceMs));
     EXPECT_EQ(client.colorScheme(), platform::DesktopColorScheme::preferLight);
 }
 
@@ -129,7 +133,7 @@ TEST_F(PrivateBus, SystemModeFollowsThePortal)
     AppearanceManager manager(defaults, &client);
     manager.applyStoredMode();
     QSignalSpy changed(&manager, &AppearanceManager::appearanceChanged);
-    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(changed.wait(testsupport::kPatienceMs));
     EXPECT_TRUE(manager.isDark());
 
     ASSERT_TRUE(emitUntilSeen(changed, 0));

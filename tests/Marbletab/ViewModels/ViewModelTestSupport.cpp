@@ -30,7 +30,7 @@ ClipboardViewModel::Dependencies ViewModelFixture::dependencies()
     d.isDemoActive = [this] { return demoActive; };
     d.recordSearch = [this] { ++searchesCounted; };
     d.undoShortcut = [this] { return undoShortcut; };
-    d.postNotification = [this](const QString& title, const QString& body) {
+    d.postNotification = [this](const QString& title, const QString& body, std::function<void()>) {
         notifications.append(title + QStringLiteral(": ") + body);
     };
     d.presentFeedback = [this](const QString& message, bool isFailure) { feedback.push_back({message, isFailure}); };

@@ -2,6 +2,7 @@
 #include "Platform/FileViewer.h"
 #include "Platform/UserNotifications.h"
 #include "support/PrivateSessionBus.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST_F(DesktopServices, NotificationsCarryTheTitleAndAnEscapedBody)
 
     notifications.post(QStringLiteral("Tovan"), QStringLiteral("Exported to <b>a & b</b>.json"));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.notices.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.notices.size() == 1; }, testsupport::kPatienceMs));
     EXPECT_EQ(server.notices[0].appName, QStringLiteral("Tovan"));
     EXPECT_EQ(server.notices[0].summary, QStringLiteral("Tovan"));
     EXPECT_EQ(server.notices[0].body, QStringLiteral("Exported to &lt;b&gt;a &amp; b&lt;/b&gt;.json"));
@@ -85,13 +86,13 @@ TEST_F(DesktopServices, WithoutANotificationServerTheNoticeIsDropped)
     platform::UserNotifications notifications(QStringLiteral("desktop-client"), nullptr);
     notifications.post(QStringLiteral("Tovan"), QStringLiteral("first"));
     // The bus answered that nobody serves the name.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifications.findChildren<QDBusPendingCallWatcher*>().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifications.findChildren<QDBusPendingCallWatcher*>().isEmpty(); }, testsupport::kPatienceMs));
 
     // A server that appears later gets only what is posted from then on.
     FakeNotificationServer server;
     serve(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"), &server);
     notifications.post(QStringLiteral("Tovan"), QStringLiteral("second"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.notices.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.notices.isEmpty(); }, testsupport::kPatienceMs));
     QTest::qWait(100);
     ASSERT_EQ(server.notices.size(), 1);
     EXPECT_EQ(server.notices[0].body, QStringLiteral("second"));
@@ -104,14 +105,14 @@ TEST_F(DesktopServices, RevealAsksTheFileManagerOrOpensTheFolder)
     const auto openFolder = [&](const QUrl& folder) { opened.append(folder); };
 
     platform::FileViewer::reveal(file, QStringLiteral("desktop-client"), openFolder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, testsupport::kPatienceMs));
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/exports"))});
 
     FakeFileManager fileManager;
     serve(QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
           &fileManager);
     platform::FileViewer::reveal(file, QStringLiteral("desktop-client"), openFolder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown.isEmpty(); }, testsupport::kPatienceMs));
     EXPECT_EQ(fileManager.shown[0], QStringList{QStringLiteral("file:///tmp/exports/Tovan%20Export.json")});
     QTest::qWait(100);
     EXPECT_EQ(opened.size(), 1);

@@ -5,15 +5,13 @@
 #include "Marbletab/Models/GlobalHotkeyAction.h"
 #include "Platform/HotKeyCenter.h"
 #include "Platform/KeyboardLayout.h"
+#include "support/WaitUntil.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <initializer_list>
 
 // Xlib last: its macros (Bool, None, Status) clash with the headers above.
@@ -33,20 +31,12 @@ namespace {
 
 constexpr xcb_keycode_t kKeyV = 55, kKeyK = 45;
 
-// Runs the event loop until the condition holds or the time is up.
-bool waitFor(const std::function<bool()>& condition, int ms = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
+using testsupport::waitUntil;
 
 // Lets queued work settle, so a second firing would have shown up.
 void settle(int ms = 300)
 {
-    waitFor([] { return false; }, ms);
+    testsupport::letTimePass(ms);
 }
 
 // Another X client: presses keys with XTest and grabs keys of its own.
@@ -150,7 +140,7 @@ protected:
 TEST_F(HotKeyGrabTest, TheDefaultHotKeyFiresOncePerPressWithAnyLockKeyState)
 {
     pressSuperShiftV();
-    ASSERT_TRUE(waitFor([&] { return fired == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return fired == 1; }));
     settle();
     EXPECT_EQ(fired, 1);
 
@@ -172,7 +162,7 @@ TEST_F(HotKeyGrabTest, TheDefaultHotKeyFiresOncePerPressWithAnyLockKeyState)
         other.toggle(lock.key);
         ASSERT_TRUE(other.lockIsOn(lock.mask));
         pressSuperShiftV();
-        EXPECT_TRUE(waitFor([&] { return fired == before + 1; }));
+        EXPECT_TRUE(waitUntil([&] { return fired == before + 1; }));
         settle();
         EXPECT_EQ(fired, before + 1);
         other.toggle(lock.key);
@@ -183,7 +173,7 @@ TEST_F(HotKeyGrabTest, TheDefaultHotKeyFiresOncePerPressWithAnyLockKeyState)
     other.toggle(XK_Caps_Lock);
     other.toggle(XK_Num_Lock);
     pressSuperShiftV();
-    EXPECT_TRUE(waitFor([&] { return fired == 4; }));
+    EXPECT_TRUE(waitUntil([&] { return fired == 4; }));
     other.toggle(XK_Caps_Lock);
     other.toggle(XK_Num_Lock);
 }
@@ -198,13 +188,13 @@ TEST_F(HotKeyGrabTest, HoldingTheHotKeyFiresOnce)
     ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("super+shift+v")}));
     settle(1500); // held
     ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("super+shift+v")}));
-    EXPECT_TRUE(waitFor([&] { return fired >= 1; }));
+    EXPECT_TRUE(waitUntil([&] { return fired >= 1; }));
     settle();
     EXPECT_EQ(fired, 1);
 
     // Released and pressed again, it fires again.
     pressSuperShiftV();
-    EXPECT_TRUE(waitFor([&] { return fired == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return fired == 2; }));
 }
 
 TEST_F(HotKeyGrabTest, ACombinationAnotherClientHoldsIsRefusedAndLeavesNoGrabBehind)
@@ -228,7 +218,7 @@ TEST_F(HotKeyGrabTest, ACombinationAnotherClientHoldsIsRefusedAndLeavesNoGrabBeh
 
     // The kept hot key is live again.
     pressSuperShiftV();
-    EXPECT_TRUE(waitFor([&] { return fired == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return fired == 1; }));
 }
 
 TEST_F(HotKeyGrabTest, UnregisteringFreesTheCombinationForOtherClients)
@@ -263,7 +253,7 @@ TEST(TovanHotKey, TheLaunchRegistersTheDefaultHotKeyAndAPressIsLogged)
 
         OtherClient other;
         other.press({other.keycode(XK_Super_L), other.keycode(XK_Shift_L), kKeyV});
-        EXPECT_TRUE(waitFor([] { return messages.count(QStringLiteral("Global hotkey pressed")) == 1; }));
+        EXPECT_TRUE(waitUntil([] { return messages.count(QStringLiteral("Global hotkey pressed")) == 1; }));
         settle();
         EXPECT_EQ(messages.count(QStringLiteral("Global hotkey pressed")), 1);
     }

@@ -3,10 +3,9 @@
 #include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Services/VolumeMonitor.h"
 #include "Platform/MountTable.h"
+#include "support/WaitUntil.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -15,16 +14,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 
-namespace {
-bool processEventsUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-} // namespace
+using testsupport::waitUntil;
 
 TEST(MountEvents, RealMountAndUnmountReachTheMonitor)
 {
@@ -46,13 +36,13 @@ TEST(MountEvents, RealMountAndUnmountReachTheMonitor)
     ASSERT_FALSE(monitor.mountPoints().contains(point));
 
     ASSERT_EQ(::mount("tovan-test", point.toLocal8Bit().constData(), "tmpfs", 0, "size=64k"), 0);
-    EXPECT_TRUE(processEventsUntil([&] { return monitor.mountPoints().contains(point); }, 3000))
+    EXPECT_TRUE(waitUntil([&] { return monitor.mountPoints().contains(point); }))
         << "the mount was not noticed (the space in the name arrives escaped)";
     EXPECT_TRUE(MountSnapshot::current().contains(point));
     EXPECT_GE(tableChanged.count(), 1);
 
     ASSERT_EQ(::umount(point.toLocal8Bit().constData()), 0);
-    EXPECT_TRUE(processEventsUntil([&] { return !monitor.mountPoints().contains(point); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !monitor.mountPoints().contains(point); }));
     EXPECT_FALSE(MountSnapshot::current().contains(point));
     EXPECT_EQ(monitorChanged.count(), 2);
 }

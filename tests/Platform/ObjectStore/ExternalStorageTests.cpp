@@ -1,4 +1,5 @@
 #include "tests/Platform/ObjectStore/StoreTestSupport.h"
+#include "support/WaitUntil.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -167,7 +168,7 @@ TEST_F(StoreTest, BytesWrittenAheadAreLinkedBySaveAndRemovedWhenNoSaveComes)
     auto reopened = open();
     QElapsedTimer waited;
     waited.start();
-    while (sideRows(false) != 1 && waited.elapsed() < 10000)
+    while (sideRows(false) != 1 && waited.elapsed() < testsupport::kPatienceMs)
         QThread::msleep(1);
     EXPECT_EQ(sideRows(false), 1);
     const auto saved = reopened->mainContext().fetch<SampleRecord>({});

@@ -1,4 +1,6 @@
 #include "tests/Platform/ObjectStore/StoreTestSupport.h"
+#include "support/Soak.h"
+#include "support/WaitUntil.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -281,11 +283,14 @@ QString readAll(int fd, QByteArray data = {})
 
 // Killing the process at random moments while it saves never leaves a store that cannot be
 // opened, and every save it reported as done is there.
+// A dozen runs in `make test`; the soak (ctest -L soak) kills hundreds.
 TEST_F(StoreTest, KilledWhileSavingStoreOpensWithEveryReportedSave)
 {
     std::mt19937 random(20261214);
     QSet<QString> reported;
-    for (int run = 0; run < 30; ++run) {
+    const int runs = testsupport::soaking() ? 300 : 12;
+    int killedMidLoop = 0;
+    for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(run);
         Child child = startChild(path(), QStringLiteral("r%1").arg(run));
         ASSERT_GT(child.pid, 0);
@@ -295,8 +300,9 @@ TEST_F(StoreTest, KilledWhileSavingStoreOpensWithEveryReportedSave)
         if (run % 6 == 0)
             ::usleep(useconds_t(random() % 100'000));
         else {
-            early = readFirstLine(child.output, 10'000);
+            early = readFirstLine(child.output, testsupport::kPatienceMs);
             ::usleep(useconds_t(random() % 50'000));
+            ++killedMidLoop;
         }
         ::kill(child.pid, SIGKILL);
         const QString output = readAll(child.output, early);
@@ -315,5 +321,5 @@ TEST_F(StoreTest, KilledWhileSavingStoreOpensWithEveryReportedSave)
         ASSERT_EQ(container->mainContext().fetchCount<SampleRecord>({.predicate = F::title.isIn(titles)}), titles.size())
             << "a reported save is missing";
     }
-    EXPECT_GE(reported.size(), 25);  // every run killed mid-loop had reported at least one save
+    EXPECT_GE(reported.size(), killedMidLoop);  // every run killed mid-loop had reported at least one save
 }

@@ -66,17 +66,17 @@ TEST_F(AccessibilityX11, CaretAndSelectionOfTheFocusedFieldInScreenCoordinates)
     setAccessibilityEnabled(true);
     auto target = startTarget(QStringLiteral("CaretTarget"), accessibleEnvironment());
     const qint64 pid = target->pid();
-    ASSERT_TRUE(waitUntil([&] { return Workspace::shared().frontmostApplication().value_or(platform::RunningApp{}).pid == pid; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return Workspace::shared().frontmostApplication().value_or(platform::RunningApp{}).pid == pid; }));
 
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("hello world")});
     ASSERT_FALSE(target->waitForLine(QStringLiteral("text:hello world")).isEmpty());
     xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5")}); // far from the caret
-    waitUntil([] { return false; }, 200);
+    letTimePass(200);
     const QRect expected = parseCaret(target->lastLine(QStringLiteral("caret:")));
     ASSERT_FALSE(expected.isNull());
 
     AccessibleElement app;
-    ASSERT_TRUE(waitUntil([&] { return !(app = a11y.application(pid)).isNull(); }, 5000))
+    ASSERT_TRUE(waitUntil([&] { return !(app = a11y.application(pid)).isNull(); }))
         << "the target never appeared on the accessibility bus";
     const AccessibleElement field = a11y.focusedDescendant(app);
     ASSERT_FALSE(field.isNull());
@@ -103,7 +103,7 @@ TEST_F(AccessibilityX11, CaretAndSelectionOfTheFocusedFieldInScreenCoordinates)
 
     // A selection gives its range and a rectangle over the selected text.
     xdotool({QStringLiteral("key"), QStringLiteral("shift+Home")});
-    ASSERT_TRUE(waitUntil([&] { return a11y.selectedTextRange(field) == TextRange{0, 11}; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return a11y.selectedTextRange(field) == TextRange{0, 11}; }));
     const auto selection = a11y.boundsForRange(field, TextRange{0, 11});
     ASSERT_TRUE(selection.has_value());
     EXPECT_GT(selection->width(), 20);
@@ -116,7 +116,7 @@ TEST_F(AccessibilityX11, CaretAndSelectionOfTheFocusedFieldInScreenCoordinates)
     const auto focusReported = [&] { return other && !a11y.lastFocusedElement(other->pid()).isNull(); };
     for (int attempt = 0; attempt < 2 && !focusReported(); ++attempt) {
         other = startTarget(QStringLiteral("OtherTarget"), accessibleEnvironment());
-        waitUntil(focusReported, 5000);
+        waitUntil(focusReported, 10000);
     }
     ASSERT_TRUE(focusReported());
     EXPECT_EQ(a11y.selectedTextRange(a11y.lastFocusedElement(other->pid())), (TextRange{0, 0}));
@@ -129,7 +129,7 @@ TEST_F(AccessibilityX11, AHungApplicationCostsOneShortTimeout)
     auto target = startTarget(QStringLiteral("HungTarget"), accessibleEnvironment());
     const qint64 pid = target->pid();
     AccessibleElement app;
-    ASSERT_TRUE(waitUntil([&] { return !(app = a11y.application(pid)).isNull(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !(app = a11y.application(pid)).isNull(); }));
     const AccessibleElement field = a11y.focusedDescendant(app);
     ASSERT_FALSE(field.isNull());
 

@@ -3,11 +3,13 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
 
 using platform::Pasteboard;
 using platform::PasteboardContent;
@@ -15,6 +17,35 @@ namespace T = platform::PasteboardType;
 using namespace x11test;
 
 namespace {
+
+// Collects warnings from every thread (the clipboard reader has its own) while alive.
+class WarningCapture {
+public:
+    WarningCapture()
+    {
+        const std::lock_guard lock(mutex_);
+        lines_.clear();
+        previous_ = qInstallMessageHandler(&WarningCapture::handler);
+    }
+    ~WarningCapture() { qInstallMessageHandler(previous_); }
+    bool saw(const QString& part) const
+    {
+        const std::lock_guard lock(mutex_);
+        return std::any_of(lines_.cbegin(), lines_.cend(), [&](const QString& line) { return line.contains(part); });
+    }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type != QtWarningMsg)
+            return;
+        const std::lock_guard lock(mutex_);
+        lines_.append(message);
+    }
+    static inline std::mutex mutex_;
+    static inline QStringList lines_;
+    QtMessageHandler previous_;
+};
 
 class PasteboardX11 : public ::testing::Test {
 protected:
@@ -25,7 +56,7 @@ protected:
     {
         const qint64 before = pasteboard.changeCount();
         auto owner = start();
-        EXPECT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }, 10000)) << "the copy never arrived";
+        EXPECT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; })) << "the copy never arrived";
         return owner;
     }
 
@@ -58,7 +89,7 @@ TEST_F(PasteboardX11, ForeignTextArrivesAndOurWriteIsCountedOnce)
     content.rtf = QByteArray("{\\rtf1 plain}");
     ASSERT_TRUE(pasteboard.write(content));
     EXPECT_EQ(pasteboard.changeCount(), before + 1);
-    waitUntil([] { return false; }, 400);
+    letTimePass(400);
     EXPECT_EQ(pasteboard.changeCount(), before + 1);
 
     // Other applications get every representation.
@@ -172,13 +203,12 @@ TEST_F(PasteboardX11, MarkedCopiesAreNotReadFurther)
 TEST_F(PasteboardX11, AnOwnerThatNeverAnswersDelaysNothing)
 {
     const qint64 before = pasteboard.changeCount();
+    WarningCapture warnings;
     auto hung = startXClient({QStringLiteral("hang-clipboard"), QStringLiteral("UTF8_STRING=never")});
-    // The next copy by a working application is read at once, well within the wait for the
-    // hung one, and the hung one never counts as a state.
-    QElapsedTimer timer;
-    timer.start();
+    // The next copy by a working application is read at once: the read of the hung one is
+    // dropped rather than waited out, and the hung one never counts as a state.
     auto xclip = foreignCopy([] { return xclipOffer("after", QStringLiteral("UTF8_STRING")); });
-    EXPECT_LT(timer.elapsed(), 4000);
+    EXPECT_FALSE(warnings.saw(QStringLiteral("did not answer"))) << "the new copy waited for the hung owner";
     EXPECT_EQ(pasteboard.changeCount(), before + 1);
     EXPECT_EQ(pasteboard.string(), QStringLiteral("after"));
 }
@@ -213,7 +243,7 @@ TEST_F(PasteboardX11, ACopyOutlivesItsOwner)
     });
     EXPECT_EQ(pasteboard.string(), QStringLiteral("short-lived"));
     const qint64 count = pasteboard.changeCount();
-    ASSERT_TRUE(waitUntil([&] { return owner->process().state() == QProcess::NotRunning; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return owner->process().state() == QProcess::NotRunning; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(pasteboard.string(), QStringLiteral("short-lived"));
     EXPECT_EQ(pasteboard.changeCount(), count) << "an owner leaving is no new state";
@@ -226,7 +256,7 @@ TEST_F(PasteboardX11, OurWriteTakesTheClipboardRightAfterAnotherClientsCopy)
     for (int i = 0; i < 50; ++i) {
         SCOPED_TRACE(i);
         auto xclip = xclipOffer("theirs " + QByteArray::number(i), QStringLiteral("UTF8_STRING"));
-        ASSERT_TRUE(waitUntil([] { return clipboardOwner() == OwnerKind::other; }, 5000));
+        ASSERT_TRUE(waitUntil([] { return clipboardOwner() == OwnerKind::other; }));
         PasteboardContent content;
         content.text = QStringLiteral("ours %1").arg(i);
         ASSERT_TRUE(pasteboard.write(content));
@@ -263,7 +293,7 @@ TEST_F(PasteboardX11, ClearingAnotherApplicationsCopyCountsOnceAndReadsAsNothing
     content.text = QStringLiteral("ours");
     ASSERT_TRUE(pasteboard.write(content));
     EXPECT_EQ(pasteboard.changeCount(), before + 2);
-    waitUntil([] { return false; }, 400);
+    letTimePass(400);
     EXPECT_EQ(pasteboard.changeCount(), before + 2);
     QByteArray out;
     ASSERT_TRUE(xclipRead(QStringLiteral("UTF8_STRING"), &out));

@@ -77,7 +77,7 @@ TEST(WorkspaceX11, FrontmostApplicationThroughTheWindowManager)
     desktop.close();
 
     auto plain = startTarget(QStringLiteral("PlainTarget"));
-    ASSERT_TRUE(waitUntil([&] { return frontmostIs(plain->pid()); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return frontmostIs(plain->pid()); }));
     auto app = Workspace::shared().frontmostApplication();
     EXPECT_EQ(app->appId, QStringLiteral("PlainTarget"));
     EXPECT_EQ(app->name, QStringLiteral("PlainTarget")) << "without a .desktop file the class is the name";
@@ -89,12 +89,12 @@ TEST(WorkspaceX11, FrontmostApplicationThroughTheWindowManager)
     EXPECT_EQ(QColor(icon.pixel(10, 10)), QColor(Qt::red));
 
     auto named = startTarget(QStringLiteral("NamedTarget"));
-    ASSERT_TRUE(waitUntil([&] { return frontmostIs(named->pid()); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return frontmostIs(named->pid()); }));
     EXPECT_EQ(Workspace::shared().frontmostApplication()->name, QStringLiteral("Named Target"));
 
     // Activation brings the first one back to the front.
     ASSERT_TRUE(Workspace::shared().activate(plain->pid()));
-    EXPECT_TRUE(waitUntil([&] { return frontmostIs(plain->pid()); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return frontmostIs(plain->pid()); }));
 
     // Look-up by process: found while running, gone once it quits.
     const qint64 pid = named->pid();
@@ -126,16 +126,16 @@ TEST(WorkspaceX11, OwnProcessAndSensitiveApplications)
 TEST(KeyEventPosterX11, PasteChordAndReturnReachTheFocusedWindow)
 {
     auto target = startTarget(QStringLiteral("PasteTarget"));
-    ASSERT_TRUE(waitUntil([&] { return frontmostIs(target->pid()); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return frontmostIs(target->pid()); }));
 
     PasteboardContent content;
     content.text = QStringLiteral("pasted ✓");
     ASSERT_TRUE(Pasteboard::general().write(content));
     ASSERT_TRUE(KeyEventPoster::postPaste());
-    EXPECT_FALSE(target->waitForLine(QStringLiteral("text:pasted ✓"), 5000).isEmpty());
+    EXPECT_FALSE(target->waitForLine(QStringLiteral("text:pasted ✓")).isEmpty());
 
     ASSERT_TRUE(KeyEventPoster::postReturn());
-    EXPECT_FALSE(target->waitForLine(QStringLiteral("return"), 5000).isEmpty());
+    EXPECT_FALSE(target->waitForLine(QStringLiteral("return")).isEmpty());
 }
 
 TEST(SecureInputX11, AKeyboardGrabByAnotherClientIsSecureInput)
@@ -146,7 +146,7 @@ TEST(SecureInputX11, AKeyboardGrabByAnotherClientIsSecureInput)
         auto grabber = startXClient({QStringLiteral("grab-keyboard")});
         EXPECT_TRUE(SecureInput::isSecureInputEnabled());
     }
-    EXPECT_TRUE(waitUntil([] { return !SecureInput::isSecureInputEnabled(); }, 3000));
+    EXPECT_TRUE(waitUntil([] { return !SecureInput::isSecureInputEnabled(); }));
 }
 
 // Without a window manager there is no _NET_ACTIVE_WINDOW: the input focus tells the frontmost
@@ -156,7 +156,7 @@ TEST(WorkspaceX11, InputFocusFallbackWithoutAWindowManager)
 {
     auto first = startTarget(QStringLiteral("FirstTarget"));
     auto second = startTarget(QStringLiteral("SecondTarget"));
-    ASSERT_TRUE(waitUntil([&] { return frontmostIs(second->pid()); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return frontmostIs(second->pid()); }));
 
     struct Restore {
         ~Restore() { restoreWindowManagerCheck(); }
@@ -169,5 +169,5 @@ TEST(WorkspaceX11, InputFocusFallbackWithoutAWindowManager)
     EXPECT_EQ(front->appId, QStringLiteral("SecondTarget"));
 
     ASSERT_TRUE(Workspace::shared().activate(first->pid()));
-    EXPECT_TRUE(waitUntil([&] { return frontmostIs(first->pid()); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return frontmostIs(first->pid()); }));
 }

@@ -5,8 +5,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -15,19 +13,6 @@
 #include <cstdlib>
 
 namespace x11test {
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 void setAccessibilityEnabled(bool enabled)
 {
@@ -51,7 +36,7 @@ Helper::Helper(const QString& program, const QStringList& arguments, const QProc
     else
         process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_->start(program, arguments);
-    EXPECT_TRUE(process_->waitForStarted(5000)) << program.toStdString();
+    EXPECT_TRUE(process_->waitForStarted(kPatienceMs)) << program.toStdString();
 }
 
 Helper::~Helper()
@@ -63,7 +48,7 @@ void Helper::kill()
 {
     if (process_->state() != QProcess::NotRunning) {
         process_->kill();
-        process_->waitForFinished(5000);
+        process_->waitForFinished(kPatienceMs);
     }
 }
 
@@ -165,7 +150,7 @@ bool xclipRead(const QString& target, QByteArray* out)
     xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
                                           QStringLiteral("clipboard"), QStringLiteral("-t"), target});
     // Our own process answers xclip's requests, so keep our event loop running meanwhile.
-    const bool done = waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 10000);
+    const bool done = waitUntil([&] { return xclip.state() == QProcess::NotRunning; });
     if (!done) {
         xclip.kill();
         xclip.waitForFinished();

@@ -5,13 +5,15 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include "tests/support/WaitUntil.h"
+
 #include <memory>
 
 namespace x11test {
 
-// Processes Qt events until `condition` holds or `timeoutMs` passes.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
+using testsupport::kPatienceMs;
+using testsupport::letTimePass;
+using testsupport::waitUntil;
 
 // A helper process that reports on stdout line by line; killed when destroyed.
 class Helper {
@@ -21,7 +23,7 @@ public:
     ~Helper();
 
     // Waits for a line starting with `prefix`; returns it (empty when none came in time).
-    QString waitForLine(const QString& prefix, int timeoutMs = 10000);
+    QString waitForLine(const QString& prefix, int timeoutMs = kPatienceMs);
     bool sawLine(const QString& line) const { return lines_.contains(line); }
     // Every line so far, in order.
     QStringList allLines()

@@ -7,10 +7,13 @@
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 #include "support/TovanProcess.h"
+#include "support/WaitUntil.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 
@@ -29,16 +32,8 @@ namespace {
 
 // A slow, shared machine: generous limits, never fixed sleeps.
 constexpr int kLaunchMs = 60000;
-constexpr int kShortMs = 15000;
-
-bool waitFor(const std::function<bool()>& condition, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
+using testsupport::kPatienceMs;
+using testsupport::waitUntil;
 
 using Tovan = TovanProcess;
 
@@ -61,7 +56,7 @@ int run(const QString& program, const QStringList& arguments, QByteArray* output
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(kShortMs)) {
+    if (!process.waitForFinished(kPatienceMs)) {
         process.kill();
         process.waitForFinished();
         return -1;
@@ -74,12 +69,11 @@ int run(const QString& program, const QStringList& arguments, QByteArray* output
 // Answers the store's alert from the keyboard once it has the focus.
 void answerStoreAlert(const QString& key)
 {
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(waitUntil(
         [] {
             QByteArray name;
             return run("xdotool", {"getactivewindow", "getwindowname"}, &name) == 0 && name == "Tovan";
-        },
-        kShortMs));
+        }));
     ASSERT_EQ(run("xdotool", {"key", key}), 0);
 }
 
@@ -161,7 +155,7 @@ TEST_F(App, ALargeHistorySurvivesSigtermAndTheNextStart)
         // A copy made while it runs is captured and saved.
         const QString copied = QStringLiteral("copied while a large history is loaded");
         QGuiApplication::clipboard()->setText(copied);
-        EXPECT_TRUE(waitFor([] { return historyCount() == 10001; }, kShortMs)) << tovan.log().toStdString();
+        EXPECT_TRUE(waitUntil([] { return historyCount() == 10001; })) << tovan.log().toStdString();
 
         tovan.terminate();
         ASSERT_TRUE(tovan.waitForExit());
@@ -206,14 +200,37 @@ TEST_F(App, TheLaunchWaitsForTheStoreAlertAndIsDroppedWhenTheUserQuits)
     }
 }
 
+TEST_F(App, ASettingsFileNestedTooDeepIsKeptAsideAndTheAppStarts)
+{
+    const QString settings = platform::Paths::settingsFile();
+    QDir().mkpath(QFileInfo(settings).path());
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(500'000, '['));
+    }
+    Tovan tovan;
+    ASSERT_TRUE(tovan.waitForLog("Launch finished: ready", kLaunchMs)) << tovan.log().toStdString();
+    const QStringList keptAside = QDir(QFileInfo(settings).path())
+                                      .entryList({QFileInfo(settings).fileName() + QStringLiteral(".corrupt-*")});
+    ASSERT_EQ(keptAside.size(), 1);
+    EXPECT_EQ(QFileInfo(QFileInfo(settings).dir().filePath(keptAside[0])).size(), 500'000);
+    tovan.terminate();
+    ASSERT_TRUE(tovan.waitForExit());
+    EXPECT_EQ(tovan.exitCode(), 0);
+    QFile::remove(QFileInfo(settings).dir().filePath(keptAside[0]));
+}
+
 TEST_F(App, TheDebugSummonHookIsOnTheSessionBusOnlyWhileItsSettingIsOn)
 {
     const QStringList summon{"--session", "--print-reply", "--dest=com.kestrelworks.Tovan",
                              "/com/kestrelworks/Tovan/debug", "com.kestrelworks.Tovan.debug.summon"};
-    {
+    // Off when absent, and when stored as a value of another type.
+    for (const QVariant& off : {QVariant(), QVariant(QStringLiteral("yes"))}) {
+        setSetting("debugSummonHook", off);
         Tovan tovan;
         ASSERT_TRUE(tovan.waitForLog("Launch finished: ready", kLaunchMs)) << tovan.log().toStdString();
-        EXPECT_NE(run("dbus-send", summon), 0);
+        EXPECT_NE(run("dbus-send", summon), 0) << off.toString().toStdString();
         tovan.terminate();
         ASSERT_TRUE(tovan.waitForExit());
         EXPECT_FALSE(tovan.log().contains("toggleOverlay"));
@@ -223,7 +240,7 @@ TEST_F(App, TheDebugSummonHookIsOnTheSessionBusOnlyWhileItsSettingIsOn)
         Tovan tovan;
         ASSERT_TRUE(tovan.waitForLog("Launch finished: ready", kLaunchMs)) << tovan.log().toStdString();
         // The name is taken without waiting; it may come a moment after "ready".
-        EXPECT_TRUE(waitFor([&] { return run("dbus-send", summon) == 0; }, kShortMs));
+        EXPECT_TRUE(waitUntil([&] { return run("dbus-send", summon) == 0; }));
         EXPECT_TRUE(tovan.waitForLog("toggleOverlay")) << tovan.log().toStdString();
         tovan.terminate();
         ASSERT_TRUE(tovan.waitForExit());
@@ -237,7 +254,7 @@ TEST(AccessibilityTrust, ReadsAndTurnsOnTheAccessibilityBusWithoutWaiting)
         QObject context;
         platform::AccessibilityTrust::query(&context, [&](bool value) { answer = value; });
         EXPECT_FALSE(answer.has_value());  // answered later, on the event loop
-        EXPECT_TRUE(waitFor([&] { return answer.has_value(); }, kShortMs));
+        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
         return answer.value_or(false);
     };
     const auto setEnabled = [](bool on) {
@@ -250,7 +267,7 @@ TEST(AccessibilityTrust, ReadsAndTurnsOnTheAccessibilityBusWithoutWaiting)
     ASSERT_EQ(setEnabled(false), 0);
     EXPECT_FALSE(trusted());
     platform::AccessibilityTrust::requestTrust();
-    EXPECT_TRUE(waitFor([&] { return trusted(); }, kShortMs));
+    EXPECT_TRUE(waitUntil([&] { return trusted(); }));
 
     setEnabled(before);
 }

@@ -8,49 +8,23 @@
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
+#include "DesktopDriver.h"
 #include "X11TestSupport.h"
 #include "support/TovanProcess.h"
 
 #include <QDBusConnection>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
+using namespace desktop;
 using namespace x11test;
+using namespace desktop;
 
 namespace {
 
 // A slow, shared machine: generous limits, never fixed sleeps.
 constexpr int kLaunchMs = 60000;
-constexpr int kShortMs = 15000;
-
-bool run(const QStringList& command, QByteArray* output = nullptr)
-{
-    QProcess process;
-    process.start(command.first(), command.mid(1));
-    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, kShortMs)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    if (output)
-        *output = process.readAllStandardOutput().trimmed();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-bool key(const QString& keys)
-{
-    return run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"), keys});
-}
-
-qint64 activeWindowPid()
-{
-    QByteArray pid;
-    return run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")}, &pid)
-               ? pid.toLongLong()
-               : 0;
-}
 
 int historyCount()
 {
@@ -68,9 +42,11 @@ protected:
         for (const char* suffix : {"", "-wal", "-shm"})
             QFile::remove(ModelContainerProvider::storeURL() + QLatin1String(suffix));
         QFile::remove(platform::Paths::settingsFile());
-        // The target is a one-line field: merged texts are joined on one line.
-        platform::UserDefaults(platform::Paths::settingsFile())
-            .set(QStringLiteral("mergedTextSeparator"), QStringLiteral("commaSpace"));
+        // The target is a one-line field: merged texts are joined on one line. No welcome window
+        // takes the keyboard from the target.
+        platform::UserDefaults settings(platform::Paths::settingsFile());
+        settings.set(QStringLiteral("mergedTextSeparator"), QStringLiteral("commaSpace"));
+        settings.set(QStringLiteral("hasCompletedWelcome"), true);
         setAccessibilityEnabled(true);
 
         tovan_ = std::make_unique<Tovan>();
@@ -80,14 +56,14 @@ protected:
         for (const char* text : {"alpha first copy", "beta second copy", "gamma third copy"}) {
             xclip_ = xclipOffer(QByteArray(text), QStringLiteral("UTF8_STRING"));
             ++copied;
-            ASSERT_TRUE(waitUntil([&] { return historyCount() == copied; }, kShortMs)) << "not captured: " << text;
+            ASSERT_TRUE(waitUntil([&] { return historyCount() == copied; })) << "not captured: " << text;
         }
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         target_ = startTarget(QStringLiteral("MainRoadTarget"), environment);
         ASSERT_FALSE(target_->waitForLine(QStringLiteral("ready")).isEmpty()) << "the target never got the focus";
-        ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); }, kShortMs));
+        ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); }));
         // The target's field reports no caret bounds, so the overlay opens by the pointer; a pointer
         // in the upper half, wherever an earlier test left it, opens it below with the newest row on top.
         ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("200")}));
@@ -110,13 +86,13 @@ protected:
         ASSERT_TRUE(key(QStringLiteral("super+shift+v")));
         ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("overlay shown:"), shown + 1)) << log();
         EXPECT_TRUE(tovan_->log().contains(QStringLiteral("overlay shown: rows=%1").arg(rows))) << log();
-        ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == tovan_->pid(); }, kShortMs)) << "no keyboard";
+        ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == tovan_->pid(); })) << "no keyboard";
     }
 
     // The target's text once it has changed to contain `text`.
     QString waitForTargetText(const QString& text)
     {
-        waitUntil([&] { return target_->lastLine(QStringLiteral("text:")).contains(text); }, kShortMs);
+        waitUntil([&] { return target_->lastLine(QStringLiteral("text:")).contains(text); });
         return target_->lastLine(QStringLiteral("text:")).mid(5);
     }
 
@@ -134,7 +110,7 @@ TEST_F(MainRoad, ASearchNarrowsToOneItemAndReturnPastesItIntoTheTarget)
                      QStringLiteral("beta")}));
     ASSERT_TRUE(key(QStringLiteral("Return")));
     EXPECT_EQ(waitForTargetText(QStringLiteral("beta")), "beta second copy") << log();
-    EXPECT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); }, kShortMs)) << "the target has the keyboard";
+    EXPECT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); })) << "the target has the keyboard";
 }
 
 TEST_F(MainRoad, TwoSelectedRowsArePastedTogether)
@@ -151,7 +127,7 @@ TEST_F(MainRoad, EscapeClosesTheOverlayAndPastesNothing)
 {
     open(3);
     ASSERT_TRUE(key(QStringLiteral("Escape")));
-    ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); }, kShortMs)) << log();
+    ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); })) << log();
     // Nothing may arrive: a paste would follow the close within a fraction of a second.
     EXPECT_FALSE(waitUntil([&] { return !target_->lastLine(QStringLiteral("text:")).isEmpty(); }, 1500))
         << target_->lastLine(QStringLiteral("text:")).toStdString();

@@ -29,7 +29,7 @@ bool run(const QStringList& command)
 {
     QProcess process;
     process.start(command.first(), command.mid(1));
-    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000)) {
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; })) {
         process.kill();
         process.waitForFinished();
         return false;
@@ -96,7 +96,7 @@ protected:
     void TearDown() override
     {
         overlay().closeOverlay();
-        waitUntil([] { return !panel().isVisible(); }, 2000);
+        waitUntil([] { return !panel().isVisible(); });
         setAccessibilityEnabled(false);
     }
 
@@ -110,13 +110,13 @@ protected:
             accessibleEnvironment());
         EXPECT_FALSE(target->waitForLine(QStringLiteral("ready")).isEmpty()) << "the target never got the focus";
         const qint64 pid = target->pid();
-        EXPECT_TRUE(waitUntil([&] { return frontmostPid() == pid; }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return frontmostPid() == pid; }));
         EXPECT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"),
                          QStringLiteral("20"), QStringLiteral("caret")}));
         EXPECT_FALSE(target->waitForLine(QStringLiteral("text:caret")).isEmpty());
         // The mouse out of the way, so the overlay can only be by the caret.
         run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("790")});
-        EXPECT_TRUE(waitUntil([] { return CaretLocator::currentAnchorRect().height() > 0; }, 5000))
+        EXPECT_TRUE(waitUntil([] { return CaretLocator::currentAnchorRect().height() > 0; }))
             << "the accessibility bus never showed the caret";
         return target;
     }
@@ -156,7 +156,7 @@ protected:
     static void openWithHotKey()
     {
         pressHotKey();
-        ASSERT_TRUE(waitUntil(overlayIsUp, 5000))
+        ASSERT_TRUE(waitUntil(overlayIsUp))
             << "the hot key did not open the overlay, focused: visible " << panel().isVisible() << ", exposed "
             << panel().windowHandle()->isExposed() << ", active " << panel().isActiveWindow() << ", frontmost "
             << frontmostPid().value_or(0);
@@ -185,20 +185,20 @@ TEST_F(OverlayWindowX11, TheHotKeyOpensTheOverlayByTheCaretFocusedAndEscapeGives
         anchor, QSizeF(panel().size()), OverlayOrientation::vertical, std::nullopt, OverlaySide::automatic, space);
     EXPECT_EQ(expected.side, ResolvedSide::below);
     const QRect wanted = space.toQt(QRectF(expected.origin, QSizeF(panel().size()))).toRect();
-    EXPECT_TRUE(waitUntil([&] { return settledGeometry() == wanted; }, 3000)) << describe(settledGeometry());
+    EXPECT_TRUE(waitUntil([&] { return settledGeometry() == wanted; })) << describe(settledGeometry());
     const QRect shown = panel().geometry();
     EXPECT_NEAR(shown.top() - (caret.bottom() + 1), OverlayPlacement::kAnchorGap, 6) << "just below the caret";
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(shown));
 
     ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("Escape")}));
-    EXPECT_TRUE(waitUntil([] { return !panel().isVisible(); }, 5000));
-    EXPECT_TRUE(waitUntil([&] { return frontmostPid() == target->pid(); }, 5000)) << "the target is active again";
+    EXPECT_TRUE(waitUntil([] { return !panel().isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return frontmostPid() == target->pid(); })) << "the target is active again";
     EXPECT_FALSE(overlay().pasteTargetApp().has_value());
 
     // The hot key toggles: a second press closes what the first opened.
     openWithHotKey();
     pressHotKey();
-    EXPECT_TRUE(waitUntil([] { return !panel().isVisible(); }, 5000));
+    EXPECT_TRUE(waitUntil([] { return !panel().isVisible(); }));
 }
 
 TEST_F(OverlayWindowX11, AClickOutsideClosesTheOverlayButAClickOrADragOnItDoesNot)
@@ -208,7 +208,7 @@ TEST_F(OverlayWindowX11, AClickOutsideClosesTheOverlayButAClickOrADragOnItDoesNo
     const QPoint inside = panel().geometry().center();
     ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(inside.x()),
                      QString::number(inside.y()), QStringLiteral("click"), QStringLiteral("1")}));
-    waitUntil([] { return false; }, 300);
+    letTimePass(300);
     EXPECT_TRUE(panel().isVisible()) << "a click on the overlay itself";
 
     // Dragged by its background, through the window manager; it stays up and keyboard-focused.
@@ -219,9 +219,9 @@ TEST_F(OverlayWindowX11, AClickOutsideClosesTheOverlayButAClickOrADragOnItDoesNo
                      QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mousemove_relative"),
                      QStringLiteral("40"), QStringLiteral("30"), QStringLiteral("sleep"), QStringLiteral("0.3"),
                      QStringLiteral("mouseup"), QStringLiteral("1")}));
-    EXPECT_TRUE(waitUntil([&] { return panel().geometry().topLeft() != before.topLeft(); }, 5000)) << "not moved";
+    EXPECT_TRUE(waitUntil([&] { return panel().geometry().topLeft() != before.topLeft(); })) << "not moved";
     EXPECT_TRUE(overlay().sizing().state().hasManualOverlayPosition);
-    waitUntil([] { return false; }, 300);
+    letTimePass(300);
     EXPECT_TRUE(panel().isVisible());
     EXPECT_TRUE(panel().isActiveWindow());
     EXPECT_EQ(frontmostPid(), Workspace::ownPid());
@@ -230,8 +230,8 @@ TEST_F(OverlayWindowX11, AClickOutsideClosesTheOverlayButAClickOrADragOnItDoesNo
     const QRect caret = caretOf(*target);
     ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(caret.left() + 40),
                      QString::number(caret.center().y()), QStringLiteral("click"), QStringLiteral("1")}));
-    EXPECT_TRUE(waitUntil([] { return !panel().isVisible(); }, 5000));
-    EXPECT_TRUE(waitUntil([&] { return frontmostPid() == target->pid(); }, 5000));
+    EXPECT_TRUE(waitUntil([] { return !panel().isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return frontmostPid() == target->pid(); }));
 }
 
 TEST_F(OverlayWindowX11, ItsBottomEdgeResizesItThroughTheWindowManagerAndTheSizeIsKept)
@@ -248,13 +248,13 @@ TEST_F(OverlayWindowX11, ItsBottomEdgeResizesItThroughTheWindowManagerAndTheSize
                      QStringLiteral("mousemove_relative"), QStringLiteral("0"), QStringLiteral("30"),
                      QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mouseup"), QStringLiteral("1")}));
     // The end of the resize is the button coming up, seen by the poll.
-    EXPECT_TRUE(waitUntil([] { return !overlay().sizing().state().isLiveResizing; }, 5000));
+    EXPECT_TRUE(waitUntil([] { return !overlay().sizing().state().isLiveResizing; }));
     const QRect after = panel().geometry();
     EXPECT_GT(after.height(), before.height() + 20);
     EXPECT_EQ(after.top(), before.top());
     platform::UserDefaults& settings = platform::UserDefaults::standard();
     EXPECT_EQ(settings.doubleValue(QStringLiteral("overlayHeight.vertical")), after.height());
-    waitUntil([] { return false; }, 300);
+    letTimePass(300);
     EXPECT_TRUE(overlayIsUp());
     settings.set(QStringLiteral("overlayHeight.vertical"), 300.0);
     settings.set(QStringLiteral("overlayWidth.vertical"), 400.0);
@@ -268,9 +268,9 @@ TEST_F(OverlayWindowX11, ADesktopSwitchClosesTheOverlayUnlessKeepOpenIsOn)
     };
     openWithHotKey();
     ASSERT_TRUE(switchTo(1));
-    EXPECT_TRUE(waitUntil([] { return !panel().isVisible(); }, 5000));
+    EXPECT_TRUE(waitUntil([] { return !panel().isVisible(); }));
     ASSERT_TRUE(switchTo(0));
-    ASSERT_TRUE(waitUntil([&] { return frontmostPid() == target->pid(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return frontmostPid() == target->pid(); }));
 
     // Kept open, it stays up on the other desktop too: it is on every desktop.
     platform::UserDefaults::standard().set(QStringLiteral("keepOverlayOpen"), true);
@@ -282,14 +282,13 @@ TEST_F(OverlayWindowX11, ADesktopSwitchClosesTheOverlayUnlessKeepOpenIsOn)
             current.start(QStringLiteral("xdotool"), {QStringLiteral("get_desktop")});
             current.waitForFinished(5000);
             return current.readAllStandardOutput().trimmed() == "1";
-        },
-        5000));
-    waitUntil([] { return false; }, 300);
+        }));
+    letTimePass(300);
     EXPECT_TRUE(panel().isVisible());
     EXPECT_TRUE(panel().windowHandle()->isExposed()) << "shown on the other desktop";
     platform::UserDefaults::standard().set(QStringLiteral("keepOverlayOpen"), false);
     ASSERT_TRUE(switchTo(0));
-    EXPECT_TRUE(waitUntil([] { return !panel().isVisible(); }, 5000));
+    EXPECT_TRUE(waitUntil([] { return !panel().isVisible(); }));
 }
 
 namespace {
@@ -309,14 +308,13 @@ public:
                       const QList<QScreen*> screens = QGuiApplication::screens();
                       return screens.size() == 2 && QGuiApplication::primaryScreen()->geometry() == kMain &&
                              (screens[0]->geometry() == kLeft || screens[1]->geometry() == kLeft);
-                  },
-                  5000);
+                  });
     }
     ~TwoMonitors()
     {
         run({QStringLiteral("xrandr"), QStringLiteral("--delmonitor"), QStringLiteral("left")});
         run({QStringLiteral("xrandr"), QStringLiteral("--delmonitor"), QStringLiteral("main")});
-        waitUntil([] { return QGuiApplication::screens().size() == 1; }, 5000);
+        waitUntil([] { return QGuiApplication::screens().size() == 1; });
     }
     bool ok() const { return ok_; }
 
@@ -337,7 +335,7 @@ TEST_F(OverlayWindowX11, OnTwoScreensItOpensOnTheScreenOfTheCaret)
     const QRect caret = caretOf(*target);
     ASSERT_TRUE(TwoMonitors::kLeft.contains(caret)) << "the target is not on the left screen";
     openWithHotKey();
-    EXPECT_TRUE(waitUntil([] { return TwoMonitors::kLeft.contains(settledGeometry()); }, 3000))
+    EXPECT_TRUE(waitUntil([] { return TwoMonitors::kLeft.contains(settledGeometry()); }))
         << describe(settledGeometry());
     const QRect shown = panel().geometry();
     EXPECT_EQ(panel().screen()->geometry(), TwoMonitors::kLeft);

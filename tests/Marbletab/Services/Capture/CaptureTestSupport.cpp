@@ -1,5 +1,7 @@
 #include "CaptureTestSupport.h"
 
+#include "Marbletab/Services/TempFileWriter.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
@@ -110,6 +112,8 @@ ClipboardManager::Dependencies CaptureFixture::dependencies()
         volumeHandler = handler;
         return QObject::connect(&volumeSource, &QObject::objectNameChanged, receiver, std::move(handler));
     };
+    d.discardItemFiles = &TempFileWriter::discard;
+    d.notify = [this](const QString& message) { notices.append(message); };
     d.recordClipboard = [this](const ClipboardItem& item) { recorded.push_back(item.content()); };
     d.isDemoActive = [this] { return demoActive; };
     d.bufferCapture = [this](const ClipboardManager::ItemPtr& item) { buffered.push_back(item); };

@@ -93,6 +93,7 @@ struct CaptureFixture {
     bool testRun = false;
     std::vector<ClipboardManager::ItemPtr> buffered;
     std::vector<QString> recorded;
+    QStringList notices; // what the user was told
     QSet<QString> mounted{QStringLiteral("/")};
     QSet<QString> nonLocal;
     QObject volumeSource;

@@ -1,44 +1,16 @@
 #include "CaptureTestSupport.h"
+#include "StoreDamage.h"
+#include "support/WaitUntil.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
-#include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 namespace {
 
 const QString armed = QStringLiteral("Tovan.migration.historyCleanupArmed");
 const QString retention = QStringLiteral("historyRetentionDays");
-
-// Flips the page-type byte of a table's root page, as a bad sector would: the store still opens,
-// but reading that table fails.
-void damageRootPage(const QString& storePath, const QString& table)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(storePath).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_schema WHERE name = ?",
-                       -1, &statement, nullptr);
-    const QByteArray name = table.toUtf8();
-    sqlite3_bind_text(statement, 1, name.constData(), -1, SQLITE_STATIC);
-    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
-    const qint64 rootPage = sqlite3_column_int64(statement, 0);
-    const qint64 pageSize = sqlite3_column_int64(statement, 1);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    ASSERT_GT(rootPage, 1);
-
-    QFile file(storePath);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.seek((rootPage - 1) * pageSize));
-    const char pageType = file.read(1).at(0);
-    ASSERT_TRUE(file.seek((rootPage - 1) * pageSize));
-    file.write(QByteArray(1, char(~pageType)));
-}
 
 QList<QUuid> savedMembers(CaptureFixture& f, const QUuid& groupID)
 {
@@ -222,12 +194,15 @@ TEST(History, GroupUpkeepAndUse)
     EXPECT_TRUE((*saved)->itemIDs().contains(dangling));
     EXPECT_TRUE(m.item(c->id())->isPinned());
 
-    // Without keeping: the members go, as one undoable batch.
+    // Without keeping: the members that no other group holds go, as one undoable batch; a member
+    // of Saved as well stays there.
     f.snippets->addItemToCollection(a->id(), second->id());
+    f.snippets->addItemToCollection(b->id(), second->id());
     m.deleteGroup(second, false);
-    EXPECT_FALSE(m.item(a->id()));
+    EXPECT_TRUE(m.item(a->id()));
+    EXPECT_FALSE(m.item(b->id()));
     EXPECT_EQ(m.undoLastDelete(), 1);
-    EXPECT_TRUE(m.item(a->id())->isPinned());
+    EXPECT_TRUE(m.item(b->id()));
 
     // Uses count once per calendar day.
     auto item = m.item(c->id());
@@ -338,11 +313,7 @@ TEST(MissingFiles, CandidatesAndTheScan)
     std::optional<QList<QUuid>> result;
     m.missingFileItemIDs([&](QList<QUuid> idsFound) { result = idsFound; });
     m.removeItems({imageOnly->id()}); // deleted while the scan runs
-    for (int i = 0; i < 500 && !result; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
-    }
-    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(*result, QList<QUuid>{file->id()});
 }
 

@@ -2,10 +2,9 @@
 
 #include "Marbletab/Models/ClipboardRule.h"
 #include "Marbletab/Utilities/TextUtilities.h"
+#include "support/WaitUntil.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -348,10 +347,7 @@ TEST_F(Pipeline, LargeImagesAreWrittenAheadAndLaterCapturesKeepTheirOrder)
     f.poll();
     f.pasteboard.copyText(QStringLiteral("copied after the image"));
     f.poll();
-    QElapsedTimer waited;
-    waited.start();
-    while (m.items().size() < 2 && waited.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    testsupport::waitUntil([&] { return m.items().size() >= 2; });
     ASSERT_EQ(m.items().size(), 2u);
     EXPECT_EQ(m.items()[0]->content(), QStringLiteral("copied after the image"));
     EXPECT_EQ(m.items()[1]->content(), QStringLiteral("[Image 900x700]"));

@@ -1,6 +1,7 @@
 #include "CaptureTestSupport.h"
 
 #include "Marbletab/Services/TempFileWriter.h"
+#include "support/PictureBomb.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +97,40 @@ TEST_F(Writers, ImageAndFileItems)
     fileItem->setFileURL(path);
     ASSERT_TRUE(m.write(*fileItem));
     EXPECT_EQ(f.pasteboard.formats.value(T::uriList).trimmed(), QUrl::fromLocalFile(path).toEncoded());
+}
+
+TEST_F(Writers, APictureBombIsCopiedAndPreviewedWithoutDecodingItInFull)
+{
+    // 7 000 × 7 000 pixels in 140 kB: 196 MB decoded.
+    const QByteArray bomb = picturebomb::png(7000, 7000);
+    auto image = item(ContentType::image, QStringLiteral("[Image 7000x7000]"));
+    image->setImageData(bomb);
+    bool written = false;
+    EXPECT_LT(picturebomb::peakGrowthMB([&] { written = m.write(*image); }), 64);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(f.pasteboard.formats.value(T::png), bomb) << "pasted as the PNG it is";
+    EXPECT_FALSE(f.pasteboard.formats.contains(T::tiff));
+    const QString file = QUrl::fromEncoded(f.pasteboard.formats.value(T::uriList).trimmed()).toLocalFile();
+    QFile preview(file);
+    ASSERT_TRUE(preview.open(QIODevice::ReadOnly));
+    EXPECT_EQ(preview.readAll(), bomb) << "the file for previews and drags holds the same bytes";
+}
+
+TEST_F(Writers, DeletingAnItemRemovesItsTemporaryFiles)
+{
+    auto kept = f.addStored(QStringLiteral("kept"));
+    auto gone = f.addStored(QStringLiteral("gone"));
+    m.loadItems();
+    const QList<std::optional<QUrl>> files{TempFileWriter::url(*gone),
+                                           TempFileWriter::url(*gone, TempFileWriter::Use::preview),
+                                           TempFileWriter::url(*kept)};
+    for (const auto& file : files)
+        ASSERT_TRUE(file && QFile::exists(file->toLocalFile()));
+
+    ASSERT_EQ(m.removeItems({gone->id()}), 1);
+    EXPECT_FALSE(QFile::exists(files[0]->toLocalFile()));
+    EXPECT_FALSE(QFile::exists(files[1]->toLocalFile()));
+    EXPECT_TRUE(QFile::exists(files[2]->toLocalFile()));
 }
 
 TEST_F(Writers, TemporaryFilesArePrivateCachedAndNamedById)

@@ -3,11 +3,13 @@
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Themes/ThemeManager.h"
+#include "Marbletab/Views/Common/ElidedLabel.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/PasteQueue/PasteQueueHUD.h"
 #include "Marbletab/Views/PasteQueue/PasteQueueRowView.h"
 #include "PasteTestSupport.h"
 #include "Platform/UserDefaults.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -174,7 +176,7 @@ struct HUDFixture : ::testing::Test {
 TEST_F(HUDFixture, HeaderShowsProgressAndDimsWhenNothingCanGo)
 {
     EXPECT_EQ(hud->titleLabel()->text(), "Paste Queue 0/0");
-    EXPECT_EQ(hud->subtitleLabel()->text(), "Done");
+    EXPECT_EQ(hud->subtitleLabel()->fullText(), "Done");
     hud->playButton()->click();
     EXPECT_TRUE(scheduler.queued.empty()) << "play does nothing while dimmed";
 
@@ -189,7 +191,7 @@ TEST_F(HUDFixture, HeaderShowsProgressAndDimsWhenNothingCanGo)
     scheduler.runAll();
     processEvents();
     EXPECT_EQ(hud->titleLabel()->text(), "Paste Queue 3/5");
-    EXPECT_EQ(hud->subtitleLabel()->text(), "alvarez@example.org");
+    EXPECT_EQ(hud->subtitleLabel()->fullText(), "alvarez@example.org");
     EXPECT_EQ(hud->expandButton()->toolTip(), "Show queue");
     EXPECT_EQ(hud->reverseButton()->toolTip(), "Reverse order (R)");
     EXPECT_EQ(hud->width(), PasteQueueHUD::kCollapsedWidth);
@@ -257,7 +259,7 @@ TEST_F(HUDFixture, ExpandedListRowsJumpRemoveAndMeta)
     ASSERT_EQ(hud->rows().size(), 8);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(hud->rows()[i]->positionLabel()->text(), QString::number(i + 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hud->rows()[4]->meta() && hud->rows()[5]->meta(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hud->rows()[4]->meta() && hud->rows()[5]->meta(); }, testsupport::kPatienceMs));
     EXPECT_EQ(*hud->rows()[4]->meta(), QString::fromUtf8("Image · 1920×1080 · Image Viewer"));
     EXPECT_EQ(*hud->rows()[5]->meta(), "Image");
     EXPECT_FALSE(hud->rows()[0]->meta());
@@ -329,6 +331,9 @@ int iconLightness(const QIcon& icon)
 TEST_F(HUDFixture, CardAndToastFollowEveryThemeInLightAndDark)
 {
     fill(2);
+    // A letter of several lines: one line in its row, ending in "…".
+    queue->enqueue({add(QStringLiteral("Dear Ms. Alvarez,\nthank you for your order of March 5th; the invoice "
+                                       "for all twelve items is attached.\nKind regards"))});
     auto image = add(QString(), ContentType::image);
     image->setImageData(pngOfSize(64, 48));
     image->setSourceApp(QStringLiteral("Image Viewer"));
@@ -336,7 +341,7 @@ TEST_F(HUDFixture, CardAndToastFollowEveryThemeInLightAndDark)
     queue->emitNext([] { return AutoPasteService::TargetedPasteOutcome::refused(Refusal::targetChanged); }, {});
     hud->expandButton()->click();
     processEvents();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !hud->rows().isEmpty() && hud->rows().last()->meta(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hud->rows().isEmpty() && hud->rows().last()->meta(); }, testsupport::kPatienceMs));
     ASSERT_TRUE(hud->bannerLabel()->isVisible());
 
     ManualScheduler dismissals;
@@ -345,6 +350,8 @@ TEST_F(HUDFixture, CardAndToastFollowEveryThemeInLightAndDark)
         return QList<PasteFeedbackPresenter::Screen>{{QRectF(0, 0, 1280, 800), QRectF(0, 0, 1280, 770)}};
     };
     screen.mouseLocation = [] { return QPointF(600, 400); };
+    // A desktop without a compositor, where a translucent pixel shows black.
+    screen.isCompositing = [] { return false; };
     PasteFeedbackPresenter toast(dismissals.hook(), screen);
 
     AppearanceManager& appearance = AppearanceManager::shared();
@@ -360,6 +367,10 @@ TEST_F(HUDFixture, CardAndToastFollowEveryThemeInLightAndDark)
             EXPECT_EQ(textColour(hud->bannerLabel()), theme.warning.resolved(dark));
             EXPECT_EQ(textColour(hud->divider()), theme.hairline.resolved(dark));
             EXPECT_EQ(textColour(hud->rows().last()->metaLabel()), theme.textSecondary.resolved(dark));
+            const QLabel* letter = hud->rows()[hud->rows().size() - 2]->findChild<ElidedLabel*>();
+            ASSERT_TRUE(letter);
+            EXPECT_TRUE(letter->text().startsWith(QStringLiteral("Dear Ms. Alvarez, thank you")));
+            EXPECT_TRUE(letter->text().endsWith(QChar(0x2026))) << "cut with an ellipsis, on one line";
             const int lightness = iconLightness(hud->expandButton()->icon());
             if (dark)
                 EXPECT_GT(lightness, 128) << "a dark icon on a dark card";
@@ -376,6 +387,18 @@ TEST_F(HUDFixture, CardAndToastFollowEveryThemeInLightAndDark)
                                       "try again."),
                        true);
             EXPECT_EQ(toast.panel()->palette().color(QPalette::Window), appearance.palette(dark).color(QPalette::Window));
+            // Its corners are cut by the mask, and everything inside is opaque.
+            const QRegion outline = toast.panel()->mask();
+            ASSERT_FALSE(outline.isEmpty());
+            ASSERT_EQ(outline.boundingRect(), toast.panel()->rect()) << "the mask follows the toast's size";
+            EXPECT_FALSE(outline.contains(QPoint(0, 0)));
+            const QImage toastImage = toast.panel()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            int translucent = 0;
+            for (const QRect& band : outline)
+                for (int y = band.top(); y <= band.bottom(); ++y)
+                    for (int x = band.left(); x <= band.right(); ++x)
+                        translucent += qAlpha(toastImage.pixel(x, y)) < 255;
+            EXPECT_EQ(translucent, 0);
             saveScreenshot(toast.panel(), QStringLiteral("toast-") + name);
         }
     }

@@ -135,11 +135,12 @@ struct ContentScreenshots : ::testing::Test, ViewModelFixture {
         ThemeManager::shared().setSelected(theme);
         ContentView::Dependencies d;
         d.engineAction = [](const chordwell::KeyEventValue&) { return std::nullopt; };
-        d.shortcutText = [](TovanShortcutAction action) { return ActionBarModel::shortcutText(nullptr, action); };
+        d.shortcut = ContentView::Dependencies::live().shortcut;
         d.presentFeedback = [](const QString&, bool) {};
         d.mountedVolumes = [] { return QSet<QString>{QStringLiteral("/")}; };
         d.isCommandHeld = [] { return false; };
-        d.openSettings = d.openHelp = d.quit = d.showWelcome = d.checkForUpdates = d.showAnalytics = d.restart = [] {};
+        d.openSettings = d.openHelp = d.quit = d.showWelcome = d.showAnalytics = d.restart = [] {};
+        d.checkForUpdates = [](QWidget*) {};
         d.isPasteQueueActive = [] { return false; };
         d.applyAppearance = [] {};
         const auto mounts = [] { return QSet<QString>{QStringLiteral("/")}; };

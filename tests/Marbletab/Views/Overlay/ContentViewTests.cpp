@@ -58,13 +58,14 @@ struct ContentFixture : ::testing::Test, ViewModelFixture {
         ClipboardViewModel& vm = make();
         ContentView::Dependencies d;
         d.engineAction = [this](const chordwell::KeyEventValue&) { return boundAction; };
-        d.shortcutText = [](TovanShortcutAction action) { return ActionBarModel::shortcutText(nullptr, action); };
+        d.shortcut = ContentView::Dependencies::live().shortcut;
         d.presentFeedback = [this](const QString& message, bool failure) { toasts.push_back({message, failure}); };
         d.mountedVolumes = [this] { return mounted; };
         d.isCommandHeld = [] { return false; };
-        d.openSettings = [] {};
-        d.openHelp = [] {};
-        d.showWelcome = d.checkForUpdates = d.showAnalytics = d.restart = [] {};
+        d.openSettings = d.openHelp = d.showWelcome = d.showAnalytics = d.restart = [] {};
+        d.checkForUpdates = [](QWidget*) {};
+        d.presentSnippets = d.presentSmartListManagement = [](QWidget*) -> QWidget* { return nullptr; };
+        d.showGroupManagement = [](int, std::function<void(const QUuid&)>) {};
         d.quit = [this] { ++quits; };
         d.isPasteQueueActive = [] { return false; };
         d.applyAppearance = [this] { ++appearanceApplications; };

@@ -17,6 +17,7 @@
 #include "OverlayTestSupport.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -220,10 +221,24 @@ TEST_F(ModalFixture, EscapeClosesOnlyTheCardAndRequestsResolveInOrder)
     processEvents();
     EXPECT_EQ(layer->modalCard()->width(), PanelFloatingLayer::kSplitCardWidth);
 
-    QTest::keyClick(search, Qt::Key_A);
-    EXPECT_EQ(search->text(), "a") << "other keys reach the focused control";
-    QTest::keyClick(search, Qt::Key_Escape);
+    // The card has the keyboard: typing reaches its controls, never the search field behind the
+    // dim, and Tab goes round the card's own controls.
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused && layer->modalCard()->isAncestorOf(focused)) << "the card's first control has the keyboard";
+    QTest::keyClick(focused, Qt::Key_A);
+    EXPECT_EQ(search->text(), "") << "no type-ahead into the hidden search field";
+    const QList<QWidget*> controls = layer->modalCard()->focusableControls();
+    ASSERT_FALSE(controls.isEmpty());
+    for (int i = 0; i < controls.size(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), focused) << "Tab came round the card";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), controls.last());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(controller->isOpen());
+    processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), search) << "the control that had the keyboard has it back";
     QTest::keyClick(search, Qt::Key_Escape);
     EXPECT_FALSE(controller->isOpen()) << "with no card up Escape is not ours";
     EXPECT_EQ(delegateCalls.last(), "presented 0 refit 0");

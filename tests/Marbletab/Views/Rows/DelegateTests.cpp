@@ -2,6 +2,7 @@
 // hint, clicks on tag chips and on the link card's open button.
 #include "Marbletab/Views/Rows/ClipboardItemDelegate.h"
 #include "RowTestSupport.h"
+#include "support/WaitUntil.h"
 
 #include <QGuiApplication>
 #include <QListView>
@@ -56,7 +57,7 @@ struct DelegateFixture : ::testing::Test {
                 const auto state = services.states->state(items[1]->id());
                 return state && state->linkCard && state->linkCard->face() == LinkPreviewView::Face::preview;
             },
-            5000));
+            testsupport::kPatienceMs));
         view.doItemsLayout();
     }
 
@@ -92,14 +93,14 @@ struct DelegateFixture : ::testing::Test {
 TEST_F(DelegateFixture, SingleClickPastePushesOneHandAndPopsOnlyItsOwn)
 {
     QTest::mouseMove(view.viewport(), view.visualRect(model.index(0, 0)).center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.hoveredRow() == items[0]->id(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.hoveredRow() == items[0]->id(); }, testsupport::kPatienceMs));
     EXPECT_TRUE(delegate.hasPushedCursor());
     EXPECT_TRUE(pointingHand());
     EXPECT_TRUE(delegate.layout(model.index(0, 0), QStyleOptionViewItem()).find(Part::hoverHint));
 
     // Moving to another row keeps one push; switching the setting off pops it, on pushes again.
     QTest::mouseMove(view.viewport(), view.visualRect(model.index(2, 0)).center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.hoveredRow() == items[2]->id(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.hoveredRow() == items[2]->id(); }, testsupport::kPatienceMs));
     Delegate::Environment environment = delegate.environment();
     environment.singleClickToPaste = false;
     delegate.setEnvironment(environment);

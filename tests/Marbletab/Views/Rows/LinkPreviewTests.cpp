@@ -1,12 +1,15 @@
 // The link preview service and its network fetcher, against loopback HTTP and HTTPS servers
-// started by the tests; no test resolves a real host.
+// started by the tests; no test resolves a host but "localhost".
 #include "Marbletab/Services/LinkMetadataFetcher.h"
 #include "Marbletab/Services/LinkPreviewManager.h"
+#include "Marbletab/Services/PublicNetwork.h"
 #include "Marbletab/Views/Rows/LinkPreviewView.h"
 #include "Platform/Logging.h"
 #include "Platform/UserDefaults.h"
 #include "TestHttpServer.h"
+#include "support/WaitUntil.h"
 
+#include <QCoreApplication>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,12 +53,36 @@ LinkMetadataFetcher::Outcome fetchNow(LinkMetadataFetcher& fetcher, const QUrl& 
 {
     std::optional<LinkMetadataFetcher::Outcome> outcome;
     fetcher.fetch(url, [&](LinkMetadataFetcher::Outcome result) { outcome = std::move(result); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 20'000)) << url.toString().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, testsupport::kPatienceMs)) << url.toString().toStdString();
     return outcome.value_or(LinkMetadataFetcher::Outcome{});
 }
 
+// The fetcher's network for tests: only this test's own server on 127.0.0.1 may be reached, and
+// names come from a table instead of the system's resolver.
+LinkMetadataFetcher::Dependencies testNetwork(const QHash<QString, QList<QHostAddress>>& names = {})
+{
+    LinkMetadataFetcher::Dependencies d;
+    d.resolve = [names](const QString& host, std::function<void(QList<QHostAddress>)> done) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [done, found = names.value(host)] { done(found); }, Qt::QueuedConnection);
+    };
+    d.isAllowedAddress = [](const QHostAddress& address) { return address == QHostAddress(QHostAddress::LocalHost); };
+    return d;
+}
+
+QUrl withHost(QUrl url, const QString& host)
+{
+    url.setHost(host);
+    return url;
+}
+
+const QHostAddress allowed(QStringLiteral("127.0.0.1"));
+const QHostAddress refusedAddress(QStringLiteral("127.0.0.2"));
+
 struct FetcherFixture : ::testing::Test {
     QByteArray httpsTarget;
+    // On another loopback address, which the tests' policy refuses: it must never be asked.
+    TestHttpServer refused{[](const Request&) { return html(pageHTML); }, false, refusedAddress};
     TestHttpServer http{[this](const Request& request) { return answer(request); }};
     TestHttpServer https{[this](const Request& request) {
                              if (request.path == "/to-http")
@@ -65,9 +92,15 @@ struct FetcherFixture : ::testing::Test {
                              return answer(request);
                          },
                          true};
+    const QHash<QString, QList<QHostAddress>> names{
+        {QStringLiteral("site.test"), {allowed}},
+        {QStringLiteral("localhost"), {allowed}},
+        {QStringLiteral("intranet.test"), {refusedAddress}},
+        {QStringLiteral("mixed.test"), {allowed, refusedAddress}},
+    };
     // The standard limits, and a short deadline for the server that never answers.
-    LinkMetadataFetcher fetcher;
-    LinkMetadataFetcher hasty{LinkMetadataFetcher::Limits{500ms, 5, 512 * 1024}};
+    LinkMetadataFetcher fetcher{LinkMetadataFetcher::Limits{}, testNetwork(names)};
+    LinkMetadataFetcher hasty{LinkMetadataFetcher::Limits{500ms, 5, 512 * 1024}, testNetwork(names)};
 
     static void SetUpTestSuite() { QSslConfiguration::setDefaultConfiguration(TestHttpServer::trustingConfiguration()); }
 
@@ -90,6 +123,10 @@ struct FetcherFixture : ::testing::Test {
             return redirect("/page");
         if (path == "/to-ftp")
             return redirect("ftp://127.0.0.1/file.txt");
+        if (path == "/to-refused")
+            return redirect(refused.url(QStringLiteral("/page")).toEncoded());
+        if (path == "/to-intranet")
+            return redirect(withHost(refused.url(QStringLiteral("/page")), QStringLiteral("intranet.test")).toEncoded());
         if (path.startsWith("/hop/")) // an endless chain of redirects
             return redirect("/hop/" + QByteArray::number(path.mid(5).toInt() + 1));
         if (path == "/slow") {
@@ -206,6 +243,79 @@ TEST_F(FetcherFixture, StopsReadingAHugeHeadAtTheCap)
     EXPECT_EQ(outcome.metadata->title, "Huge");
     QTest::qWait(50); // lets the server see the closed connection
     EXPECT_LT(http.bodyBytesSent(), 5 * 1024 * 1024 / 2) << "the client stopped the 5 MB transfer early";
+}
+
+TEST_F(FetcherFixture, ConnectsOnlyToCheckedAddressesWithTheNameAsHost)
+{
+    // By name: the connection goes to the address that was checked; the name travels as the Host
+    // and, over TLS, is the name the certificate is verified against.
+    const QUrl byName = withHost(http.url(QStringLiteral("/page")), QStringLiteral("site.test"));
+    const LinkMetadataFetcher::Outcome plain = fetchNow(fetcher, byName);
+    ASSERT_TRUE(plain.metadata) << plain.error.value_or(QString()).toStdString();
+    EXPECT_EQ(plain.metadata->originalURL, byName);
+    ASSERT_FALSE(http.requests().isEmpty());
+    EXPECT_EQ(http.requests().last().headers.value("host"), "site.test:" + QByteArray::number(http.port()));
+    const LinkMetadataFetcher::Outcome secure
+        = fetchNow(fetcher, withHost(https.url(QStringLiteral("/page")), QStringLiteral("localhost")));
+    ASSERT_TRUE(secure.metadata) << secure.error.value_or(QString()).toStdString();
+    EXPECT_EQ(secure.metadata->title, "Quarterly report");
+
+    // Anything that leads to a refused address, directly or after a redirect, is never asked.
+    struct Case {
+        QUrl url;
+        QString error;
+    };
+    const QString intranet = QStringLiteral("intranet.test");
+    const Case cases[] = {
+        {refused.url(QStringLiteral("/page")), QStringLiteral("127.0.0.2: not a public address")},
+        {withHost(refused.url(QStringLiteral("/page")), intranet), QStringLiteral("intranet.test: not a public address")},
+        {withHost(http.url(QStringLiteral("/page")), QStringLiteral("mixed.test")),
+         QStringLiteral("mixed.test: not a public address")},
+        {http.url(QStringLiteral("/to-refused")), QStringLiteral("127.0.0.1: not a public address")},
+        {http.url(QStringLiteral("/to-intranet")), QStringLiteral("127.0.0.1: not a public address")},
+        {withHost(http.url(QStringLiteral("/page")), QStringLiteral("nowhere.test")),
+         QStringLiteral("nowhere.test: host not found")},
+    };
+    for (const Case& c : cases) {
+        const LinkMetadataFetcher::Outcome outcome = fetchNow(fetcher, c.url);
+        EXPECT_FALSE(outcome.metadata) << c.url.toString().toStdString();
+        EXPECT_EQ(outcome.error, c.error) << c.url.toString().toStdString();
+    }
+    EXPECT_TRUE(refused.requests().isEmpty());
+}
+
+TEST(LinkMetadataFetcherLive, NeverFetchesFromThisMachine)
+{
+    TestHttpServer server([](const Request&) { return html(pageHTML); });
+    LinkMetadataFetcher live;
+    for (const QUrl& url : {server.url(QStringLiteral("/page")), withHost(server.url(QStringLiteral("/page")),
+                                                                          QStringLiteral("localhost"))}) {
+        const LinkMetadataFetcher::Outcome outcome = fetchNow(live, url);
+        EXPECT_FALSE(outcome.metadata) << url.toString().toStdString();
+        EXPECT_EQ(outcome.error, url.host() + QStringLiteral(": not a public address"));
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST(PublicNetwork, RefusesLocalPrivateAndSpecialAddresses)
+{
+    const char* refusedAddresses[] = {
+        "127.0.0.1",     "127.255.0.9",     "0.0.0.0",        "10.1.2.3",        "172.16.0.1",   "172.31.255.254",
+        "192.168.1.1",   "169.254.169.254", "100.64.0.1",     "100.127.255.254", "224.0.0.251",  "239.255.255.250",
+        "255.255.255.255", "240.0.0.1",     "192.0.2.7",      "198.18.0.1",      "203.0.113.9",  "::1",
+        "::",            "fe80::1",         "fc00::1",        "fd12:3456::1",    "fec0::1",      "ff02::1",
+        "::ffff:127.0.0.1", "::ffff:10.0.0.1", "64:ff9b::a9fe:a9fe", "2001:db8::1", "2002:c0a8:101::1",
+        "2001:0:4136:e378::1", "100::1",
+    };
+    for (const char* text : refusedAddresses)
+        EXPECT_FALSE(PublicNetwork::contains(QHostAddress(QString::fromLatin1(text)))) << text;
+    const char* publicAddresses[] = {
+        "93.184.216.34", "1.1.1.1", "172.15.255.255", "172.32.0.1", "100.128.0.1", "169.255.0.1",
+        "2606:4700:4700::1111", "2a00:1450:4001:80b::200e", "::ffff:93.184.216.34", "64:ff9b::5db8:d822",
+    };
+    for (const char* text : publicAddresses)
+        EXPECT_TRUE(PublicNetwork::contains(QHostAddress(QString::fromLatin1(text)))) << text;
+    EXPECT_FALSE(PublicNetwork::contains(QHostAddress()));
 }
 
 TEST(LinkMetadataFetcherRules, SchemesRedirectsAndTitles)

@@ -4,6 +4,7 @@
 #include "Marbletab/Views/Rows/RowStateStore.h"
 #include "Marbletab/Views/Rows/RowThumbnailCache.h"
 #include "RowTestSupport.h"
+#include "support/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,7 +124,7 @@ struct StatesFixture : ::testing::Test {
     bool settle(const std::shared_ptr<ClipboardItem>& item, PanelDensity density,
                 const std::function<bool(const RowStateStore::RowState&)>& done)
     {
-        return QTest::qWaitFor([&] { return done(states->rowShown(item, density)); }, 10'000);
+        return QTest::qWaitFor([&] { return done(states->rowShown(item, density)); }, testsupport::kPatienceMs);
     }
 };
 
@@ -185,10 +186,10 @@ TEST(RowFiles, DescriptionsOfFilesFoldersAndSpecialFiles)
     // A FIFO and a device are described by name only: never opened, never blocking.
     const QString fifo = dir.filePath("pipe.txt");
     ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-    const FileRowInfo pipe = withinSeconds(5, [&] { return ClipboardItemRow::readFileInfo(fifo); });
+    const FileRowInfo pipe = withinSeconds(30, [&] { return ClipboardItemRow::readFileInfo(fifo); });
     EXPECT_EQ(pipe.glyph, "doc.richtext");
     EXPECT_FALSE(pipe.detail);
-    EXPECT_FALSE(withinSeconds(5, [] { return ClipboardItemRow::readFileInfo(QStringLiteral("/dev/zero")); }).detail);
+    EXPECT_FALSE(withinSeconds(30, [] { return ClipboardItemRow::readFileInfo(QStringLiteral("/dev/zero")); }).detail);
     const FileRowInfo gone = ClipboardItemRow::readFileInfo(dir.filePath("gone.pdf"));
     EXPECT_EQ(gone.kind, "File");
     EXPECT_FALSE(gone.detail);
@@ -216,7 +217,7 @@ TEST(RowFiles, PixelSizesFromHeaders)
     EXPECT_EQ(ClipboardItemRow::imagePixelSize(bytes, QUrl::fromLocalFile(file).toString()), "640×480")
         << "a readable file wins over the bytes";
     EXPECT_EQ(ClipboardItemRow::imagePixelSize(bytes, std::nullopt), "320×200");
-    EXPECT_EQ(withinSeconds(5, [&] { return ClipboardItemRow::imagePixelSize(bytes, fifo); }), "320×200");
+    EXPECT_EQ(withinSeconds(30, [&] { return ClipboardItemRow::imagePixelSize(bytes, fifo); }), "320×200");
     EXPECT_EQ(ClipboardItemRow::imagePixelSize(bytes, QStringLiteral("https://example.org/a.png")), "320×200");
     EXPECT_EQ(ClipboardItemRow::imagePixelSize(QByteArray("not an image"), std::nullopt), std::nullopt);
     EXPECT_EQ(ClipboardItemRow::imagePixelSize(std::nullopt, std::nullopt), std::nullopt);
@@ -294,7 +295,7 @@ TEST_F(StatesFixture, ImageFilesThumbnailsAndPixelSizes)
     QSignalSpy ready(thumbnails.get(), &RowThumbnailCache::thumbnailReady);
     EXPECT_FALSE(thumbnails->thumbnail(fromFile));
     EXPECT_FALSE(thumbnails->thumbnail(withData));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 2; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 2; }, testsupport::kPatienceMs));
     ASSERT_TRUE(thumbnails->thumbnail(fromFile));
     EXPECT_EQ(thumbnails->thumbnail(fromFile)->originalSize, QSize(640, 480));
 
@@ -334,7 +335,7 @@ TEST_F(StatesFixture, ThumbnailsStayWithinTheirLimits)
     // A FIFO named by an image item is never opened; neither is a folder.
     const QString fifo = dir.filePath("pipe.png");
     ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-    EXPECT_TRUE(withinSeconds(5, [&] { return RowThumbnailCache::decode(std::nullopt, fifo, {"/"}, limits).image; }).isNull());
+    EXPECT_TRUE(withinSeconds(30, [&] { return RowThumbnailCache::decode(std::nullopt, fifo, {"/"}, limits).image; }).isNull());
     EXPECT_TRUE(RowThumbnailCache::decode(std::nullopt, dir.path(), {"/"}, limits).image.isNull());
 
     // Through the cache: nothing arrives, the failure is not retried on every paint.

@@ -19,6 +19,7 @@
 #include "Platform/UserDefaults.h"
 #include "RowTestSupport.h"
 #include "support/ScopedAppearance.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -212,7 +213,7 @@ struct RowsFixture : ::testing::Test {
                 container.grab(); // drawing is what starts the rows' checks
                 return settled(*thumbnails, density);
             },
-            15'000));
+            testsupport::kPatienceMs));
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         fit();
@@ -220,7 +221,7 @@ struct RowsFixture : ::testing::Test {
             const QRect fourth = view->visualRect(model.index(3, 0));
             QTest::mouseMove(view->viewport(), fourth.topLeft() + QPoint(2, 2));
             QTest::mouseMove(view->viewport(), fourth.center());
-            EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.hoveredRow() == items[3]->id(); }, 2000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.hoveredRow() == items[3]->id(); }, testsupport::kPatienceMs));
         }
         return container.grab().toImage();
     }

@@ -1,13 +1,16 @@
 // The edit sheet, the clear-history picker and the split-into-queue card, driven through their
 // widgets with the services behind them replaced.
+#include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Views/Sheets/ClearHistoryPicker.h"
 #include "Marbletab/Views/Sheets/EditItemSheet.h"
 #include "Marbletab/Views/Sheets/SplitIntoQueuePopover.h"
 #include "Platform/UserDefaults.h"
 #include "RowTestSupport.h"
+#include "support/WaitUntil.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,7 +105,34 @@ TEST(EditItemSheetTest, ImagesKeepTheirContentAndPresentSavesThroughTheOverlay)
     EXPECT_EQ(calls, (QStringList{"announce", "flush", "filter"}));
     EXPECT_EQ(image->content(), "[original]");
     EXPECT_EQ(image->notes(), "holiday");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 2000)) << "present() closes the sheet after a save";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, testsupport::kPatienceMs)) << "present() closes the sheet after a save";
+}
+
+TEST(EditItemSheetTest, SavingAnEditRemovesTheFilesOfTheOldText)
+{
+    auto item = makeItem(ContentType::text, QStringLiteral("draft: salary 90k"));
+    const std::optional<QUrl> handedOut = TempFileWriter::url(*item);
+    const std::optional<QUrl> previewed = TempFileWriter::url(*item, TempFileWriter::Use::preview);
+    ASSERT_TRUE(handedOut && previewed);
+    ASSERT_NE(handedOut, previewed);
+
+    EditItemSheet::Dependencies d = EditItemSheet::Dependencies::live();
+    d.announceHistoryChange = [] {};
+    d.flushHistory = [] {};
+    QPointer<EditItemSheet> sheet = EditItemSheet::present(item, nullptr, d);
+    sheet->contentEditor()->setPlainText(QStringLiteral("final: salary on request"));
+    sheet->saveButton()->click();
+    EXPECT_FALSE(QFile::exists(handedOut->toLocalFile()));
+    EXPECT_FALSE(QFile::exists(previewed->toLocalFile()));
+
+    // Asked again, the file holds the new text, not the old one.
+    const std::optional<QUrl> again = TempFileWriter::url(*item);
+    ASSERT_TRUE(again);
+    QFile file(again->toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "final: salary on request");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 2000));
+    TempFileWriter::cleanup();
 }
 
 // --- Clear-history picker ------------------------------------------------------------------
@@ -267,7 +297,7 @@ TEST_F(PickerFixture, MigrationModeArmsCleanupOnlyForAnAge)
     EXPECT_TRUE(aged.armed);
     EXPECT_EQ(aged.cleared, (QSet<QUuid>{oldText->id(), atCutoff->id()}));
     EXPECT_EQ(aged.refits, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return picker.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picker.isNull(); }, testsupport::kPatienceMs));
 
     Run anyAge;
     picker = ClearHistoryPicker::present(nullptr, true, dependencies(anyAge));

@@ -31,7 +31,7 @@ QByteArray reason(int status)
 
 } // namespace
 
-TestHttpServer::TestHttpServer(Handler handler, bool tls, QObject* parent)
+TestHttpServer::TestHttpServer(Handler handler, bool tls, const QHostAddress& address, QObject* parent)
     : QObject(parent)
     , handler_(std::move(handler))
     , tls_(tls)
@@ -47,7 +47,7 @@ TestHttpServer::TestHttpServer(Handler handler, bool tls, QObject* parent)
     } else {
         server_ = new QTcpServer(this);
     }
-    server_->listen(QHostAddress::LocalHost);
+    server_->listen(address);
     connect(server_, &QTcpServer::pendingConnectionAvailable, this, [this] {
         while (QTcpSocket* socket = server_->nextPendingConnection())
             accept(socket);
@@ -58,7 +58,10 @@ TestHttpServer::~TestHttpServer() = default;
 
 QUrl TestHttpServer::url(const QString& path) const
 {
-    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(tls_ ? "https" : "http").arg(server_->serverPort()).arg(path));
+    return QUrl(QStringLiteral("%1://%2:%3%4")
+                    .arg(tls_ ? "https" : "http", server_->serverAddress().toString())
+                    .arg(server_->serverPort())
+                    .arg(path));
 }
 
 QSslConfiguration TestHttpServer::trustingConfiguration()

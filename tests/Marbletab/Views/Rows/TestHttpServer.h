@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QPair>
 #include <QSslConfiguration>
@@ -33,11 +34,14 @@ public:
     };
     using Handler = std::function<Response(const Request&)>;
 
-    // TLS when `tls` is set (with the certificate of tests' data folder).
-    explicit TestHttpServer(Handler handler, bool tls = false, QObject* parent = nullptr);
+    // TLS when `tls` is set (with the certificate of tests' data folder); on 127.0.0.1 unless
+    // another loopback address is given.
+    explicit TestHttpServer(Handler handler, bool tls = false, const QHostAddress& address = QHostAddress::LocalHost,
+                            QObject* parent = nullptr);
     ~TestHttpServer() override;
 
     QUrl url(const QString& path) const;
+    quint16 port() const { return server_->serverPort(); }
     const QList<Request>& requests() const { return requests_; }
     // Bytes of body written to clients so far.
     qint64 bodyBytesSent() const { return bodyBytesSent_; }

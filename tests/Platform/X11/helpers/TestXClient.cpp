@@ -69,7 +69,8 @@ int main(int argc, char** argv)
     const std::string mode = argv[1];
 
     if (mode == "grab-keyboard") {
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        // Another client may hold the keyboard a while on a loaded machine: up to 30 s.
+        for (int attempt = 0; attempt < 1500; ++attempt) {
             if (XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess) {
                 XSync(display, False);
                 ready();

@@ -1,6 +1,7 @@
 #include "CaptureTestSupport.h"
 #include "X11TestSupport.h"
 
+#include "Platform/WindowSystem.h"
 #include "Platform/Workspace.h"
 
 #include <QBuffer>
@@ -11,6 +12,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -33,18 +35,19 @@ protected:
     {
         auto d = f.dependencies();
         d.pasteboard = &pasteboard;
-        d.frontmostAppName = []() -> std::optional<QString> {
-            const auto app = platform::Workspace::shared().frontmostApplication();
-            return app && !app->name.isEmpty() ? std::optional<QString>(app->name) : std::nullopt;
-        };
+        d.frontmostAppName = &ClipboardManager::Dependencies::frontmostOtherAppName;
         f.manager = std::make_unique<ClipboardManager>(d);
         m = f.manager.get();
-        m->startMonitoring();
+        if (monitoring)
+            m->startMonitoring();
     }
+
+    // Whether the manager polls the clipboard by itself, as in the app.
+    bool monitoring = true;
 
     // Waits until another application's copy has been read, then polls it.
     template <class Start>
-    auto copyAndPoll(Start start, int timeoutMs = 10000)
+    auto copyAndPoll(Start start, int timeoutMs = kPatienceMs)
     {
         const qint64 before = pasteboard.changeCount();
         auto owner = start();
@@ -79,7 +82,7 @@ protected:
     static std::unique_ptr<Helper> start(const QString& program, const QStringList& arguments)
     {
         auto helper = std::make_unique<Helper>(program, arguments, QProcessEnvironment::systemEnvironment(), true);
-        EXPECT_FALSE(helper->waitForLine(QStringLiteral("ready"), 20000).isEmpty()) << program.toStdString();
+        EXPECT_FALSE(helper->waitForLine(QStringLiteral("ready")).isEmpty()) << program.toStdString();
         return helper;
     }
 
@@ -88,6 +91,17 @@ protected:
         QByteArray out;
         EXPECT_TRUE(xclipRead(target, &out)) << target.toStdString();
         return out;
+    }
+};
+
+// The manager polled by the test alone: its own tick would capture a large copy on the main
+// thread inside a window that is meant to time the reading only.
+class CaptureX11PolledByTheTest : public CaptureX11 {
+protected:
+    void SetUp() override
+    {
+        monitoring = false;
+        CaptureX11::SetUp();
     }
 };
 
@@ -162,8 +176,7 @@ TEST_F(CaptureX11, PrivateCopiesAreNeverStored)
         [] {
             const auto app = platform::Workspace::shared().frontmostApplication();
             return app && app->appId == QStringLiteral("CaptureExcluded");
-        },
-        5000));
+        }));
     auto excluded = copyAndPoll([] { return xclipOffer("from the excluded app", QStringLiteral("UTF8_STRING")); });
     EXPECT_EQ(last(), QStringLiteral("ClipboardManager: Skipped capture from excluded app"));
     EXPECT_TRUE(m->items().empty());
@@ -185,8 +198,7 @@ TEST_F(CaptureX11, AnExcludedApplicationThatLosesFocusAtOnce)
         [&] {
             const auto app = platform::Workspace::shared().frontmostApplication();
             return pasteboard.changeCount() > before && app && app->appId == QStringLiteral("CaptureOther");
-        },
-        10000));
+        }));
     f.poll();
     EXPECT_EQ(last(), QStringLiteral("ClipboardManager: Skipped capture from excluded app"));
     EXPECT_TRUE(m->items().empty()) << contents().toStdString();
@@ -197,10 +209,44 @@ TEST_F(CaptureX11, AnExcludedApplicationThatLosesFocusAtOnce)
                                                       QStringLiteral("--copy"), QStringLiteral("notes entry")});
     ASSERT_FALSE(notes->waitForLine(QStringLiteral("copied")).isEmpty());
     ASSERT_TRUE(platform::Workspace::shared().activate(other->pid()));
-    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before + 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before + 1; }));
     f.poll();
     ASSERT_EQ(m->items().size(), 1u);
     EXPECT_EQ(m->items()[0]->sourceApp(), QStringLiteral("CaptureNotes"));
+}
+
+TEST_F(CaptureX11, ACopyWithoutAWindowIsCreditedToTheApplicationInFrontButNeverToUs)
+{
+    // Our own window in front, as the overlay is when a script copies with xclip.
+    QWidget ours;
+    ours.setWindowTitle(QStringLiteral("Ours"));
+    ours.resize(200, 80);
+    ours.show();
+    ours.activateWindow();
+    platform::WindowSystem::activate(ours.windowHandle());
+    ASSERT_TRUE(waitUntil(
+        [] {
+            const auto app = platform::Workspace::shared().frontmostApplication();
+            return app && app->pid == platform::Workspace::ownPid();
+        },
+        10000));
+    auto fromScript = copyAndPoll([] { return xclipOffer("copied by a script", QStringLiteral("UTF8_STRING")); });
+    ASSERT_EQ(m->items().size(), 1u);
+    EXPECT_EQ(m->items()[0]->sourceApp(), std::nullopt) << "not labelled with our own name";
+
+    // With another application in front, the copy is credited to it.
+    ours.hide();
+    auto front = startTarget(QStringLiteral("CaptureFront"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto app = platform::Workspace::shared().frontmostApplication();
+            return app && app->pid == front->pid();
+        },
+        10000));
+    const QString frontName = platform::Workspace::shared().frontmostApplication()->name;
+    auto again = copyAndPoll([] { return xclipOffer("copied by a script again", QStringLiteral("UTF8_STRING")); });
+    ASSERT_EQ(m->items().size(), 2u);
+    EXPECT_EQ(m->items()[0]->sourceApp(), frontName);
 }
 
 TEST_F(CaptureX11, CopiesFromRealApplicationsAreKept)
@@ -224,14 +270,30 @@ TEST_F(CaptureX11, CopiesFromRealApplicationsAreKept)
     const qint64 before = pasteboard.changeCount();
     auto brief = startXClient({QStringLiteral("quit-after"), QStringLiteral("50"), QStringLiteral("UTF8_STRING=gone soon")});
     ASSERT_TRUE(waitUntil(
-        [&] { return pasteboard.changeCount() > before && brief->process().state() == QProcess::NotRunning; }, 10000));
+        [&] { return pasteboard.changeCount() > before && brief->process().state() == QProcess::NotRunning; }));
     f.poll();
     ASSERT_EQ(m->items().size(), 4u);
     EXPECT_EQ(m->items()[0]->content(), QStringLiteral("gone soon"));
     EXPECT_EQ(f.stored().size(), 4u);
 }
 
-TEST_F(CaptureX11, TheMainThreadNeverWaitsForAnOwner)
+TEST_F(CaptureX11, QuickCopiesAreEachKeptInOrder)
+{
+    // A GTK application copying 40 texts 0.1 s apart, five of them to each 0.5 s poll; a busy
+    // main thread lets more of them pile up. The same text twice in a row stays one item.
+    auto series = start(QStringLiteral(TOVAN_TEST_GTK_COPY),
+                        {QStringLiteral("series"), QStringLiteral("40"), QStringLiteral("100"), QStringLiteral("field")});
+    ASSERT_FALSE(series->waitForLine(QStringLiteral("done"), 30000).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return m->items().size() >= 40; }, 30000)) << contents().toStdString();
+    ASSERT_EQ(m->items().size(), 40u) << contents().toStdString();
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(m->items()[size_t(i)]->content(), QStringLiteral("field %1").arg(40 - i));
+
+    auto again = copyAndPoll([&] { return start(QStringLiteral(TOVAN_TEST_GTK_COPY), {QStringLiteral("text"), QStringLiteral("field 40")}); });
+    EXPECT_EQ(m->items().size(), 40u) << "a repeat of the newest is a duplicate";
+}
+
+TEST_F(CaptureX11PolledByTheTest, TheMainThreadNeverWaitsForAnOwner)
 {
     // The longest time the main thread did not get round to a 10 ms timer. Reading on the main
     // thread stalled it for seconds with each of these owners; off it, the gap is a few
@@ -281,8 +343,6 @@ TEST_F(CaptureX11, TheMainThreadNeverWaitsForAnOwner)
     before = pasteboard.changeCount();
     auto huge = xclipOffer(big, QStringLiteral("UTF8_STRING"));
     measure("100MB_text", [&] { return pasteboard.changeCount() > before; }, 120000);
-    // The manager's own tick may have captured it already (and let the read contents go): what
-    // counts is the stored copy.
     f.poll();
     ASSERT_FALSE(m->items().empty());
     EXPECT_EQ(m->items()[0]->content().size(), big.size());
@@ -295,7 +355,7 @@ TEST_F(CaptureX11, OurWritesAreNotCapturedAndPasteInEveryForm)
     rich->setHtmlData(QByteArray("<b>bold ✓</b>"));
     ASSERT_TRUE(m->write(*rich));
     m->syncChangeCountToPasteboard();
-    waitUntil([] { return false; }, 400); // a late ownership notice must not count again
+    letTimePass(400); // a late ownership notice must not count again
     f.poll();
     EXPECT_TRUE(m->items().empty()) << contents().toStdString();
     EXPECT_EQ(QString::fromUtf8(read(QStringLiteral("UTF8_STRING"))), QStringLiteral("bold ✓"));
@@ -320,7 +380,7 @@ TEST_F(CaptureX11, OurWritesAreNotCapturedAndPasteInEveryForm)
     m->syncChangeCountToPasteboard();
     EXPECT_EQ(read(T::uriList).trimmed(), QUrl::fromLocalFile(path).toEncoded());
     EXPECT_TRUE(read(T::gnomeCopiedFiles).startsWith(QByteArray("copy\n" + QUrl::fromLocalFile(path).toEncoded())));
-    waitUntil([] { return false; }, 300);
+    letTimePass(300);
     f.poll();
     EXPECT_TRUE(m->items().empty()) << contents().toStdString();
 }

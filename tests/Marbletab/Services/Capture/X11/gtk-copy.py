@@ -4,8 +4,10 @@ python3-gi belongs to).
 
     gtk-copy.py text TEXT              copies TEXT
     gtk-copy.py image WIDTH HEIGHT     copies a WIDTH x HEIGHT image (GTK encodes it on request)
+    gtk-copy.py series N MS TEXT       copies "TEXT 1" … "TEXT N", one every MS milliseconds, and
+                                       prints "done" after the last
 
-Prints "ready" once the copy is made and serves it until killed.
+Prints "ready" once the (first) copy is made and serves the last until killed.
 """
 import sys
 
@@ -20,6 +22,20 @@ def main():
     clipboard = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD)
     if sys.argv[1] == "text":
         clipboard.set_text(sys.argv[2], -1)
+    elif sys.argv[1] == "series":
+        count, interval, text = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+        copied = [1]
+        clipboard.set_text(f"{text} 1", -1)
+
+        def next_copy():
+            copied[0] += 1
+            clipboard.set_text(f"{text} {copied[0]}", -1)
+            if copied[0] < count:
+                return True
+            print("done", flush=True)
+            return False
+
+        GLib.timeout_add(interval, next_copy)
     else:
         width, height = int(sys.argv[2]), int(sys.argv[3])
         pixbuf = GdkPixbuf.Pixbuf.new(GdkPixbuf.Colorspace.RGB, False, 8, width, height)

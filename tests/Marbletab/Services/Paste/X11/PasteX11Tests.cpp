@@ -84,7 +84,7 @@ protected:
     {
         auto target = startTarget(windowClass, environment);
         const qint64 pid = target->pid();
-        EXPECT_TRUE(waitUntil([&] { return isFrontmost(pid); }, 5000)) << "the target never became frontmost";
+        EXPECT_TRUE(waitUntil([&] { return isFrontmost(pid); })) << "the target never became frontmost";
         return target;
     }
 };
@@ -107,7 +107,7 @@ TEST_F(PasteX11, AWrittenItemIsPastedIntoTheFrontmostTarget)
     std::optional<Outcome> outcome;
     AutoPasteService::paste(std::optional(runningApp(target->pid())), [] { return true; },
                             [&](Outcome o) { outcome = o; });
-    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
     EXPECT_EQ(*outcome, Outcome::posted());
     EXPECT_FALSE(target->waitForLine(QStringLiteral("text:hello from the clipboard again")).isEmpty());
     EXPECT_FALSE(other->sawLine(QStringLiteral("text: again")));
@@ -130,7 +130,7 @@ TEST_F(PasteX11, AQueueOfThreeFragmentsPastesInOrderWithAndWithoutReturn)
             ASSERT_TRUE(queue.emitNext()) << fragment.toStdString() << " " << sendAfterEach;
             expected += fragment;
             EXPECT_FALSE(target->waitForLine(QStringLiteral("text:") + expected).isEmpty()) << expected.toStdString();
-            ASSERT_TRUE(waitUntil([&] { return !queue.isEmitting(); }, 3000));
+            ASSERT_TRUE(waitUntil([&] { return !queue.isEmitting(); }));
         }
         EXPECT_FALSE(queue.isActive()) << "closed after the last fragment";
         const QStringList lines = target->allLines();
@@ -180,7 +180,7 @@ TEST_F(PasteX11, EveryRefusalThatCanHappenHere)
     own.setWindowTitle(QStringLiteral("Tovan itself"));
     own.show();
     own.activateWindow();
-    ASSERT_TRUE(waitUntil([] { return isFrontmost(Workspace::ownPid()); }, 5000));
+    ASSERT_TRUE(waitUntil([] { return isFrontmost(Workspace::ownPid()); }));
     queued = AutoPasteService::pasteTargeted(AutoPasteService::Dependencies::live());
     ASSERT_TRUE(queued.refusal());
     EXPECT_EQ(*queued.refusal(), Refusal::wouldPasteIntoSelf);
@@ -204,7 +204,7 @@ TEST_F(PasteX11, CaretLocatorFindsTheCaretNotTheMouse)
                                     QStringLiteral("where is the caret")});
     ASSERT_FALSE(target->waitForLine(QStringLiteral("text:where is the caret")).isEmpty());
     run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1000"), QStringLiteral("700")});
-    waitUntil([] { return false; }, 200);
+    letTimePass(200);
     const QStringList caret = target->lastLine(QStringLiteral("caret:")).mid(6).split(u',');
     ASSERT_EQ(caret.size(), 4);
     const QRect field(caret[0].toInt(), caret[1].toInt(), caret[2].toInt(), caret[3].toInt());
@@ -217,8 +217,7 @@ TEST_F(PasteX11, CaretLocatorFindsTheCaretNotTheMouse)
         [&] {
             anchor = CaretLocator::currentAnchorRect();
             return anchor.height() > 0;
-        },
-        5000);
+        });
     std::printf("caret anchor %g,%g %gx%g; the field's caret at %d,%d (top-left space)\n", anchor.x(), anchor.y(),
                 anchor.width(), anchor.height(), field.x(), field.y());
     EXPECT_GT(anchor.height(), 5) << "the mouse fallback has no height";

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace lanternpage {
+
+// Markdown turned into text for reading while a search is on: markers gone, lists and code kept
+// readable. Pure functions.
+namespace HelpBodyText {
+
+// Line by line: fences dropped and their code kept verbatim, headings and quotes without their
+// marks, bullets as "•\t", numbered items as "N.\t", comment openers dropped.
+QString readablePlainText(const QString& markdown);
+
+// Inline links and images become their text; every "*", "`" and "~" is removed.
+QString stripInlineMarkers(const QString& text);
+
+} // namespace HelpBodyText
+
+} // namespace lanternpage

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Lanternpage/Views/BundleImageProvider.h"
+
+#include <QSet>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <functional>
+
+namespace lanternpage {
+
+// The reading pane for a topic: its Markdown rendered at 15 points with a 24-point margin,
+// selectable. Pictures come through BundleImageProvider (https ones are fetched without blocking
+// and laid in when they arrive) and are scaled down to the pane's width, never up. A click on a
+// link opens http and https addresses through the injected opener; "#name" scrolls within the
+// topic; every other link does nothing.
+class HelpMarkdownView : public QTextBrowser {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        std::function<void(const QUrl&)> openURL;
+        // Fetches an https picture; `done` runs on the main thread (with a null image on
+        // failure), not at all once `context` is gone.
+        std::function<void(const QUrl&, QObject* context, std::function<void(const QImage&)> done)> fetchImage;
+        static Dependencies live();
+    };
+
+    HelpMarkdownView(Dependencies dependencies, std::optional<QUrl> imageBaseURL, QWidget* parent = nullptr);
+
+    void setMarkdown(const QString& markdown);
+    const QString& markdown() const { return markdown_; }
+
+    // Follows a link as a click would.
+    void followLink(const QUrl& url);
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitImages();
+
+    Dependencies d_;
+    BundleImageProvider images_;
+    QString markdown_;
+    QSet<QUrl> fetching_;
+};
+
+} // namespace lanternpage

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace lanternpage {
+
+// Draws a sidebar row: a plain title, or while searching the title with its matches marked and
+// under it up to two lines of the snippet in a smaller, secondary text, cut at the end.
+class HelpTopicRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // Item data roles the sidebar fills.
+    enum Role { topicIDRole = Qt::UserRole + 1, titleHtmlRole, snippetHtmlRole };
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+} // namespace lanternpage

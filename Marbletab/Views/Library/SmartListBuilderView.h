@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Marbletab/Views/Library/SmartListForm.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class ChoiceStrip;
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class SmartListMatchCounter;
+
+// The smart-list sheet's lower half: name, icon, colour, all or any, the conditions (field,
+// operator, value), the live count of matching history items, and Add or Save. It renders the
+// sheet's form and forwards every edit to it.
+class SmartListBuilderView : public QWidget {
+    Q_OBJECT
+public:
+    SmartListBuilderView(SmartListForm& form, SmartListMatchCounter& counter, QWidget* parent = nullptr);
+
+    // One condition's controls.
+    struct ConditionRow {
+        QComboBox* field = nullptr;
+        QComboBox* op = nullptr;
+        // A picker for type, date and saved; a text field otherwise.
+        QComboBox* choice = nullptr;
+        QLineEdit* text = nullptr;
+        QAbstractButton* remove = nullptr;
+        QLabel* error = nullptr;
+    };
+
+    // Parts, for tests and screenshots.
+    QLabel* titleLabel() const { return title_; }
+    QLineEdit* nameField() const { return nameField_; }
+    QAbstractButton* allButton() const { return all_; }
+    QAbstractButton* anyButton() const { return any_; }
+    const std::vector<ConditionRow>& conditionRows() const { return rows_; }
+    QAbstractButton* addConditionButton() const { return addCondition_; }
+    QLabel* countLabel() const { return count_; }
+    QPushButton* primaryButton() const { return primary_; }
+    QPushButton* cancelButton() const { return cancel_; }
+
+    // "Matches N item(s)".
+    static QString countText(int count);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void refresh();
+    void rebuildConditions();
+    void syncCondition(int index);
+    void refreshCount();
+
+    SmartListForm& form_;
+    SmartListMatchCounter& counter_;
+    QLabel* title_;
+    QLineEdit* nameField_;
+    ChoiceStrip* icons_;
+    ChoiceStrip* colors_;
+    QAbstractButton* all_;
+    QAbstractButton* any_;
+    QVBoxLayout* conditions_;
+    std::vector<ConditionRow> rows_;
+    QList<CriterionField> shownFields_;
+    QAbstractButton* addCondition_;
+    QLabel* count_;
+    QPushButton* primary_;
+    QPushButton* cancel_;
+};

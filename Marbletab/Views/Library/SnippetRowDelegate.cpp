@@ -1,0 +1,186 @@
+#include "Marbletab/Views/Library/SnippetRowDelegate.h"
+
+#include "Marbletab/Themes/SymbolImage.h"
+#include "Marbletab/Views/Common/TextLines.h"
+#include "Marbletab/Views/Common/TextStyle.h"
+#include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Library/SnippetListModel.h"
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kIconWidth = 24;
+constexpr int kSpacing = 12;
+constexpr int kLineSpacing = 4;
+
+QFont monospaced(TextStyle style)
+{
+    return textStyleFont(style, true);
+}
+
+int lineHeight(const QFont& font)
+{
+    return int(std::ceil(TextLines::lineHeight(font)));
+}
+
+} // namespace
+
+// Where a row's parts go for a given width.
+struct SnippetRowDelegate::Layout {
+    QStringList nameLines;
+    QStringList contentLines;
+    int height = 0;
+};
+
+SnippetRowDelegate::SnippetRowDelegate(const SnippetListModel& model, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , model_(model)
+{
+}
+
+std::vector<SnippetRowDelegate::MetaLabel> SnippetRowDelegate::metaLabels(const Snippet& snippet)
+{
+    std::vector<MetaLabel> labels{{QStringLiteral("folder"), snippet.category()}};
+    if (snippet.useCount() > 0)
+        labels.push_back({QStringLiteral("arrow.up.doc"),
+                          QCoreApplication::translate("SnippetsView", "%1 uses").arg(snippet.useCount())});
+    if (!snippet.placeholders().isEmpty())
+        labels.push_back({QStringLiteral("curlybraces"),
+                          QCoreApplication::translate("SnippetsView", "%1 fields").arg(snippet.placeholders().size()),
+                          true});
+    return labels;
+}
+
+SnippetRowDelegate::Layout SnippetRowDelegate::layout(const Snippet& snippet, int width) const
+{
+    Layout layout;
+    const int textWidth = qMax(40, width - 2 * kPadding - kIconWidth - kSpacing);
+    layout.nameLines = TextLines::wrapped(snippet.name(), textStyleFont(TextStyle::headline), textWidth, 1000);
+    if (layout.nameLines.isEmpty())
+        layout.nameLines << QString();
+    layout.contentLines = TextLines::wrapped(snippet.content(), monospaced(TextStyle::caption), textWidth, 2);
+    if (layout.contentLines.isEmpty())
+        layout.contentLines << QString();
+    int height = int(layout.nameLines.size()) * lineHeight(textStyleFont(TextStyle::headline));
+    height += kLineSpacing + int(layout.contentLines.size()) * lineHeight(monospaced(TextStyle::caption));
+    height += kLineSpacing + lineHeight(textStyleFont(TextStyle::caption));
+    if (!snippet.tags().isEmpty())
+        height += kLineSpacing + lineHeight(textStyleFont(TextStyle::caption2)) + 4;
+    layout.height = height + 2 * kPadding;
+    return layout;
+}
+
+QSize SnippetRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto snippet = model_.snippetAt(index.row());
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int width = view ? view->viewport()->width() - 2 * 4 : option.rect.width();
+    if (!snippet)
+        return QSize(width, 0);
+    return QSize(width, layout(*snippet, width).height);
+}
+
+void SnippetRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto snippet = model_.snippetAt(index.row());
+    if (!snippet)
+        return;
+    const Theme& theme = ThemedContainer::theme(option.widget);
+    const QRect rect = option.rect;
+    const Layout rowLayout = layout(*snippet, rect.width());
+    const qreal dpr = painter->device()->devicePixelRatioF();
+    const QColor secondary = theme.textSecondary.resolved();
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(theme.control.resolved());
+    painter->drawRoundedRect(QRectF(rect), 8, 8);
+    if (option.state & QStyle::State_Selected) {
+        // The row the keyboard is on.
+        QColor highlight = theme.accent.resolved();
+        highlight.setAlphaF(theme.isGlass ? 0.22f : 0.16f);
+        painter->setBrush(highlight);
+        painter->drawRoundedRect(QRectF(rect), 8, 8);
+    }
+
+    // The icon: a star for a favourite, else the text type's document.
+    const QFont title3 = textStyleFont(TextStyle::title3);
+    const int iconSide = int(symbolSize(title3));
+    QColor iconColor = theme.favorite.resolved();
+    if (!snippet->isFavorite())
+        iconColor = theme.typeColors.contains(ContentType::text) ? theme.typeColors.value(ContentType::text).resolved()
+                                                                 : secondary;
+    const QString icon = snippet->isFavorite() ? QStringLiteral("star.fill") : QStringLiteral("doc.text");
+    const int left = rect.left() + kPadding;
+    int y = rect.top() + kPadding;
+    painter->drawPixmap(QRect(left + (kIconWidth - iconSide) / 2, y + 1, iconSide, iconSide),
+                        SymbolImage::tinted(icon, QSize(iconSide, iconSide), iconColor, dpr));
+
+    const int x = left + kIconWidth + kSpacing;
+    const int width = rect.right() - kPadding - x;
+    const auto drawLines = [&](const QStringList& lines, const QFont& font, const QColor& color) {
+        painter->setFont(font);
+        painter->setPen(color);
+        const int height = lineHeight(font);
+        for (const QString& line : lines) {
+            painter->drawText(QRect(x, y, width, height), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += height;
+        }
+    };
+    drawLines(rowLayout.nameLines, textStyleFont(TextStyle::headline), theme.textPrimary.resolved());
+    y += kLineSpacing;
+    drawLines(rowLayout.contentLines, monospaced(TextStyle::caption), secondary);
+    y += kLineSpacing;
+
+    // The meta line: category, uses, fields; each a symbol and a text, 8 apart.
+    const QFont caption = textStyleFont(TextStyle::caption);
+    const int metaHeight = lineHeight(caption);
+    painter->setFont(caption);
+    int metaX = x;
+    for (const MetaLabel& label : metaLabels(*snippet)) {
+        if (metaX >= x + width)
+            break;
+        const QColor color = label.isWarning ? theme.warning.resolved() : secondary;
+        const int glyph = metaHeight - 4;
+        painter->drawPixmap(QRect(metaX, y + 2, glyph, glyph),
+                            SymbolImage::tinted(label.symbol, QSize(glyph, glyph), color, dpr));
+        metaX += glyph + 3;
+        const QString text = TextLines::elided(label.text, caption, qMax(0, x + width - metaX));
+        painter->setPen(color);
+        painter->drawText(QRect(metaX, y, x + width - metaX, metaHeight), Qt::AlignLeft | Qt::AlignVCenter, text);
+        metaX += int(std::ceil(TextLines::width(text, caption))) + 8;
+    }
+    y += metaHeight;
+
+    // The tags, one chip each; chips past the row's edge are cut off.
+    const QStringList tags = snippet->tags();
+    if (!tags.isEmpty()) {
+        y += kLineSpacing;
+        const QFont caption2 = textStyleFont(TextStyle::caption2);
+        const int chipHeight = lineHeight(caption2) + 4;
+        QColor fill = theme.accent.resolved();
+        fill.setAlphaF(theme.isGlass ? 0.24f : 0.2f);
+        painter->setFont(caption2);
+        painter->setClipRect(QRect(x, y, width, chipHeight));
+        int chipX = x;
+        for (const QString& tag : tags) {
+            const int chipWidth = int(std::ceil(TextLines::width(tag, caption2))) + 12;
+            const QRect chip(chipX, y, chipWidth, chipHeight);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(fill);
+            painter->drawRoundedRect(QRectF(chip), 4, 4);
+            painter->setPen(theme.textPrimary.resolved());
+            painter->drawText(chip, Qt::AlignCenter, tag);
+            chipX += chipWidth + 4;
+            if (chipX >= x + width)
+                break;
+        }
+    }
+    painter->restore();
+}

@@ -1,0 +1,22 @@
+#include "Marbletab/Views/Onboarding/AdaptiveGlassButton.h"
+
+#include <QPushButton>
+
+void adaptiveGlassButton(QPushButton& button, bool prominent, const QColor& tint)
+{
+    button.setCursor(Qt::PointingHandCursor);
+    QFont font = button.font();
+    font.setBold(prominent);
+    button.setFont(font);
+    if (!prominent) {
+        button.setStyleSheet(QString());
+        return;
+    }
+    // Dark text on a light tint (dark appearances lighten their accents), white on the others.
+    const QColor text = tint.lightnessF() > 0.65 ? QColor(0x1c, 0x1c, 0x1e) : QColor(Qt::white);
+    button.setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 2px solid %1; "
+                                        "border-radius: 6px; padding: 3px 12px; }"
+                                        "QPushButton:pressed { background-color: %3; border-color: %3; }"
+                                        "QPushButton:focus { border-color: %4; }")
+                             .arg(tint.name(), text.name(), tint.darker(125).name(), tint.lighter(150).name()));
+}

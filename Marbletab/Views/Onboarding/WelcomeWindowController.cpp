@@ -1,0 +1,91 @@
+#include "Marbletab/Views/Onboarding/WelcomeWindowController.h"
+
+#include "Marbletab/Themes/ThemeManager.h"
+#include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
+#include "Platform/Logging.h"
+#include "Platform/UserDefaults.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TOVAN_LOGGING_CATEGORY(lcWelcome, "Welcome")
+
+WelcomeWindowController::WelcomeWindowController(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , d_(std::move(dependencies))
+{
+}
+
+WelcomeWindowController::~WelcomeWindowController()
+{
+    delete window_;
+}
+
+void WelcomeWindowController::show(const QString& hotkeyDisplay)
+{
+    if (!window_) {
+        build(hotkeyDisplay);
+        waitingForFirstAnswer_ = true;
+        connect(&view_->accessibility(), &AccessibilityCheck::answered, this, [this] {
+            if (!waitingForFirstAnswer_)
+                return;
+            waitingForFirstAnswer_ = false;
+            present();
+        });
+        view_->accessibility().refresh();
+        return;
+    }
+    if (!waitingForFirstAnswer_)
+        present();
+}
+
+void WelcomeWindowController::build(const QString& hotkeyDisplay)
+{
+    auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    window->setObjectName(WelcomePresentationCoordinator::welcomeID());
+    window->setWindowTitle(QStringLiteral("Welcome to Tovan"));
+    QPointer<QWidget> guarded(window);
+    view_ = new WelcomeView(hotkeyDisplay, [guarded] {
+        if (guarded)
+            guarded->close();
+    }, d_.view);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // as tall as the content, not resizable
+    layout->addWidget(new ThemedContainer(ThemeManager::shared(), view_));
+    window->installEventFilter(this);
+    window->resize(window->sizeHint());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    window_ = window;
+    if (d_.prepareWindow)
+        d_.prepareWindow(window);
+}
+
+void WelcomeWindowController::present()
+{
+    if (d_.coordinator)
+        d_.coordinator->beginWelcomeSession(window_);
+    d_.activate(window_);
+    view_->getStartedButton()->setFocus();
+    qCInfo(lcWelcome) << "Welcome window shown";
+}
+
+bool WelcomeWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_ && event->type() == QEvent::Close) {
+        if (d_.coordinator)
+            d_.coordinator->retire(window_);
+        if (d_.view.settings)
+            d_.view.settings->set(QStringLiteral("hasCompletedWelcome"), true);
+    }
+    return QObject::eventFilter(watched, event);
+}

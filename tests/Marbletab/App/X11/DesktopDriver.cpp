@@ -1,0 +1,65 @@
+#include "DesktopDriver.h"
+
+#include "X11TestSupport.h"
+
+#include <QProcess>
+
+namespace desktop {
+
+namespace {
+constexpr int kCommandMs = 15000;
+}
+
+bool run(const QStringList& command, QByteArray* output)
+{
+    QProcess process;
+    process.start(command.first(), command.mid(1));
+    if (!x11test::waitUntil([&] { return process.state() == QProcess::NotRunning; }, kCommandMs)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    if (output)
+        *output = process.readAllStandardOutput().trimmed();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool key(const QString& keys)
+{
+    return run(QStringList{QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")}
+               + keys.split(u' '));
+}
+
+bool typeText(const QString& text)
+{
+    return run({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
+
+bool moveTo(const QPoint& point)
+{
+    return run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(point.x()),
+                QString::number(point.y())});
+}
+
+bool clickAt(const QPoint& point, int button)
+{
+    return run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(point.x()),
+                QString::number(point.y()), QStringLiteral("click"), QString::number(button)});
+}
+
+QString activeWindowName()
+{
+    QByteArray name;
+    run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}, &name);
+    return QString::fromUtf8(name);
+}
+
+qint64 activeWindowPid()
+{
+    QByteArray pid;
+    return run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")}, &pid)
+               ? pid.toLongLong()
+               : 0;
+}
+
+} // namespace desktop

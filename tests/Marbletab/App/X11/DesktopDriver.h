@@ -1,0 +1,23 @@
+#pragma once
+
+// What a user does on the private X server, through xdotool: keys, typing, pointer clicks, and
+// which window has the keyboard. Each call waits for xdotool to finish, within a generous limit.
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+namespace desktop {
+
+// Runs a command; true when it exited 0 in time. `output` receives its trimmed standard output.
+bool run(const QStringList& command, QByteArray* output = nullptr);
+// One or more key chords separated by spaces ("shift+Tab space").
+bool key(const QString& keys);
+bool typeText(const QString& text);
+bool moveTo(const QPoint& point);
+// A click of `button` (1 left, 3 right) at a point.
+bool clickAt(const QPoint& point, int button = 1);
+QString activeWindowName();
+qint64 activeWindowPid();
+
+} // namespace desktop

@@ -1,0 +1,89 @@
+// The real tovan binary on the private X server with a window manager: a new user's first launch
+// meets the welcome window, which has the keyboard and completes on Return; Ctrl+Shift+H in the
+// overlay opens the help window.
+#include "DesktopDriver.h"
+#include "Marbletab/Persistence/ModelContainerProvider.h"
+#include "Platform/Paths.h"
+#include "Platform/UserDefaults.h"
+#include "X11TestSupport.h"
+#include "support/TovanProcess.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace desktop;
+using namespace x11test;
+
+namespace {
+
+// A slow, shared machine: generous limits, never fixed sleeps.
+constexpr int kLaunchMs = 60000;
+
+bool isShown(const QString& title)
+{
+    return run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
+}
+
+// The title the window manager shows: Qt adds the application's name to a title that does not
+// end with it ("Tovan Help — Tovan").
+QString shownTitle(const QString& title)
+{
+    return title.endsWith("Tovan") ? title : title + QString::fromUtf8(" — Tovan");
+}
+
+bool welcomeCompleted()
+{
+    return platform::UserDefaults(platform::Paths::settingsFile()).boolValue("hasCompletedWelcome");
+}
+
+class Onboarding : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(ModelContainerProvider::storeURL() + QLatin1String(suffix));
+        QFile::remove(platform::Paths::settingsFile());
+    }
+};
+
+} // namespace
+
+TEST_F(Onboarding, TheFirstLaunchOnAnEmptyStoreShowsTheWelcomeWindowAndReturnCompletesIt)
+{
+    TovanProcess tovan;
+    ASSERT_TRUE(tovan.waitForLog("Launch finished: ready", kLaunchMs)) << tovan.log().toStdString();
+    ASSERT_TRUE(tovan.waitForLog("Welcome window shown")) << tovan.log().toStdString();
+    ASSERT_TRUE(waitUntil([] { return isShown("Welcome to Tovan"); }));
+    ASSERT_TRUE(waitUntil([] { return activeWindowName() == shownTitle("Welcome to Tovan"); }))
+        << activeWindowName().toStdString();
+    EXPECT_FALSE(welcomeCompleted());
+
+    ASSERT_TRUE(key("Return")); // "Get Started"
+    EXPECT_TRUE(waitUntil([] { return !isShown("Welcome to Tovan"); }));
+    EXPECT_TRUE(waitUntil(welcomeCompleted));
+
+    tovan.terminate();
+    ASSERT_TRUE(tovan.waitForExit());
+    EXPECT_EQ(tovan.exitCode(), 0);
+}
+
+TEST_F(Onboarding, CtrlShiftHInTheOverlayOpensHelp)
+{
+    platform::UserDefaults(platform::Paths::settingsFile()).set("hasCompletedWelcome", true);
+    TovanProcess tovan;
+    ASSERT_TRUE(tovan.waitForLog("Launch finished: ready", kLaunchMs)) << tovan.log().toStdString();
+    ASSERT_TRUE(key("super+shift+v"));
+    ASSERT_TRUE(tovan.waitForLog("overlay shown:")) << tovan.log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == tovan.pid(); })) << "the overlay has no keyboard";
+
+    ASSERT_TRUE(key("ctrl+shift+h"));
+    EXPECT_TRUE(waitUntil([] { return isShown("Tovan Help"); })) << tovan.log().toStdString();
+    EXPECT_TRUE(waitUntil([] { return activeWindowName() == shownTitle("Tovan Help"); }))
+        << activeWindowName().toStdString();
+
+    tovan.terminate();
+    ASSERT_TRUE(tovan.waitForExit());
+    EXPECT_EQ(tovan.exitCode(), 0);
+}

@@ -1,0 +1,210 @@
+// Renders every library window and sheet offscreen in the six themes, light and dark, with
+// real-length content, as PNG files under <build>/screenshots/library/.
+#include "CaptureTestSupport.h"
+#include "Marbletab/Persistence/SnippetManager.h"
+#include "Marbletab/Themes/ThemeManager.h"
+#include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Library/GroupManagementView.h"
+#include "Marbletab/Views/Library/GroupManagementWindowController.h"
+#include "Marbletab/Views/Library/LibraryRowDelegate.h"
+#include "Marbletab/Views/Library/SmartListBuilderView.h"
+#include "Marbletab/Views/Library/SmartListManagementView.h"
+#include "Marbletab/Views/Library/SnippetsView.h"
+#include "support/ScopedAppearance.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+void save(const QImage& image, const QString& name)
+{
+    const QString dir = QStringLiteral(TOVAN_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    ASSERT_TRUE(image.save(dir + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
+}
+
+QString suffix(const Theme& theme, bool dark)
+{
+    return theme.id + (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
+}
+
+void fillLibrary(CaptureFixture& f)
+{
+    SnippetManager& store = *f.snippets;
+    const auto snippet = [&](const QString& name, const QString& content, const QString& category, QStringList tags,
+                             bool favorite, int uses) {
+        auto made = std::make_shared<Snippet>(QUuid::createUuid(), name, content, category, tags,
+                                              Snippet::extractPlaceholders(content), favorite, uses);
+        store.addSnippet(made);
+    };
+    snippet(QStringLiteral("Email signature for the consulting team, with the long disclaimer"),
+            QStringLiteral("Best regards,\nAnnika Vestergaard-Lindqvist\nSenior Consultant · Northwind Advisory\n"
+                           "This message may contain confidential information."),
+            QStringLiteral("Email"), {QStringLiteral("work"), QStringLiteral("email"), QStringLiteral("signature")},
+            true, 42);
+    snippet(QStringLiteral("Meeting follow-up"),
+            QStringLiteral("Dear {{name}},\nthank you for meeting us on {{date}}. As agreed, the next step is {{step}}."),
+            QStringLiteral("Templates"), {QStringLiteral("clients")}, false, 3);
+    snippet(QStringLiteral("SQL: open invoices"),
+            QStringLiteral("SELECT id, customer, total FROM invoices WHERE paid_at IS NULL ORDER BY due_at;"),
+            QStringLiteral("Code"), {}, false, 0);
+    snippet(QStringLiteral("<b>Not bold</b> & plain"), QStringLiteral("Names are shown as typed: <i>{{x}}</i>"),
+            QStringLiteral("General"), {QStringLiteral(" ")}, false, 1);
+
+    store.ensureSavedGroup();
+    const auto group = [&](const QString& name, const QString& icon, const QString& color, int members) {
+        auto made = std::make_shared<ClipboardCollection>(QUuid::createUuid(), name, icon, color);
+        QList<QUuid> ids;
+        for (int i = 0; i < members; ++i)
+            ids << QUuid::createUuid();
+        made->setItemIDs(ids);
+        store.addCollection(made);
+    };
+    group(QStringLiteral("Client work for the autumn campaign and its many long-running threads"),
+          QStringLiteral("star.fill"), QStringLiteral("orange"), 50000);
+    group(QStringLiteral("Recipes"), QStringLiteral("cart.fill"), QStringLiteral("green"), 12);
+    group(QStringLiteral("Passwords & keys"), QStringLiteral("key.fill"), QStringLiteral("unknown"), 3);
+
+    const auto list = [&](const QString& name, const QList<SmartCriterion>& criteria, SmartMatchMode mode,
+                          const QString& icon, const QString& color) {
+        store.addSmartList(std::make_shared<SmartList>(name, criteria, mode, icon, color));
+    };
+    list(QStringLiteral("Invoices from the accounting system and the bank"),
+         {{CriterionField::content, CriterionOp::matchesRegex, QStringLiteral("INV-\\d+")},
+          {CriterionField::app, CriterionOp::is_, QStringLiteral("Thunderbird")},
+          {CriterionField::date, CriterionOp::within, QStringLiteral("last30")}},
+         SmartMatchMode::all, QStringLiteral("doc.text"), QStringLiteral("red"));
+    list(QStringLiteral("Links"), {{CriterionField::type, CriterionOp::is_, QStringLiteral("url")}}, SmartMatchMode::any,
+         QStringLiteral("link"), QStringLiteral("teal"));
+}
+
+struct LibraryScreenshots : ::testing::Test {
+    CaptureFixture f;
+    void SetUp() override
+    {
+        fillLibrary(f);
+        f.addStored(QStringLiteral("INV-2041 paid by transfer"));
+        f.make();
+    }
+};
+
+} // namespace
+
+TEST_F(LibraryScreenshots, SnippetsEditorAndFillSheets)
+{
+    for (const Theme& theme : Theme::all()) {
+        for (const bool dark : {false, true}) {
+            ScopedAppearance appearance(theme, dark);
+            ThemedContainer host(ThemeManager::shared(), new QWidget);
+            SnippetsView sheet(SnippetsView::Dependencies{f.snippets.get(), [](const QString&) {}}, &host);
+            sheet.show();
+            settle();
+            save(sheet.grab().toImage(), QStringLiteral("snippets-") + suffix(theme, dark));
+
+            sheet.edit(f.snippets->snippets()[1]);
+            settle();
+            ASSERT_TRUE(sheet.editSheet());
+            save(sheet.editSheet()->grab().toImage(), QStringLiteral("snippet-editor-") + suffix(theme, dark));
+            sheet.editSheet()->close();
+
+            sheet.copy(f.snippets->snippets()[1]);
+            settle();
+            PlaceholderFillView* fill = sheet.fillSheet();
+            ASSERT_TRUE(fill);
+            QTest::keyClicks(fill->fields()[0], QStringLiteral("Ms. Okonkwo-Lindgren"));
+            QTest::keyClicks(fill->fields()[1], QStringLiteral("Thursday, 14 November"));
+            settle();
+            save(fill->grab().toImage(), QStringLiteral("placeholder-fill-") + suffix(theme, dark));
+            fill->close();
+            settle();
+        }
+    }
+    // The empty state and the editor's error line, once each way.
+    for (const bool dark : {false, true}) {
+        ScopedAppearance appearance(Theme::system(), dark);
+        ThemedContainer host(ThemeManager::shared(), new QWidget);
+        SnippetsView sheet(SnippetsView::Dependencies{f.snippets.get(), [](const QString&) {}}, &host);
+        sheet.show();
+        QTest::keyClicks(sheet.searchField(), QStringLiteral("nothing matches this"));
+        settle();
+        save(sheet.grab().toImage(), QStringLiteral("snippets-empty-") + suffix(Theme::system(), dark));
+        SnippetEditView editor(nullptr, [](const std::shared_ptr<Snippet>&) { throw std::runtime_error("full"); }, &host);
+        editor.show();
+        QTest::keyClicks(editor.nameField(), QStringLiteral("Out-of-office reply"));
+        editor.contentEditor()->setPlainText(QStringLiteral("I am away until {{date}}."));
+        editor.save();
+        settle();
+        save(editor.grab().toImage(), QStringLiteral("snippet-editor-error-") + suffix(Theme::system(), dark));
+    }
+}
+
+TEST_F(LibraryScreenshots, GroupWindow)
+{
+    for (const Theme& theme : Theme::all()) {
+        for (const bool dark : {false, true}) {
+            ScopedAppearance appearance(theme, dark);
+            GroupManagementWindowController controller({[this] {
+                                                            return GroupManagementModel::Dependencies{f.snippets.get(),
+                                                                                                      {}};
+                                                        },
+                                                        [](QWidget* window) { window->show(); },
+                                                        [] { return nullptr; }});
+            controller.show(3, [](const QUuid&) {});
+            settle();
+            GroupManagementView* view = controller.view();
+            QTest::keyClicks(view->nameField(), QStringLiteral("Trip to Lisbon"));
+            settle();
+            save(controller.window()->grab().toImage(), QStringLiteral("groups-") + suffix(theme, dark));
+            // One row renames while the last one asks.
+            const auto rowButton = [&](int row, LibraryRowDelegate::Button button) {
+                const QRect rect = view->list()->visualRect(view->list()->model()->index(row, 0));
+                QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {},
+                                  LibraryRowDelegate::buttonRect(rect, button).center());
+                settle();
+            };
+            rowButton(3, LibraryRowDelegate::Button::remove);
+            save(controller.window()->grab().toImage(), QStringLiteral("groups-confirm-") + suffix(theme, dark));
+            rowButton(2, LibraryRowDelegate::Button::edit);
+            save(controller.window()->grab().toImage(), QStringLiteral("groups-rename-") + suffix(theme, dark));
+            controller.close();
+            settle();
+        }
+    }
+}
+
+TEST_F(LibraryScreenshots, SmartListSheet)
+{
+    for (const Theme& theme : Theme::all()) {
+        for (const bool dark : {false, true}) {
+            ScopedAppearance appearance(theme, dark);
+            ThemedContainer host(ThemeManager::shared(), new QWidget);
+            SmartListManagementView sheet(
+                {f.snippets.get(),
+                 {[this]() -> const SmartListMatchCounter::ItemList& { return f.manager->items(); },
+                  [] { return QDateTime::currentDateTimeUtc(); }}},
+                &host);
+            sheet.show();
+            settle();
+            save(sheet.grab().toImage(), QStringLiteral("smart-lists-") + suffix(theme, dark));
+            // Editing the first list, with a pattern that is no regular expression.
+            sheet.form().beginEditing(sheet.form().rows().front());
+            sheet.form().setValue(0, QStringLiteral("INV-(\\d+"));
+            sheet.form().askToDelete(sheet.form().rows().back());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.counter().isCounting(); }, 10000));
+            settle();
+            save(sheet.grab().toImage(), QStringLiteral("smart-lists-editing-") + suffix(theme, dark));
+        }
+    }
+}

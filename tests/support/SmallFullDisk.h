@@ -1,0 +1,55 @@
+#pragma once
+
+// A small file system that can be filled up, for tests of what a full disk does: a 64 KiB tmpfs
+// mounted in a mount namespace of the calling thread's own, so that nothing outside the test sees
+// it and nothing is left mounted if the test dies. Needs the right to mount (root, as in CI);
+// `available()` is false elsewhere, and the test skips.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <sched.h>
+#include <sys/mount.h>
+
+class SmallFullDisk {
+public:
+    SmallFullDisk()
+    {
+        if (!dir_.isValid() || ::unshare(CLONE_NEWNS) != 0)
+            return;
+        // Our mounts stay ours, even where the root is shared with the rest of the machine.
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return;
+        mounted_ = ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0, "size=64k,mode=0700") == 0;
+    }
+    ~SmallFullDisk()
+    {
+        if (mounted_)
+            ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+    }
+    SmallFullDisk(const SmallFullDisk&) = delete;
+    SmallFullDisk& operator=(const SmallFullDisk&) = delete;
+
+    bool available() const { return mounted_; }
+    QString filePath(const QString& name) const { return dir_.filePath(name); }
+
+    // Takes every free byte left, so that the next write fails.
+    void fill()
+    {
+        QFile filler(filePath(QStringLiteral(".filler")));
+        if (!filler.open(QIODevice::Append | QIODevice::Unbuffered))
+            return;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) > 0) {
+        }
+        while (filler.write(block.left(1)) > 0) {
+        }
+    }
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+};
