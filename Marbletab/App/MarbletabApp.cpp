@@ -3,6 +3,7 @@
 #include "Marbletab/App/AppDelegate.h"
 #include "Marbletab/App/SingleInstance.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
+#include "Platform/EventLoopSliceLog.h"
 #include "Platform/Logging.h"
 #include "Platform/TerminationSignal.h"
 
@@ -37,6 +38,7 @@ int MarbletabApp::run(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("com.marbletab.app"));
     // Closing a window never ends Tovan; only a termination request does.
     QApplication::setQuitOnLastWindowClosed(false);
+    platform::EventLoopSliceLog::startIfRequested();
 
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Role::secondary) {

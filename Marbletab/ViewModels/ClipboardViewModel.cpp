@@ -138,7 +138,7 @@ void ClipboardViewModel::deliverItems()
     }
     invalidateCaches();
     Q_EMIT itemsChanged();
-    refilter();
+    refilterIfShown();
 }
 
 void ClipboardViewModel::deliverPrivacyMode()
@@ -165,7 +165,7 @@ void ClipboardViewModel::deliverCollections()
     }
     invalidateCaches();
     Q_EMIT collectionsChanged();
-    refilter();
+    refilterIfShown();
 }
 
 void ClipboardViewModel::deliverSmartLists()
@@ -185,7 +185,7 @@ void ClipboardViewModel::deliverSmartLists()
     }
     invalidateCaches();
     Q_EMIT smartListsChanged();
-    refilter();
+    refilterIfShown();
 }
 
 void ClipboardViewModel::invalidateCaches()

@@ -241,6 +241,12 @@ public:
     // --- The filter pipeline -----------------------------------------------------------------
     // Recomputes `filteredItems`, `searchSections`, `isSearchActive` and `didWidenSearch`.
     void applyFilters();
+    // Whether the published lists are on screen (true until told otherwise). While they are not,
+    // a change of the history, the groups or the smart lists runs no filter (a capture would
+    // otherwise list the whole history again for nobody): the lists are stale until the next
+    // input that refilters, such as a showing's search(), or at the latest one main-loop turn
+    // after they are shown again.
+    void setListsShown(bool shown);
 
     // --- Tags --------------------------------------------------------------------------------
     // Distinct tags of the live items (first written form wins), sorted ignoring case.
@@ -348,6 +354,8 @@ private:
     void deliverSmartLists();
     // applyFilters() on inputs that left the cached lists valid; inside a batch, at its end.
     void refilter();
+    // refilter() for a change of the services' state: only while the lists are shown.
+    void refilterIfShown();
     void runFilters();
     // What a run listed, by the revision of the facts its rows point into.
     struct PublishedRows {
@@ -370,8 +378,10 @@ private:
     quint8 pendingDeliveries_ = 0;
     int batchDepth_ = 0;
     bool filtersPending_ = false;
-    // An input changed without a run (the type filter).
+    // An input changed without a run (the type filter, or service state while the lists are not
+    // shown).
     bool filtersStale_ = false;
+    bool listsShown_ = true;
     quint64 publication_ = 0;
     std::optional<PublishedRows> publishedRows_;
 

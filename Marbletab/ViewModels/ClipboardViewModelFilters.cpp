@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <span>
 #include <utility>
 
 namespace {
@@ -46,14 +47,14 @@ std::vector<T> stableSorted(std::vector<T> values, Before before)
     return values;
 }
 
-Rows historyOrder(Rows rows, const std::vector<Entry>& facts, SortMode mode)
+Rows historyOrder(Rows rows, std::span<const Entry> facts, SortMode mode)
 {
     if (mode == SortMode::mru)
         return stableSorted(std::move(rows), [&](quint32 a, quint32 b) { return usedBefore(facts[a], facts[b]); });
     return stableSorted(std::move(rows), [&](quint32 a, quint32 b) { return facts[a].timestamp > facts[b].timestamp; });
 }
 
-Rows reservoirOrder(const Rows& rows, const std::vector<Entry>& facts, const QDateTime& asOf)
+Rows reservoirOrder(const Rows& rows, std::span<const Entry> facts, const QDateTime& asOf)
 {
     // Each score once per sort.
     const qint64 asOfMSecs = asOf.toMSecsSinceEpoch();
@@ -169,7 +170,7 @@ public:
 
     // Whether the content or notes of each open entry hold the text: one answer of the index for
     // the saved ones it is asked about, the rule for the others.
-    std::vector<bool> resolve(const std::vector<Entry>& entries, const Rows& open) const
+    std::vector<bool> resolve(std::span<const Entry> entries, const Rows& open) const
     {
         // The rule decodes a resident text at about a third of a microsecond; the index answers a
         // needle in a few milliseconds, or a few rows one by one, and is the only cheap way to a
@@ -330,7 +331,7 @@ struct SectionInputs {
 // surface's section first.
 std::vector<RowSection> buildSections(HistoryFacts& facts, bool onlyStored, const SectionInputs& in)
 {
-    const std::vector<Entry>& entries = facts.entries();
+    std::span<const Entry> entries = facts.entries();
 
     // 1. The pool: the items that pass the type filter and match the query, in list order.
     Rows pool;
@@ -497,7 +498,7 @@ bool listSameRows(const std::vector<RowSection>& a, const std::vector<RowSection
 }
 
 // The items of `sections` in one list, with their copy times into `copiedAt` when given.
-std::shared_ptr<const ItemList> listItems(const ItemList& items, const std::vector<Entry>& entries,
+std::shared_ptr<const ItemList> listItems(const ItemList& items, std::span<const Entry> entries,
                                           const std::vector<RowSection>& sections, std::vector<qint64>* copiedAt)
 {
     auto listed = std::make_shared<ItemList>();
@@ -590,10 +591,34 @@ void ClipboardViewModel::refilter()
         runFilters();
 }
 
+void ClipboardViewModel::refilterIfShown()
+{
+    if (listsShown_)
+        refilter();
+    else
+        filtersStale_ = true;
+}
+
+void ClipboardViewModel::setListsShown(bool shown)
+{
+    listsShown_ = shown;
+    if (!shown || !filtersStale_)
+        return;
+    // A showing's own resets usually refilter first, in the same turn; this covers a showing
+    // without them.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (listsShown_ && filtersStale_)
+                refilter();
+        },
+        Qt::QueuedConnection);
+}
+
 void ClipboardViewModel::runFilters()
 {
     filtersStale_ = false;
-    const std::vector<Entry>& entries = facts_.entries();
+    std::span<const Entry> entries = facts_.entries();
     // In demo mode items that were never stored are listed too. Whether an item is still stored
     // is asked of each listed item only while some item may not be.
     const bool checkLiveness =

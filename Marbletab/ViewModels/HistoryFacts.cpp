@@ -52,36 +52,55 @@ void HistoryFacts::sync(const std::vector<std::shared_ptr<ClipboardItem>>& items
     positions_.clear();
     idPositionsValid_ = false;
     idPositions_.clear();
-    if (prepended && *prepended + entries_.size() == items.size()) {
-        std::vector<Entry> fresh;
-        fresh.reserve(*prepended);
+    const std::span<Entry> entries = live();
+    if (prepended && *prepended + entries.size() == items.size()) {
+        if (*prepended > first_)
+            makeRoomInFront(*prepended);
+        first_ -= *prepended;
         for (size_t i = 0; i < *prepended; ++i)
-            fresh.push_back(read(*items[i]));
-        entries_.insert(entries_.begin(), fresh.begin(), fresh.end());
+            storage_[first_ + i] = read(*items[i]);
         return;
     }
     QHash<const ClipboardItem*, size_t> known;
-    known.reserve(qsizetype(entries_.size()));
-    for (size_t i = 0; i < entries_.size(); ++i)
-        known.insert(entries_[i].item, i);
+    known.reserve(qsizetype(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i)
+        known.insert(entries[i].item, i);
     // Kept entries take their tag references along into a compacted table.
     std::vector<qint32> oldRefs;
     oldRefs.swap(tagRefs_);
+    const size_t room = roomInFront(items.size());
     std::vector<Entry> next;
-    next.reserve(items.size());
+    next.reserve(room + items.size());
+    next.resize(room);
     for (const auto& item : items) {
         const auto found = known.constFind(item.get());
         if (found == known.constEnd()) {
             next.push_back(read(*item));
             continue;
         }
-        Entry kept = entries_[*found];
+        Entry kept = entries[*found];
         const auto begin = oldRefs.begin() + kept.tagsAt;
         kept.tagsAt = quint32(tagRefs_.size());
         tagRefs_.insert(tagRefs_.end(), begin, begin + kept.tagCount);
         next.push_back(kept);
     }
-    entries_ = std::move(next);
+    storage_ = std::move(next);
+    first_ = room;
+}
+
+size_t HistoryFacts::roomInFront(size_t entries)
+{
+    return std::max<size_t>(entries / 10, 64);
+}
+
+void HistoryFacts::makeRoomInFront(size_t added)
+{
+    const std::span<const Entry> entries = live();
+    const size_t room = added + roomInFront(entries.size());
+    std::vector<Entry> storage(room + entries.size());
+    std::copy(entries.begin(), entries.end(), storage.begin() + qsizetype(room));
+    storage_ = std::move(storage);
+    first_ = room;
 }
 
 void HistoryFacts::refresh(const ClipboardItem& item, int fieldIndex)
@@ -95,26 +114,29 @@ void HistoryFacts::refresh(const ClipboardItem& item, int fieldIndex)
         return; // nothing the pipeline reads
     }
     if (!positionsValid_) {
-        positions_.reserve(qsizetype(entries_.size()));
-        for (size_t i = 0; i < entries_.size(); ++i)
-            positions_.insert(entries_[i].item, i);
+        const std::span<const Entry> entries = live();
+        positions_.reserve(qsizetype(entries.size()));
+        for (size_t i = 0; i < entries.size(); ++i)
+            positions_.insert(entries[i].item, i);
         positionsValid_ = true;
     }
     const auto found = positions_.constFind(&item);
     if (found == positions_.constEnd())
         return;
     // A changed item is tested against every smart list again.
-    entries_[*found] = read(*entries_[*found].item);
+    Entry& entry = live()[*found];
+    entry = read(*entry.item);
     ++revision_;
 }
 
 bool HistoryFacts::everyItemLive(quint64 removals)
 {
     if (!liveness_ || liveness_->revision != revision_ || liveness_->removals != removals) {
-        const bool live = std::all_of(entries_.begin(), entries_.end(), [](const Entry& entry) {
+        const std::span<const Entry> entries = live();
+        const bool everyLive = std::all_of(entries.begin(), entries.end(), [](const Entry& entry) {
             return entry.item->modelContext() && !entry.item->isDeleted();
         });
-        liveness_ = Liveness{revision_, removals, live};
+        liveness_ = Liveness{revision_, removals, everyLive};
     }
     return liveness_->everyItemLive;
 }
@@ -122,9 +144,10 @@ bool HistoryFacts::everyItemLive(quint64 removals)
 std::optional<size_t> HistoryFacts::positionOf(const QUuid& id)
 {
     if (!idPositionsValid_) {
-        idPositions_.reserve(qsizetype(entries_.size()));
-        for (size_t i = 0; i < entries_.size(); ++i)
-            idPositions_.insert(entries_[i].id, i);
+        const std::span<const Entry> entries = live();
+        idPositions_.reserve(qsizetype(entries.size()));
+        for (size_t i = 0; i < entries.size(); ++i)
+            idPositions_.insert(entries[i].id, i);
         idPositionsValid_ = true;
     }
     const auto found = idPositions_.constFind(id);
@@ -166,7 +189,7 @@ int HistoryFacts::prepareList(const SmartList& list, const std::optional<QString
 bool HistoryFacts::isMember(size_t index, int slot, const SmartList& list, const std::optional<QString>& frontmostApp,
                             const QDateTime& now, const Calendar& calendar)
 {
-    Entry& entry = entries_[index];
+    Entry& entry = live()[index];
     if (slot < 0)
         return list.matches(*entry.item, frontmostApp, now, calendar);
     const quint32 bit = quint32(1) << slot;
@@ -194,7 +217,7 @@ void HistoryFacts::retainLists(const std::vector<std::shared_ptr<SmartList>>& li
 void HistoryFacts::clearSlot(int slot)
 {
     const quint32 keep = ~(quint32(1) << slot);
-    for (Entry& entry : entries_) {
+    for (Entry& entry : live()) {
         entry.listsKnown &= keep;
         entry.listsHeld &= keep;
     }

@@ -69,7 +69,7 @@ public:
     // Reads the entry of `item` again after its field `fieldIndex` changed in place.
     void refresh(const ClipboardItem& item, int fieldIndex);
 
-    const std::vector<Entry>& entries() const { return entries_; }
+    std::span<const Entry> entries() const { return live(); }
     // Changes with every sync() and refresh(): what was derived from the entries at one revision
     // (a position, a verdict) holds while it is the same.
     quint64 revision() const { return revision_; }
@@ -111,7 +111,18 @@ private:
     };
     static constexpr int slotCount = 32;
 
-    std::vector<Entry> entries_;
+    // The entries are storage_ from first_ on. A capture puts entries in front: the room kept
+    // before them takes them without moving the others (at 100 000 items moving every entry cost
+    // a few milliseconds per copy).
+    std::span<Entry> live() { return std::span<Entry>(storage_).subspan(first_); }
+    std::span<const Entry> live() const { return std::span<const Entry>(storage_).subspan(first_); }
+    // The room kept in front of `entries` entries: as many captures as a tenth of the history.
+    static size_t roomInFront(size_t entries);
+    // Moves the entries back to make room for `added` more in front, and the usual room again.
+    void makeRoomInFront(size_t added);
+
+    std::vector<Entry> storage_;
+    size_t first_ = 0;
     QStringList apps_;
     QHash<QString, qint32> appIndex_;
     QStringList tags_;

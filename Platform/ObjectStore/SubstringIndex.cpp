@@ -30,9 +30,22 @@ QString quoted(const QString& identifier)
 
 constexpr quint64 pairFlag = quint64(1) << 63;
 
-// Merging waits until saves have paused this long, then goes on a step per event-loop turn.
+// How the full-text tables merge their segments. FTS5 keeps segments in levels and merges a
+// level's segments into one of the next level once the level holds `usermerge` of them.
+// - Saves merge nothing (automerge 0): a merge inside a save costs more the larger the index.
+//   The index merges in steps once saves pause (scheduleMerge()).
+// - A level merges once it holds 16 segments, not 4: every text is rewritten about half as often
+//   (log16 against log4 of the history's size), and a large segment on a low level, as a store
+//   indexed in slices or written in bulk has, is rewritten a quarter as often. In a trigram
+//   table of 100 000 texts this took the merging that follows a 1 KB copy from about 4.4 to
+//   0.3 ms of CPU (over 1 000 copies). A search then reads at most 15 segments a level.
+// - Only a level that reaches 32 segments with no pause in the saves (an import) merges inside a
+//   save, so that no level holds more segments than that.
+constexpr std::pair<const char*, int> mergeSettings[] = {{"automerge", 0}, {"usermerge", 16}, {"crisismerge", 32}};
+// Merging waits until saves have paused this long, then goes on a step per event-loop turn; a
+// step writes about this many pages (a few milliseconds of the main thread).
 constexpr int mergePauseMs = 1000;
-constexpr int mergeStepPages = 64;
+constexpr int mergeStepPages = 32;
 
 // Calls visit(codePoint, paired) for each code point; an unpaired surrogate comes as itself with
 // `paired` false.
@@ -121,6 +134,7 @@ struct SubstringIndex::Private {
     // Whether the open transaction wrote the full-text tables; merging waits for a pause.
     bool wroteText = false;
     QTimer mergeTimer;
+    bool mergeGramsNext = false; // which table the next merge turn starts with
 
     ~Private()
     {
@@ -158,6 +172,15 @@ struct SubstringIndex::Private {
         throw StoreError(kind, QStringLiteral("Search index operation failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))), rc);
     }
 
+    // Merges one full-text table's segments, writing about `pages` pages; whether there was work.
+    bool merge(const QString& table, int pages)
+    {
+        const int before = sqlite3_total_changes(db);
+        exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('merge', %2)").arg(table).arg(pages), StoreError::Kind::write);
+        // FTS5 counts at least two changes for a merge that did something.
+        return sqlite3_total_changes(db) - before >= 2;
+    }
+
     void exec(const QString& sql, StoreError::Kind kind)
     {
         char* error = nullptr;
@@ -186,11 +209,12 @@ SubstringIndex::SubstringIndex(StoreEngine& engine, Definition definition)
     try {
         d->exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(text, tokenize='trigram case_sensitive 1')").arg(d->trigrams), O);
         d->exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(grams, tokenize='ascii', content='', detail=none)").arg(d->grams), O);
-        // Saves leave merging to mergeStep(): an automatic merge costs more the larger the index.
         for (const QString& table : QStringList{name + QStringLiteral("$substrings"), name + QStringLiteral("$grams")})
-            d->exec(QStringLiteral("INSERT INTO %1 (%1, rank) SELECT 'automerge', 0 WHERE NOT EXISTS "
-                                   "(SELECT 1 FROM %2 WHERE k = 'automerge' AND v = 0)")
-                        .arg(quoted(table), quoted(table + QStringLiteral("_config"))), O);
+            for (const auto& [option, value] : mergeSettings)
+                d->exec(QStringLiteral("INSERT INTO %1 (%1, rank) SELECT '%3', %4 WHERE NOT EXISTS "
+                                       "(SELECT 1 FROM %2 WHERE k = '%3' AND v = %4)")
+                            .arg(quoted(table), quoted(table + QStringLiteral("_config")), QLatin1String(option))
+                            .arg(value), O);
         d->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"row\" INTEGER PRIMARY KEY)").arg(d->oversized), O);
         d->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"done\" INTEGER NOT NULL, \"target\" INTEGER NOT NULL)").arg(d->progress), O);
         // A new index covers the rows already there by building up to the last of them.
@@ -208,8 +232,15 @@ SubstringIndex::SubstringIndex(StoreEngine& engine, Definition definition)
     d->mergeTimer.setSingleShot(true);
     QObject::connect(&d->mergeTimer, &QTimer::timeout, [this] {
         try {
-            if (mergeStep(mergeStepPages))
-                scheduleMerge(0);
+            // One table a turn, taking turns, so that a turn stays a few milliseconds long.
+            for (int tried = 0; tried < 2; ++tried) {
+                const QString& table = d->mergeGramsNext ? d->grams : d->trigrams;
+                d->mergeGramsNext = !d->mergeGramsNext;
+                if (d->merge(table, mergeStepPages)) {
+                    scheduleMerge(0);
+                    return;
+                }
+            }
         } catch (const StoreError& error) {
             qCWarning(lcSubstringIndex) << "Could not merge the search index:" << error.message();
         }
@@ -220,14 +251,9 @@ SubstringIndex::~SubstringIndex() = default;
 
 bool SubstringIndex::mergeStep(int pages)
 {
-    bool worked = false;
-    for (const QString* table : {&d->trigrams, &d->grams}) {
-        const int before = sqlite3_total_changes(d->db);
-        d->exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('merge', %2)").arg(*table).arg(pages), StoreError::Kind::write);
-        // FTS5 counts at least two changes for a merge that did something.
-        worked = worked || sqlite3_total_changes(d->db) - before >= 2;
-    }
-    return worked;
+    const bool trigrams = d->merge(d->trigrams, pages);
+    const bool grams = d->merge(d->grams, pages);
+    return trigrams || grams;
 }
 
 void SubstringIndex::scheduleMerge(int delayMs)

@@ -60,9 +60,11 @@ public:
     bool isComplete() const;
     bool buildStep(int rows);
 
-    // Merges the full-text tables' segments, writing about `pages` pages; whether there was
-    // work to do. Saves leave merging to this: it runs in steps once writing pauses, so that a
-    // save's cost does not grow with the size of the index.
+    // Merges the full-text tables' segments, writing about `pages` pages in each; whether there
+    // was work to do. Saves leave merging to the index itself: once writing pauses it merges in
+    // steps of one table on later turns of the event loop, so that a save's cost does not grow
+    // with the size of the index. A negative `pages` merges every level together (a merged
+    // index after as many steps as it takes).
     bool mergeStep(int pages);
 
     // Case folding of Qt's case-insensitive comparison, code point by code point.
@@ -79,7 +81,7 @@ private:
     // the index cannot answer.
     template <class Visit>
     bool visitRowsContaining(const QString& needle, std::span<const qint64> among, Visit visit);
-    // Merge steps after a pause in writing, one turn of the event loop each.
+    // Merge steps after a pause in writing, one turn of the event loop and one table each.
     void scheduleMerge(int delayMs);
 
     struct Private;

@@ -189,6 +189,9 @@ ContentView::ContentView(OverlayController& overlay, ClipboardViewModel* viewMod
 
     bindKeyboard();
     observe();
+    // A view model of its own lists for this view alone, which is built hidden.
+    if (ownViewModel_)
+        ownViewModel_->setListsShown(false);
     refreshAll();
 }
 
@@ -572,9 +575,16 @@ void ContentView::applySearchQuery(const QString& query)
 void ContentView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    viewModel_->setListsShown(true);
     keyboard_->install();
     refreshAll();
     setSearchFocused(searchIsVisible());
+}
+
+void ContentView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    viewModel_->setListsShown(false);
 }
 
 bool ContentView::event(QEvent* event)

@@ -4,6 +4,7 @@
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Models/SmartList.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
+#include "Platform/ObjectStore/SubstringIndex.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,6 +169,12 @@ void HistoryCorpus::write(const QString& path, Kind kind, int items, unsigned se
         context.insert(list);
     }
     context.save();
+    // The search index as the app leaves it after a while in use: merged. Written in saves of
+    // 1 000 items and never merged, its first merges in a benchmark would be a cost of how this
+    // corpus is made.
+    if (platform::SubstringIndex* index = container->substringIndex(ClipboardItem::entity()))
+        while (index->mergeStep(-4096)) {
+        }
 }
 
 QString HistoryCorpus::cached(const QString& folder, Kind kind, int items, unsigned seed)
@@ -175,7 +182,7 @@ QString HistoryCorpus::cached(const QString& folder, Kind kind, int items, unsig
     QDir().mkpath(folder);
     const QString name = QStringLiteral("%1-%2-%3.store").arg(kind == Kind::heavy ? QStringLiteral("heavy") : QStringLiteral("standard")).arg(items).arg(seed);
     const QString path = QDir(folder).filePath(name);
-    const QString done = path + QStringLiteral(".complete");
+    const QString done = path + QStringLiteral(".merged");
     if (!QFile::exists(done)) {
         write(path, kind, items, seed);
         QFile marker(done);

@@ -8,7 +8,8 @@
 //             ≈ 60 KB, at most 2 MB), 5 % images of 50 KB–2 MB;
 //   heavy:    95 % text of 50 B–100 KB spread evenly on a log scale, 5 % images;
 // both with 200 tags, 20 groups (2 % of the items each) and 10 smart lists. Texts are words of
-// several scripts drawn with a Zipf law; they hold no password keyword or card number.
+// several scripts drawn with a Zipf law; they hold no password keyword or card number. The search
+// index is merged, as the app's merging leaves it after a while in use.
 struct HistoryCorpus {
     enum class Kind { standard, heavy };
 

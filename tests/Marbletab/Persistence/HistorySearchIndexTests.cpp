@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -310,7 +311,8 @@ TEST_F(HistorySearchIndexTest, EmptyAndUnanswerableNeedles)
 }
 
 // A save does not merge the index's segments (that would cost more the larger the index grows):
-// merging follows once saves pause, and the answers stay exact.
+// a level of 16 segments merges once saves pause, and a burst of saves with no pause (an import)
+// keeps the segments a search reads bounded. The answers stay exact.
 TEST_F(HistorySearchIndexTest, SavesLeaveMergingToAPause)
 {
     Corpus corpus(5);
@@ -323,11 +325,22 @@ TEST_F(HistorySearchIndexTest, SavesLeaveMergingToAPause)
         sqlite3_finalize(count);
         return found;
     };
-    for (int i = 0; i < 12; ++i) {
+    const auto save = [&] {
         container->mainContext().insert(corpus.item());
         container->mainContext().save();
+    };
+    for (int i = 0; i < 16; ++i)
+        save();
+    EXPECT_EQ(segments(), 16);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return segments() < 16; }));
+    EXPECT_EQ(segments(), 1);
+
+    int most = 0;
+    for (int i = 0; i < 40; ++i) {
+        save();
+        most = std::max(most, segments());
     }
-    EXPECT_EQ(segments(), 12);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return segments() < 12; }));
+    EXPECT_EQ(most, 32) << "31 new segments and the merged one";
+    EXPECT_LT(segments(), most);
     expectExact(*container, corpus, 40);
 }

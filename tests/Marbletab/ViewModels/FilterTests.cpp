@@ -299,8 +299,9 @@ TEST(FilterPipeline, TheIndexAnswersForLongTextsInTheStoreAndTheRuleForTheRest)
     EXPECT_EQ(heads(vm.filteredItems()), (QStringList{"quarterly Report", "long report", "short report", "new report"}));
 }
 
-// Typed key by key, with texts edited between keys: each keystroke lists what the rule matches,
-// whether the last keystroke's verdicts, the items' sketches, the index or the rule decided.
+// Typed key by key, with texts edited and new texts captured between keys (more captures than
+// the facts keep room for in front): each keystroke lists what the rule matches, whether the last
+// keystroke's verdicts, the items' sketches, the index or the rule decided.
 TEST(FilterPipeline, ASearchTypedKeyByKeyListsWhatTheRuleMatches)
 {
     ViewModelFixture f;
@@ -338,6 +339,11 @@ TEST(FilterPipeline, ASearchTypedKeyByKeyListsWhatTheRuleMatches)
                     item->setContent(text(2));
                 else
                     item->setNotes(text(1));
+            }
+            if (random.bounded(3) == 0) {
+                f.capture.pasteboard.copyText(text(1 + int(random.bounded(4))));
+                f.capture.poll();
+                ViewModelFixture::settle();
             }
             vm.search(query.left(length));
             const QString needle = VM::parseQuery(query.left(length)).text;

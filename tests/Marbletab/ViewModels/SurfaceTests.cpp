@@ -214,6 +214,44 @@ TEST(Surfaces, UpdatesInABatchFilterOnceAndUnchangedInputsNotAtAll)
     EXPECT_TRUE(vm.filteredItems().empty());
 }
 
+TEST(Surfaces, ChangesWhileTheListsAreNotShownWaitForTheNextShowing)
+{
+    SurfaceFixture f;
+    VM& vm = *f.viewModel;
+    vm.search(QStringLiteral("o"));
+    vm.setListsShown(false);
+    QSignalSpy refiltered(&vm, &VM::filteredItemsChanged);
+    const quint64 publication = vm.publication();
+
+    f.add(QStringLiteral("copied out of sight"));
+    f.addGroup(QStringLiteral("Made out of sight"));
+    ViewModelFixture::settle();
+    EXPECT_TRUE(contents(vm.items()).contains("copied out of sight")) << "the history itself is current";
+    EXPECT_EQ(refiltered.count(), 0);
+    EXPECT_EQ(vm.publication(), publication);
+
+    // A showing's resets run the filters once, also when the query stays what it was.
+    vm.setListsShown(true);
+    {
+        const VM::UpdateBatch batch(vm);
+        vm.resetSurfaceToHistory();
+        vm.search(QStringLiteral("o"));
+    }
+    EXPECT_EQ(refiltered.count(), 1);
+    EXPECT_TRUE(contents(vm.filteredItems()).contains("copied out of sight"));
+    ViewModelFixture::settle();
+    EXPECT_EQ(refiltered.count(), 1) << "nothing left to catch up on";
+
+    // Shown again with no input changed, the lists catch up on the next turn.
+    vm.setListsShown(false);
+    f.add(QStringLiteral("another one"));
+    vm.setListsShown(true);
+    EXPECT_EQ(refiltered.count(), 1);
+    ViewModelFixture::settle();
+    EXPECT_EQ(refiltered.count(), 2);
+    EXPECT_TRUE(contents(vm.filteredItems()).contains("another one"));
+}
+
 TEST(Surfaces, ARunListingTheSameRowsKeepsThePublishedLists)
 {
     SurfaceFixture f;

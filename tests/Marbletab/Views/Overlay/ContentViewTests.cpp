@@ -187,6 +187,43 @@ TEST_F(ContentFixture, AShowingRebuildsTheListOnlyWhenItsRowsChanged)
     EXPECT_EQ(content.listView()->model()->index(1, 0).data().toString(), "newer");
 }
 
+TEST_F(ContentFixture, CopiesWhileTheOverlayIsHiddenAreListedWhenItShowsAgain)
+{
+    add(QStringLiteral("older"), ContentType::text, 20);
+    ContentView& content = makeView();
+    content.show();
+    show();
+    content.hide();
+    QSignalSpy rebuilt(content.listView()->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy refiltered(viewModel.get(), &ClipboardViewModel::filteredItemsChanged);
+    const auto copy = [this](const QString& text) {
+        capture.pasteboard.copyText(text);
+        capture.poll();
+        settle();
+    };
+
+    copy(QStringLiteral("copied while hidden"));
+    copy(QStringLiteral("copied again"));
+    EXPECT_EQ(viewModel->items().front()->content(), "copied again");
+    EXPECT_EQ(refiltered.count(), 0) << "nobody sees the list";
+    EXPECT_EQ(rebuilt.count(), 0);
+
+    content.show();
+    show();
+    EXPECT_EQ(refiltered.count(), 1) << "the showing lists the copies with its own run";
+    EXPECT_EQ(rebuilt.count(), 1);
+    EXPECT_EQ(content.listView()->model()->rowCount(), 3);
+    EXPECT_EQ(selectedContent(), "copied again");
+
+    // Brought back without a showing's resets (kept open across a paste), it catches up alone.
+    content.hide();
+    copy(QStringLiteral("copied during the paste"));
+    content.show();
+    settle();
+    EXPECT_EQ(refiltered.count(), 2);
+    EXPECT_EQ(content.listView()->model()->index(0, 0).data().toString(), "copied during the paste");
+}
+
 TEST_F(ContentFixture, AChangedAppearanceModeIsAppliedOnce)
 {
     makeView();
