@@ -323,10 +323,12 @@ TEST_F(CaptureX11PolledByTheTest, TheMainThreadNeverWaitsForAnOwner)
     QElapsedTimer elapsed;
     elapsed.start();
     measure("trickle", [&] { return elapsed.elapsed() > 3000; }, 5000);
+    // Once it has gone, the next copy is read as usual. (While it runs, it takes the clipboard
+    // back every 0.4 s, which on a loaded machine can come before another copy is read.)
+    trickler.reset();
     auto after = copyAndPoll([] { return xclipOffer("after the trickle", QStringLiteral("UTF8_STRING")); });
     ASSERT_FALSE(m->items().empty());
     EXPECT_EQ(m->items()[0]->content(), QStringLiteral("after the trickle"));
-    trickler.reset();
 
     // 300 000 targets.
     qint64 before = pasteboard.changeCount();
