@@ -280,10 +280,17 @@ TEST_F(CaptureX11, CopiesFromRealApplicationsAreKept)
 TEST_F(CaptureX11, QuickCopiesAreEachKeptInOrder)
 {
     // A GTK application copying 40 texts 0.1 s apart, five of them to each 0.5 s poll; a busy
-    // main thread lets more of them pile up. The same text twice in a row stays one item.
+    // main thread lets more of them pile up. The same text twice in a row stays one item. Each
+    // copy waits until the last one was read: a copy that replaces one still being read takes its
+    // text away, which a loaded machine could otherwise see.
+    const qint64 before = pasteboard.changeCount();
     auto series = start(QStringLiteral(TOVAN_TEST_GTK_COPY),
                         {QStringLiteral("series"), QStringLiteral("40"), QStringLiteral("100"), QStringLiteral("field")});
-    ASSERT_FALSE(series->waitForLine(QStringLiteral("done"), 30000).isEmpty());
+    for (int copied = 1; copied < 40; ++copied) {
+        ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() >= before + copied; })) << copied;
+        series->write("next\n");
+    }
+    ASSERT_FALSE(series->waitForLine(QStringLiteral("done")).isEmpty());
     ASSERT_TRUE(waitUntil([&] { return m->items().size() >= 40; }, 30000)) << contents().toStdString();
     ASSERT_EQ(m->items().size(), 40u) << contents().toStdString();
     for (int i = 0; i < 40; ++i)

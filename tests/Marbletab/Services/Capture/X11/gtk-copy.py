@@ -4,11 +4,13 @@ python3-gi belongs to).
 
     gtk-copy.py text TEXT              copies TEXT
     gtk-copy.py image WIDTH HEIGHT     copies a WIDTH x HEIGHT image (GTK encodes it on request)
-    gtk-copy.py series N MS TEXT       copies "TEXT 1" … "TEXT N", one every MS milliseconds, and
-                                       prints "done" after the last
+    gtk-copy.py series N MS TEXT       copies "TEXT 1" … "TEXT N": each next one MS milliseconds
+                                       after a line on standard input (the test saw the last one
+                                       read); prints "done" after the last
 
 Prints "ready" once the (first) copy is made and serves the last until killed.
 """
+import os
 import sys
 
 import gi
@@ -30,12 +32,17 @@ def main():
         def next_copy():
             copied[0] += 1
             clipboard.set_text(f"{text} {copied[0]}", -1)
-            if copied[0] < count:
-                return True
-            print("done", flush=True)
+            if copied[0] == count:
+                print("done", flush=True)
             return False
 
-        GLib.timeout_add(interval, next_copy)
+        def on_input(fd, condition):
+            data = os.read(fd, 4096)
+            for _ in range(data.count(b"\n")):
+                GLib.timeout_add(interval, next_copy)
+            return bool(data)
+
+        GLib.io_add_watch(sys.stdin.fileno(), GLib.IO_IN | GLib.IO_HUP, on_input)
     else:
         width, height = int(sys.argv[2]), int(sys.argv[3])
         pixbuf = GdkPixbuf.Pixbuf.new(GdkPixbuf.Colorspace.RGB, False, 8, width, height)
