@@ -21,6 +21,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   xvfb xauth xclip xdotool openbox dbus dbus-x11 at-spi2-core
   python3-gi gir1.2-gtk-3.0
+  # terminals the paste chord is proven against
+  xterm lxterminal
 )
 
 missing=()
