@@ -8,6 +8,7 @@
 #include "Platform/ImageDecodeBudget.h"
 #include "Platform/Logging.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
 
@@ -31,6 +32,15 @@ void putImage(platform::PasteboardContent& content, const QImage& image, const s
         content.tiff = tiff;
 }
 
+// Another application's copy made just before our write may have been read already without the
+// poll having taken it: the reader hands it over through the event loop. It is delivered and
+// captured now, before our write replaces it on the clipboard.
+void captureBeforeOwnWrite(ClipboardManager& manager, platform::Pasteboard& pasteboard)
+{
+    QCoreApplication::sendPostedEvents(&pasteboard, QEvent::MetaCall);
+    manager.pollTick();
+}
+
 QImage decodedFile(const QString& path)
 {
     QImageReader reader(path);
@@ -52,6 +62,7 @@ platform::PasteboardContent ClipboardManager::richPasteboardItem(const QString& 
 
 bool ClipboardManager::write(const ClipboardItem& item)
 {
+    captureBeforeOwnWrite(*this, *d_.pasteboard);
     auto& pasteboard = *d_.pasteboard;
     const ContentType type = contentTypeOrText(item.contentTypeRaw());
 
@@ -114,6 +125,7 @@ void ClipboardManager::writeMergedText(const std::vector<ItemPtr>& items, const 
         texts.append(entry->content());
     platform::PasteboardContent content;
     content.text = TextSeparators::merge(texts, separator);
+    captureBeforeOwnWrite(*this, *d_.pasteboard);
     d_.pasteboard->write(content);
     syncChangeCountToPasteboard();
 }
@@ -122,6 +134,7 @@ bool ClipboardManager::writeOutgoingText(const QString& text)
 {
     platform::PasteboardContent content;
     content.text = text;
+    captureBeforeOwnWrite(*this, *d_.pasteboard);
     const bool written = d_.pasteboard->write(content);
     syncChangeCountToPasteboard();
     return written;
@@ -129,6 +142,7 @@ bool ClipboardManager::writeOutgoingText(const QString& text)
 
 void ClipboardManager::writeFileURLs(const QList<QUrl>& urls)
 {
+    captureBeforeOwnWrite(*this, *d_.pasteboard);
     if (urls.isEmpty()) {
         d_.pasteboard->clearContents();
     } else {
