@@ -198,17 +198,16 @@ bool X11Pasteboard::takeClipboard(const PasteboardContent& content)
 
 bool X11Pasteboard::copyOwnWriteToPrimarySelection()
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* ours = currentIsOurs_ ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
-    if (!ours)
+    // From what we wrote, never from Qt's view of the clipboard: that would ask its owner,
+    // which may already be another program.
+    if (!currentIsOurs_ || !current_)
         return false;
-    // Our own content: Qt answers from memory, no other program is asked.
     auto* copy = new QMimeData;
-    for (const QString& format : ours->formats())
-        copy->setData(format, ours->data(format));
+    for (const QString& format : current_->formats)
+        copy->setData(format, current_->data.value(format));
     if (const std::optional<Time> time = x11::Connection::shared()->serverTime())
         setQtTime(quint32(*time));
-    clipboard->setMimeData(copy, QClipboard::Selection);
+    QGuiApplication::clipboard()->setMimeData(copy, QClipboard::Selection);
     return serverSaysWeOwn("PRIMARY");
 }
 
