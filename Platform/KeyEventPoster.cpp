@@ -56,8 +56,16 @@ bool postChord(std::initializer_list<KeySym> keysyms)
 
 } // namespace
 
-bool KeyEventPoster::postPaste()
+bool KeyEventPoster::postPaste(PasteChord::Keys keys)
 {
+    switch (keys) {
+    case PasteChord::Keys::controlShiftV:
+        return postChord({XK_Control_L, XK_Shift_L, XK_v});
+    case PasteChord::Keys::shiftInsert:
+        return postChord({XK_Shift_L, XK_Insert});
+    case PasteChord::Keys::controlV:
+        break;
+    }
     return postChord({XK_Control_L, XK_v});
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/PasteChord.h"
+
 namespace platform {
 
 // Synthetic key presses through XTest, into whatever window has the keyboard focus.
@@ -7,10 +9,10 @@ class KeyEventPoster {
 public:
     KeyEventPoster() = delete;
 
-    // Ctrl+V: Control_L down, v down, v up, Control_L up. Keycodes come from the current
-    // keymap. Modifiers the user still holds are released first so they do not travel along.
-    // False (nothing posted) without X, without XTest, or when a key has no keycode.
-    static bool postPaste();
+    // The paste chord (Ctrl+V: Control_L down, v down, v up, Control_L up). Keycodes come from
+    // the current keymap. Modifiers the user still holds are released first so they do not
+    // travel along. False (nothing posted) without X, without XTest, or when a key has no keycode.
+    static bool postPaste(PasteChord::Keys keys = PasteChord::Keys::controlV);
     // Return, with held modifiers released first.
     static bool postReturn();
 };

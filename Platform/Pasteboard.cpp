@@ -93,12 +93,24 @@ std::optional<QList<QUrl>> localFiles(const QList<QByteArray>& entries)
     return urls;
 }
 
+// A line without the blanks and NUL bytes around it: lines end in CRLF or LF, and some file
+// managers (PCManFM) send the list with its C string's terminating NUL.
+QByteArray entry(QByteArrayView line)
+{
+    const auto isPadding = [](char c) { return c == '\0' || QByteArrayView(" \t\r\n\v\f").contains(c); };
+    while (!line.isEmpty() && isPadding(line.front()))
+        line = line.sliced(1);
+    while (!line.isEmpty() && isPadding(line.back()))
+        line.chop(1);
+    return line.toByteArray();
+}
+
 // The non-empty lines of a list, trimmed.
 QList<QByteArray> lines(const QByteArray& text)
 {
     QList<QByteArray> result;
     for (const QByteArray& line : text.split('\n'))
-        if (const QByteArray trimmed = line.trimmed(); !trimmed.isEmpty())
+        if (const QByteArray trimmed = entry(line); !trimmed.isEmpty())
             result.append(trimmed);
     return result;
 }

@@ -180,7 +180,7 @@ bool X11Pasteboard::takeClipboard(const PasteboardContent& content)
         if (time)
             setQtTime(quint32(*time));
         QGuiApplication::clipboard()->setMimeData(content.toMimeData(), QClipboard::Clipboard);
-        if (serverSaysWeOwnIt()) {
+        if (serverSaysWeOwn("CLIPBOARD")) {
             if (time)
                 ownSince_ = quint32(*time);
             current_ = std::make_shared<const ClipboardSnapshot>(ClipboardSnapshot::of(content));
@@ -196,10 +196,25 @@ bool X11Pasteboard::takeClipboard(const PasteboardContent& content)
     return false;
 }
 
-bool X11Pasteboard::serverSaysWeOwnIt() const
+bool X11Pasteboard::copyOwnWriteToPrimarySelection()
+{
+    // From what we wrote, never from Qt's view of the clipboard: that would ask its owner,
+    // which may already be another program.
+    if (!currentIsOurs_ || !current_)
+        return false;
+    auto* copy = new QMimeData;
+    for (const QString& format : current_->formats)
+        copy->setData(format, current_->data.value(format));
+    if (const std::optional<Time> time = x11::Connection::shared()->serverTime())
+        setQtTime(quint32(*time));
+    QGuiApplication::clipboard()->setMimeData(copy, QClipboard::Selection);
+    return serverSaysWeOwn("PRIMARY");
+}
+
+bool X11Pasteboard::serverSaysWeOwn(const char* selection) const
 {
     x11::Connection& connection = *x11::Connection::shared();
-    const Window owner = XGetSelectionOwner(connection.display(), connection.atom("CLIPBOARD"));
+    const Window owner = XGetSelectionOwner(connection.display(), connection.atom(selection));
     return owner != None && (quint32(owner) & ~ownMask_) == ownBase_;
 }
 

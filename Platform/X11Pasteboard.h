@@ -36,11 +36,15 @@ public:
     bool write(const PasteboardContent& content) override;
     bool takeNextCopy() override;
 
+    // Offers our own latest write as the PRIMARY selection too, taken like the clipboard (with a
+    // fresh server time, confirmed); false while the clipboard holds another application's copy.
+    bool copyOwnWriteToPrimarySelection();
+
 private:
     X11Pasteboard(quint32 ownBase, quint32 ownMask);
     bool start(const QByteArray& display);
     bool takeClipboard(const PasteboardContent& content);
-    bool serverSaysWeOwnIt() const;
+    bool serverSaysWeOwn(const char* selection) const;
     void acceptPublished();
 
     const quint32 ownBase_;

@@ -23,6 +23,8 @@ packages=(
   python3-gi gir1.2-gtk-3.0
   # a Qt 5 text field, whose caret has no bounds on the accessibility bus
   python3-pyqt5
+  # terminals the paste chord is proven against
+  xterm lxterminal
 )
 
 missing=()

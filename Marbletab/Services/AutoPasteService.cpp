@@ -3,6 +3,7 @@
 #include "Platform/Accessibility.h"
 #include "Platform/KeyEventPoster.h"
 #include "Platform/Logging.h"
+#include "Platform/PrimarySelection.h"
 #include "Platform/SecureInput.h"
 
 #include <QCoreApplication>
@@ -82,7 +83,14 @@ AutoPasteService::Dependencies AutoPasteService::Dependencies::live()
         QTimer::singleShot(static_cast<int>(std::lround(seconds * 1000)), QCoreApplication::instance(),
                            std::move(block));
     };
-    d.post = [] { return platform::KeyEventPoster::postPaste(); };
+    // Every caller has just checked that the target is frontmost: its class picks the keys.
+    d.post = [] {
+        const auto front = platform::Workspace::shared().frontmostApplication();
+        const auto chord = platform::PasteChord::forWindowClass(front ? front->appId : std::nullopt);
+        if (chord.pastesPrimarySelection && !platform::PrimarySelection::copyOwnClipboard())
+            qCWarning(lcAutoPaste, "the clipboard is not ours: the target pastes its own selection");
+        return platform::KeyEventPoster::postPaste(chord.keys);
+    };
     d.postReturn = [] { return platform::KeyEventPoster::postReturn(); };
     d.ownPID = static_cast<qint32>(platform::Workspace::ownPid());
     d.ownBundleIdentifier = platform::Workspace::ownIdentifier();

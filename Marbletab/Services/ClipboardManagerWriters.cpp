@@ -33,6 +33,15 @@ void putImage(platform::PasteboardContent& content, const QImage& image, const s
         content.tiff = tiff;
 }
 
+// Another application's copy made just before our write may have been read already without the
+// poll having taken it: the reader hands it over through the event loop. It is delivered and
+// captured now, before our write replaces it on the clipboard.
+void captureBeforeOwnWrite(ClipboardManager& manager, platform::Pasteboard& pasteboard)
+{
+    QCoreApplication::sendPostedEvents(&pasteboard, QEvent::MetaCall);
+    manager.pollTick();
+}
+
 // An image or file item as the worker prepares it, copied from the item on the main thread.
 struct OutgoingItem {
     ContentType type = ContentType::image;
@@ -111,6 +120,7 @@ platform::PasteboardContent ClipboardManager::richPasteboardItem(const QString& 
 void ClipboardManager::write(const ItemPtr& item, std::function<void(WriteResult)> done)
 {
     supersedePendingWrite();
+    captureBeforeOwnWrite(*this, *d_.pasteboard);
     const ContentType type = contentTypeOrText(item->contentTypeRaw());
     std::optional<QByteArray> imageData = item->imageData();
     if (!imageData && type != ContentType::image && type != ContentType::file) {
@@ -199,6 +209,7 @@ bool ClipboardManager::writeMergedText(const std::vector<ItemPtr>& items, const 
         texts.append(entry->content());
     platform::PasteboardContent content;
     content.text = TextSeparators::merge(texts, separator);
+    captureBeforeOwnWrite(*this, *d_.pasteboard);
     const bool written = d_.pasteboard->write(content);
     syncChangeCountToPasteboard();
     return written;
@@ -209,6 +220,7 @@ bool ClipboardManager::writeOutgoingText(const QString& text)
     supersedePendingWrite();
     platform::PasteboardContent content;
     content.text = text;
+    captureBeforeOwnWrite(*this, *d_.pasteboard);
     const bool written = d_.pasteboard->write(content);
     syncChangeCountToPasteboard();
     return written;
@@ -217,6 +229,7 @@ bool ClipboardManager::writeOutgoingText(const QString& text)
 bool ClipboardManager::writeFileURLs(const QList<QUrl>& urls)
 {
     supersedePendingWrite();
+    captureBeforeOwnWrite(*this, *d_.pasteboard);
     bool written = true;
     if (urls.isEmpty()) {
         d_.pasteboard->clearContents();

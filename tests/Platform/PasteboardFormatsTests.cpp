@@ -46,6 +46,32 @@ TEST(PasteboardFormats, FileListsInEveryFormFileManagersUse)
     EXPECT_FALSE(Pasteboard::fileURLsFromNautilusText(QStringLiteral("copy\nfile:///a")));
 }
 
+TEST(PasteboardFormats, FileListsAsRealFileManagersSendThem)
+{
+    using namespace Qt::StringLiterals;
+    const QList<QUrl> two{QUrl::fromLocalFile(u"/home/ada/Report 2026.pdf"_s), QUrl::fromLocalFile(u"/home/ada/x.png"_s)};
+    const QByteArray nul(1, '\0');
+    struct Case {
+        const char* sender;
+        QByteArray uriList;
+    };
+    const Case cases[] = {
+        {"PCManFM: CRLF, then the C string's NUL", "file:///home/ada/Report%202026.pdf\r\nfile:///home/ada/x.png\r\n" + nul},
+        {"PCManFM with several NULs", "file:///home/ada/Report%202026.pdf\r\nfile:///home/ada/x.png" + nul + nul},
+        {"Nautilus, Thunar: CRLF after every line", "file:///home/ada/Report%202026.pdf\r\nfile:///home/ada/x.png\r\n"},
+        {"Dolphin, Qt: CRLF between lines", "file:///home/ada/Report%202026.pdf\r\nfile:///home/ada/x.png"},
+        {"LF only, blank lines and trailing blanks", "\nfile:///home/ada/Report%202026.pdf  \n\n\tfile:///home/ada/x.png\n\n"},
+        {"comments before, between and after", "# copied\r\nfile:///home/ada/Report%202026.pdf\r\n#\r\nfile:///home/ada/x.png\r\n# end\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Pasteboard::fileURLsFromURIList(c.uriList), two) << c.sender;
+
+    // The GNOME list from the same senders carries the same padding.
+    EXPECT_EQ(Pasteboard::fileURLsFromCopiedFiles("copy\nfile:///home/ada/Report%202026.pdf\nfile:///home/ada/x.png" + nul),
+              two);
+    EXPECT_FALSE(Pasteboard::fileURLsFromURIList(nul + nul + "\r\n# nothing\r\n")) << "only padding is no list";
+}
+
 TEST(PasteboardFormats, APictureBombIsCheckedScaledDownAndKeptAsItCame)
 {
     // 7 000 × 7 000 pixels in 140 kB: 196 MB decoded in full.

@@ -357,6 +357,33 @@ TEST_F(CaptureX11PolledByTheTest, TheMainThreadNeverWaitsForAnOwner)
     EXPECT_EQ(m->items()[0]->content().size(), big.size());
 }
 
+TEST_F(CaptureX11PolledByTheTest, ACopyMadeJustBeforeOurWriteIsKept)
+{
+    // The poll never runs by itself here, so the fresh copy can only be captured on the way to
+    // our write: the user copies in a GTK application, then pastes an older item at once.
+    auto older = copyAndPoll([&] { return start(QStringLiteral(TOVAN_TEST_GTK_COPY), {QStringLiteral("text"), QStringLiteral("older item")}); });
+    ASSERT_FALSE(m->items().empty());
+    const auto olderItem = m->items().front();
+    ASSERT_EQ(olderItem->content(), QStringLiteral("older item"));
+
+    const qint64 before = pasteboard.changeCount();
+    auto fresh = start(QStringLiteral(TOVAN_TEST_GTK_COPY), {QStringLiteral("text"), QStringLiteral("just copied")});
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; })) << "the copy was never read";
+    ASSERT_TRUE(m->write(*olderItem));
+    m->syncChangeCountToPasteboard();
+
+    const auto texts = [&] {
+        QStringList all;
+        for (const auto& item : m->items())
+            all << item->content();
+        return all;
+    };
+    EXPECT_TRUE(pollUntil([&] { return texts().contains(QStringLiteral("just copied")); }, kPatienceMs))
+        << contents().toStdString();
+    EXPECT_TRUE(texts().contains(QStringLiteral("older item"))) << contents().toStdString();
+    EXPECT_EQ(QString::fromUtf8(read(QStringLiteral("UTF8_STRING"))), QStringLiteral("older item")) << "then pasted";
+}
+
 TEST_F(CaptureX11, OurWritesAreNotCapturedAndPasteInEveryForm)
 {
     auto rich = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("bold ✓"), ContentType::text);

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -199,6 +200,55 @@ TEST_F(PasteX11, EveryRefusalThatCanHappenHere)
     EXPECT_EQ(AutoPasteService::paste(std::optional<platform::RunningApp>()), Outcome::refused(Refusal::noFrontmostApp));
     EXPECT_EQ(toastText(toast, Refusal::noFrontmostApp), blocked);
     EXPECT_FALSE(target->sawLine(QStringLiteral("text:never")));
+}
+
+TEST_F(PasteX11, TerminalsReceiveTheTextAndNoControlByte)
+{
+    // Real terminals, each running `cat` on a raw tty into a file: every byte the paste keys
+    // produce lands there as it is (Ctrl+V would arrive as ^V).
+    struct Terminal {
+        QString program;
+        QStringList arguments; // the command comes after these
+        bool joinCommand;      // LXTerminal takes the command as one string
+    };
+    const Terminal terminals[] = {
+        {QStringLiteral("xterm"), {QStringLiteral("-e")}, false},                               // Shift+Insert, PRIMARY
+        {QStringLiteral("lxterminal"), {QStringLiteral("--no-remote"), QStringLiteral("-e")}, true}, // Ctrl+Shift+V
+    };
+    for (const Terminal& terminal : terminals) {
+        SCOPED_TRACE(terminal.program.toStdString());
+        QTemporaryDir dir;
+        const QString received = dir.filePath(QStringLiteral("received"));
+        const QString script = QStringLiteral("stty raw -echo; exec cat > '%1'").arg(received);
+        QStringList arguments = terminal.arguments;
+        if (terminal.joinCommand)
+            arguments << QStringLiteral("sh -c \"%1\"").arg(script);
+        else
+            arguments << QStringLiteral("sh") << QStringLiteral("-c") << script;
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(terminal.program, arguments);
+        ASSERT_TRUE(process.waitForStarted()) << "not installed: scripts/install-deps.sh";
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(received) && isFrontmost(process.processId()); }))
+            << "the terminal never came up in front, ready to read";
+
+        const QString text = QStringLiteral("echo pasted from %1").arg(terminal.program);
+        const ClipboardItem item(QUuid::createUuid(), text, ContentType::text);
+        ASSERT_TRUE(ClipboardManager::shared().write(item));
+        ClipboardManager::shared().syncChangeCountToPasteboard();
+        EXPECT_EQ(AutoPasteService::paste(std::optional(runningApp(process.processId()))), Outcome::posted());
+
+        QByteArray bytes;
+        EXPECT_TRUE(waitUntil([&] {
+            QFile file(received);
+            bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return bytes.size() >= text.size();
+        })) << bytes.toStdString();
+        EXPECT_EQ(QString::fromUtf8(bytes), text) << "no control byte before, in or after the text";
+        process.kill();
+        process.waitForFinished();
+    }
 }
 
 TEST_F(PasteX11, CaretLocatorFindsTheCaretNotTheMouse)
