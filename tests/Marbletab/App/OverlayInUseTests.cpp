@@ -164,10 +164,10 @@ protected:
 
 } // namespace
 
-TEST_F(OverlayInUse, EntriesWithoutTheirWindowAreOfferedDisabledAndTheirKeysDoNothing)
+TEST_F(OverlayInUse, OnlyEntriesWithoutTheirWindowAreOfferedDisabled)
 {
     ContentView& view = content();
-    // The footer's settings button (and the snippets button, whose sheet is built).
+    // The footer's buttons: every one has its window now.
     const auto button = [&](const QString& name) -> QToolButton* {
         for (QToolButton* b : view.footer()->findChildren<QToolButton*>())
             if (b->accessibleName() == name)
@@ -175,7 +175,7 @@ TEST_F(OverlayInUse, EntriesWithoutTheirWindowAreOfferedDisabledAndTheirKeysDoNo
         return nullptr;
     };
     ASSERT_TRUE(button("Settings") && button("Snippets") && button("Keep overlay open"));
-    EXPECT_FALSE(button("Settings")->isEnabled());
+    EXPECT_TRUE(button("Settings")->isEnabled());
     EXPECT_TRUE(button("Snippets")->isEnabled());
     EXPECT_TRUE(button("Keep overlay open")->isEnabled());
 
@@ -184,8 +184,8 @@ TEST_F(OverlayInUse, EntriesWithoutTheirWindowAreOfferedDisabledAndTheirKeysDoNo
     for (const MoreMenuModel::Entry& entry : view.moreMenu().entries)
         if (!entry.isSeparator)
             (entry.enabled ? enabled : disabled) << entry.title;
-    EXPECT_EQ(disabled, (QStringList{"Settings…", "Analytics"}));
-    for (const char* live : {"Tovan Help…", "Welcome to Tovan", "Check for Updates…", "Clear History…", "Restart", "Quit"})
+    EXPECT_EQ(disabled, (QStringList{"Analytics"}));
+    for (const char* live : {"Tovan Help…", "Settings…", "Welcome to Tovan", "Check for Updates…", "Clear History…", "Restart", "Quit"})
         EXPECT_TRUE(enabled.contains(QString::fromUtf8(live))) << live;
 
     // The row menu's entries.
@@ -201,7 +201,7 @@ TEST_F(OverlayInUse, EntriesWithoutTheirWindowAreOfferedDisabledAndTheirKeysDoNo
     };
     collect(menu);
     delete menu;
-    EXPECT_EQ(disabledActions, (QStringList{"Edit Presets…"}));
+    EXPECT_TRUE(disabledActions.isEmpty()) << disabledActions.join(u',').toStdString();
 
     // The group picker's footer rows.
     Q_EMIT panel().findChild<SurfaceSwitchView*>()->groupPickerRequested();
@@ -214,11 +214,6 @@ TEST_F(OverlayInUse, EntriesWithoutTheirWindowAreOfferedDisabledAndTheirKeysDoNo
     EXPECT_EQ(footerRows, (QStringList{"New Group… on", "Manage… on"}));
     key(Qt::Key_Escape);
     EXPECT_FALSE(content().panelModalIsOpen());
-
-    // Ctrl+, does nothing: the overlay stays as it was, with the keyboard.
-    key(Qt::Key_Comma, Qt::ControlModifier);
-    EXPECT_TRUE(panel().isVisible());
-    EXPECT_EQ(QApplication::activeWindow(), &panel());
 }
 
 TEST_F(OverlayInUse, MessagesAndSheetsOpenOverTheOverlayWithoutMaximising)

@@ -64,8 +64,8 @@ protected:
         target_ = startTarget(QStringLiteral("MainRoadTarget"), environment);
         ASSERT_FALSE(target_->waitForLine(QStringLiteral("ready")).isEmpty()) << "the target never got the focus";
         ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); }));
-        // The target's field reports no caret bounds, so the overlay opens by the pointer; a pointer
-        // in the upper half, wherever an earlier test left it, opens it below with the newest row on top.
+        // The overlay opens by the target's caret; where the caret cannot be found, by the pointer,
+        // which in the upper half (wherever an earlier test left it) opens it below.
         ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("200")}));
     }
 
@@ -116,8 +116,10 @@ TEST_F(MainRoad, ASearchNarrowsToOneItemAndReturnPastesItIntoTheTarget)
 TEST_F(MainRoad, TwoSelectedRowsArePastedTogether)
 {
     open(3);
-    // The newest row is selected; Shift+Down adds the next one.
-    ASSERT_TRUE(key(QStringLiteral("shift+Down")));
+    // The newest row is selected; Shift with the arrow towards the older rows adds the next one
+    // (above the caret the list is reversed, the newest row at the bottom).
+    const bool reversed = tovan_->log().contains(QStringLiteral("reversed=yes"));
+    ASSERT_TRUE(key(reversed ? QStringLiteral("shift+Up") : QStringLiteral("shift+Down")));
     ASSERT_TRUE(key(QStringLiteral("Return")));
     // One paste, the older copy first.
     EXPECT_EQ(waitForTargetText(QStringLiteral("gamma")), "beta second copy, gamma third copy") << log();

@@ -369,8 +369,7 @@ TEST_F(CaptureX11PolledByTheTest, ACopyMadeJustBeforeOurWriteIsKept)
     const qint64 before = pasteboard.changeCount();
     auto fresh = start(QStringLiteral(TOVAN_TEST_GTK_COPY), {QStringLiteral("text"), QStringLiteral("just copied")});
     ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; })) << "the copy was never read";
-    ASSERT_TRUE(m->write(*olderItem));
-    m->syncChangeCountToPasteboard();
+    ASSERT_EQ(writeNow(*m, olderItem), ClipboardManager::WriteResult::written);
 
     const auto texts = [&] {
         QStringList all;

@@ -234,9 +234,11 @@ TEST_F(PasteX11, TerminalsReceiveTheTextAndNoControlByte)
             << "the terminal never came up in front, ready to read";
 
         const QString text = QStringLiteral("echo pasted from %1").arg(terminal.program);
-        const ClipboardItem item(QUuid::createUuid(), text, ContentType::text);
-        ASSERT_TRUE(ClipboardManager::shared().write(item));
-        ClipboardManager::shared().syncChangeCountToPasteboard();
+        const auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), text, ContentType::text);
+        bool written = false;
+        ClipboardManager::shared().write(
+            item, [&written](ClipboardManager::WriteResult result) { written = result == ClipboardManager::WriteResult::written; });
+        ASSERT_TRUE(written) << "a text is written at once";
         EXPECT_EQ(AutoPasteService::paste(std::optional(runningApp(process.processId()))), Outcome::posted());
 
         QByteArray bytes;
