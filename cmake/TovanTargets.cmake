@@ -19,10 +19,11 @@ endif()
 # Programs and libraries keep their debug information compressed, at a third of its size.
 target_link_options(tovan_options INTERFACE $<$<CONFIG:Debug,RelWithDebInfo>:-gz>)
 
-# Precompiled Qt and standard headers, shared by every target that asks for them. Builds in
-# several work trees of one repository turn them off to share one compiler cache (a precompiled
-# header differs from tree to tree, so every file compiled with it misses the cache).
-option(TOVAN_PCH "Precompile the common Qt and standard headers" ON)
+# Precompiled Qt and standard headers, shared by every target that asks for them. Off by default:
+# a precompiled header differs from work tree to work tree, so every file compiled with it misses
+# the compiler cache that several trees of one repository share; a single clean build is faster
+# with it on.
+option(TOVAN_PCH "Precompile the common Qt and standard headers" OFF)
 set(TOVAN_PCH_HEADERS
   <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QHash> <QtCore/QList> <QtCore/QObject>
   <QtCore/QString> <QtCore/QStringList> <QtCore/QTimer> <QtCore/QUuid> <QtCore/QVariant>
