@@ -49,14 +49,17 @@ namespace {
 QPointer<AppDelegate> sharedDelegate;
 
 // The save on the way out: quitting can afford to wait a while for another program's lock on
-// the store, which a save on the running app's main thread never does.
+// the store, and for the store's writer thread to put the saves on disk, which a save on the
+// running app's main thread never does.
 void saveBeforeExit(PersistenceSaveRecovery& recovery, platform::ModelContext& context)
 {
-    constexpr int busyTimeoutMs = 5000;
+    constexpr int waitMs = 5000;
     platform::ModelContainer& container = context.container();
-    container.setBusyTimeout(busyTimeoutMs);
+    container.setBusyTimeout(waitMs);
     const auto restore = qScopeGuard([&] { container.setBusyTimeout(platform::ModelContainer::defaultBusyTimeoutMs); });
     recovery.saveOrThrow(context);
+    if (!container.waitForWrites(waitMs))
+        qCWarning(lcAppDelegate) << "The last saves were not on disk yet when quitting";
 }
 
 } // namespace

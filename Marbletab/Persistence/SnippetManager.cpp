@@ -411,13 +411,23 @@ ClipboardCollection* SnippetManager::findCollection(const QUuid& id) const
 
 void SnippetManager::addItemToCollection(const QUuid& itemID, const QUuid& collectionID)
 {
+    addItemsToCollection({itemID}, collectionID);
+}
+
+void SnippetManager::addItemsToCollection(const QList<QUuid>& itemIDs, const QUuid& collectionID)
+{
     ClipboardCollection* collection = findCollection(collectionID);
     if (!collection)
         return;
     QList<QUuid> ids = collection->itemIDs();
-    if (ids.contains(itemID))
+    QSet<QUuid> held(ids.begin(), ids.end());
+    for (const QUuid& itemID : itemIDs)
+        if (!held.contains(itemID)) {
+            held.insert(itemID);
+            ids.push_back(itemID);
+        }
+    if (ids.size() == collection->itemIDs().size())
         return;
-    ids.push_back(itemID);
     collection->setItemIDs(std::move(ids));
     flush();
     Q_EMIT changed();

@@ -94,6 +94,8 @@ public:
     // The text after every enabled rule in order, or nothing when a rule blocks it.
     std::optional<QString> applyRules(const QString& text) const;
     void addItemToCollection(const QUuid& itemID, const QUuid& collectionID);
+    // Adds the items the collection does not hold yet, in order, with one save and one change.
+    void addItemsToCollection(const QList<QUuid>& itemIDs, const QUuid& collectionID);
     void removeItemFromCollection(const QUuid& itemID, const QUuid& collectionID);
     bool isItemInAnyCollection(const QUuid& itemID) const;
     bool pruneDanglingItemIDs(const QSet<QUuid>& validItemIDs);

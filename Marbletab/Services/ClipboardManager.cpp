@@ -421,13 +421,14 @@ void ClipboardManager::migratePinnedToSavedIfNeeded(platform::UserDefaults& defa
         qCWarning(lcClipboardManager) << "pin→Saved migration postponed: the Saved group could not be created";
         return;
     }
-    qint64 count = 0;
-    for (const auto& entry : items_) {
-        if (!entry->isPinned())
-            continue;
-        d_.snippets->addItemToCollection(entry->id(), ClipboardCollection::savedGroupID());
-        ++count;
-    }
+    // One change of the group for all pins: a save per item held a large history's launch for
+    // seconds.
+    QList<QUuid> pinned;
+    for (const auto& entry : items_)
+        if (entry->isPinned())
+            pinned.append(entry->id());
+    d_.snippets->addItemsToCollection(pinned, ClipboardCollection::savedGroupID());
+    const qint64 count = pinned.size();
     if (!d_.snippets->flush()) {
         qCWarning(lcClipboardManager) << "pin→Saved migration postponed: the Saved group could not be saved";
         return;

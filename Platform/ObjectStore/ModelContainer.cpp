@@ -23,6 +23,7 @@ int ModelContainer::failNextWrites() const { return engine_->failNextWrites; }
 void ModelContainer::setMaxPageCount(qint64 pages) { engine_->setMaxPageCount(pages); }
 qint64 ModelContainer::pageCount() const { return engine_->pageCount(); }
 void ModelContainer::setBusyTimeout(int milliseconds) { engine_->setBusyTimeout(milliseconds); }
+bool ModelContainer::waitForWrites(int timeoutMs) { return engine_->waitForWrites(timeoutMs); }
 quint64 ModelContainer::externalReadCount() const { return engine_->externalReads; }
 
 void ModelContainer::prewriteExternal(const EntityType& entity, int field, const QByteArray& bytes, std::function<void()> done)

@@ -46,7 +46,8 @@
 //         .fetchLimit = 100});
 //
 // Storage: one table per entity, one column per field; UUIDs as upper-case text, dates as REAL
-// seconds since the Unix epoch, lists as JSON text, booleans as 0/1. WAL, synchronous=FULL.
+// seconds since the Unix epoch, lists as JSON text, booleans as 0/1. WAL; saves commit at
+// synchronous=NORMAL and the container's writer thread flushes them to disk (ModelContainer).
 
 #include "Platform/ObjectStore/EntityType.h"
 #include "Platform/ObjectStore/FetchDescriptor.h"

@@ -384,14 +384,24 @@ void checkExistingFile(const QString& path)
         throw corrupt(QStringLiteral("truncated"));
 
     // Read the schema through an immutable connection: no locks, no -wal or -shm files, no writes.
-    const QByteArray uri = QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded() + "?immutable=1";
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema; PRAGMA user_version;", nullptr, nullptr, nullptr);
-    const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    sqlite3_close_v2(db);
-    if (rc != SQLITE_OK)
+    const QByteArray uri = QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded();
+    QString message;
+    const auto readsSchema = [&](const QByteArray& name) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema; PRAGMA user_version;", nullptr, nullptr, nullptr);
+        message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        return rc == SQLITE_OK;
+    };
+    if (readsSchema(uri + "?immutable=1"))
+        return;
+    // A store in use (its log and shared-memory files are there) may be having its log copied
+    // into it by another connection just now, which a read without locks can see half done. Such a
+    // store is read again as its connections read it, which creates no file.
+    const bool inUse = QFileInfo::exists(path + QStringLiteral("-wal")) && QFileInfo::exists(path + QStringLiteral("-shm"));
+    if (!inUse || !readsSchema(uri))
         throw corrupt(message);
 }
 
@@ -469,9 +479,14 @@ struct StoreEngine::Private {
     sqlite3* prewriteDb = nullptr; // the prewriter's own connection
     QThreadPool reader;            // one thread: reads off the calling thread
     sqlite3* readerDb = nullptr;   // the reader's own read-only connection
+    // A sync of the log is queued on the prewriter's thread; commits meanwhile ride on it.
+    std::atomic<bool> syncQueued{false};
+    std::function<void()> beforeLogSync; // test hook, on the prewriter's thread
 
     ~Private()
     {
+        if (db)
+            sqlite3_wal_hook(db, nullptr, nullptr);
         prewriter.waitForDone();
         reader.waitForDone();
         indexes.clear();
@@ -494,6 +509,68 @@ struct StoreEngine::Private {
             throw StoreError(W, QStringLiteral("Cannot open a second connection to the store"));
         sqlite3_busy_timeout(prewriteDb, 5000);
         exec(prewriteDb, QStringLiteral("PRAGMA wal_autocheckpoint = 0"), W);
+    }
+
+    // After every commit of the main connection, on the committing thread. The main connection
+    // commits without waiting for the disk (synchronous=NORMAL, no checkpoints of its own): the
+    // commit is in the log at once, for every reader of the store and for this process dying, and
+    // the prewriter's thread makes it durable a moment later.
+    static int committed(void* self, sqlite3*, const char*, int)
+    {
+        static_cast<Private*>(self)->scheduleLogSync();
+        return SQLITE_OK;
+    }
+
+    void scheduleLogSync()
+    {
+        if (syncQueued.exchange(true))
+            return;
+        prewriter.start([this] {
+            // Commits from now on need a sync after this one.
+            syncQueued = false;
+            if (beforeLogSync)
+                beforeLogSync();
+            try {
+                syncLog();
+            } catch (const StoreError& error) {
+                qCWarning(lcObjectStore) << "Could not write the store's log to disk:" << error.message();
+            }
+        });
+    }
+
+    // On the prewriter's thread: flushes the log, copies it into the store file and flushes that
+    // (a checkpoint at full durability, which also keeps the log short). When frames stay in the
+    // log (a reader still needs them, or the store file could not grow) the log itself is
+    // flushed where it is.
+    void syncLog()
+    {
+        constexpr auto W = StoreError::Kind::write;
+        openPrewriteConnection();
+        exec(prewriteDb, QStringLiteral("PRAGMA synchronous = FULL"), W);
+        int logFrames = 0;
+        int copiedFrames = 0;
+        const int rc = sqlite3_wal_checkpoint_v2(prewriteDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);
+        if (rc == SQLITE_OK && copiedFrames >= logFrames)
+            return;
+        flushLogFile();
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+            throw StoreError(W, QStringLiteral("Cannot copy the store's log into the store: %1").arg(QString::fromUtf8(sqlite3_errmsg(prewriteDb))), rc);
+    }
+
+    void flushLogFile()
+    {
+        constexpr auto W = StoreError::Kind::write;
+        const int fd = ::open(QFile::encodeName(path + QStringLiteral("-wal")).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT)
+                return;
+            throw StoreError(W, QStringLiteral("Cannot open the store's log: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        }
+        const int synced = ::fdatasync(fd);
+        const int error = errno;
+        ::close(fd);
+        if (synced != 0)
+            throw StoreError(W, QStringLiteral("Cannot flush the store's log: %1").arg(QString::fromLocal8Bit(strerror(error))));
     }
 
     // On the reader's thread, once: a read-only connection of its own, which sees what saves
@@ -812,7 +889,9 @@ StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelC
             if (!mode.step(StoreError::Kind::open) || columnText(mode.get(), 0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
                 throw StoreError(StoreError::Kind::open, QStringLiteral("The store %1 cannot use write-ahead logging").arg(path));
         }
-        exec(d->db, QStringLiteral("PRAGMA synchronous = FULL; PRAGMA foreign_keys = OFF; PRAGMA temp_store = MEMORY; "
+        d->beforeLogSync = options.beforeLogSync;
+        sqlite3_wal_hook(d->db, &Private::committed, d.get());
+        exec(d->db, QStringLiteral("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = OFF; PRAGMA temp_store = MEMORY; "
                               "PRAGMA mmap_size = 0; PRAGMA cache_size = -2048"), StoreError::Kind::open);
         d->createOrUpgrade();
         // Looking over every side row costs tens of milliseconds in a large store: not on the way
@@ -1185,6 +1264,11 @@ std::optional<QByteArray> StoreEngine::loadExternal(const EntityType& entity, qi
     QByteArray bytes = columnBytes(select.get(), 0);
     select.reset();  // lets SQLite drop the row's pages
     return bytes;
+}
+
+bool StoreEngine::waitForWrites(int timeoutMs)
+{
+    return d->prewriter.waitForDone(timeoutMs);
 }
 
 void StoreEngine::setBusyTimeout(int milliseconds)

@@ -78,6 +78,10 @@ public:
     SubstringIndex* substringIndex(const EntityType& entity) const;
     sqlite3* connection() const;
 
+    // Waits at most `timeoutMs` until every commit is on disk and every write ahead is done;
+    // true when they are.
+    bool waitForWrites(int timeoutMs);
+
     int failNextWrites = 0;
     quint64 externalReads = 0;
     void setMaxPageCount(qint64 pages);

@@ -4,6 +4,7 @@
 #include "StoreTestSupport.h"
 
 #include "Platform/ObjectStore/ModelContext.h"
+#include "support/StoreFileAlone.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,13 @@ struct PendingWork {
     }
 
     size_t savedItems() { return savedRows<ClipboardItem>(shell.container->mainContext()).size(); }
+    // The items the store's writer thread has put into the store file itself: on disk, not only
+    // in the log that saves commit to.
+    QList<QString> itemsInStoreFileAlone()
+    {
+        return testsupport::columnInStoreFileAlone(shell.container->path(), shell.dir.filePath(QStringLiteral("alone.store")),
+                                                   "ClipboardItem", "content");
+    }
 };
 
 } // namespace
@@ -83,6 +91,7 @@ TEST(Quit, SavesWorkAFailedSaveKeptBeforeQuitting)
     EXPECT_EQ(work.shell.quits, 1);
     EXPECT_EQ(work.shell.saveAlertsShown, 0);
     EXPECT_EQ(work.savedItems(), 1u);
+    EXPECT_EQ(work.itemsInStoreFileAlone(), QList<QString>{work.item->content()});
     EXPECT_FALSE(work.shell.recovery.isPresenting());
 }
 
@@ -128,6 +137,7 @@ TEST(Quit, SigtermSavesWithoutAskingAndQuits)
         PendingWork work(1);
         work.delegate->terminateFromSignal();
         EXPECT_EQ(work.savedItems(), 1u);
+        EXPECT_EQ(work.itemsInStoreFileAlone(), QList<QString>{work.item->content()});
         EXPECT_EQ(work.shell.quits, 1);
     }
     {

@@ -1,10 +1,13 @@
 #include "tests/Platform/ObjectStore/StoreTestSupport.h"
 #include "support/Soak.h"
+#include "support/StoreFileAlone.h"
 #include "support/WaitUntil.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QSet>
+#include <QThread>
 
 #include <csignal>
 #include <random>
@@ -322,4 +325,50 @@ TEST_F(StoreTest, KilledWhileSavingStoreOpensWithEveryReportedSave)
             << "a reported save is missing";
     }
     EXPECT_GE(reported.size(), killedMidLoop);  // every run killed mid-loop had reported at least one save
+}
+
+// A save commits without waiting for the disk: the store's writer thread flushes the log and
+// copies it into the store file. With that thread held, saves still return and their rows are
+// read back at once, while the store file alone lacks them; the wait on the way out finds them
+// all there once the thread goes on.
+TEST_F(StoreTest, SavesLeaveTheDiskFlushToTheWriterThread)
+{
+    std::atomic<bool> holdWriter{false};
+    QSemaphore writerHeld;
+    QSemaphore releaseWriter;
+    std::atomic<bool> flushedOnMainThread{false};
+    QThread* const mainThread = QThread::currentThread();
+    auto container = open({.beforeLogSync = [&] {
+        if (QThread::currentThread() == mainThread)
+            flushedOnMainThread = true;
+        if (holdWriter) {
+            writerHeld.release();
+            releaseWriter.acquire();
+        }
+    }});
+    auto& context = container->mainContext();
+    const QString copy = otherDir.filePath(QStringLiteral("alone.store"));
+    const auto titlesInStoreFileAlone = [&] { return testsupport::columnInStoreFileAlone(path(), copy, "SampleRecord", "title"); };
+
+    context.insert(record(QStringLiteral("a first")));
+    context.save();
+    ASSERT_TRUE(container->waitForWrites(testsupport::kPatienceMs));
+    EXPECT_EQ(titlesInStoreFileAlone(), QList<QString>{QStringLiteral("a first")});
+
+    holdWriter = true;
+    for (const QString& title : {QStringLiteral("b second"), QStringLiteral("c third")}) {
+        context.insert(record(title));
+        context.save();
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return writerHeld.available() > 0; }));
+    EXPECT_EQ(context.fetchCount<SampleRecord>({.includePendingChanges = false}), 3);
+    EXPECT_EQ(titlesInStoreFileAlone(), QList<QString>{QStringLiteral("a first")});
+    EXPECT_FALSE(container->waitForWrites(0));
+
+    holdWriter = false;
+    releaseWriter.release();
+    ASSERT_TRUE(container->waitForWrites(testsupport::kPatienceMs));
+    EXPECT_EQ(titlesInStoreFileAlone(),
+              (QList<QString>{QStringLiteral("a first"), QStringLiteral("b second"), QStringLiteral("c third")}));
+    EXPECT_FALSE(flushedOnMainThread);
 }

@@ -302,6 +302,37 @@ TEST(History, PinnedToSavedMigrationIsDoneOnlyOnceItsSavesWentThrough)
     EXPECT_EQ(savedMembers(f, ClipboardCollection::savedGroupID()), QList<QUuid>{pinned->id()});
 }
 
+// A large history's pins go into Saved with one save: a save per pin held the launch for seconds.
+TEST(History, PinnedToSavedMigrationFilesEveryPinWithOneSave)
+{
+    CaptureFixture f;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+    std::vector<ClipboardManager::ItemPtr> pinned;
+    for (int i = 0; i < 300; ++i) {
+        auto item = f.addStored(QStringLiteral("item %1").arg(i), start.addSecs(i));
+        if (i % 3 != 1) {
+            item->setIsPinned(true);
+            pinned.push_back(item);
+        }
+    }
+    f.container->mainContext().save();
+    f.snippets->addItemToCollection(pinned.front()->id(), ClipboardCollection::savedGroupID()); // already there
+    auto& m = f.make();
+    m.loadItems();
+    int saves = 0;
+    QObject::connect(&f.container->mainContext(), &platform::ModelContext::didSave, [&] { ++saves; });
+
+    m.migratePinnedToSavedIfNeeded(*f.settings);
+
+    const QList<QUuid> members = savedMembers(f, ClipboardCollection::savedGroupID());
+    EXPECT_EQ(members.size(), qsizetype(pinned.size()));
+    for (const auto& item : pinned)
+        EXPECT_TRUE(members.contains(item->id()));
+    EXPECT_EQ(members.front(), pinned.front()->id());
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(f.settings->boolValue(QStringLiteral("didMigratePinnedToSaved_v1")));
+}
+
 TEST(MissingFiles, CandidatesAndTheScan)
 {
     QTemporaryDir dir;
