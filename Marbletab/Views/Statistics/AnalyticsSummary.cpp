@@ -1,5 +1,7 @@
 #include "Marbletab/Views/Statistics/AnalyticsSummary.h"
 
+#include "Marbletab/Themes/ContentTypeSymbol.h"
+
 #include <QTime>
 
 #include <algorithm>
@@ -15,17 +17,7 @@ QString typeName(ContentType type)
 
 QString typeIcon(ContentType type)
 {
-    switch (type) {
-    case ContentType::text: return QStringLiteral("doc.text");
-    case ContentType::code: return QStringLiteral("chevron.left.forwardslash.chevron.right");
-    case ContentType::url: return QStringLiteral("link");
-    case ContentType::email: return QStringLiteral("envelope");
-    case ContentType::phone: return QStringLiteral("phone");
-    case ContentType::color: return QStringLiteral("paintpalette");
-    case ContentType::image: return QStringLiteral("photo");
-    case ContentType::file: return QStringLiteral("doc");
-    }
-    return {};
+    return contentTypeSymbol(type);
 }
 
 qint64 clipCount(const ClipboardStatistics& statistics, AnalyticsTimePeriod period)

@@ -5,6 +5,7 @@
 #include "Marbletab/Utilities/SettingsKey.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
+#include "Marbletab/Views/Common/WindowPresenter.h"
 #include "Marbletab/Views/Statistics/AnalyticsView.h"
 #include "Platform/UserDefaults.h"
 
@@ -46,15 +47,7 @@ AnalyticsWindowController::Dependencies AnalyticsWindowController::Dependencies:
         .settings = &platform::UserDefaults::standard(),
         .registerOpen = [](QWidget* window) { WelcomePresentationCoordinator::shared().registerOpen(window); },
         .retire = [](QWidget* window) { WelcomePresentationCoordinator::shared().retire(window); },
-        .present =
-            [](QWidget* window) {
-                if (window->isMinimized())
-                    window->showNormal();
-                else
-                    window->show();
-                window->raise();
-                window->activateWindow();
-            },
+        .present = &WindowPresenter::present,
     };
 }
 
