@@ -88,6 +88,8 @@ void AnalyticsManager::saveNow()
 void AnalyticsManager::recordClipboard(const ClipboardItem& item)
 {
     resetPeriodsIfNeeded();
+    // One look-up of the zone per capture: building the system zone reads the zone database.
+    const QTimeZone zone = d_.timeZone();
     ++statistics_.totalClipboards;
     ++statistics_.todayClipboards;
     ++statistics_.thisWeekClipboards;
@@ -99,9 +101,9 @@ void AnalyticsManager::recordClipboard(const ClipboardItem& item)
     if (const std::optional<QString> app = item.sourceApp(); app && !app->isEmpty())
         ++statistics_.mostUsedApps[*app];
 
-    const QDateTime captured = item.timestamp().toTimeZone(d_.timeZone());
+    const QDateTime captured = item.timestamp().toTimeZone(zone);
     ++statistics_.hourlyDistribution[captured.time().hour()];
-    ++statistics_.dailyHistory[captured.date().startOfDay(d_.timeZone()).toUTC()];
+    ++statistics_.dailyHistory[captured.date().startOfDay(zone).toUTC()];
 
     updateContentLengthStats(graphemeCount(item.content()));
     changed();
@@ -141,7 +143,7 @@ double AnalyticsManager::getTypePercentage(ContentType type) const
 QList<QPair<QDateTime, qint64>> AnalyticsManager::getLast7DaysActivity() const
 {
     const QTimeZone zone = d_.timeZone();
-    const QDate today = localDate(d_.now());
+    const QDate today = d_.now().toTimeZone(zone).date();
     QList<QPair<QDateTime, qint64>> days;
     days.reserve(7);
     for (int back = 6; back >= 0; --back) {
@@ -150,11 +152,6 @@ QList<QPair<QDateTime, qint64>> AnalyticsManager::getLast7DaysActivity() const
             days.append({start, statistics_.dailyHistory.value(start, 0)});
     }
     return days;
-}
-
-QDate AnalyticsManager::localDate(const QDateTime& moment) const
-{
-    return moment.toTimeZone(d_.timeZone()).date();
 }
 
 QDate AnalyticsManager::weekStart(QDate day) const
@@ -187,8 +184,9 @@ void AnalyticsManager::loadStatistics()
 bool AnalyticsManager::resetPeriodsIfNeeded()
 {
     const QDateTime now = d_.now();
-    const QDate last = localDate(lastResetDate_);
-    const QDate today = localDate(now);
+    const QTimeZone zone = d_.timeZone();
+    const QDate last = lastResetDate_.toTimeZone(zone).date();
+    const QDate today = now.toTimeZone(zone).date();
     if (last == today)
         return false;
     statistics_.todayClipboards = 0;

@@ -75,7 +75,6 @@ Q_SIGNALS:
     void statisticsChanged();
 
 private:
-    QDate localDate(const QDateTime& moment) const;
     QDate weekStart(QDate day) const;
     void loadStatistics();
     // Zeroes the counters of a day, week or month that has ended; true when anything changed.

@@ -21,7 +21,6 @@ StatCard::StatCard(QWidget* parent)
     icon_->setFixedSize(iconSize);
     layout->addWidget(icon_);
     QFont valueFont = textStyleFont(TextStyle::title2);
-    valueFont.setPointSizeF(valueFont.pointSizeF() * 1.3);
     valueFont.setBold(true);
     value_->setFont(valueFont);
     layout->addWidget(value_);
