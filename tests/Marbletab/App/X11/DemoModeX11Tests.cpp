@@ -72,21 +72,28 @@ protected:
             << "active: " << desktop::activeWindowName().toStdString() << "\n" << log();
     }
 
-    // Ctrl+F, the query, Return: the hit's control has the keyboard; Space presses it.
-    void pressBySearch(const QString& query)
+    // Ctrl+F, the query, Return: the hit's control gets the keyboard once its group is built;
+    // Space presses it. Asked again while `effect` is not in the log: the group opens lazily, and
+    // on a loaded machine the first Space can come before the keyboard has moved.
+    void pressBySearch(const QString& query, const QString& effect)
     {
-        ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+f")));
-        ASSERT_TRUE(desktop::typeText(query));
-        ASSERT_TRUE(desktop::key(QStringLiteral("Return")));
-        ASSERT_TRUE(desktop::key(QStringLiteral("space")));
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+f")));
+            ASSERT_TRUE(desktop::typeText(query));
+            ASSERT_TRUE(desktop::key(QStringLiteral("Return")));
+            ASSERT_TRUE(desktop::key(QStringLiteral("space")));
+            if (tovan_->waitForLog(effect, 5000))
+                return;
+        }
+        FAIL() << "no " << effect.toStdString() << "\n" << log();
     }
 
     // "Showcase" from the demo tools; copies made meanwhile are held back, not stored.
     void enableDemoAndCopy()
     {
         openSettings();
-        pressBySearch(QStringLiteral("showcase"));
-        ASSERT_TRUE(tovan_->waitForLog(QStringLiteral("demo mode on: showcase, 12 items"), kShortMs)) << log();
+        pressBySearch(QStringLiteral("showcase"), QStringLiteral("demo mode on: showcase, 12 items"));
+        ASSERT_FALSE(HasFatalFailure());
         copy("copied during demo one");
         ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("capture held back:"), 1, kShortMs)) << log();
         copy("copied during demo two");
@@ -105,8 +112,9 @@ const QStringList everything{"copied during demo one", "copied during demo two",
 TEST_F(DemoModeInTheRunningApp, StoppingDemoModeStoresTheCopiesMadeMeanwhileAndNothingOfTheDemo)
 {
     enableDemoAndCopy();
-    pressBySearch(QStringLiteral("stop demo"));
-    ASSERT_TRUE(tovan_->waitForLog(QStringLiteral("demo mode off: 2 held-back captures stored"), kShortMs)) << log();
+    ASSERT_FALSE(HasFatalFailure());
+    pressBySearch(QStringLiteral("stop demo"), QStringLiteral("demo mode off: 2 held-back captures stored"));
+    ASSERT_FALSE(HasFatalFailure());
     // Each once: what was on the clipboard when demo mode ended is not taken again.
     EXPECT_TRUE(waitUntil([] { return storedTexts() == everything; }, kShortMs))
         << storedTexts().join(u'|').toStdString();
@@ -115,6 +123,7 @@ TEST_F(DemoModeInTheRunningApp, StoppingDemoModeStoresTheCopiesMadeMeanwhileAndN
 TEST_F(DemoModeInTheRunningApp, QuittingInDemoModeStoresTheCopiesMadeMeanwhile)
 {
     enableDemoAndCopy();
+    ASSERT_FALSE(HasFatalFailure());
     tovan_->terminate();
     ASSERT_TRUE(tovan_->waitForExit(kLaunchMs)) << log();
     EXPECT_EQ(storedTexts(), everything);
