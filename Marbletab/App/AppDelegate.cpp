@@ -13,6 +13,7 @@
 #include "Marbletab/Persistence/StartupPersistenceRecovery.h"
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Services/DemoMode/DemoCaptureAppearance.h"
+#include "Marbletab/Services/DemoMode/DemoModeController.h"
 #include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Services/VolumeMonitor.h"
 #include "Marbletab/Themes/AppearanceManager.h"
@@ -118,9 +119,9 @@ AppDelegate::Dependencies AppDelegate::Dependencies::live()
     };
 
     d.isControlKeyDown = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::MetaModifier); };
-    d.isDemoActive = [] { return false; };
-    d.enableDemo = [](DemoScenario) {};
-    d.disableDemo = [] {};
+    d.isDemoActive = [] { return DemoModeController::shared().isActive(); };
+    d.enableDemo = [](DemoScenario scenario) { DemoModeController::shared().enable(scenario); };
+    d.disableDemo = [] { DemoModeController::shared().disable(); };
     d.appearanceMode = [] { return AppearanceManager::shared().mode(); };
     d.setAppearanceMode = [](AppearanceMode mode) { AppearanceManager::shared().applyMode(mode); };
 
@@ -484,6 +485,9 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
         d_.presentQuitDisabledAlert();
         return TerminateReply::terminateCancel;
     }
+    // Captures held back by demo mode join the history first, so the guarded save covers them.
+    if (d_.isDemoActive())
+        d_.disableDemo();
     if (saveBeforeQuitting() == SaveOutcome::cancelled) {
         isRestarting = false;
         return TerminateReply::terminateCancel;
@@ -557,6 +561,8 @@ void AppDelegate::terminateFromSignal()
     qCInfo(lcAppDelegate) << "SIGTERM: saving pending changes and quitting";
     // While the store's opening alert is up there is nothing to save, and quitting ends it.
     if (storeOpened_ && !d_.isStoreOpening()) {
+        if (d_.isDemoActive())
+            d_.disableDemo();
         try {
             saveBeforeExit(d_.saveRecovery(), d_.mainContext());
         } catch (...) {

@@ -9,6 +9,7 @@
 #include "Marbletab/Views/Library/GroupManagementWindowController.h"
 #include "Marbletab/Views/Library/SmartListManagementView.h"
 #include "Marbletab/Views/Library/SnippetsView.h"
+#include "Marbletab/Views/Statistics/AnalyticsWindowController.h"
 
 namespace ContentViewWiring {
 
@@ -25,8 +26,6 @@ ContentView::Dependencies dependencies(AppDelegate& delegate)
             return store->shortcut(action);
         return chordwell::ShortcutActionTraits<TovanShortcutAction>::defaultShortcut(action);
     };
-    // The statistics window is not built yet: its entry stays empty, so the overlay offers it
-    // disabled.
     d.openHelp = [&delegate] {
         delegate.closeOverlay();
         TovanHelp::show();
@@ -35,6 +34,10 @@ ContentView::Dependencies dependencies(AppDelegate& delegate)
     // Format presets live on the Privacy & Rules tab.
     d.openPresetSettings = [&delegate] { SettingsWindowWiring::open(delegate, QStringLiteral("presets.section")); };
     d.showWelcome = [&delegate] { delegate.showWelcome(); };
+    d.showAnalytics = [&delegate] {
+        delegate.closeOverlay();
+        AnalyticsWindowController::shared().show();
+    };
     d.checkForUpdates = [](QWidget* window) { UpdaterController::shared().checkForUpdates(window); };
     d.restart = [] { AppRestartManager::restartApp(); };
     d.quit = [] { AppRestartManager::quit(); };

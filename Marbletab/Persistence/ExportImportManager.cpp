@@ -3,8 +3,10 @@
 #include "Marbletab/Models/ModelConversion.h"
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Persistence/StorageManager.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/Paths.h"
+#include "Platform/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,8 +72,15 @@ ExportImportManager::Dependencies ExportImportManager::Dependencies::live()
     return {
         .historyStore = []() -> StorageManager& { return StorageManager::shared(); },
         .libraryStore = []() -> SnippetManager& { return SnippetManager::shared(); },
-        // No statistics service is wired in yet; a JSON export then leaves the member out.
-        .currentStatistics = {},
+        // The statistics manager saves its record after every change, so the stored one is current.
+        // One that cannot be read is left out of the export.
+        .currentStatistics = []() -> std::optional<ClipboardStatistics> {
+            const auto bytes = SettingsKeys::clipboardStatistics.read(platform::UserDefaults::standard());
+            auto decoded = ClipboardStatistics::decodeFromSettings(bytes);
+            if (!decoded)
+                return std::nullopt;
+            return std::move(decoded).value();
+        },
     };
 }
 

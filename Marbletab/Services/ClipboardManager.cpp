@@ -3,8 +3,10 @@
 #include "Marbletab/Models/FileReference.h"
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Persistence/StorageManager.h"
+#include "Marbletab/Services/DemoMode/DemoModeController.h"
 #include "Marbletab/Services/LinkPreviewManager.h"
 #include "Marbletab/Services/MountSnapshot.h"
+#include "Marbletab/Services/Statistics/AnalyticsManager.h"
 #include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Services/VolumeMonitor.h"
 #include "Marbletab/Utilities/Calendar.h"
@@ -67,9 +69,9 @@ ClipboardManager::Dependencies ClipboardManager::Dependencies::live()
     d.notify = [](const QString& message) {
         platform::UserNotifications::shared().post(QStringLiteral("Tovan"), message);
     };
-    d.recordClipboard = [](const ClipboardItem&) {};
-    d.isDemoActive = [] { return false; };
-    d.bufferCapture = [](const ItemPtr&) {};
+    d.recordClipboard = [](const ClipboardItem& item) { AnalyticsManager::shared().recordClipboard(item); };
+    d.isDemoActive = [] { return DemoModeController::shared().isActive(); };
+    d.bufferCapture = [](const ItemPtr& item) { DemoModeController::shared().bufferCapture(item); };
     d.isTestRun = [] { return platform::isTestRun(); };
     d.mountedVolumes = [] { return MountSnapshot::current(); };
     d.nonLocalVolumes = [] { return FileReference::nonLocalVolumeRoots(); };

@@ -60,7 +60,7 @@ public:
         std::function<void(const QUuid& itemID)> discardItemFiles;
         // Tells the user something that needs their attention (a desktop notification).
         std::function<void(const QString& message)> notify;
-        // Usage statistics: counts a captured text item. No-op until statistics exist.
+        // Usage statistics: counts a captured text item.
         std::function<void(const ClipboardItem&)> recordClipboard;
         // Demo mode: whether it shows its own data, and where captures wait meanwhile.
         std::function<bool()> isDemoActive;

@@ -7,8 +7,10 @@
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Persistence/StorageManager.h"
 #include "Marbletab/Services/ClipboardManager.h"
+#include "Marbletab/Services/DemoMode/DemoModeController.h"
 #include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Services/PasteFeedbackPresenter.h"
+#include "Marbletab/Services/Statistics/AnalyticsManager.h"
 #include "Marbletab/Services/TempFileWriter.h"
 #include "Platform/FileViewer.h"
 #include "Platform/UserDefaults.h"
@@ -26,8 +28,8 @@ ClipboardViewModel::Dependencies ClipboardViewModel::Dependencies::live()
     d.now = [] { return QDateTime::currentDateTimeUtc(); };
     d.dateDetector = std::make_shared<DatePhraseDetector>(d.now);
     d.searchCandidates = HistorySearchIndex::shared().provider();
-    d.isDemoActive = [] { return false; };
-    d.recordSearch = [] {};
+    d.isDemoActive = [] { return DemoModeController::shared().isActive(); };
+    d.recordSearch = [] { AnalyticsManager::shared().recordSearch(); };
     d.undoShortcut = []() -> std::optional<chordwell::CustomKeyboardShortcut> { return std::nullopt; };
     d.postNotification = [](const QString& title, const QString& body, std::function<void()> undelivered) {
         platform::UserNotifications::shared().post(title, body, std::move(undelivered));
@@ -37,6 +39,9 @@ ClipboardViewModel::Dependencies ClipboardViewModel::Dependencies::live()
     };
     d.exportFile = [](ExportFormat format, const ItemList& items, const QString& baseName, bool includeSnippets,
                       bool includeStats) {
+        // The export reads the stored statistics: a count still waiting to be stored goes first.
+        if (includeStats)
+            AnalyticsManager::shared().saveNow();
         const auto result = ExportImportManager::shared().exportAs(format, items, baseName, includeSnippets, includeStats);
         return ExportResult{result.value, result.error};
     };

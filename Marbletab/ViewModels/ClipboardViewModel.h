@@ -79,9 +79,9 @@ public:
         std::shared_ptr<const DatePhraseDetector> dateDetector;
         // Answers the text search from an index; live: no answer (a plain scan).
         SearchCandidates searchCandidates;
-        // Demo mode shows items that were never stored; live: off (demo mode is not built yet).
+        // Demo mode shows items that were never stored.
         std::function<bool()> isDemoActive;
-        // Usage statistics count every non-empty search; live: nothing (not built yet).
+        // Usage statistics count every non-empty search.
         std::function<void()> recordSearch;
         // The overlay's shortcut of the undo-delete action; nullopt while the application's local
         // shortcut store is not available. Live: nullopt until the delegate provides that store.

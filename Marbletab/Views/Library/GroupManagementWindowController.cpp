@@ -2,6 +2,7 @@
 
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Common/WindowPresenter.h"
 #include "Marbletab/Views/Library/GroupManagementView.h"
 #include "Marbletab/Views/Library/LibraryWidgets.h"
 
@@ -47,14 +48,7 @@ GroupManagementWindowController::Dependencies GroupManagementWindowController::D
 {
     Dependencies d;
     d.model = &GroupManagementModel::Dependencies::live;
-    d.present = [](QWidget* window) {
-        if (window->isMinimized())
-            window->showNormal();
-        else
-            window->show();
-        window->raise();
-        window->activateWindow();
-    };
+    d.present = &WindowPresenter::present;
     d.opener = [] { return QApplication::activeWindow(); };
     return d;
 }

@@ -5,6 +5,7 @@
 #include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Services/PasteFeedbackPresenter.h"
 #include "Marbletab/Services/PasteQueueManager.h"
+#include "Marbletab/Services/Statistics/AnalyticsManager.h"
 #include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Themes/SymbolImage.h"
 #include "Marbletab/Utilities/Calendar.h"
@@ -107,6 +108,7 @@ ContentView::Dependencies ContentView::Dependencies::live()
     d.mountedVolumes = &MountSnapshot::current;
     d.isCommandHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
     d.isPasteQueueActive = [] { return PasteQueueManager::shared().isActive(); };
+    d.recordPaste = [] { AnalyticsManager::shared().recordPaste(); };
     d.applyAppearance = &AppearanceManager::apply;
     return d;
 }
@@ -1086,7 +1088,10 @@ void ContentView::completeOverlayCommit(const PastePreparation& preparation)
         return;
     }
     auto present = d_.presentFeedback;
-    overlay_.performOverlayPaste(preparation.shouldPaste, [present, preparation](Outcome outcome) {
+    auto recordPaste = d_.recordPaste;
+    overlay_.performOverlayPaste(preparation.shouldPaste, [present, recordPaste, preparation](Outcome outcome) {
+        if (outcome.kind == Outcome::Kind::posted && recordPaste)
+            recordPaste();
         const std::optional<QString> text = ClipboardViewModel::pasteOutcomeMessage(outcome, preparation);
         if (!text)
             return;

@@ -88,6 +88,8 @@ public:
         // The group management window, told how many items wait for the next group created there
         // and whom to tell its id (see GroupManagementPresenter).
         std::function<void(int pendingAddCount, std::function<void(const QUuid&)> onGroupCreated)> showGroupManagement;
+        // Usage statistics: counts an overlay commit that posted its paste.
+        std::function<void()> recordPaste;
         // Whether a paste queue is open (the More menu then offers its panel).
         std::function<bool()> isPasteQueueActive;
         // Applies a changed "appearanceMode" to the application.

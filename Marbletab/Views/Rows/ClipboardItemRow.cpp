@@ -1,5 +1,6 @@
 #include "Marbletab/Views/Rows/ClipboardItemRow.h"
 
+#include "Marbletab/Themes/ContentTypeSymbol.h"
 #include "Marbletab/Themes/Theme.h"
 #include "Marbletab/Utilities/TextUtilities.h"
 #include "Marbletab/Views/Common/TextLines.h"
@@ -113,17 +114,10 @@ ContentType ClipboardItemRow::contentType() const
 
 QString ClipboardItemRow::contentIcon() const
 {
-    switch (contentType()) {
-    case ContentType::text: return QStringLiteral("doc.text");
-    case ContentType::code: return QStringLiteral("chevron.left.forwardslash.chevron.right");
-    case ContentType::url: return QStringLiteral("link");
-    case ContentType::email: return QStringLiteral("envelope");
-    case ContentType::phone: return QStringLiteral("phone");
-    case ContentType::color: return QStringLiteral("paintpalette");
-    case ContentType::image: return QStringLiteral("photo");
-    case ContentType::file: return fileInfo ? fileInfo->glyph : glyph(item ? item->fileURL() : std::nullopt, false);
-    }
-    return QStringLiteral("doc.text");
+    // A file shows what it is: a folder, a document, a missing file.
+    if (contentType() == ContentType::file)
+        return fileInfo ? fileInfo->glyph : glyph(item ? item->fileURL() : std::nullopt, false);
+    return contentTypeSymbol(contentType());
 }
 
 QColor ClipboardItemRow::contentColor() const

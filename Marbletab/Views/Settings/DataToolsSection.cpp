@@ -2,6 +2,7 @@
 
 #include "Marbletab/Persistence/ExportImportManager.h"
 #include "Marbletab/Services/LinkPreviewManager.h"
+#include "Marbletab/Services/Statistics/AnalyticsManager.h"
 #include "Marbletab/Views/Settings/ResultBanner.h"
 #include "Marbletab/Views/Settings/SettingsHighlight.h"
 #include "Marbletab/Views/Settings/SettingsSection.h"
@@ -45,6 +46,7 @@ DataToolsSection::Dependencies DataToolsSection::Dependencies::live()
         return dialog.selectedFiles().front();
     };
     d.linkPreviews = &LinkPreviewManager::shared();
+    d.analytics = &AnalyticsManager::shared();
     return d;
 }
 
@@ -84,6 +86,22 @@ DataToolsSection::DataToolsSection(Dependencies dependencies, SettingsRouter& ro
     if (d_.linkPreviews)
         connect(d_.linkPreviews, &LinkPreviewManager::cacheChanged, this, &DataToolsSection::refreshCacheCaption);
     refreshCacheCaption();
+
+    if (d_.analytics) {
+        auto* analytics = new SettingsSection(QStringLiteral("Analytics"), this);
+        totals_ = analytics->addCaption(QString());
+        searches_ = analytics->addCaption(QString());
+        for (QLabel* line : {totals_, searches_})
+            line->setForegroundRole(QPalette::WindowText);
+        resetStatistics_ = new QPushButton(QStringLiteral("Reset Statistics"));
+        analytics->addRow(leading(resetStatistics_, analytics->card()));
+        SettingsHighlight::attach(resetStatistics_, QStringLiteral("advanced.resetStatistics"), router);
+        layout->addWidget(analytics);
+        // At once, without a confirmation.
+        connect(resetStatistics_, &QPushButton::clicked, d_.analytics, &AnalyticsManager::resetAllStatistics);
+        connect(d_.analytics, &AnalyticsManager::statisticsChanged, this, &DataToolsSection::refreshStatistics);
+        refreshStatistics();
+    }
 }
 
 void DataToolsSection::presentImportPanel()
@@ -110,6 +128,13 @@ void DataToolsSection::clearLinkPreviewCache()
     if (d_.linkPreviews)
         d_.linkPreviews->clearCache();
     refreshCacheCaption();
+}
+
+void DataToolsSection::refreshStatistics()
+{
+    const ClipboardStatistics& statistics = d_.analytics->statistics();
+    totals_->setText(QStringLiteral("Total Clipboards: ") + QString::number(statistics.totalClipboards));
+    searches_->setText(QStringLiteral("Searches: ") + QString::number(statistics.searchCount));
 }
 
 void DataToolsSection::refreshCacheCaption()

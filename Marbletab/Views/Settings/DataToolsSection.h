@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class AnalyticsManager;
 class LinkPreviewManager;
 class QLabel;
 class QPushButton;
@@ -14,7 +15,8 @@ class ResultBanner;
 class SettingsRouter;
 
 // The maintenance tools of the General tab, shown while "Data & maintenance…" is open: import
-// and export of the history, and the link-preview cache. The result banner lives as long as the
+// and export of the history, the link-preview cache, and the usage statistics' totals with their
+// reset. The result banner lives as long as the
 // section is on screen.
 class DataToolsSection : public QWidget {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
         // The export file the user picks, if any: one existing JSON file.
         std::function<std::optional<QString>(QWidget* parent)> chooseImportFile;
         LinkPreviewManager* linkPreviews = nullptr;
+        // The "Analytics" section shows only with statistics.
+        AnalyticsManager* analytics = nullptr;
         static Dependencies live();
     };
 
@@ -39,10 +43,14 @@ public:
     QPushButton* exportButton() const { return export_; }
     QPushButton* clearCacheButton() const { return clearCache_; }
     QLabel* cacheCaption() const { return cacheCaption_; }
+    QLabel* totalsCaption() const { return totals_; }
+    QLabel* searchesCaption() const { return searches_; }
+    QPushButton* resetStatisticsButton() const { return resetStatistics_; }
     ResultBanner* banner() const { return banner_; }
 
 private:
     void refreshCacheCaption();
+    void refreshStatistics();
 
     Dependencies d_;
     DataTools tools_;
@@ -50,5 +58,8 @@ private:
     QPushButton* export_;
     QPushButton* clearCache_;
     QLabel* cacheCaption_;
+    QLabel* totals_ = nullptr;
+    QLabel* searches_ = nullptr;
+    QPushButton* resetStatistics_ = nullptr;
     ResultBanner* banner_;
 };

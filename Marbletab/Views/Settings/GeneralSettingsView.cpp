@@ -20,6 +20,7 @@ GeneralSettingsView::Dependencies GeneralSettingsView::Dependencies::live()
     d.launchAtLogin = LaunchAtLogin::Dependencies::live();
     d.cleanup = CleanupSectionModel::Dependencies::live();
     d.dataTools = DataToolsSection::Dependencies::live();
+    d.demoTools = DemoToolSection::Dependencies::live();
     return d;
 }
 
@@ -58,14 +59,27 @@ GeneralSettingsView::GeneralSettingsView(Dependencies dependencies, SettingsRout
     auto* slotLayout = new QVBoxLayout(dataSlot_);
     slotLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(dataSlot_);
+
+    auto* demo = new SettingsSection(QString(), this);
+    demoDisclosure_ = new NativeDisclosure(QStringLiteral("Demo & screenshots…"), demo->card());
+    demo->addRow(demoDisclosure_);
+    layout->addWidget(demo);
+    demoSlot_ = new QWidget(this);
+    auto* demoSlotLayout = new QVBoxLayout(demoSlot_);
+    demoSlotLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(demoSlot_);
     layout->addStretch(1);
 
     connect(dataDisclosure_, &NativeDisclosure::toggleRequested, this,
             [this](bool expanded) { router_.setExpanded(SettingsDisclosureGroup::dataMaintenance, expanded); });
     connect(&router_, &SettingsRouter::expandedGroupsChanged, this, &GeneralSettingsView::refreshDataGroup);
+    connect(demoDisclosure_, &NativeDisclosure::toggleRequested, this,
+            [this](bool expanded) { router_.setExpanded(SettingsDisclosureGroup::demoScreenshots, expanded); });
+    connect(&router_, &SettingsRouter::expandedGroupsChanged, this, &GeneralSettingsView::refreshDemoGroup);
     connect(d_.settings, &platform::UserDefaults::valueChanged, this, &GeneralSettingsView::settingChanged);
     refreshToggles();
     refreshDataGroup();
+    refreshDemoGroup();
 }
 
 QStringList GeneralSettingsView::anchors()
@@ -75,6 +89,8 @@ QStringList GeneralSettingsView::anchors()
         QStringLiteral("general.allowQuit"),         QStringLiteral("general.historyCleanupEnabled"),
         QStringLiteral("general.historyRetention"),  QStringLiteral("advanced.importHistory"),
         QStringLiteral("advanced.exportHistory"),    QStringLiteral("advanced.clearLinkCache"),
+        QStringLiteral("demo.scenario"),             QStringLiteral("demo.disable"),
+        QStringLiteral("demo.appearance"),
     };
 }
 
@@ -117,6 +133,18 @@ void GeneralSettingsView::refreshDataGroup()
     } else if (!expanded && dataTools_) {
         // Closing the group discards the tools' transient state, such as the last result.
         delete dataTools_;
+    }
+}
+
+void GeneralSettingsView::refreshDemoGroup()
+{
+    const bool expanded = router_.isExpanded(SettingsDisclosureGroup::demoScreenshots);
+    demoDisclosure_->setExpanded(expanded);
+    if (expanded && !demoTools_) {
+        demoTools_ = new DemoToolSection(d_.demoTools, router_, demoSlot_);
+        demoSlot_->layout()->addWidget(demoTools_);
+    } else if (!expanded && demoTools_) {
+        delete demoTools_;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Marbletab/Utilities/SettingsKey.h"
 #include "Marbletab/Views/Settings/CleanupSectionModel.h"
 #include "Marbletab/Views/Settings/DataToolsSection.h"
+#include "Marbletab/Views/Settings/DemoToolSection.h"
 #include "Marbletab/Views/Settings/LaunchAtLogin.h"
 
 #include <QPointer>
@@ -21,7 +22,8 @@ class UserDefaults;
 }
 
 // The General tab: notifications, launch at login and allow-quit, the history cleanup section,
-// and the "Data & maintenance…" group with the data tools. "Launch at login" shows the login item
+// the "Data & maintenance…" group with the data tools and the "Demo & screenshots…" group with the
+// demo tools. "Launch at login" shows the login item
 // on disk each time it is shown and whenever the window is activated again.
 class GeneralSettingsView : public QWidget {
     Q_OBJECT
@@ -31,6 +33,7 @@ public:
         LaunchAtLogin::Dependencies launchAtLogin;
         CleanupSectionModel::Dependencies cleanup;
         DataToolsSection::Dependencies dataTools;
+        DemoToolSection::Dependencies demoTools;
         static Dependencies live();
     };
 
@@ -46,6 +49,9 @@ public:
     NativeDisclosure* dataDisclosure() const { return dataDisclosure_; }
     // The data tools while their group is open.
     DataToolsSection* dataTools() const { return dataTools_; }
+    NativeDisclosure* demoDisclosure() const { return demoDisclosure_; }
+    // The demo tools while their group is open.
+    DemoToolSection* demoTools() const { return demoTools_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -56,6 +62,7 @@ private:
     QCheckBox* toggle(const QString& title, const SettingsKey<bool>& key, const QString& anchor, QWidget* parent);
     void refreshToggles();
     void refreshDataGroup();
+    void refreshDemoGroup();
     void settingChanged(const QString& key);
 
     Dependencies d_;
@@ -69,4 +76,7 @@ private:
     NativeDisclosure* dataDisclosure_;
     QWidget* dataSlot_;
     QPointer<DataToolsSection> dataTools_;
+    NativeDisclosure* demoDisclosure_;
+    QWidget* demoSlot_;
+    QPointer<DemoToolSection> demoTools_;
 };

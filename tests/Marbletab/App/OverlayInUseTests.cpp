@@ -184,8 +184,9 @@ TEST_F(OverlayInUse, OnlyEntriesWithoutTheirWindowAreOfferedDisabled)
     for (const MoreMenuModel::Entry& entry : view.moreMenu().entries)
         if (!entry.isSeparator)
             (entry.enabled ? enabled : disabled) << entry.title;
-    EXPECT_EQ(disabled, (QStringList{"Analytics"}));
-    for (const char* live : {"Tovan Help…", "Settings…", "Welcome to Tovan", "Check for Updates…", "Clear History…", "Restart", "Quit"})
+    EXPECT_TRUE(disabled.isEmpty()) << disabled.join(u',').toStdString();
+    for (const char* live : {"Tovan Help…", "Settings…", "Welcome to Tovan", "Check for Updates…", "Analytics",
+                             "Clear History…", "Restart", "Quit"})
         EXPECT_TRUE(enabled.contains(QString::fromUtf8(live))) << live;
 
     // The row menu's entries.

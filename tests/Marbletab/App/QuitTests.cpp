@@ -95,6 +95,32 @@ TEST(Quit, SavesWorkAFailedSaveKeptBeforeQuitting)
     EXPECT_FALSE(work.shell.recovery.isPresenting());
 }
 
+TEST(Quit, DemoModeEndsBeforeTheGuardedSaveSoItsHeldBackCapturesAreSaved)
+{
+    for (bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "Quit");
+        Shell shell;
+        platform::ModelContext& context = shell.openStore().mainContext();
+        shell.demoActive = true;
+        // Ending demo mode hands its held-back capture to the store, where the save finds it.
+        auto deps = shell.dependencies();
+        deps.disableDemo = [&shell, &context, heldBack = makeItem(QStringLiteral("copied during demo mode"))] {
+            shell.calls << QStringLiteral("disableDemo");
+            shell.demoActive = false;
+            context.insert(heldBack);
+        };
+        AppDelegate delegate(deps);
+        delegate.applicationDidFinishLaunching();
+        if (bySignal)
+            delegate.terminateFromSignal();
+        else
+            EXPECT_TRUE(delegate.requestTermination());
+        EXPECT_EQ(savedRows<ClipboardItem>(context).size(), 1u);
+        delegate.applicationWillTerminate();
+        EXPECT_EQ(shell.calls.count(QStringLiteral("disableDemo")), 1);
+    }
+}
+
 TEST(Quit, ASaveThatKeepsFailingOffersRetryOrCancelQuit)
 {
     {

@@ -1,6 +1,7 @@
 // Renders the whole overlay content offscreen over twenty mixed items: every theme in light and
 // dark, the three densities, a search with its sections, a toast and the More menu, as PNG sheets
 // under <build>/screenshots/overlay/.
+#include "Marbletab/Services/DemoMode/DemoDataFactory.h"
 #include "Marbletab/Services/LinkPreviewManager.h"
 #include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Themes/ThemeManager.h"
@@ -182,6 +183,23 @@ TEST_F(ContentScreenshots, EveryThemeLightAndDark)
         for (bool dark : {false, true})
             cells.push_back({theme.name + (dark ? " — dark" : " — light"), render(theme, dark)});
     save(sheet(cells, 4), QStringLiteral("overlay-themes"));
+}
+
+// Each demo set in place of the history, as demo mode shows it, in every theme light and dark.
+TEST_F(ContentScreenshots, TheDemoSetsInEveryThemeLightAndDark)
+{
+    const DemoDataFactory factory;
+    const std::pair<const char*, std::vector<DemoDataFactory::ItemPtr>> sets[] = {
+        {"showcase", factory.showcase()}, {"minimal", factory.minimalSet()}, {"heavy-history", factory.heavyHistory()}};
+    demoActive = true;
+    for (const auto& [name, items] : sets) {
+        capture.manager->setItems(ClipboardManager::ItemList(items.begin(), items.end()));
+        std::vector<Cell> cells;
+        for (const Theme& theme : Theme::all())
+            for (bool dark : {false, true})
+                cells.push_back({theme.name + (dark ? " — dark" : " — light"), render(theme, dark)});
+        save(sheet(cells, 4), QStringLiteral("overlay-demo-") + QString::fromLatin1(name));
+    }
 }
 
 TEST_F(ContentScreenshots, DensitiesSearchToastAndChrome)

@@ -8,6 +8,7 @@
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Persistence/StorageManager.h"
 #include "Marbletab/Services/LinkPreviewManager.h"
+#include "Marbletab/Services/Statistics/AnalyticsManager.h"
 #include "Marbletab/Views/Settings/DataToolsSection.h"
 #include "Marbletab/Views/Settings/ResultBanner.h"
 
@@ -173,4 +174,32 @@ TEST(DataTools, ClearingTheLinkPreviewCacheEmptiesItAndTheCountFollows)
     section.clearCacheButton()->click();
     EXPECT_TRUE(previews.cache().isEmpty());
     EXPECT_EQ(section.cacheCaption()->text(), QStringLiteral("Cached 0 link previews"));
+}
+
+TEST(DataTools, TheStatisticsTotalsFollowTheCountsAndResetAtOnce)
+{
+    Fixture fixture;
+    AnalyticsManager analytics({
+        .settings = &fixture.defaults,
+        .now = [&] { return fixture.now; },
+        .timeZone = [] { return QTimeZone::utc(); },
+        .firstDayOfWeek = [] { return Qt::Monday; },
+    });
+    DataToolsSection::Dependencies deps = fixture.panes().general.dataTools;
+    deps.analytics = &analytics;
+    DataToolsSection section(deps, fixture.router);
+    analytics.recordClipboard(ClipboardItem(QUuid::createUuid(), QStringLiteral("copied"), ContentType::text, fixture.now));
+    analytics.recordSearch();
+    analytics.recordSearch();
+    EXPECT_EQ(section.totalsCaption()->text(), QStringLiteral("Total Clipboards: 1"));
+    EXPECT_EQ(section.searchesCaption()->text(), QStringLiteral("Searches: 2"));
+
+    section.resetStatisticsButton()->click();
+    EXPECT_EQ(analytics.statistics(), ClipboardStatistics());
+    EXPECT_EQ(section.totalsCaption()->text(), QStringLiteral("Total Clipboards: 0"));
+    EXPECT_EQ(section.searchesCaption()->text(), QStringLiteral("Searches: 0"));
+
+    // Without statistics the section is not offered.
+    DataToolsSection without(fixture.panes().general.dataTools, fixture.router);
+    EXPECT_EQ(without.resetStatisticsButton(), nullptr);
 }

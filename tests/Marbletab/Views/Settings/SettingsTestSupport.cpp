@@ -23,6 +23,13 @@ Fixture::Fixture()
     tools.merge = [](const ClipboardExport&) { return true; };
     tools.reloadHistory = [] {};
     tools.writeExport = []() -> std::pair<std::optional<DataTools::Written>, QString> { return {std::nullopt, QStringLiteral("not wired")}; };
+    demo = std::make_unique<DemoModeController>(DemoModeController::Dependencies{
+        .items = [this] { return demoList; },
+        .setItems = [this](DemoModeController::ItemList items) { demoList = std::move(items); },
+        .ingestBufferedCaptures = [](const std::vector<DemoModeController::ItemPtr>&) {},
+        .syncChangeCount = [] {},
+        .factory = DemoDataFactory(),
+    });
 }
 
 SettingsPanes::Dependencies Fixture::panes()
@@ -55,6 +62,12 @@ SettingsPanes::Dependencies Fixture::panes()
     d.general.dataTools.tools = tools;
     d.general.dataTools.chooseImportFile = [this](QWidget*) { return chosenFile; };
     d.general.dataTools.linkPreviews = nullptr;
+    d.general.demoTools.controller = demo.get();
+    d.general.demoTools.currentAppearance = [this] { return appearance; };
+    d.general.demoTools.applyAppearance = [this](DemoCaptureAppearance chosen) {
+        appearance = chosen;
+        appliedAppearances << chosen;
+    };
     d.about.info = {QStringLiteral("2.1"), QStringLiteral("57")};
     d.about.openHelp = [this] { ++helpOpened; };
     d.about.showWelcome = [this] { ++welcomeShown; };

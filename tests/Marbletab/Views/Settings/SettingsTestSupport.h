@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Marbletab/Services/DemoMode/DemoModeController.h"
 #include "Marbletab/Views/Settings/SettingsPanes.h"
 #include "Marbletab/Views/Settings/SettingsRouter.h"
 #include "Platform/UserDefaults.h"
@@ -10,6 +11,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -55,6 +57,12 @@ struct Fixture {
     int updateChecks = 0;
     bool canCheck = true;
     QList<QUrl> openedURLs;
+
+    // The demo tools: demo mode over a list in memory, and the application's appearance.
+    DemoModeController::ItemList demoList;
+    std::unique_ptr<DemoModeController> demo;
+    DemoCaptureAppearance appearance = DemoCaptureAppearance::system;
+    QList<DemoCaptureAppearance> appliedAppearances;
 
     Fixture();
     SettingsPanes::Dependencies panes();

@@ -103,7 +103,7 @@ TEST(SettingsShell, SearchFindsEveryControlAndItsHitScrollsToItHighlightsItAndGi
         EXPECT_EQ(view.sidebarModel().mode, SettingsSidebarModel::Mode::hits);
         ++checked;
     }
-    EXPECT_EQ(checked, 12);
+    EXPECT_EQ(checked, 15);
 }
 
 TEST(SettingsShell, ThePulseClearsItsAnchorUnlessANewerLinkCameMeanwhile)

@@ -1,0 +1,254 @@
+#include "Marbletab/Views/Statistics/AnalyticsView.h"
+
+#include "Marbletab/Services/Statistics/AnalyticsManager.h"
+#include "Marbletab/Views/Common/TextStyle.h"
+#include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Statistics/HourlyHeatMap.h"
+#include "Marbletab/Views/Statistics/StatCard.h"
+#include "Marbletab/Views/Statistics/TypeDistributionView.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int cardMinimumWidth = 180;
+constexpr int cardSpacing = 16;
+constexpr int padding = 16;
+
+// A hairline between sections, painted in the theme's hairline colour.
+QWidget* divider(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("analyticsDivider"));
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    return line;
+}
+
+} // namespace
+
+AnalyticsView::AnalyticsView(AnalyticsManager& manager, QWidget* parent)
+    : QScrollArea(parent), manager_(manager)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setMinimumSize(480, 360);
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("analyticsPage"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(20);
+    layout->addWidget(buildHeader());
+
+    auto* cardArea = new QWidget(page);
+    cardGrid_ = new QGridLayout(cardArea);
+    cardGrid_->setContentsMargins(0, 0, 0, 0);
+    cardGrid_->setSpacing(cardSpacing);
+    for (int i = 0; i < 6; ++i)
+        cards_.append(new StatCard(cardArea));
+    layout->addWidget(cardArea);
+
+    layout->addWidget(divider(page));
+    types_ = new TypeDistributionView(page);
+    layout->addWidget(section(QStringLiteral("Content Type Distribution"), types_));
+    layout->addWidget(divider(page));
+
+    bars_ = new QBarSet(QStringLiteral("Count"));
+    auto* series = new QBarSeries();
+    series->append(bars_);
+    auto* chart = new QChart();
+    chart->addSeries(series);
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    days_ = new QBarCategoryAxis(chart);
+    counts_ = new QValueAxis(chart);
+    counts_->setLabelFormat(QStringLiteral("%d"));
+    chart->addAxis(days_, Qt::AlignBottom);
+    chart->addAxis(counts_, Qt::AlignLeft);
+    series->attachAxis(days_);
+    series->attachAxis(counts_);
+    chartView_ = new QChartView(chart, page);
+    chartView_->setRenderHint(QPainter::Antialiasing);
+    chartView_->setFixedHeight(200);
+    chartView_->setAccessibleName(QStringLiteral("Activity (Last 7 Days)"));
+    layout->addWidget(section(QStringLiteral("Activity (Last 7 Days)"), chartView_));
+    layout->addWidget(divider(page));
+
+    heatMap_ = new HourlyHeatMap(page);
+    layout->addWidget(section(QStringLiteral("Hourly Distribution"), heatMap_));
+    layout->addStretch(1);
+    setWidget(page);
+
+    connect(&manager_, &AnalyticsManager::statisticsChanged, this, &AnalyticsView::refresh);
+    refresh();
+    applyTheme();
+    reflowCards();
+}
+
+QWidget* AnalyticsView::buildHeader()
+{
+    auto* header = new QWidget(this);
+    auto* layout = new QVBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto* title = new QLabel(QStringLiteral("Analytics"), header);
+    QFont font = textStyleFont(TextStyle::title2);
+    font.setBold(true);
+    title->setFont(font);
+    layout->addWidget(title);
+
+    auto* control = new QWidget(header);
+    control->setFixedSize(300, 28);
+    control->setAccessibleName(QStringLiteral("Clip count period"));
+    auto* row = new QHBoxLayout(control);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    periods_ = new QButtonGroup(control);
+    periods_->setExclusive(true);
+    for (AnalyticsTimePeriod period : allAnalyticsTimePeriods) {
+        auto* button = new QPushButton(toString(period), control);
+        button->setCheckable(true);
+        button->setChecked(period == period_);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        periods_->addButton(button, int(period));
+        row->addWidget(button);
+    }
+    connect(periods_, &QButtonGroup::idClicked, this,
+            [this](int id) { setSelectedPeriod(static_cast<AnalyticsTimePeriod>(id)); });
+    layout->addWidget(control, 0, Qt::AlignLeft);
+    return header;
+}
+
+QWidget* AnalyticsView::section(const QString& title, QWidget* body)
+{
+    auto* box = new QWidget(this);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto* heading = new QLabel(title, box);
+    heading->setFont(textStyleFont(TextStyle::headline));
+    layout->addWidget(heading);
+    body->setParent(box);
+    layout->addWidget(body);
+    return box;
+}
+
+void AnalyticsView::setSelectedPeriod(AnalyticsTimePeriod period)
+{
+    if (QAbstractButton* button = periods_->button(int(period)))
+        button->setChecked(true);
+    if (period == period_)
+        return;
+    period_ = period;
+    refresh();
+}
+
+void AnalyticsView::refresh()
+{
+    const ClipboardStatistics& statistics = manager_.statistics();
+    const auto cards = AnalyticsSummary::cards(statistics, period_, manager_.getMostProductiveHour());
+    for (int i = 0; i < cards_.size(); ++i)
+        cards_[i]->setCard(cards[i]);
+
+    types_->setShares(
+        AnalyticsSummary::typeShares([this](ContentType type) { return manager_.getTypePercentage(type); }));
+
+    const auto week = manager_.getLast7DaysActivity();
+    QStringList dayNames;
+    QList<qreal> values;
+    qint64 most = 0;
+    for (const auto& [day, count] : week) {
+        dayNames << QLocale::system().toString(day.toLocalTime().date(), QStringLiteral("ddd d"));
+        values << qreal(count);
+        most = std::max(most, count);
+    }
+    if (days_->categories() != dayNames)
+        days_->setCategories(dayNames);
+    if (bars_->count() != values.size()) {
+        bars_->remove(0, bars_->count());
+        bars_->append(values);
+    } else {
+        for (int i = 0; i < values.size(); ++i)
+            bars_->replace(i, values[i]);
+    }
+    counts_->setRange(0, double(std::max<qint64>(most, 4)));
+    counts_->applyNiceNumbers();
+
+    heatMap_->setCells(AnalyticsSummary::hourCells(statistics.hourlyDistribution));
+}
+
+void AnalyticsView::applyTheme()
+{
+    const Theme& theme = ThemedContainer::theme(this);
+    const QColor secondary = theme.textSecondary.resolved();
+    for (StatCard* card : std::as_const(cards_)) {
+        const ContentType tint = card->card().tint;
+        const QColor color = theme.typeColors.contains(tint) ? theme.typeColors.value(tint).resolved() : secondary;
+        card->setColors(color, theme.control.resolved(), secondary);
+    }
+    QHash<ContentType, QColor> typeColors;
+    for (auto it = theme.typeColors.cbegin(); it != theme.typeColors.cend(); ++it)
+        typeColors.insert(it.key(), it.value().resolved());
+    types_->setColors(typeColors, secondary, secondary);
+    const QColor accent = theme.accent.resolved();
+    bars_->setColor(accent);
+    bars_->setBorderColor(accent);
+    const QColor text = palette().color(QPalette::WindowText);
+    const QColor hairline = theme.hairline.resolved();
+    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(days_), static_cast<QAbstractAxis*>(counts_)}) {
+        axis->setLabelsColor(text);
+        axis->setGridLineColor(hairline);
+        axis->setLinePenColor(hairline);
+    }
+    heatMap_->setColors(accent, secondary);
+    for (QWidget* line : widget()->findChildren<QWidget*>(QStringLiteral("analyticsDivider"))) {
+        QPalette linePalette = line->palette();
+        linePalette.setColor(QPalette::Window, hairline);
+        line->setPalette(linePalette);
+    }
+    // The chosen period stands out in the accent colour.
+    periods_->buttons().first()->parentWidget()->setStyleSheet(
+        QStringLiteral("QPushButton:checked { background: %1; color: white; border: 1px solid %1; }")
+            .arg(accent.name()));
+}
+
+void AnalyticsView::reflowCards()
+{
+    const int available = viewport()->width() - 2 * padding;
+    const int columns = std::clamp((available + cardSpacing) / (cardMinimumWidth + cardSpacing), 1, 6);
+    if (columns == columns_)
+        return;
+    columns_ = columns;
+    for (int i = 0; i < cards_.size(); ++i)
+        cardGrid_->addWidget(cards_[i], i / columns, i % columns);
+    for (int c = 0; c < 6; ++c)
+        cardGrid_->setColumnStretch(c, c < columns ? 1 : 0);
+}
+
+void AnalyticsView::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    reflowCards();
+}
+
+bool AnalyticsView::event(QEvent* event)
+{
+    if (event->type() == ThemedContainer::themeChangeEvent() || event->type() == QEvent::PaletteChange)
+        applyTheme();
+    return QScrollArea::event(event);
+}
