@@ -53,8 +53,7 @@ void AddRuleSheet::refresh()
     const QString error = current.patternError();
     patternError_->setText(error);
     patternError_->setVisible(!error.isEmpty());
-    QPalette palette = patternError_->palette();
-    palette.setColor(QPalette::WindowText, ThemedContainer::theme(this).danger.resolved());
-    patternError_->setPalette(palette);
+    patternError_->setStyleSheet(
+        QStringLiteral("color: %1").arg(ThemedContainer::theme(this).danger.resolved().name(QColor::HexRgb)));
     confirmButton()->setEnabled(current.canAdd());
 }

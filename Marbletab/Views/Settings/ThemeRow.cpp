@@ -4,7 +4,6 @@
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Settings/ThemePaletteStrip.h"
 #include "Marbletab/Views/Sheets/SheetWidgets.h"
-#include "Platform/IconTheme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,47 +31,41 @@ ThemeRow::ThemeRow(const Theme& theme, QWidget* parent)
     texts->addWidget(tagline);
     layout->addLayout(texts);
     layout->addStretch(1);
-    layout->addSpacing(8);
-    mark_ = new QLabel(this);
-    layout->addWidget(mark_);
+    // Room for the mark, which the row paints itself.
+    layout->addSpacing(8 + markSize);
     // The row is one button: its parts take no clicks of their own.
-    for (QWidget* part : {static_cast<QWidget*>(strip), static_cast<QWidget*>(name_),
-                          static_cast<QWidget*>(tagline), static_cast<QWidget*>(mark_)})
+    for (QWidget* part : {static_cast<QWidget*>(strip), static_cast<QWidget*>(name_), static_cast<QWidget*>(tagline)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
-    refreshMark();
 }
 
 void ThemeRow::setSelected(bool selected)
 {
-    // Also redraws the mark in the accent of a theme just chosen.
     selected_ = selected;
     SelectableButtonAccessible::setSelected(this, selected);
     setAccessibleDescription(selected ? QStringLiteral("Selected") : QString());
-    refreshMark();
-}
-
-void ThemeRow::refreshMark()
-{
-    const QString symbol = selected_ ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle");
-    QPixmap icon = platform::IconTheme::icon(symbol).pixmap(QSize(20, 20), devicePixelRatioF());
-    if (selected_) {
-        // Tinted with the window's accent.
-        QPainter painter(&icon);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(icon.rect(), ThemedContainer::theme(this).accent.resolved());
-    }
-    mark_->setPixmap(icon);
-    mark_->setEnabled(selected_);
-}
-
-bool ThemeRow::event(QEvent* event)
-{
-    if (event->type() == ThemedContainer::themeChangeEvent())
-        refreshMark();
-    return QAbstractButton::event(event);
+    update();
 }
 
 void ThemeRow::paintEvent(QPaintEvent*)
 {
-    // The children draw the row; the button has no face of its own.
+    // The children draw the row; the button paints only its mark: a check on an accent disc when
+    // selected, else an empty ring in a faint text colour.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF mark(width() - markSize - 0.5, (height() - markSize) / 2.0, markSize, markSize);
+    const Theme& theme = ThemedContainer::theme(this);
+    if (!selected_) {
+        QColor ring = palette().color(QPalette::WindowText);
+        ring.setAlphaF(0.35f);
+        painter.setPen(QPen(ring, 1.5));
+        painter.drawEllipse(mark.adjusted(1, 1, -1, -1));
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme.accent.resolved());
+    painter.drawEllipse(mark);
+    QPen check(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(check);
+    const QPointF c = mark.center();
+    painter.drawPolyline(QList<QPointF>{c + QPointF(-4.5, 0.5), c + QPointF(-1.5, 3.5), c + QPointF(4.5, -3)});
 }

@@ -11,6 +11,8 @@ class QLabel;
 class ThemeRow : public QAbstractButton {
     Q_OBJECT
 public:
+    static constexpr int markSize = 18;
+
     ThemeRow(const Theme& theme, QWidget* parent = nullptr);
 
     const Theme& theme() const { return theme_; }
@@ -20,14 +22,10 @@ public:
     QLabel* nameLabel() const { return name_; }
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void refreshMark();
-
     Theme theme_;
     bool selected_ = false;
     QLabel* name_;
-    QLabel* mark_;
 };

@@ -151,13 +151,17 @@ TEST_F(PrivacyAndRules, AnApplicationPickedFromTheRunningOnesIsIgnoredOnItsNextC
     ASSERT_TRUE(waitUntil([] { return storedSetting(QStringLiteral("excludedApps")) == QStringLiteral("RulesTarget"); }))
         << storedSetting(QStringLiteral("excludedApps")).value_or(QStringLiteral("absent")).toStdString() << "\n" << log();
 
-    // A copy made in that application, then one made elsewhere: only the second is kept.
-    auto excluded = std::make_unique<Helper>(QStringLiteral(TOVAN_TEST_TARGET),
-                                             QStringList{QStringLiteral("--class"), QStringLiteral("RulesTarget"),
-                                                         QStringLiteral("--copy"), QStringLiteral("kept from no one")});
-    ASSERT_FALSE(excluded->waitForLine(QStringLiteral("copied")).isEmpty());
+    // A copy made in that application, then one made in another: only the second is kept. (A copy
+    // by xclip, which has no window, would be credited to the excluded application in front.)
+    const auto copyFrom = [&](const QString& windowClass, const QString& text) {
+        helpers_.push_back(std::make_unique<Helper>(
+            QStringLiteral(TOVAN_TEST_TARGET),
+            QStringList{QStringLiteral("--class"), windowClass, QStringLiteral("--copy"), text}));
+        return !helpers_.back()->waitForLine(QStringLiteral("copied")).isEmpty();
+    };
+    ASSERT_TRUE(copyFrom(QStringLiteral("RulesTarget"), QStringLiteral("kept from no one")));
     ASSERT_TRUE(tovan_->waitForLog(QStringLiteral("Skipped capture from excluded app"))) << log();
-    helpers_.push_back(xclipOffer(QByteArrayLiteral("a copy from elsewhere"), QStringLiteral("UTF8_STRING")));
+    ASSERT_TRUE(copyFrom(QStringLiteral("RulesOther"), QStringLiteral("a copy from elsewhere")));
     ASSERT_TRUE(waitUntil([] { return storedTexts().contains(QStringLiteral("a copy from elsewhere")); })) << log();
     EXPECT_FALSE(storedTexts().contains(QStringLiteral("kept from no one")));
 }
