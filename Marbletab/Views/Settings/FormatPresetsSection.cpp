@@ -2,6 +2,7 @@
 
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Views/Common/DestructiveMenu.h"
+#include "Marbletab/Views/Settings/DraggableListRow.h"
 #include "Marbletab/Views/Settings/PresetEditSheet.h"
 #include "Marbletab/Views/Settings/SettingsHighlight.h"
 #include "Marbletab/Views/Settings/SettingsSection.h"
@@ -130,31 +131,16 @@ void FormatPresetsSection::refresh()
 {
     list_->clear();
     for (const auto& preset : library_.presets()) {
-        auto* item = new QListWidgetItem(list_);
-        auto* row = new QWidget(list_);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(6, 3, 6, 3);
-        layout->setSpacing(8);
-        auto* handle = new QLabel(row);
-        handle->setPixmap(platform::IconTheme::icon(QStringLiteral("line.3.horizontal")).pixmap(12, 12));
-        handle->setEnabled(false);
-        layout->addWidget(handle);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(4);
-        auto* name = new QLabel(preset->name(), row);
+        auto* texts = new QWidget;
+        auto* lines = new QVBoxLayout(texts);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(4);
+        auto* name = new QLabel(preset->name(), texts);
         name->setTextFormat(Qt::PlainText);
-        texts->addWidget(name);
-        texts->addWidget(SheetWidgets::caption(preset->summary(), row));
-        layout->addLayout(texts, 1);
-        auto* edit = new QToolButton(row);
-        edit->setIcon(platform::IconTheme::icon(QStringLiteral("pencil")));
-        edit->setAutoRaise(true);
-        edit->setToolTip(QStringLiteral("Edit preset"));
-        edit->setAccessibleName(QStringLiteral("Edit preset"));
-        connect(edit, &QToolButton::clicked, this, [this, preset] { openEditor(preset); });
-        layout->addWidget(edit);
-        item->setSizeHint(row->sizeHint());
-        list_->setItemWidget(item, row);
+        lines->addWidget(name);
+        lines->addWidget(SheetWidgets::caption(preset->summary(), texts));
+        auto* row = new DraggableListRow(texts, QStringLiteral("pencil"), QStringLiteral("Edit preset"), list_);
+        connect(row->button(), &QToolButton::clicked, this, [this, preset] { openEditor(preset); });
     }
     empty_->setVisible(library_.presets().empty());
 }

@@ -1,12 +1,11 @@
 #include "Marbletab/Views/Settings/PresetEditSheet.h"
 
 #include "Marbletab/Views/Common/DestructiveMenu.h"
+#include "Marbletab/Views/Settings/DraggableListRow.h"
 #include "Marbletab/Views/Sheets/SheetWidgets.h"
-#include "Platform/IconTheme.h"
 
 #include <QFontDatabase>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -118,32 +117,16 @@ void PresetEditSheet::rebuild()
 {
     steps_->clear();
     for (const PresetDraft::Row& row : draft_.rows()) {
-        auto* item = new QListWidgetItem(steps_);
-        auto* widget = new QWidget(steps_);
-        auto* layout = new QHBoxLayout(widget);
-        layout->setContentsMargins(6, 2, 6, 2);
-        layout->setSpacing(8);
-        auto* handle = new QLabel(widget);
-        handle->setPixmap(platform::IconTheme::icon(QStringLiteral("line.3.horizontal")).pixmap(12, 12));
-        handle->setEnabled(false);
-        layout->addWidget(handle);
-        layout->addWidget(new QLabel(displayName(row.step), widget), 1);
-        auto* remove = new QToolButton(widget);
-        remove->setIcon(platform::IconTheme::icon(QStringLiteral("minus.circle")));
-        remove->setAutoRaise(true);
-        remove->setToolTip(QStringLiteral("Remove step"));
-        remove->setAccessibleName(QStringLiteral("Remove step"));
+        auto* rowView = new DraggableListRow(new QLabel(displayName(row.step)), QStringLiteral("minus.circle"),
+                                             QStringLiteral("Remove step"), steps_);
         const QUuid id = row.id;
-        connect(remove, &QToolButton::clicked, this, [this, id] {
+        connect(rowView->button(), &QToolButton::clicked, this, [this, id] {
             // Deferred: the button is deleted with its row.
             QMetaObject::invokeMethod(this, [this, id] {
                 draft_.remove(id);
                 rebuild();
             }, Qt::QueuedConnection);
         });
-        layout->addWidget(remove);
-        item->setSizeHint(widget->sizeHint());
-        steps_->setItemWidget(item, widget);
     }
     const bool empty = draft_.rows().isEmpty();
     empty_->setVisible(empty);
