@@ -9,10 +9,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <optional>
 
 class QDBusConnection;
+class TovanProcess;
 
 namespace desktop {
 
@@ -42,5 +45,9 @@ public:
 private:
     std::unique_ptr<QDBusConnection> bus_;
 };
+
+// Presses the global hot key; succeeds once `tovan` has logged one more showing of the overlay
+// and one of its windows has the keyboard.
+::testing::AssertionResult openOverlay(const TovanProcess& tovan);
 
 } // namespace desktop

@@ -67,14 +67,6 @@ protected:
 
     std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
 
-    void openOverlay()
-    {
-        const int shown = tovan_->count(QStringLiteral("overlay shown:"));
-        ASSERT_TRUE(key(QStringLiteral("super+shift+v")));
-        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("overlay shown:"), shown + 1)) << log();
-        ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == tovan_->pid(); })) << "no keyboard";
-    }
-
     ::testing::AssertionResult windowHasKeyboard(const QString& title)
     {
         // The window manager shows the application's name after the title.
@@ -86,7 +78,7 @@ protected:
     // Ctrl+, in the overlay, then the search hit for `query`: its control has the keyboard.
     void settingsAt(const QString& query)
     {
-        openOverlay();
+        ASSERT_TRUE(desktop::openOverlay(*tovan_));
         ASSERT_TRUE(key(QStringLiteral("ctrl+comma")));
         ASSERT_TRUE(windowHasKeyboard(QStringLiteral("Settings")));
         ASSERT_TRUE(key(QStringLiteral("ctrl+f")));
@@ -186,7 +178,7 @@ TEST_F(PrivacyAndRules, APresetWrittenInTheEditorPastesFromFormatAndPaste)
     // "Edit Presets…").
     ASSERT_TRUE(activate(target_->pid()));
     ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); }));
-    openOverlay();
+    ASSERT_TRUE(desktop::openOverlay(*tovan_));
     click(QStringLiteral("Clipboard history"), 3);
     ASSERT_TRUE(key(QStringLiteral("Down Down Down Down Right Up Up Return")));
     EXPECT_TRUE(waitUntil([&] { return target_->lastLine(QStringLiteral("text:")).contains(QStringLiteral("LOUD AND CLEAR")); }))
