@@ -14,6 +14,7 @@
 
 #include <QDBusConnection>
 #include <QFile>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -96,13 +97,14 @@ protected:
     }
 
     // Our windows on screen, popup menus included.
-    int visibleWindows() const
+    QSet<QByteArray> visibleWindows() const
     {
         QByteArray windows;
         run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
              QString::number(tovan_->pid())},
             &windows);
-        return windows.isEmpty() ? 0 : int(windows.count('\n')) + 1;
+        const QList<QByteArray> ids = windows.split('\n');
+        return QSet<QByteArray>(ids.begin(), ids.end());
     }
 
     std::unique_ptr<TovanProcess> tovan_;
@@ -133,12 +135,12 @@ TEST_F(PrivacyAndRules, ARuleAddedInThePaneRewritesTheNextCopy)
 
 TEST_F(PrivacyAndRules, AnApplicationPickedFromTheRunningOnesIsIgnoredOnItsNextCopy)
 {
-    // The excluded editor, then Tab to "Add Running App…": the target is the one other window.
+    // "Add Running App…" below the excluded list: the target is the one other window.
     settingsAt(QStringLiteral("excluded"));
-    const int windows = visibleWindows();
-    ASSERT_TRUE(key(QStringLiteral("Tab space")));
+    const QSet<QByteArray> windows = visibleWindows();
+    click(QStringLiteral("Add Running App…"));
     // The applications are listed off the main thread; the menu opens once they are.
-    ASSERT_TRUE(waitUntil([&] { return visibleWindows() > windows; })) << log();
+    ASSERT_TRUE(waitUntil([&] { return !(visibleWindows() - windows).isEmpty(); })) << log();
     ASSERT_TRUE(key(QStringLiteral("Down Return")));
     ASSERT_TRUE(waitUntil([] { return storedSetting(QStringLiteral("excludedApps")) == QStringLiteral("RulesTarget"); }))
         << storedSetting(QStringLiteral("excludedApps")).value_or(QStringLiteral("absent")).toStdString() << "\n" << log();
