@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QMutex>
 #include <QStandardPaths>
 
 #include "Platform/Workspace.h"
@@ -13,6 +14,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include <cerrno>
 #include <csignal>
@@ -79,6 +84,72 @@ public:
             app.name = processName(pid);
         }
         return app;
+    }
+
+    std::vector<RunningApp> runningApplications() override
+    {
+        // A connection of the calling thread's own, over xcb: thread-safe, and a window that
+        // vanishes meanwhile answers with an error reply instead of an Xlib error handler.
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return {};
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const auto intern = [c](const char* name) {
+            xcb_intern_atom_reply_t* reply
+                = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+            const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            free(reply);
+            return atom;
+        };
+        const xcb_atom_t clientList = intern("_NET_CLIENT_LIST");
+        const xcb_atom_t wmPid = intern("_NET_WM_PID");
+        std::vector<xcb_window_t> windows;
+        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 65536), nullptr)) {
+            if (reply->format == 32) {
+                const auto* items = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+                windows.assign(items, items + xcb_get_property_value_length(reply) / 4);
+            }
+            free(reply);
+        }
+        // All requests first, then the replies: one round trip in all.
+        std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
+        for (xcb_window_t window : windows)
+            cookies.push_back({xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+                               xcb_get_property(c, 0, window, wmPid, XCB_ATOM_CARDINAL, 0, 1)});
+        std::vector<RunningApp> apps;
+        QSet<QString> seen;
+        for (size_t i = 0; i < windows.size(); ++i) {
+            RunningApp app;
+            app.window = windows[i];
+            if (xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookies[i].first, nullptr)) {
+                // "instance\0class\0"
+                const QList<QByteArray> parts = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                                                           xcb_get_property_value_length(reply))
+                                                    .split('\0');
+                if (parts.size() >= 2 && !parts[1].isEmpty())
+                    app.appId = QString::fromLocal8Bit(parts[1]);
+                free(reply);
+            }
+            if (xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookies[i].second, nullptr)) {
+                if (reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+                    app.pid = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+                free(reply);
+            }
+            if (!app.appId || app.pid == ownPid() || *app.appId == ownIdentifier())
+                continue;
+            app.name = desktopEntryName(*app.appId).value_or(*app.appId);
+            if (!seen.contains(app.name)) {
+                seen.insert(app.name);
+                apps.push_back(app);
+            }
+        }
+        xcb_disconnect(c);
+        std::sort(apps.begin(), apps.end(),
+                  [](const RunningApp& a, const RunningApp& b) { return a.name.localeAwareCompare(b.name) < 0; });
+        return apps;
     }
 
     bool activate(qint64 pid) override
@@ -268,6 +339,7 @@ class NoWorkspace final : public Workspace {
 public:
     std::optional<RunningApp> frontmostApplication() override { return std::nullopt; }
     std::optional<RunningApp> runningApplication(qint64) override { return std::nullopt; }
+    std::vector<RunningApp> runningApplications() override { return {}; }
     bool activate(qint64) override { return false; }
     QImage icon(const RunningApp&, int) override { return {}; }
     bool isSensitive(const RunningApp& app) override
@@ -385,9 +457,14 @@ std::optional<QString> Workspace::desktopEntryName(const QString& windowClass)
 {
     if (windowClass.isEmpty())
         return std::nullopt;
+    // Asked from the capture on the main thread and from the running-applications list off it.
+    static QMutex mutex;
     static QHash<QString, std::optional<QString>> cache;
-    if (const auto it = cache.constFind(windowClass); it != cache.constEnd())
-        return *it;
+    {
+        const QMutexLocker lock(&mutex);
+        if (const auto it = cache.constFind(windowClass); it != cache.constEnd())
+            return *it;
+    }
     std::optional<QString> result;
     const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
     const QString wanted = windowClass.toLower();
@@ -419,6 +496,7 @@ std::optional<QString> Workspace::desktopEntryName(const QString& windowClass)
             }
         }
     }
+    const QMutexLocker lock(&mutex);
     cache.insert(windowClass, result);
     return result;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -32,6 +33,9 @@ public:
     virtual std::optional<RunningApp> frontmostApplication() = 0;
     // The running process with this id, with its window when it has one; nullopt once it is gone.
     virtual std::optional<RunningApp> runningApplication(qint64 pid) = 0;
+    // One entry per application with a managed top-level window (_NET_CLIENT_LIST), ordered by
+    // name, without this program. A round trip per window: call it off the main thread.
+    virtual std::vector<RunningApp> runningApplications() = 0;
     // Raises and focuses the application's window; false when it has none.
     virtual bool activate(qint64 pid) = 0;
     // The window's icon (_NET_WM_ICON, the size closest to `preferredSize`); null when none.

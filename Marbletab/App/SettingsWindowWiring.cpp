@@ -33,6 +33,19 @@ SettingsPanes::Dependencies dependencies(AppDelegate& delegate)
         QObject::connect(&UpdaterController::shared(), &UpdaterController::canCheckForUpdatesChanged, receiver,
                          [changed = std::move(changed)] { changed(); });
     };
+    // The help texts name the shortcuts as they are bound now.
+    d.overlay.toggleChromeShortcut = [&delegate, fallback = d.overlay.toggleChromeShortcut] {
+        auto* store = delegate.localShortcutStore();
+        return store ? store->shortcut(TovanShortcutAction::toggleChrome).resolvedDisplayName() : fallback();
+    };
+    d.overlay.behaviorShortcuts.keepOpen = [&delegate, fallback = d.overlay.behaviorShortcuts.keepOpen] {
+        auto* store = delegate.localShortcutStore();
+        return store ? store->shortcut(TovanShortcutAction::toggleKeepOpen).resolvedDisplayName() : fallback();
+    };
+    d.overlay.behaviorShortcuts.summon = [&delegate, fallback = d.overlay.behaviorShortcuts.summon] {
+        auto* binder = delegate.hotkeyBinder();
+        return binder ? binder->store().shortcut(GlobalHotkeyAction::toggleOverlay).resolvedDisplayName() : fallback();
+    };
     return d;
 }
 

@@ -25,10 +25,18 @@ std::optional<TextSeparator> fromString<TextSeparator>(QStringView text)
 
 QString TextSeparators::current()
 {
-    auto& defaults = platform::UserDefaults::standard();
-    const QString stored = SettingsKeys::mergedTextSeparator.read(defaults);
-    const QString custom = SettingsKeys::mergedTextSeparatorCustom.read(defaults);
-    switch (fromString<TextSeparator>(stored).value_or(TextSeparator::newline)) {
+    return current(platform::UserDefaults::standard());
+}
+
+QString TextSeparators::current(const platform::UserDefaults& defaults)
+{
+    return text(fromString<TextSeparator>(SettingsKeys::mergedTextSeparator.read(defaults)).value_or(TextSeparator::newline),
+                SettingsKeys::mergedTextSeparatorCustom.read(defaults));
+}
+
+QString TextSeparators::text(TextSeparator separator, const QString& custom)
+{
+    switch (separator) {
     case TextSeparator::newline: return QStringLiteral("\n");
     case TextSeparator::blankLine: return QStringLiteral("\n\n");
     case TextSeparator::space: return QStringLiteral(" ");

@@ -7,6 +7,10 @@
 
 #include <array>
 
+namespace platform {
+class UserDefaults;
+}
+
 // What goes between the texts of a merged paste. Stored by case name under
 // "mergedTextSeparator"; the custom text lives under "mergedTextSeparatorCustom".
 enum class TextSeparator { newline, blankLine, space, commaSpace, tab, none, custom };
@@ -23,6 +27,9 @@ struct TextSeparators {
     // The separator text chosen in the settings, read afresh on every call. Unknown or missing
     // choices mean a line feed; the custom text is used verbatim, even when empty.
     static QString current();
+    static QString current(const platform::UserDefaults& defaults);
+    // What the choice puts between two texts; `custom` is the custom text.
+    static QString text(TextSeparator separator, const QString& custom);
     // Joins the non-empty texts, in order, with the separator between neighbours.
     static QString merge(const QStringList& texts, const QString& separator);
 };

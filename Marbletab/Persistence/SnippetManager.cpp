@@ -85,7 +85,8 @@ bool SnippetManager::refreshCollections()
 
 bool SnippetManager::refreshPresets()
 {
-    const bool ok = refetch<FormatPreset>(context(), presets_, {{FormatPreset::Fields::sortIndex}});
+    const bool ok = refetch<FormatPreset>(context(), presets_,
+                                      {{FormatPreset::Fields::sortIndex}, {FormatPreset::Fields::createdAt}, {FormatPreset::Fields::id}});
     Q_EMIT presetsChanged();
     Q_EMIT changed();
     return ok;

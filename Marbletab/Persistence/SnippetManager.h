@@ -45,7 +45,8 @@ public:
     // Whether the last fetch of the rules succeeded: an empty list may also mean "unreadable".
     bool rulesReadable() const { return rulesRead_; }
     const std::vector<std::shared_ptr<ClipboardCollection>>& collections() const { return collections_; } // createdAt ↑
-    const std::vector<std::shared_ptr<FormatPreset>>& presets() const { return presets_; }         // sortIndex ↑
+    // sortIndex ↑; presets that share an index (after a deletion) by creation, then id.
+    const std::vector<std::shared_ptr<FormatPreset>>& presets() const { return presets_; }
     const std::vector<std::shared_ptr<SmartList>>& smartLists() const { return smartLists_; }      // sortIndex ↑, createdAt ↑
 
     platform::ModelContext* injectedContext() const { return injectedContext_; }

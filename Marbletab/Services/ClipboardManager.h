@@ -114,6 +114,9 @@ public:
     static bool shouldSkipForMarkers(const QStringList& types);
     bool isExcludedApp(const QString& appName) const;
     bool shouldBlockContent(const QString& text) const;
+    // The words whose presence anywhere in a copied text, in any letter case, blocks it while
+    // "blockPasswords" is on.
+    static const QStringList& passwordKeywords();
     // What of the user's privacy settings cannot be read (worded for the user), or nothing. Tries
     // the rules again when their last read failed.
     std::optional<QString> unreadablePrivacySettings();

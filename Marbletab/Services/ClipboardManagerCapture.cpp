@@ -1,6 +1,8 @@
 // The capture pipeline and its privacy filters.
 #include "Marbletab/Services/ClipboardManager.h"
 
+#include "Marbletab/Models/ExcludedApps.h"
+
 #include "Marbletab/Models/ImageStorage.h"
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Utilities/RegexFactory.h"
@@ -19,14 +21,6 @@ namespace {
 const QString screenshotMarker = QStringLiteral("Apple PNG pasteboard type");
 const QString screenshotSource = QStringLiteral("Screenshot");
 const QString pdfIdentifier = QStringLiteral("com.adobe.pdf");
-
-const QStringList& passwordKeywords()
-{
-    static const QStringList keywords{QStringLiteral("password"), QStringLiteral("passwd"), QStringLiteral("pwd"),
-                                      QStringLiteral("secret"),   QStringLiteral("token"),  QStringLiteral("api_key"),
-                                      QStringLiteral("apikey")};
-    return keywords;
-}
 
 const QStringList& bankingPatterns()
 {
@@ -58,14 +52,14 @@ bool containsPasswordKeyword(QStringView text)
 {
     constexpr qsizetype slice = 64 * 1024;
     qsizetype overlap = 0;
-    for (const QString& keyword : passwordKeywords())
+    for (const QString& keyword : ClipboardManager::passwordKeywords())
         overlap = std::max(overlap, keyword.size() - 1);
     for (qsizetype start = 0; start < text.size();) {
         qsizetype end = std::min(text.size(), start + slice);
         if (end < text.size() && text[end - 1].isHighSurrogate())
             ++end;
         const QString lowered = text.sliced(start, end - start).toString().toLower();
-        for (const QString& keyword : passwordKeywords())
+        for (const QString& keyword : ClipboardManager::passwordKeywords())
             if (lowered.contains(keyword))
                 return true;
         if (end == text.size())
@@ -116,20 +110,17 @@ bool ClipboardManager::shouldSkipForMarkers(const QStringList& types)
     return std::any_of(types.begin(), types.end(), [&](const QString& type) { return markers.contains(type); });
 }
 
+const QStringList& ClipboardManager::passwordKeywords()
+{
+    static const QStringList keywords{QStringLiteral("password"), QStringLiteral("passwd"), QStringLiteral("pwd"),
+                                      QStringLiteral("secret"),   QStringLiteral("token"),  QStringLiteral("api_key"),
+                                      QStringLiteral("apikey")};
+    return keywords;
+}
+
 bool ClipboardManager::isExcludedApp(const QString& appName) const
 {
-    const QString setting = SettingsKeys::excludedApps.read(*d_.settings);
-    if (setting.isEmpty())
-        return false;
-    // Commas and line breaks both separate names: the settings editor is multi-line.
-    static const QRegularExpression separators(QStringLiteral("[,\\n\\r\\x{2028}\\x{2029}]"));
-    const QString wanted = appName.toLower();
-    for (const QString& piece : setting.split(separators, Qt::SkipEmptyParts)) {
-        const QString name = piece.trimmed().toLower();
-        if (!name.isEmpty() && name == wanted)
-            return true;
-    }
-    return false;
+    return ExcludedApps::lists(SettingsKeys::excludedApps.read(*d_.settings), appName);
 }
 
 bool ClipboardManager::shouldBlockContent(const QString& text) const

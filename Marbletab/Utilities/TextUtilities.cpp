@@ -86,6 +86,18 @@ QStringView trimmedWhitespace(QStringView text)
     return text.trimmed();
 }
 
+QString trimmedSpacesAndTabs(QStringView text)
+{
+    const auto isBlank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin).toString();
+}
+
 QList<QStringView> splitWords(QStringView text)
 {
     QList<QStringView> words;

@@ -21,6 +21,9 @@ inline bool isNewline(QChar c)
 
 // The text without leading and trailing whitespace-and-newline characters, as a view.
 QStringView trimmedWhitespace(QStringView text);
+// The text without leading and trailing spaces (every Unicode space separator) and tabs; line
+// breaks stay.
+QString trimmedSpacesAndTabs(QStringView text);
 
 // Words: pieces between whitespace-and-newline characters, empty pieces dropped.
 QList<QStringView> splitWords(QStringView text);

@@ -1,15 +1,21 @@
 #include "Marbletab/Views/Settings/SettingsPanes.h"
 
+#include "Marbletab/Views/Settings/PasteSettingsView.h"
+#include "Platform/UserDefaults.h"
+
 #include <algorithm>
 
 SettingsPanes::Dependencies SettingsPanes::Dependencies::live()
 {
-    return {GeneralSettingsView::Dependencies::live(), AboutView::Dependencies::live()};
+    return {GeneralSettingsView::Dependencies::live(), AboutView::Dependencies::live(),
+            OverlaySettingsView::Dependencies::live(), &platform::UserDefaults::standard(),
+            PrivacyRulesSettingsView::Dependencies::live()};
 }
 
 const std::vector<SettingsTab>& SettingsPanes::offeredTabs()
 {
-    static const std::vector<SettingsTab> tabs{SettingsTab::general, SettingsTab::about};
+    static const std::vector<SettingsTab> tabs{SettingsTab::general, SettingsTab::overlay, SettingsTab::paste,
+                                               SettingsTab::rulesPrivacy, SettingsTab::about};
     return tabs;
 }
 
@@ -24,10 +30,10 @@ QWidget* SettingsPanes::make(SettingsTab tab, const Dependencies& dependencies, 
     switch (tab) {
     case SettingsTab::general: return new GeneralSettingsView(dependencies.general, router);
     case SettingsTab::about: return new AboutView(dependencies.about, router);
-    case SettingsTab::overlay:
-    case SettingsTab::paste:
-    case SettingsTab::keyboard:
-    case SettingsTab::rulesPrivacy: return nullptr;
+    case SettingsTab::overlay: return new OverlaySettingsView(dependencies.overlay, router);
+    case SettingsTab::paste: return new PasteSettingsView(*dependencies.pasteSettings, router);
+    case SettingsTab::rulesPrivacy: return new PrivacyRulesSettingsView(dependencies.rulesPrivacy, router);
+    case SettingsTab::keyboard: return nullptr;
     }
     return nullptr;
 }
@@ -37,10 +43,10 @@ QStringList SettingsPanes::anchors(SettingsTab tab, const Dependencies& dependen
     switch (tab) {
     case SettingsTab::general: return GeneralSettingsView::anchors();
     case SettingsTab::about: return AboutView::anchors(dependencies.about);
-    case SettingsTab::overlay:
-    case SettingsTab::paste:
-    case SettingsTab::keyboard:
-    case SettingsTab::rulesPrivacy: return {};
+    case SettingsTab::overlay: return OverlaySettingsView::anchors();
+    case SettingsTab::paste: return PasteSettingsView::anchors(*dependencies.pasteSettings);
+    case SettingsTab::rulesPrivacy: return PrivacyRulesSettingsView::anchors();
+    case SettingsTab::keyboard: return {};
     }
     return {};
 }

@@ -2,6 +2,8 @@
 
 #include "Marbletab/Views/Settings/AboutView.h"
 #include "Marbletab/Views/Settings/GeneralSettingsView.h"
+#include "Marbletab/Views/Settings/OverlaySettingsView.h"
+#include "Marbletab/Views/Settings/PrivacyRulesSettingsView.h"
 #include "Marbletab/Views/Settings/SettingsIndexEntry.h"
 #include "Marbletab/Views/Settings/SettingsTab.h"
 
@@ -20,6 +22,9 @@ public:
     struct Dependencies {
         GeneralSettingsView::Dependencies general;
         AboutView::Dependencies about;
+        OverlaySettingsView::Dependencies overlay;
+        platform::UserDefaults* pasteSettings = nullptr;
+        PrivacyRulesSettingsView::Dependencies rulesPrivacy;
         static Dependencies live();
     };
 

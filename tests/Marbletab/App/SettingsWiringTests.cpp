@@ -114,16 +114,18 @@ TEST_F(SettingsWays, TheFooterTheMoreMenuCtrlCommaAndEditPresetsOpenTheWindow)
     EXPECT_TRUE(view->keyboard().handleKeyEvent({comma, QStringLiteral(",")}, {}));
     expectWindowOpened("Ctrl+,");
 
-    // The presets live on the Privacy & Rules tab; until it is built the window opens at General
-    // with the presets' anchor pending for that tab.
+    // The presets live on the Privacy & Rules tab: the window opens there and shows their title.
     std::unique_ptr<ItemContextMenu> menu(view->itemContextMenu(item));
     QAction* editPresets = findAction(menu.get(), QStringLiteral("Edit Presets…"));
     ASSERT_NE(editPresets, nullptr);
     ASSERT_TRUE(editPresets->isEnabled());
     editPresets->trigger();
     ASSERT_TRUE(waitUntil([] { return SettingsWindowWiring::window() && SettingsWindowWiring::window()->isVisible(); }));
-    EXPECT_EQ(SettingsRouter::shared().pendingHighlight(), QStringLiteral("presets.section"));
-    EXPECT_EQ(SettingsRouter::shared().selectedTab(), SettingsTab::general);
+    EXPECT_EQ(SettingsRouter::shared().selectedTab(), SettingsTab::rulesPrivacy);
+    ASSERT_TRUE(waitUntil([] {
+        QWidget* title = SettingsWindowWiring::window()->view()->anchoredControl(QStringLiteral("presets.section"));
+        return title && title->isVisible();
+    }));
     expectWindowOpened("Edit Presets…");
 }
 

@@ -3,7 +3,40 @@
 #include "X11TestSupport.h"
 #include "support/TovanProcess.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QProcess>
+
+namespace {
+
+struct Reference {
+    QString service;
+    QDBusObjectPath path;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const Reference& reference)
+{
+    argument.beginStructure();
+    argument << reference.service << reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, Reference& reference)
+{
+    argument.beginStructure();
+    argument >> reference.service >> reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Reference)
 
 namespace desktop {
 
@@ -48,6 +81,18 @@ bool clickAt(const QPoint& point, int button)
                 QString::number(point.y()), QStringLiteral("click"), QString::number(button)});
 }
 
+bool activate(qint64 pid)
+{
+    QByteArray windows;
+    if (!run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+              QString::number(pid)},
+             &windows) ||
+        windows.isEmpty())
+        return false;
+    return run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                QString::fromLatin1(windows.split('\n').last())});
+}
+
 QString activeWindowName()
 {
     QByteArray name;
@@ -61,6 +106,93 @@ qint64 activeWindowPid()
     return run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")}, &pid)
                ? pid.toLongLong()
                : 0;
+}
+
+namespace {
+
+const QString kBusName = QStringLiteral("desktop-driver-a11y");
+
+QDBusMessage call(QDBusConnection& bus, const Reference& object, const QString& interface, const QString& method,
+                  const QVariantList& arguments = {})
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(object.service, object.path.path(), interface, method);
+    message.setArguments(arguments);
+    return bus.call(message, QDBus::Block, 3000);
+}
+
+QList<Reference> children(QDBusConnection& bus, const Reference& object)
+{
+    const QDBusMessage reply = call(bus, object, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    QList<Reference> list;
+    reply.arguments().first().value<QDBusArgument>() >> list;
+    return list;
+}
+
+QString property(QDBusConnection& bus, const Reference& object, const QString& name)
+{
+    const QDBusMessage reply = call(bus, object, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                    {QStringLiteral("org.a11y.atspi.Accessible"), name});
+    return reply.arguments().isEmpty() ? QString() : reply.arguments().first().value<QDBusVariant>().variant().toString();
+}
+
+std::optional<QRect> search(QDBusConnection& bus, const Reference& object, const QString& name, int depth)
+{
+    if (depth > 40)
+        return std::nullopt;
+    if (property(bus, object, QStringLiteral("Name")) == name) {
+        const QDBusMessage extents = call(bus, object, QStringLiteral("org.a11y.atspi.Component"),
+                                          QStringLiteral("GetExtents"), {QVariant::fromValue(quint32(0))});
+        if (extents.type() == QDBusMessage::ReplyMessage && !extents.arguments().isEmpty()) {
+            int x = 0, y = 0, w = 0, h = 0;
+            const QDBusArgument rect = extents.arguments().first().value<QDBusArgument>();
+            rect.beginStructure();
+            rect >> x >> y >> w >> h;
+            rect.endStructure();
+            if (w > 0 && h > 0)
+                return QRect(x, y, w, h);
+        }
+    }
+    for (const Reference& child : children(bus, object)) {
+        if (auto frame = search(bus, child, name, depth + 1))
+            return frame;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+AccessibilityTree::AccessibilityTree()
+{
+    qDBusRegisterMetaType<Reference>();
+    qDBusRegisterMetaType<QList<Reference>>();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
+        QStringLiteral("GetAddress")));
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+        bus_ = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(reply.arguments().first().toString(), kBusName));
+}
+
+AccessibilityTree::~AccessibilityTree()
+{
+    bus_.reset();
+    QDBusConnection::disconnectFromBus(kBusName);
+}
+
+std::optional<QRect> AccessibilityTree::find(qint64 pid, const QString& name)
+{
+    if (!bus_ || !bus_->isConnected())
+        return std::nullopt;
+    for (const Reference& app : children(*bus_, {QStringLiteral("org.a11y.atspi.Registry"),
+                                                 QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))})) {
+        if (bus_->interface()->servicePid(app.service).value() != quint32(pid))
+            continue;
+        if (auto frame = search(*bus_, app, name, 0))
+            return frame;
+    }
+    return std::nullopt;
 }
 
 ::testing::AssertionResult openOverlay(const TovanProcess& tovan)

@@ -2,13 +2,19 @@
 
 // What a user does on the private X server, through xdotool: keys, typing, pointer clicks, and
 // which window has the keyboard. Each call waits for xdotool to finish, within a generous limit.
+// Where a control is on screen comes from the accessibility tree.
 #include <QByteArray>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
+class QDBusConnection;
 class TovanProcess;
 
 namespace desktop {
@@ -21,8 +27,24 @@ bool typeText(const QString& text);
 bool moveTo(const QPoint& point);
 // A click of `button` (1 left, 3 right) at a point.
 bool clickAt(const QPoint& point, int button = 1);
+// Raises and focuses the newest window of a process, as a click on it would.
+bool activate(qint64 pid);
 QString activeWindowName();
 qint64 activeWindowPid();
+
+// The desktop's accessibility tree, read over AT-SPI's D-Bus interface: where a control of a
+// process is on screen, found by its accessible name.
+class AccessibilityTree {
+public:
+    AccessibilityTree();
+    ~AccessibilityTree();
+
+    // The screen frame of the first object of the process whose name is `name`.
+    std::optional<QRect> find(qint64 pid, const QString& name);
+
+private:
+    std::unique_ptr<QDBusConnection> bus_;
+};
 
 // Presses the global hot key; succeeds once `tovan` has logged one more showing of the overlay
 // and one of its windows has the keyboard.

@@ -12,14 +12,8 @@
 #include "X11TestSupport.h"
 #include "support/TovanProcess.h"
 
-#include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
 #include <QFile>
-#include <QRect>
 
 #include <gtest/gtest.h>
 
@@ -29,118 +23,6 @@ using namespace desktop;
 namespace {
 
 constexpr int kLaunchMs = 60000;
-
-// --- The accessibility tree, read over AT-SPI's D-Bus interface ----------------------------------
-
-struct Reference {
-    QString service;
-    QDBusObjectPath path;
-};
-
-QDBusArgument& operator<<(QDBusArgument& argument, const Reference& reference)
-{
-    argument.beginStructure();
-    argument << reference.service << reference.path;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, Reference& reference)
-{
-    argument.beginStructure();
-    argument >> reference.service >> reference.path;
-    argument.endStructure();
-    return argument;
-}
-
-} // namespace
-
-Q_DECLARE_METATYPE(Reference)
-
-namespace {
-
-class AccessibilityTree {
-public:
-    AccessibilityTree()
-    {
-        qDBusRegisterMetaType<Reference>();
-        qDBusRegisterMetaType<QList<Reference>>();
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
-            QStringLiteral("GetAddress")));
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-            bus_ = std::make_unique<QDBusConnection>(
-                QDBusConnection::connectToBus(reply.arguments().first().toString(), QStringLiteral("library-a11y")));
-    }
-    ~AccessibilityTree() { QDBusConnection::disconnectFromBus(QStringLiteral("library-a11y")); }
-
-    // The screen frame of the first object of the process whose name is `name`.
-    std::optional<QRect> find(qint64 pid, const QString& name)
-    {
-        if (!bus_ || !bus_->isConnected())
-            return std::nullopt;
-        for (const Reference& app : children({QStringLiteral("org.a11y.atspi.Registry"),
-                                              QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))})) {
-            if (bus_->interface()->servicePid(app.service).value() != quint32(pid))
-                continue;
-            if (auto frame = search(app, name, 0))
-                return frame;
-        }
-        return std::nullopt;
-    }
-
-private:
-    QDBusMessage call(const Reference& object, const QString& interface, const QString& method,
-                      const QVariantList& arguments = {})
-    {
-        QDBusMessage message = QDBusMessage::createMethodCall(object.service, object.path.path(), interface, method);
-        message.setArguments(arguments);
-        return bus_->call(message, QDBus::Block, 3000);
-    }
-
-    QList<Reference> children(const Reference& object)
-    {
-        const QDBusMessage reply = call(object, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return {};
-        QList<Reference> list;
-        reply.arguments().first().value<QDBusArgument>() >> list;
-        return list;
-    }
-
-    QString property(const Reference& object, const QString& name)
-    {
-        const QDBusMessage reply = call(object, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                                        {QStringLiteral("org.a11y.atspi.Accessible"), name});
-        return reply.arguments().isEmpty() ? QString() : reply.arguments().first().value<QDBusVariant>().variant().toString();
-    }
-
-    std::optional<QRect> search(const Reference& object, const QString& name, int depth)
-    {
-        if (depth > 40)
-            return std::nullopt;
-        if (property(object, QStringLiteral("Name")) == name) {
-            const QDBusMessage extents = call(object, QStringLiteral("org.a11y.atspi.Component"),
-                                              QStringLiteral("GetExtents"), {QVariant::fromValue(quint32(0))});
-            if (extents.type() == QDBusMessage::ReplyMessage && !extents.arguments().isEmpty()) {
-                int x = 0, y = 0, w = 0, h = 0;
-                const QDBusArgument rect = extents.arguments().first().value<QDBusArgument>();
-                rect.beginStructure();
-                rect >> x >> y >> w >> h;
-                rect.endStructure();
-                if (w > 0 && h > 0)
-                    return QRect(x, y, w, h);
-            }
-        }
-        for (const Reference& child : children(object)) {
-            if (auto frame = search(child, name, depth + 1))
-                return frame;
-        }
-        return std::nullopt;
-    }
-
-    std::unique_ptr<QDBusConnection> bus_;
-};
 
 // --- The store, read as the app left it -----------------------------------------------------------
 

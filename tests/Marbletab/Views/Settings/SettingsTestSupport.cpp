@@ -1,5 +1,6 @@
 #include "SettingsTestSupport.h"
 
+#include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Settings/SettingsHighlight.h"
 
 namespace settingstest {
@@ -74,6 +75,17 @@ SettingsPanes::Dependencies Fixture::panes()
     d.about.checkForUpdates = [this] { ++updateChecks; };
     d.about.canCheckForUpdates = [this] { return canCheck; };
     d.about.openURL = [this](const QUrl& url) { openedURLs << url; };
+    d.overlay.settings = &defaults;
+    d.overlay.themes = &ThemeManager::shared();
+    d.overlay.toggleChromeShortcut = [this] { return chromeShortcut; };
+    d.overlay.behaviorShortcuts = {[this] { return summonShortcut; }, [this] { return keepOpenShortcut; }};
+    d.overlay.applyOverlayHeight = [this] { ++heightApplied; };
+    d.pasteSettings = &defaults;
+    d.rulesPrivacy.settings = &defaults;
+    d.rulesPrivacy.library = &library;
+    d.rulesPrivacy.excludedApps.runningApplications = [this] { return runningApps; };
+    // Off the main thread in the app; at once here.
+    d.rulesPrivacy.excludedApps.runInBackground = [](std::function<void()> work) { work(); };
     return d;
 }
 

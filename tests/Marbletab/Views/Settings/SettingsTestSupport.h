@@ -1,9 +1,12 @@
 #pragma once
 
 #include "Marbletab/Services/DemoMode/DemoModeController.h"
+#include "Marbletab/Persistence/PersistenceSaveRecovery.h"
+#include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Views/Settings/SettingsPanes.h"
 #include "Marbletab/Views/Settings/SettingsRouter.h"
 #include "Platform/UserDefaults.h"
+#include "StoreTestSupport.h"
 #include "support/WaitUntil.h"
 
 #include <QDateTime>
@@ -63,6 +66,21 @@ struct Fixture {
     std::unique_ptr<DemoModeController> demo;
     DemoCaptureAppearance appearance = DemoCaptureAppearance::system;
     QList<DemoCaptureAppearance> appliedAppearances;
+    // The library store, on a temporary store file, without the built-in rules and presets.
+    TempStore store;
+    std::unique_ptr<platform::ModelContainer> container = store.open();
+    int saveFailures = 0;
+    PersistenceSaveRecovery recovery{{}, [this](platform::ModelContext&) { ++saveFailures; }};
+    SnippetManager library{&container->mainContext(), &recovery};
+
+    // The running applications the excluded-apps picker lists.
+    std::vector<platform::RunningApp> runningApps;
+
+    // The overlay's shortcut texts and height requests.
+    QString chromeShortcut = QStringLiteral("Alt+Ctrl+T");
+    QString summonShortcut = QStringLiteral("Super+Shift+V");
+    QString keepOpenShortcut = QStringLiteral("Ctrl+Alt+K");
+    int heightApplied = 0;
 
     Fixture();
     SettingsPanes::Dependencies panes();

@@ -103,7 +103,7 @@ TEST(SettingsShell, SearchFindsEveryControlAndItsHitScrollsToItHighlightsItAndGi
         EXPECT_EQ(view.sidebarModel().mode, SettingsSidebarModel::Mode::hits);
         ++checked;
     }
-    EXPECT_EQ(checked, 15);
+    EXPECT_EQ(checked, 45);
 }
 
 TEST(SettingsShell, ThePulseClearsItsAnchorUnlessANewerLinkCameMeanwhile)
@@ -141,12 +141,13 @@ TEST(SettingsShell, TheSidebarOffersTheBuiltTabsKeepsOneSelectedAndCtrlFFocusesT
     Shown shown(fixture);
     SettingsView& view = *shown.view;
     QListWidget* list = view.sidebar();
-    ASSERT_EQ(list->count(), 2);
-    EXPECT_EQ(list->item(0)->text(), QStringLiteral("General"));
-    EXPECT_EQ(list->item(1)->text(), QStringLiteral("About"));
+    QStringList titles;
+    for (int row = 0; row < list->count(); ++row)
+        titles << list->item(row)->text();
+    EXPECT_EQ(titles, (QStringList{"General", "Overlay", "Paste", "Privacy & Rules", "About"}));
     EXPECT_EQ(list->currentRow(), 0);
 
-    list->setCurrentRow(1);
+    list->setCurrentRow(4);
     EXPECT_EQ(fixture.router.selectedTab(), SettingsTab::about);
     EXPECT_TRUE(view.anchoredControl(QStringLiteral("about.checkForUpdates")));
     // Clicking below the rows leaves the tab selected.
@@ -156,7 +157,7 @@ TEST(SettingsShell, TheSidebarOffersTheBuiltTabsKeepsOneSelectedAndCtrlFFocusesT
     EXPECT_EQ(list->selectedItems().size(), 1);
 
     // A tab with no view yet (steered from outside) shows the first tab.
-    fixture.router.setSelectedTab(SettingsTab::rulesPrivacy);
+    fixture.router.setSelectedTab(SettingsTab::keyboard);
     EXPECT_EQ(fixture.router.selectedTab(), SettingsTab::general);
 
     shown.container.activateWindow();
