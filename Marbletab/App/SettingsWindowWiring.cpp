@@ -33,6 +33,9 @@ SettingsPanes::Dependencies dependencies(AppDelegate& delegate)
         QObject::connect(&UpdaterController::shared(), &UpdaterController::canCheckForUpdatesChanged, receiver,
                          [changed = std::move(changed)] { changed(); });
     };
+    d.keyboard.hotkeyBinder = [&delegate] { return delegate.hotkeyBinder(); };
+    d.keyboard.localShortcutBinder = [&delegate] { return delegate.localShortcutBinder(); };
+    d.keyboard.syncReservedGlobalHotkey = [&delegate] { delegate.syncReservedGlobalHotkey(); };
     return d;
 }
 

@@ -4,12 +4,16 @@
 
 SettingsPanes::Dependencies SettingsPanes::Dependencies::live()
 {
-    return {GeneralSettingsView::Dependencies::live(), AboutView::Dependencies::live()};
+    Dependencies d;
+    d.general = GeneralSettingsView::Dependencies::live();
+    d.about = AboutView::Dependencies::live();
+    d.keyboard = KeyboardSettingsView::Dependencies::live();
+    return d;
 }
 
 const std::vector<SettingsTab>& SettingsPanes::offeredTabs()
 {
-    static const std::vector<SettingsTab> tabs{SettingsTab::general, SettingsTab::about};
+    static const std::vector<SettingsTab> tabs{SettingsTab::general, SettingsTab::keyboard, SettingsTab::about};
     return tabs;
 }
 
@@ -24,9 +28,9 @@ QWidget* SettingsPanes::make(SettingsTab tab, const Dependencies& dependencies, 
     switch (tab) {
     case SettingsTab::general: return new GeneralSettingsView(dependencies.general, router);
     case SettingsTab::about: return new AboutView(dependencies.about, router);
+    case SettingsTab::keyboard: return new KeyboardSettingsView(dependencies.keyboard, router);
     case SettingsTab::overlay:
     case SettingsTab::paste:
-    case SettingsTab::keyboard:
     case SettingsTab::rulesPrivacy: return nullptr;
     }
     return nullptr;
@@ -37,9 +41,9 @@ QStringList SettingsPanes::anchors(SettingsTab tab, const Dependencies& dependen
     switch (tab) {
     case SettingsTab::general: return GeneralSettingsView::anchors();
     case SettingsTab::about: return AboutView::anchors(dependencies.about);
+    case SettingsTab::keyboard: return KeyboardSettingsView::anchors(dependencies.keyboard);
     case SettingsTab::overlay:
     case SettingsTab::paste:
-    case SettingsTab::keyboard:
     case SettingsTab::rulesPrivacy: return {};
     }
     return {};

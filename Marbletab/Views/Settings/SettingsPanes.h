@@ -2,6 +2,7 @@
 
 #include "Marbletab/Views/Settings/AboutView.h"
 #include "Marbletab/Views/Settings/GeneralSettingsView.h"
+#include "Marbletab/Views/Settings/KeyboardSettingsView.h"
 #include "Marbletab/Views/Settings/SettingsIndexEntry.h"
 #include "Marbletab/Views/Settings/SettingsTab.h"
 
@@ -20,6 +21,7 @@ public:
     struct Dependencies {
         GeneralSettingsView::Dependencies general;
         AboutView::Dependencies about;
+        KeyboardSettingsView::Dependencies keyboard;
         static Dependencies live();
     };
 
