@@ -1,5 +1,6 @@
 #include "Chordwell/RecordingTextField.h"
 
+#include "Chordwell/KeyText.h"
 #include "Chordwell/USANSIKeyboard.h"
 
 #include <QFocusEvent>
@@ -53,7 +54,7 @@ QString RecordingTextField::prompt()
 
 QString RecordingTextField::saveHint()
 {
-    return QStringLiteral("  \u2014  Save or ") + CustomKeyboardShortcut(36, 0, QString()).resolvedDisplayName();
+    return QStringLiteral("  \u2014  Save or ") + keyText(36); // Return
 }
 
 std::optional<QString> RecordingTextField::flagsDisplay(ModifierFlags modifiers, bool hasCandidate)

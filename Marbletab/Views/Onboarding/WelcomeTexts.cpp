@@ -1,6 +1,6 @@
 #include "Marbletab/Views/Onboarding/WelcomeTexts.h"
 
-#include "Chordwell/CustomKeyboardShortcut.h"
+#include "Chordwell/KeyText.h"
 
 namespace WelcomeTexts {
 
@@ -9,7 +9,7 @@ namespace {
 // The paste key of other applications (Ctrl+V), as the shortcut library writes it.
 QString pasteKey()
 {
-    return chordwell::CustomKeyboardShortcut(9, chordwell::Modifier::command, QString()).resolvedDisplayName();
+    return chordwell::keyText(9, chordwell::Modifier::command);
 }
 
 } // namespace

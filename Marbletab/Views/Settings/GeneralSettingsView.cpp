@@ -1,6 +1,6 @@
 #include "Marbletab/Views/Settings/GeneralSettingsView.h"
 
-#include "Chordwell/CustomKeyboardShortcut.h"
+#include "Chordwell/KeyText.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
 #include "Marbletab/Views/Settings/CleanupSection.h"
 #include "Marbletab/Views/Settings/NativeDisclosure.h"
@@ -41,8 +41,7 @@ GeneralSettingsView::GeneralSettingsView(Dependencies dependencies, SettingsRout
                             QStringLiteral("general.launchAtLogin"), general->card());
     allowQuit_ = toggle(QStringLiteral("Allow quit"), SettingsKeys::allowQuit, QStringLiteral("general.allowQuit"),
                         general->card());
-    const QString quitKey =
-        chordwell::CustomKeyboardShortcut(12, chordwell::Modifier::command, QString()).resolvedDisplayName();
+    const QString quitKey = chordwell::keyText(12, chordwell::Modifier::command); // Ctrl+Q
     allowQuit_->setToolTip(QStringLiteral("When off, %1 and the Quit menu item are blocked (with a reminder) so an "
                                           "accidental %1 can't take down the overlay. Restart still works. Turn this "
                                           "on to quit.")

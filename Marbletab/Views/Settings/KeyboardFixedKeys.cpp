@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Settings/KeyboardFixedKeys.h"
 
 #include "Chordwell/CustomKeyboardShortcut.h"
+#include "Chordwell/KeyText.h"
 
 #include <QStringList>
 
@@ -17,7 +18,7 @@ QString keys(std::initializer_list<std::pair<qint64, ModifierFlags>> chords)
 {
     QStringList texts;
     for (const auto& [keyCode, modifiers] : chords)
-        texts << CustomKeyboardShortcut(keyCode, modifiers, QString()).resolvedDisplayName();
+        texts << keyText(keyCode, modifiers);
     return texts.join(u' ');
 }
 

@@ -1,5 +1,6 @@
 #include "Marbletab/Views/Settings/KeyboardSettingsView.h"
 
+#include "Chordwell/KeyText.h"
 #include "Chordwell/ShortcutCaptionLabel.h"
 #include "Chordwell/ShortcutRecorder.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
@@ -182,7 +183,7 @@ QWidget* KeyboardSettingsView::makeGlobalSection()
     autoPaste_->setToolTip(
         QStringLiteral("When enabled, pressing Enter on an item closes the overlay and pastes into the "
                        "previously-focused app. Hold ") +
-        CustomKeyboardShortcut(36, Modifier::option, QString()).resolvedDisplayName() +
+        keyText(36, Modifier::option) + // Alt+Return
         QStringLiteral(" to copy without pasting."));
     connect(autoPaste_, &QCheckBox::toggled, this,
             [this](bool on) { SettingsKeys::autoPasteOnEnter.write(*d_.settings, on); });

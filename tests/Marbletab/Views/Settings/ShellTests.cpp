@@ -141,12 +141,13 @@ TEST(SettingsShell, TheSidebarOffersTheBuiltTabsKeepsOneSelectedAndCtrlFFocusesT
     Shown shown(fixture);
     SettingsView& view = *shown.view;
     QListWidget* list = view.sidebar();
-    ASSERT_EQ(list->count(), 2);
+    ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("General"));
-    EXPECT_EQ(list->item(1)->text(), QStringLiteral("About"));
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("Keyboard"));
+    EXPECT_EQ(list->item(2)->text(), QStringLiteral("About"));
     EXPECT_EQ(list->currentRow(), 0);
 
-    list->setCurrentRow(1);
+    list->setCurrentRow(2);
     EXPECT_EQ(fixture.router.selectedTab(), SettingsTab::about);
     EXPECT_TRUE(view.anchoredControl(QStringLiteral("about.checkForUpdates")));
     // Clicking below the rows leaves the tab selected.
