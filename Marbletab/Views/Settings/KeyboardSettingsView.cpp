@@ -138,6 +138,11 @@ KeyboardSettingsView::KeyboardSettingsView(Dependencies dependencies, SettingsRo
 
 KeyboardSettingsView::~KeyboardSettingsView()
 {
+    // The rows still to go change the binders; this view no longer listens.
+    if (globalBinder_) {
+        globalBinder_->disconnect(this);
+        globalBinder_->store().disconnect(this);
+    }
     // Gone mid-recording: the global hot key comes back.
     if (globalRecording_)
         globalRecordingChanged(false);

@@ -223,11 +223,14 @@ TEST_F(KeyboardTabInTheRunningApp, ANewGlobalHotKeyOpensTheOverlayAndFreesTheOld
 
 TEST_F(KeyboardTabInTheRunningApp, ACombinationAnotherClientHoldsIsRefusedAndTheOldOneStaysGrabbed)
 {
-    std::unique_ptr<Helper> holder;
-    ASSERT_TRUE(anotherClientCanGrab(QStringLiteral("k"), kControlMask | kShiftMask, &holder));
     openSettings();
     recordGlobalHotKey();
-    ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+shift+k Return")));
+    ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+shift+k")));
+    // Another program takes the combination before it is saved (once grabbed, its presses would
+    // go to that program and could not be recorded at all).
+    std::unique_ptr<Helper> holder;
+    ASSERT_TRUE(anotherClientCanGrab(QStringLiteral("k"), kControlMask | kShiftMask, &holder));
+    ASSERT_TRUE(desktop::key(QStringLiteral("Return")));
     expectRecordingEnded(QStringLiteral("Show clipboard history"));
     EXPECT_TRUE(tovan_->waitForLog(
         QStringLiteral("Caption: Ctrl+Shift+K is reserved by the desktop. Kept Super+Shift+V."), kShortMs))

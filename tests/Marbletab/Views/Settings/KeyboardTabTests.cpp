@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -258,6 +259,9 @@ TEST(KeyboardTab, ADeepLinkScrollsToTheActionsRowAndPulsesIt)
     EXPECT_TRUE(waitUntil([&] {
         return detail->viewport()->rect().contains(row->mapTo(detail->viewport(), row->rect().center()));
     })) << "not scrolled to";
+
+    auto* animation = view->findChild<QPropertyAnimation*>();
+    ASSERT_TRUE(waitUntil([&] { return animation->state() == QAbstractAnimation::Stopped; }));
 
     // No row, no scroll: a quick-paste action or a name of no action.
     for (const char* id : {"kbd.pasteRow3", "kbd.noSuchAction"}) {
