@@ -29,8 +29,11 @@ ShortcutRecorder::ShortcutRecorder(Binding<CustomKeyboardShortcut> shortcut, con
     title_->setWordWrap(true);
     layout->addWidget(title_);
     layout->addWidget(button_, 1);
-    for (QPushButton* b : {save_, cancel_, clear_})
+    for (QPushButton* b : {save_, cancel_, clear_}) {
+        // As wide as their titles, so the shortcut keeps the room.
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
         layout->addWidget(b);
+    }
     button_->setAccessibleName(title);
 
     connect(button_, &QPushButton::clicked, this, &ShortcutRecorder::startRecording);

@@ -63,7 +63,8 @@ std::optional<CustomKeyboardShortcut> storedGlobal()
 // Another X client grabbing a combination on the root: true when the X server let it.
 bool anotherClientCanGrab(const QString& keysym, int mask, std::unique_ptr<Helper>* holder = nullptr)
 {
-    auto client = startXClient({QStringLiteral("grab-key"), keysym, QString::number(mask)});
+    auto client = std::make_unique<Helper>(QStringLiteral(TOVAN_TEST_XCLIENT),
+                                           QStringList{QStringLiteral("grab-key"), keysym, QString::number(mask)});
     const QString answer = client->waitForLine(QString());
     const bool grabbed = answer == QLatin1String("ready");
     if (holder)
@@ -124,13 +125,13 @@ protected:
         startRecording(title);
     }
 
-    // From the first row of the tab, back past "Auto-paste on Enter" and Clear to the global
-    // hot key's recorder.
+    // From the first row of the tab (its recorder has the keyboard once a recording there has
+    // started and ended), back past "Auto-paste on Enter" and Clear to the global hot key's.
     void recordGlobalHotKey()
     {
-        ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+f")));
-        ASSERT_TRUE(desktop::typeText(QStringLiteral("All items")));
-        ASSERT_TRUE(desktop::key(QStringLiteral("Return")));
+        recordRow(QStringLiteral("All items"));
+        ASSERT_TRUE(desktop::key(QStringLiteral("Escape")));
+        expectRecordingEnded(QStringLiteral("All items"));
         ASSERT_TRUE(desktop::key(QStringLiteral("shift+Tab shift+Tab shift+Tab")));
         startRecording(QStringLiteral("Show clipboard history"));
     }
