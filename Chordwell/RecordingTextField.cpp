@@ -37,7 +37,7 @@ RecordingTextField::RecordingTextField(QWidget* parent)
     : QLineEdit(parent)
 {
     setReadOnly(true);
-    setAlignment(Qt::AlignCenter);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::NoContextMenu);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -127,6 +127,7 @@ void RecordingTextField::capture(const KeyEventValue& event)
     p.setColor(QPalette::Text, candidateGreen(p));
     setPalette(p);
     setText(shortcut.displayName + saveHint());
+    setCursorPosition(0); // a narrow field shows the combination, and the hint as far as it fits
     hasCandidate_ = true;
     if (onKeyRecorded)
         onKeyRecorded(shortcut);
