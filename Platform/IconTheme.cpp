@@ -132,7 +132,7 @@ const QHash<QString, QString>& IconTheme::table()
         {QStringLiteral("checkmark"), QStringLiteral("dialog-ok")},
         {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find")},
         {QStringLiteral("slider.horizontal.3"), QStringLiteral("configure")},
-        {QStringLiteral("gear"), QStringLiteral("preferences-other")},
+        {QStringLiteral("gear"), QStringLiteral("configure")},
         {QStringLiteral("arrow.uturn.backward"), QStringLiteral("edit-undo")},
         {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("view-refresh")},
         {QStringLiteral("arrow.up.right.square"), QStringLiteral("document-export")},

@@ -239,6 +239,10 @@ private:
     void flushHistory();
     ItemPtr detachedCopy(const ClipboardItem& item) const;
     WriteResult writeText(const ClipboardItem& item);
+    // Every write of ours reaches the clipboard here, after the copies other applications made
+    // before it were captured.
+    bool writeToPasteboard(const platform::PasteboardContent& content);
+    void captureBeforeOwnWrite();
     void finishPendingWrite(quint64 serial, const std::optional<platform::PasteboardContent>& content,
                             const char* refusal, bool textInstead);
     // Tells the write still being prepared that it will not be written.

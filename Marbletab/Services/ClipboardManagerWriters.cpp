@@ -33,15 +33,6 @@ void putImage(platform::PasteboardContent& content, const QImage& image, const s
         content.tiff = tiff;
 }
 
-// Another application's copy made just before our write may have been read already without the
-// poll having taken it: the reader hands it over through the event loop. It is delivered and
-// captured now, before our write replaces it on the clipboard.
-void captureBeforeOwnWrite(ClipboardManager& manager, platform::Pasteboard& pasteboard)
-{
-    QCoreApplication::sendPostedEvents(&pasteboard, QEvent::MetaCall);
-    manager.pollTick();
-}
-
 // An image or file item as the worker prepares it, copied from the item on the main thread.
 struct OutgoingItem {
     ContentType type = ContentType::image;
@@ -120,7 +111,8 @@ platform::PasteboardContent ClipboardManager::richPasteboardItem(const QString& 
 void ClipboardManager::write(const ItemPtr& item, std::function<void(WriteResult)> done)
 {
     supersedePendingWrite();
-    captureBeforeOwnWrite(*this, *d_.pasteboard);
+    // Seen now, so that a copy another application makes while the item is prepared supersedes it.
+    captureBeforeOwnWrite();
     const ContentType type = contentTypeOrText(item->contentTypeRaw());
     std::optional<QByteArray> imageData = item->imageData();
     if (!imageData && type != ContentType::image && type != ContentType::file) {
@@ -160,7 +152,8 @@ void ClipboardManager::finishPendingWrite(quint64 serial, const std::optional<pl
         return;
     PendingWrite pending = std::move(*pendingWrite_);
     pendingWrite_.reset();
-    // A copy made meanwhile, by another application, is newer than this one.
+    // A copy made meanwhile, by another application, is newer than this one: it is kept, and stays.
+    captureBeforeOwnWrite();
     if (d_.pasteboard->changeCount() != pending.changeCount) {
         pending.done(WriteResult::superseded);
         return;
@@ -174,9 +167,7 @@ void ClipboardManager::finishPendingWrite(quint64 serial, const std::optional<pl
         pending.done(WriteResult::refused);
         return;
     }
-    const bool written = d_.pasteboard->write(*content);
-    syncChangeCountToPasteboard();
-    pending.done(written ? WriteResult::written : WriteResult::refused);
+    pending.done(writeToPasteboard(*content) ? WriteResult::written : WriteResult::refused);
 }
 
 void ClipboardManager::supersedePendingWrite()
@@ -195,9 +186,8 @@ ClipboardManager::WriteResult ClipboardManager::writeText(const ClipboardItem& i
         return WriteResult::refused;
     }
     // One write replaces every format at once, so no separate clear is needed before it.
-    const bool written = d_.pasteboard->write(richPasteboardItem(item.content(), item.rtfData(), item.htmlData()));
-    syncChangeCountToPasteboard();
-    return written ? WriteResult::written : WriteResult::refused;
+    return writeToPasteboard(richPasteboardItem(item.content(), item.rtfData(), item.htmlData())) ? WriteResult::written
+                                                                                                 : WriteResult::refused;
 }
 
 bool ClipboardManager::writeMergedText(const std::vector<ItemPtr>& items, const QString& separator)
@@ -209,10 +199,7 @@ bool ClipboardManager::writeMergedText(const std::vector<ItemPtr>& items, const 
         texts.append(entry->content());
     platform::PasteboardContent content;
     content.text = TextSeparators::merge(texts, separator);
-    captureBeforeOwnWrite(*this, *d_.pasteboard);
-    const bool written = d_.pasteboard->write(content);
-    syncChangeCountToPasteboard();
-    return written;
+    return writeToPasteboard(content);
 }
 
 bool ClipboardManager::writeOutgoingText(const QString& text)
@@ -220,24 +207,36 @@ bool ClipboardManager::writeOutgoingText(const QString& text)
     supersedePendingWrite();
     platform::PasteboardContent content;
     content.text = text;
-    captureBeforeOwnWrite(*this, *d_.pasteboard);
-    const bool written = d_.pasteboard->write(content);
-    syncChangeCountToPasteboard();
-    return written;
+    return writeToPasteboard(content);
 }
 
 bool ClipboardManager::writeFileURLs(const QList<QUrl>& urls)
 {
     supersedePendingWrite();
-    captureBeforeOwnWrite(*this, *d_.pasteboard);
-    bool written = true;
-    if (urls.isEmpty()) {
-        d_.pasteboard->clearContents();
-    } else {
+    if (!urls.isEmpty()) {
         platform::PasteboardContent content;
         content.fileURLs = urls;
-        written = d_.pasteboard->write(content);
+        return writeToPasteboard(content);
     }
+    captureBeforeOwnWrite();
+    d_.pasteboard->clearContents();
+    syncChangeCountToPasteboard();
+    return true;
+}
+
+bool ClipboardManager::writeToPasteboard(const platform::PasteboardContent& content)
+{
+    captureBeforeOwnWrite();
+    const bool written = d_.pasteboard->write(content);
     syncChangeCountToPasteboard();
     return written;
+}
+
+void ClipboardManager::captureBeforeOwnWrite()
+{
+    // Another application's copy made just before our write may have been read already without
+    // the poll having taken it (the reader hands it over through the event loop), or wait for a
+    // poll that passes while a batch pastes: it is captured now, before our write replaces it.
+    QCoreApplication::sendPostedEvents(d_.pasteboard, QEvent::MetaCall);
+    captureNewCopies();
 }

@@ -9,7 +9,16 @@ void adaptiveGlassButton(QPushButton& button, bool prominent, const QColor& tint
     font.setBold(prominent);
     button.setFont(font);
     if (!prominent) {
-        button.setStyleSheet(QString());
+        // The tint's text on a faint wash of it: reads on light and dark windows alike, where the
+        // style's own button would keep the system's colours.
+        QColor wash = tint, pressed = tint;
+        wash.setAlphaF(0.14);
+        pressed.setAlphaF(0.26);
+        button.setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 2px solid transparent; "
+                                            "border-radius: 6px; padding: 3px 12px; }"
+                                            "QPushButton:pressed { background-color: %3; }"
+                                            "QPushButton:focus { border-color: %2; }")
+                                 .arg(wash.name(QColor::HexArgb), tint.name(), pressed.name(QColor::HexArgb)));
         return;
     }
     // Dark text on a light tint (dark appearances lighten their accents), white on the others.

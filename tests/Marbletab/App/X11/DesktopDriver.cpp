@@ -1,6 +1,7 @@
 #include "DesktopDriver.h"
 
 #include "X11TestSupport.h"
+#include "support/TovanProcess.h"
 
 #include <QProcess>
 
@@ -60,6 +61,19 @@ qint64 activeWindowPid()
     return run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")}, &pid)
                ? pid.toLongLong()
                : 0;
+}
+
+::testing::AssertionResult openOverlay(const TovanProcess& tovan)
+{
+    const QString shownLine = QStringLiteral("overlay shown:");
+    const int shown = tovan.count(shownLine);
+    if (!key(QStringLiteral("super+shift+v")))
+        return ::testing::AssertionFailure() << "xdotool could not press the hot key";
+    if (!testsupport::waitUntil([&] { return tovan.count(shownLine) > shown; }))
+        return ::testing::AssertionFailure() << "the overlay was not shown:\n" << tovan.log().toStdString();
+    if (!testsupport::waitUntil([&] { return activeWindowPid() == tovan.pid(); }))
+        return ::testing::AssertionFailure() << "the overlay has no keyboard; active: " << activeWindowName().toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace desktop

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
+class TovanProcess;
+
 namespace desktop {
 
 // Runs a command; true when it exited 0 in time. `output` receives its trimmed standard output.
@@ -19,5 +23,9 @@ bool moveTo(const QPoint& point);
 bool clickAt(const QPoint& point, int button = 1);
 QString activeWindowName();
 qint64 activeWindowPid();
+
+// Presses the global hot key; succeeds once `tovan` has logged one more showing of the overlay
+// and one of its windows has the keyboard.
+::testing::AssertionResult openOverlay(const TovanProcess& tovan);
 
 } // namespace desktop

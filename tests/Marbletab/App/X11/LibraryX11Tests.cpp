@@ -191,14 +191,6 @@ protected:
 
     std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
 
-    void open()
-    {
-        const int shown = tovan_->count(QStringLiteral("overlay shown:"));
-        ASSERT_TRUE(key(QStringLiteral("super+shift+v")));
-        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("overlay shown:"), shown + 1)) << log();
-        ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == tovan_->pid(); })) << "no keyboard";
-    }
-
     // Waits until the window with this title has the keyboard.
     ::testing::AssertionResult windowHasKeyboard(const QString& title)
     {
@@ -217,7 +209,7 @@ protected:
 
 TEST_F(Library, ASnippetWithTwoPlaceholdersIsFilledAndPastedIntoTheTarget)
 {
-    open();
+    ASSERT_TRUE(desktop::openOverlay(*tovan_));
     // The footer's Snippets command, by its shortcut.
     ASSERT_TRUE(key(QStringLiteral("super+alt+s")));
     ASSERT_TRUE(windowHasKeyboard(QStringLiteral("Snippets")));
@@ -265,7 +257,7 @@ TEST_F(Library, AGroupMadeFromARowsMenuHoldsTheRowsItem)
     const QString text = QStringLiteral("quarterly numbers for the board");
     xclip_ = xclipOffer(text.toUtf8(), QStringLiteral("UTF8_STRING"));
     ASSERT_TRUE(waitUntil([&] { return storedItems().size() == 1; })) << log();
-    open();
+    ASSERT_TRUE(desktop::openOverlay(*tovan_));
 
     // The only row is the list's first, at its top: the overlay opened below the pointer, newest first.
     AccessibilityTree tree;

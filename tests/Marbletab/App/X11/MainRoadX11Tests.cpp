@@ -82,11 +82,8 @@ protected:
     // The hot key; returns once the overlay is shown with `rows` rows and has the keyboard.
     void open(int rows)
     {
-        const int shown = tovan_->count(QStringLiteral("overlay shown:"));
-        ASSERT_TRUE(key(QStringLiteral("super+shift+v")));
-        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("overlay shown:"), shown + 1)) << log();
+        ASSERT_TRUE(desktop::openOverlay(*tovan_));
         EXPECT_TRUE(tovan_->log().contains(QStringLiteral("overlay shown: rows=%1").arg(rows))) << log();
-        ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == tovan_->pid(); })) << "no keyboard";
     }
 
     // The target's text once it has changed to contain `text`.

@@ -101,12 +101,9 @@ protected:
     // The hot key; returns once the overlay is shown.
     void openOverlay()
     {
-        const int shown = tovan_->count(QStringLiteral("overlay shown:"));
-        ASSERT_TRUE(desktop::key(QStringLiteral("super+shift+v")));
-        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("overlay shown:"), shown + 1)) << log();
-        ASSERT_TRUE(waitUntil([&] { return desktop::activeWindowPid() == tovan_->pid() &&
-                                           desktop::activeWindowName() != kSettingsTitle; }, kShortMs))
-            << "the overlay has no keyboard";
+        ASSERT_TRUE(desktop::openOverlay(*tovan_));
+        ASSERT_TRUE(waitUntil([&] { return desktop::activeWindowName() != kSettingsTitle; }, kShortMs))
+            << "the settings window kept the keyboard";
     }
 
     // Ctrl+, in the overlay; returns once the settings window has the keyboard.

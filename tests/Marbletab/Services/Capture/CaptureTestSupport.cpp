@@ -1,10 +1,10 @@
 #include "CaptureTestSupport.h"
 
 #include "Marbletab/Services/TempFileWriter.h"
+#include "support/WaitUntil.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QImageWriter>
 
@@ -174,8 +174,7 @@ ClipboardManager::WriteResult writeNow(ClipboardManager& manager, const Clipboar
 {
     std::optional<ClipboardManager::WriteResult> result;
     manager.write(item, [&result](ClipboardManager::WriteResult outcome) { result = outcome; });
-    QDeadlineTimer deadline(120000);
-    while (!result && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Picture writes are prepared on the shared pool, which the sanitizer build makes slow.
+    testsupport::waitUntil([&result] { return result.has_value(); }, 4 * testsupport::kPatienceMs);
     return result.value_or(ClipboardManager::WriteResult::superseded);
 }

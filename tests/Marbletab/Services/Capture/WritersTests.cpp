@@ -282,6 +282,7 @@ TEST_F(Writers, FilesOfOtherProgramsAndLargePicturesAreNeverReadOnTheMainThread)
 
 TEST_F(Writers, ANewerCopySupersedesAPictureStillBeingPrepared)
 {
+    m.startMonitoring();
     auto picture = item(ContentType::image);
     picture->setImageData(largePng());
     auto text = item(ContentType::text, QStringLiteral("typed after"));
@@ -295,4 +296,22 @@ TEST_F(Writers, ANewerCopySupersedesAPictureStillBeingPrepared)
     ASSERT_TRUE(testsupport::waitUntil([&] { return results.size() == 2; }));
     EXPECT_EQ(results.back(), ClipboardManager::WriteResult::superseded);
     EXPECT_EQ(f.pasteboard.formats.value(T::string), QByteArray("theirs"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !m.items().empty(); })) << "their copy was not kept";
+    EXPECT_EQ(m.items().front()->content(), QStringLiteral("theirs"));
+}
+
+TEST_F(Writers, ACopyMadeWhileABatchPastesIsKeptBeforeOurWriteReplacesIt)
+{
+    // The poll passes while a batch pastes; our own write must not take their copy away unseen.
+    m.startMonitoring();
+    m.isBatchPasting = true;
+    f.pasteboard.copyText(QStringLiteral("theirs"));
+    ASSERT_TRUE(m.writeOutgoingText(QStringLiteral("ours")));
+    EXPECT_EQ(f.pasteboard.formats.value(T::string), QByteArray("ours"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !m.items().empty(); })) << "their copy was lost";
+    EXPECT_EQ(m.items().front()->content(), QStringLiteral("theirs"));
+    // Ours is no copy of theirs: the next poll passes over it.
+    m.isBatchPasting = false;
+    f.poll();
+    EXPECT_EQ(m.items().front()->content(), QStringLiteral("theirs"));
 }
