@@ -63,11 +63,11 @@ qint64 activeWindowPid()
                : 0;
 }
 
-::testing::AssertionResult openOverlay(const TovanProcess& tovan)
+::testing::AssertionResult openOverlay(const TovanProcess& tovan, const QString& hotKey)
 {
     const QString shownLine = QStringLiteral("overlay shown:");
     const int shown = tovan.count(shownLine);
-    if (!key(QStringLiteral("super+shift+v")))
+    if (!key(hotKey))
         return ::testing::AssertionFailure() << "xdotool could not press the hot key";
     if (!testsupport::waitUntil([&] { return tovan.count(shownLine) > shown; }))
         return ::testing::AssertionFailure() << "the overlay was not shown:\n" << tovan.log().toStdString();

@@ -24,8 +24,8 @@ bool clickAt(const QPoint& point, int button = 1);
 QString activeWindowName();
 qint64 activeWindowPid();
 
-// Presses the global hot key; succeeds once `tovan` has logged one more showing of the overlay
-// and one of its windows has the keyboard.
-::testing::AssertionResult openOverlay(const TovanProcess& tovan);
+// Presses the global hot key (xdotool's name of the combination); succeeds once `tovan` has
+// logged one more showing of the overlay and one of its windows has the keyboard.
+::testing::AssertionResult openOverlay(const TovanProcess& tovan, const QString& hotKey = QStringLiteral("super+shift+v"));
 
 } // namespace desktop

@@ -100,12 +100,9 @@ protected:
     // A hot key; returns once the overlay is shown and has the keyboard.
     void openOverlay(const QString& hotKey = QStringLiteral("super+shift+v"))
     {
-        const int shown = tovan_->count(QStringLiteral("overlay shown:"));
-        ASSERT_TRUE(desktop::key(hotKey));
-        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("overlay shown:"), shown + 1)) << log();
-        ASSERT_TRUE(waitUntil([&] { return desktop::activeWindowPid() == tovan_->pid() &&
-                                           desktop::activeWindowName() != kSettingsTitle; }, kShortMs))
-            << "the overlay has no keyboard";
+        ASSERT_TRUE(desktop::openOverlay(*tovan_, hotKey));
+        ASSERT_TRUE(waitUntil([&] { return desktop::activeWindowName() != kSettingsTitle; }, kShortMs))
+            << "the settings window kept the keyboard";
     }
 
     void openSettings()
