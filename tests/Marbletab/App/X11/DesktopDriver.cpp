@@ -1,8 +1,13 @@
 #include "DesktopDriver.h"
 
+#include "Marbletab/Models/ClipboardItem.h"
+#include "Marbletab/Persistence/ModelContainerProvider.h"
+#include "Platform/ObjectStore/ModelContext.h"
+#include "Platform/Paths.h"
 #include "X11TestSupport.h"
 #include "support/TovanProcess.h"
 
+#include <QFile>
 #include <QProcess>
 
 namespace desktop {
@@ -73,6 +78,33 @@ qint64 activeWindowPid()
         return ::testing::AssertionFailure() << "the overlay was not shown:\n" << tovan.log().toStdString();
     if (!testsupport::waitUntil([&] { return activeWindowPid() == tovan.pid(); }))
         return ::testing::AssertionFailure() << "the overlay has no keyboard; active: " << activeWindowName().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+void removeStoreAndSettings()
+{
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(ModelContainerProvider::storeURL() + QLatin1String(suffix));
+    QFile::remove(platform::Paths::settingsFile());
+}
+
+int historyCount()
+{
+    platform::ModelContainer container(ModelContainerProvider::schema(), ModelContainerProvider::storeURL());
+    return container.mainContext().fetchCount<ClipboardItem>();
+}
+
+::testing::AssertionResult copyIntoHistory(std::initializer_list<const char*> texts,
+                                           std::unique_ptr<x11test::Helper>& owner)
+{
+    const int before = historyCount();
+    int copied = 0;
+    for (const char* text : texts) {
+        owner = x11test::xclipOffer(QByteArray(text), QStringLiteral("UTF8_STRING"));
+        ++copied;
+        if (!testsupport::waitUntil([&] { return historyCount() == before + copied; }))
+            return ::testing::AssertionFailure() << "not captured: " << text;
+    }
     return ::testing::AssertionSuccess();
 }
 

@@ -9,7 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
+
 class TovanProcess;
+
+namespace x11test {
+class Helper;
+}
 
 namespace desktop {
 
@@ -27,5 +34,14 @@ qint64 activeWindowPid();
 // Presses the global hot key (xdotool's name of the combination); succeeds once `tovan` has
 // logged one more showing of the overlay and one of its windows has the keyboard.
 ::testing::AssertionResult openOverlay(const TovanProcess& tovan, const QString& hotKey = QStringLiteral("super+shift+v"));
+
+// A first start: the store's files and the settings file removed.
+void removeStoreAndSettings();
+// The number of items in the store's history, read from its file.
+int historyCount();
+// Copies each text in another program (xclip), each one captured before the next; `owner` keeps
+// the last xclip, which owns the clipboard until something else takes it.
+::testing::AssertionResult copyIntoHistory(std::initializer_list<const char*> texts,
+                                           std::unique_ptr<x11test::Helper>& owner);
 
 } // namespace desktop

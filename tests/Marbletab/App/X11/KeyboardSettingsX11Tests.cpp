@@ -3,18 +3,13 @@
 // overlay and the X server, a combination another action holds, a combination another X client
 // holds, Escape, and a refused save left behind by closing the window.
 #include "Chordwell/ShortcutStore.h"
-#include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Models/GlobalHotkeyAction.h"
 #include "Marbletab/Models/TovanShortcutAction.h"
-#include "Marbletab/Persistence/ModelContainerProvider.h"
-#include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 #include "DesktopDriver.h"
 #include "X11TestSupport.h"
 #include "support/TovanProcess.h"
-
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -29,12 +24,6 @@ constexpr int kShortMs = 15000;
 const QString kSettingsTitle = QStringLiteral("Settings — Tovan");
 // X modifier masks of the other client's grabs.
 constexpr int kShiftMask = 1, kControlMask = 4, kMod4Mask = 64;
-
-int historyCount()
-{
-    platform::ModelContainer container(ModelContainerProvider::schema(), ModelContainerProvider::storeURL());
-    return container.mainContext().fetchCount<ClipboardItem>();
-}
 
 // What the running app stored for an action.
 template <class A>
@@ -76,17 +65,10 @@ class KeyboardTabInTheRunningApp : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(ModelContainerProvider::storeURL() + QLatin1String(suffix));
-        QFile::remove(platform::Paths::settingsFile());
+        desktop::removeStoreAndSettings();
         tovan_ = std::make_unique<TovanProcess>();
         ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
-        int copied = 0;
-        for (const char* text : {"first copied line", "second copied line", "third copied line"}) {
-            xclip_ = xclipOffer(QByteArray(text), QStringLiteral("UTF8_STRING"));
-            ++copied;
-            ASSERT_TRUE(waitUntil([&] { return historyCount() == copied; }, kShortMs)) << "not captured: " << text;
-        }
+        ASSERT_TRUE(desktop::copyIntoHistory({"first copied line", "second copied line", "third copied line"}, xclip_));
     }
 
     void TearDown() override
@@ -166,9 +148,9 @@ TEST_F(KeyboardTabInTheRunningApp, ARecordedOverlayShortcutIsAnsweredAndTheOldKe
     openOverlay();
     ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+BackSpace")));
     letTimePass(1500);
-    EXPECT_EQ(historyCount(), 3) << "the old key still deletes";
+    EXPECT_EQ(desktop::historyCount(), 3) << "the old key still deletes";
     ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+shift+k")));
-    EXPECT_TRUE(waitUntil([] { return historyCount() == 2; }, kShortMs)) << log();
+    EXPECT_TRUE(waitUntil([] { return desktop::historyCount() == 2; }, kShortMs)) << log();
 }
 
 TEST_F(KeyboardTabInTheRunningApp, ACombinationAnotherActionHoldsIsRefusedAndEscapeCancels)
@@ -202,7 +184,7 @@ TEST_F(KeyboardTabInTheRunningApp, ClosingTheWindowAfterARefusedSaveBringsEveryS
     // The global hot key is grabbed again and the overlay's shortcuts act.
     openOverlay();
     ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+BackSpace")));
-    EXPECT_TRUE(waitUntil([] { return historyCount() == 2; }, kShortMs)) << log();
+    EXPECT_TRUE(waitUntil([] { return desktop::historyCount() == 2; }, kShortMs)) << log();
 }
 
 TEST_F(KeyboardTabInTheRunningApp, ANewGlobalHotKeyOpensTheOverlayAndFreesTheOldOne)
