@@ -1,6 +1,7 @@
 #include "Platform/X11ClipboardReader.h"
 
 #include "Platform/CompoundText.h"
+#include "Platform/HtmlText.h"
 #include "Platform/Logging.h"
 #include "Platform/Pasteboard.h"
 
@@ -519,6 +520,18 @@ struct X11ClipboardReader::Private {
                         if (const auto bytes = fetch(state, rich, limits.richDataCap))
                             snapshot.data.insert(rich, *bytes);
                 return true;
+            }
+        }
+
+        // Some web applications copy only HTML: its text is kept, with the HTML beside it.
+        if ((!snapshot.text || snapshot.text->isEmpty()) && formats.contains(T::html)) {
+            if (const auto html = fetch(state, T::html, limits.richDataCap)) {
+                const QString text = plainTextOfHtml(*html);
+                if (!text.trimmed().isEmpty()) {
+                    snapshot.data.insert(T::html, *html);
+                    snapshot.text = text;
+                    return true;
+                }
             }
         }
 

@@ -1,5 +1,6 @@
 // The clipboard's text and file-list forms, decoded without a window system.
 #include "Platform/CompoundText.h"
+#include "Platform/HtmlText.h"
 #include "Platform/ImageDecodeBudget.h"
 #include "Platform/Pasteboard.h"
 #include "support/PictureBomb.h"
@@ -25,6 +26,32 @@ TEST(PasteboardFormats, CompoundTextDecodesLatin1AndUtf8Segments)
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::decodeCompoundText(c.bytes), c.text) << c.bytes.toHex().toStdString();
+}
+
+TEST(PasteboardFormats, TheTextOfAnHtmlCopyAsReadersSeeIt)
+{
+    const auto utf16 = [](const QString& text, bool mark) {
+        QByteArray bytes = mark ? QByteArray("\xff\xfe", 2) : QByteArray();
+        bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        return bytes;
+    };
+    struct Case {
+        QByteArray html;
+        QString text;
+    };
+    const Case cases[] = {
+        {"<p>Quarterly <b>report</b></p><p>caf&eacute; &amp; &lt;tea&gt;</p>", QStringLiteral("Quarterly report\ncafé & <tea>")},
+        {"<meta charset=\"utf-8\"><ul><li>one</li><li>two</li></ul>", QStringLiteral("one\ntwo")},
+        {"<html><head><style>p{color:red}</style><script>alert(1)</script></head><body>only&nbsp;this</body></html>",
+         QStringLiteral("only this")},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\"><span>caf\xe9</span>", QStringLiteral("café")},
+        {utf16(QStringLiteral("<div>Grüße ✓</div>"), true), QStringLiteral("Grüße ✓")},   // a browser's copy
+        {utf16(QStringLiteral("<div>no mark</div>"), false), QStringLiteral("no mark")},
+        {"<img src=\"https://127.0.0.1:9/x.png\">", QString()},
+        {"", QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::plainTextOfHtml(c.html), c.text) << c.html.toHex().toStdString();
 }
 
 TEST(PasteboardFormats, FileListsInEveryFormFileManagersUse)

@@ -157,6 +157,28 @@ TEST_F(CaptureX11, TextImageAndFilesFromAnotherApplication)
     EXPECT_EQ(f.stored().size(), 6u);
 }
 
+TEST_F(CaptureX11, ACopyOfHtmlAloneKeepsItsTextWithTheHtmlBesideIt)
+{
+    // A Qt program that offers text/html and no plain text, as some web applications copy.
+    const QString html = QStringLiteral("<p>Quarterly <b>report</b></p><ul><li>caf&eacute;</li></ul>");
+    auto qt = copyAndPoll([&] { return start(QStringLiteral(TOVAN_TEST_QT5_COPY_HTML), {html}); });
+    ASSERT_TRUE(pollUntil([&] { return !m->items().empty(); }, kPatienceMs)) << last().toStdString();
+    EXPECT_EQ(m->items()[0]->content(), QStringLiteral("Quarterly report\ncafé"));
+    ASSERT_TRUE(m->items()[0]->htmlData());
+    EXPECT_TRUE(m->items()[0]->htmlData()->contains("<b>report</b>"));
+
+    // A browser's form: UTF-16 with its byte-order mark.
+    const QString browser = QStringLiteral("<div>Grüße</div>");
+    const QByteArray utf16 = QByteArray("\xff\xfe", 2)
+                             + QByteArray(reinterpret_cast<const char*>(browser.utf16()), browser.size() * 2);
+    auto firefox = copyAndPoll([&] {
+        return startXClient({QStringLiteral("serve-clipboard"), T::html + QStringLiteral("=hex:") + QString::fromLatin1(utf16.toHex())});
+    });
+    ASSERT_TRUE(pollUntil([&] { return m->items().size() == 2; }, kPatienceMs)) << last().toStdString();
+    EXPECT_EQ(m->items()[0]->content(), QStringLiteral("Grüße"));
+    EXPECT_EQ(f.stored().size(), 2u);
+}
+
 TEST_F(CaptureX11, PrivateCopiesAreNeverStored)
 {
     f.settings->set(QStringLiteral("excludedApps"), QStringLiteral("Nothing, here\nCaptureExcluded"));
