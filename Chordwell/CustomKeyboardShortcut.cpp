@@ -56,8 +56,8 @@ qint64 CustomKeyboardShortcut::storedKeyCode(const KeyEventValue& event)
 QString CustomKeyboardShortcut::displayNameFor(const KeyEventValue& event)
 {
     const qint64 code = storedKeyCode(event);
-    if (auto glyph = USANSIKeyboard::specialKeyGlyph(code))
-        return shortcutText(event.modifiers, *glyph);
+    if (auto name = USANSIKeyboard::specialKeyName(code))
+        return shortcutText(event.modifiers, *name);
     const auto layout = platform::KeyboardLayout::current();
     const std::optional<QString> character = layoutCharacter(layout.get(), code);
     return shortcutText(event.modifiers, character ? upperCasedKeepingLength(*character) : QString());
@@ -84,8 +84,8 @@ QString CustomKeyboardShortcut::resolvedDisplayName(const platform::KeyboardLayo
     QString keyText;
     if (auto letter = USANSIKeyboard::letter(keyCode)) {
         keyText = letter->toUpper();
-    } else if (auto glyph = USANSIKeyboard::specialKeyGlyph(keyCode)) {
-        keyText = *glyph;
+    } else if (auto name = USANSIKeyboard::specialKeyName(keyCode)) {
+        keyText = *name;
     } else if (auto character = layoutCharacter(layout, keyCode)) {
         keyText = upperCasedKeepingLength(*character);
     } else {

@@ -16,9 +16,12 @@ constexpr std::array<std::pair<qint64, char>, 26> kLetters = {{
     {46, 'm'},
 }};
 
-constexpr std::array<std::pair<qint64, const char16_t*>, 29> kGlyphs = {{
-    {36, u"\u21A9"}, {48, u"\u21E5"}, {49, u"\u2423"}, {51, u"\u232B"}, {53, u"\u238B"},
-    {123, u"\u2190"}, {124, u"\u2192"}, {125, u"\u2193"}, {126, u"\u2191"},
+// The names printed on the keys of a PC keyboard; symbols such as ⌫ or ↩ mean nothing there.
+constexpr std::array<std::pair<qint64, const char16_t*>, 36> kNames = {{
+    {36, u"Return"}, {48, u"Tab"}, {49, u"Space"}, {51, u"Backspace"}, {53, u"Esc"},
+    {76, u"Enter"}, {115, u"Home"}, {119, u"End"}, {116, u"Page Up"}, {121, u"Page Down"},
+    {117, u"Delete"}, {114, u"Insert"},
+    {123, u"Left"}, {124, u"Right"}, {125, u"Down"}, {126, u"Up"},
     {122, u"F1"}, {120, u"F2"}, {99, u"F3"}, {118, u"F4"}, {96, u"F5"}, {97, u"F6"},
     {98, u"F7"}, {100, u"F8"}, {101, u"F9"}, {109, u"F10"}, {103, u"F11"}, {111, u"F12"},
     {105, u"F13"}, {107, u"F14"}, {113, u"F15"}, {106, u"F16"}, {64, u"F17"}, {79, u"F18"},
@@ -73,11 +76,11 @@ std::optional<QChar> USANSIKeyboard::producedLetter(const KeyEventValue& event)
     return c;
 }
 
-std::optional<QString> USANSIKeyboard::specialKeyGlyph(qint64 keyCode)
+std::optional<QString> USANSIKeyboard::specialKeyName(qint64 keyCode)
 {
-    for (const auto& [code, glyph] : kGlyphs) {
+    for (const auto& [code, name] : kNames) {
         if (code == keyCode)
-            return QString::fromUtf16(glyph);
+            return QString::fromUtf16(name);
     }
     return std::nullopt;
 }

@@ -9,7 +9,7 @@
 
 namespace chordwell {
 
-// Fixed tables of the US-ANSI keyboard: which key code each letter has there, and the glyphs of
+// Fixed tables of the US-ANSI keyboard: which key code each letter has there, and the names of
 // the special keys.
 class USANSIKeyboard {
 public:
@@ -20,7 +20,7 @@ public:
     static std::optional<qint64> keyCode(const QString& letter);
     // The ASCII letter a–z the event types (lower-cased), if that is all it types.
     static std::optional<QChar> producedLetter(const KeyEventValue& event);
-    static std::optional<QString> specialKeyGlyph(qint64 keyCode);
+    static std::optional<QString> specialKeyName(qint64 keyCode);
     // The modifier keys themselves (Command, Shift, Caps Lock, Option, Control, Function, left
     // and right), which type nothing and never make a shortcut on their own.
     static bool isModifierKey(qint64 keyCode);

@@ -49,7 +49,9 @@ TEST_F(ShortcutDisplay, ResolvedTextFollowsTheLayoutForDigitsAndPunctuationButNo
         {"de", 24, command, "Ctrl+\u00B4"},          // dead acute shows its spacing accent
         {"fr", 33, command, "Ctrl+^"},               // dead circumflex
         {"us", 35, shift | command, "Ctrl+Shift+P"},
-        {"us", 36, 0, "\u21A9"},
+        {"us", 36, 0, "Return"},
+        {"us", 51, command, "Ctrl+Backspace"},
+        {"us", 115, shift, "Shift+Home"},
         {"us", 122, control, "Super+F1"},
         {"us", 40, control | option | shift | command, "Ctrl+Super+Alt+Shift+K"},
     };
@@ -99,7 +101,7 @@ TEST_F(ShortcutDisplay, EventsStoreLettersByTheirUSPositionAndCaptureTheLayoutTe
     EXPECT_EQ(digit.displayName, "Alt+Shift+1");
 
     const auto ret = CustomKeyboardShortcut::fromEvent(keyDown(36, command, QStringLiteral("\r")));
-    EXPECT_EQ(ret.displayName, "Ctrl+\u21A9");
+    EXPECT_EQ(ret.displayName, "Ctrl+Return");
     // A key no layout names leaves only the modifiers.
     EXPECT_EQ(CustomKeyboardShortcut::displayNameFor(keyDown(52, command | shift, std::nullopt)), "Ctrl+Shift");
 }
@@ -179,9 +181,9 @@ TEST(USANSIKeyboardTables, LettersGlyphsAndProducedLetters)
     EXPECT_EQ(USANSIKeyboard::keyCode(QStringLiteral("K")), 40);
     EXPECT_FALSE(USANSIKeyboard::keyCode(QStringLiteral("kk")));
     EXPECT_FALSE(USANSIKeyboard::keyCode(QStringLiteral("1")));
-    EXPECT_EQ(USANSIKeyboard::specialKeyGlyph(53), QStringLiteral("\u238B"));
-    EXPECT_EQ(USANSIKeyboard::specialKeyGlyph(90), QStringLiteral("F20"));
-    EXPECT_FALSE(USANSIKeyboard::specialKeyGlyph(0));
+    EXPECT_EQ(USANSIKeyboard::specialKeyName(53), QStringLiteral("Esc"));
+    EXPECT_EQ(USANSIKeyboard::specialKeyName(90), QStringLiteral("F20"));
+    EXPECT_FALSE(USANSIKeyboard::specialKeyName(0));
 
     EXPECT_EQ(USANSIKeyboard::producedLetter(keyDown(0, 0, QStringLiteral("A"))), QChar('a'));
     EXPECT_FALSE(USANSIKeyboard::producedLetter(keyDown(18, 0, QStringLiteral("1"))));

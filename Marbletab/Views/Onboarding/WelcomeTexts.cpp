@@ -1,6 +1,18 @@
 #include "Marbletab/Views/Onboarding/WelcomeTexts.h"
 
+#include "Chordwell/KeyText.h"
+
 namespace WelcomeTexts {
+
+namespace {
+
+// The paste key of other applications (Ctrl+V), as the shortcut library writes it.
+QString pasteKey()
+{
+    return chordwell::keyText(9, chordwell::Modifier::command);
+}
+
+} // namespace
 
 QString headline(const QString& hotkey, bool trayAvailable)
 {
@@ -27,7 +39,7 @@ QString gateExplanation(bool trusted)
 {
     return trusted ? QStringLiteral("You're all set — Tovan can anchor the overlay at your cursor and paste into other apps.")
                    : QStringLiteral("Automatic paste and caret anchoring need this permission. Without it, Tovan opens "
-                                    "near the mouse pointer; choose a clip, then press Ctrl+V in your app.");
+                                    "near the mouse pointer; choose a clip, then press ") + pasteKey() + QStringLiteral(" in your app.");
 }
 
 QString accessibilitySwitch()
@@ -55,12 +67,12 @@ QString openStep(const QString& hotkey)
 QString commitInstruction(bool autoPasteOnEnter, bool trusted)
 {
     if (!autoPasteOnEnter)
-        return QStringLiteral("Press Return to copy, then press Ctrl+V in your app. Automatic paste is currently off "
-                              "in Keyboard settings.");
+        return QStringLiteral("Press Return to copy, then press ") + pasteKey() +
+               QStringLiteral(" in your app. Automatic paste is currently off in Keyboard settings.");
     if (trusted)
         return QStringLiteral("Press Return to paste. Hold Alt while pressing Return to copy without pasting.");
-    return QStringLiteral("Hold Alt while pressing Return to copy, then press Ctrl+V in your app. Automatic paste "
-                          "needs Accessibility access.");
+    return QStringLiteral("Hold Alt while pressing Return to copy, then press ") + pasteKey() +
+           QStringLiteral(" in your app. Automatic paste needs Accessibility access.");
 }
 
 } // namespace WelcomeTexts

@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Overlay/ItemContextMenuModel.h"
 
 #include "Chordwell/CustomKeyboardShortcut.h"
+#include "Chordwell/KeyText.h"
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Utilities/PasteUtilities.h"
 #include "Marbletab/Utilities/TextUtilities.h"
@@ -87,7 +88,7 @@ std::vector<Entry> ItemContextMenuModel::build(const Inputs& in)
     menu.push_back(button(Command::copyPlainText, tr("Copy as Plain Text")));
     if (n >= 2) {
         Entry reverse = button(Command::pasteReversed, tr("Paste %1 in Reverse Order").arg(n));
-        reverse.toolTip = chordwell::shortcutText(chordwell::Modifier::shift, QStringLiteral("Return"));
+        reverse.toolTip = chordwell::keyText(36, chordwell::Modifier::shift); // Shift+Return
         menu.push_back(std::move(reverse));
     }
 

@@ -1,5 +1,6 @@
 #include "Marbletab/Views/PasteQueue/PasteQueueHUD.h"
 
+#include "Chordwell/KeyText.h"
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Themes/SymbolImage.h"
 #include "Marbletab/Views/Common/ElidedLabel.h"
@@ -150,13 +151,13 @@ PasteQueueHUD::PasteQueueHUD(PasteQueueManager& queue, QWidget* parent)
 
     expandButton_ = symbolButton(QStringLiteral("chevron.down"), header_);
     playButton_ = symbolButton(QStringLiteral("play.fill"), header_);
-    playButton_->setToolTip(tr("Paste next (Space)"));
+    playButton_->setToolTip(tr("Paste next (%1)").arg(chordwell::keyText(49)));
     skipButton_ = symbolButton(QStringLiteral("forward.end.fill"), header_);
-    skipButton_->setToolTip(tr("Skip (S)"));
+    skipButton_->setToolTip(tr("Skip (%1)").arg(chordwell::keyText(1)));
     reverseButton_ = new HUDToggleChrome(QStringLiteral("arrow.up.arrow.down"), header_);
     sendButton_ = new HUDToggleChrome(QStringLiteral("return"), header_);
     stopButton_ = symbolButton(QStringLiteral("xmark"), header_);
-    stopButton_->setToolTip(tr("Stop (Esc)"));
+    stopButton_->setToolTip(tr("Stop (%1)").arg(chordwell::keyText(53)));
     for (QToolButton* button : {expandButton_, playButton_, skipButton_, reverseButton_, sendButton_, stopButton_})
         controls->addWidget(button);
     headerLayout->addLayout(controls);

@@ -1,5 +1,6 @@
 #include "Marbletab/Views/Settings/GeneralSettingsView.h"
 
+#include "Chordwell/KeyText.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
 #include "Marbletab/Views/Settings/CleanupSection.h"
 #include "Marbletab/Views/Settings/NativeDisclosure.h"
@@ -41,9 +42,11 @@ GeneralSettingsView::GeneralSettingsView(Dependencies dependencies, SettingsRout
                             QStringLiteral("general.launchAtLogin"), general->card());
     allowQuit_ = toggle(QStringLiteral("Allow quit"), SettingsKeys::allowQuit, QStringLiteral("general.allowQuit"),
                         general->card());
-    allowQuit_->setToolTip(QStringLiteral("When off, Ctrl+Q and the Quit menu item are blocked (with a reminder) so "
-                                          "an accidental Ctrl+Q can't take down the overlay. Restart still works. Turn "
-                                          "this on to quit."));
+    const QString quitKey = chordwell::keyText(12, chordwell::Modifier::command); // Ctrl+Q
+    allowQuit_->setToolTip(QStringLiteral("When off, %1 and the Quit menu item are blocked (with a reminder) so an "
+                                          "accidental %1 can't take down the overlay. Restart still works. Turn this "
+                                          "on to quit.")
+                               .arg(quitKey));
     for (QCheckBox* box : {notifications_, launchAtLogin_, allowQuit_})
         general->addRow(box);
     layout->addWidget(general);

@@ -7,15 +7,20 @@
 
 SettingsPanes::Dependencies SettingsPanes::Dependencies::live()
 {
-    return {GeneralSettingsView::Dependencies::live(), AboutView::Dependencies::live(),
-            OverlaySettingsView::Dependencies::live(), &platform::UserDefaults::standard(),
-            PrivacyRulesSettingsView::Dependencies::live()};
+    Dependencies d;
+    d.general = GeneralSettingsView::Dependencies::live();
+    d.about = AboutView::Dependencies::live();
+    d.overlay = OverlaySettingsView::Dependencies::live();
+    d.pasteSettings = &platform::UserDefaults::standard();
+    d.rulesPrivacy = PrivacyRulesSettingsView::Dependencies::live();
+    d.keyboard = KeyboardSettingsView::Dependencies::live();
+    return d;
 }
 
 const std::vector<SettingsTab>& SettingsPanes::offeredTabs()
 {
-    static const std::vector<SettingsTab> tabs{SettingsTab::general, SettingsTab::overlay, SettingsTab::paste,
-                                               SettingsTab::rulesPrivacy, SettingsTab::about};
+    static const std::vector<SettingsTab> tabs{SettingsTab::general,  SettingsTab::overlay,      SettingsTab::paste,
+                                               SettingsTab::keyboard, SettingsTab::rulesPrivacy, SettingsTab::about};
     return tabs;
 }
 
@@ -32,8 +37,8 @@ QWidget* SettingsPanes::make(SettingsTab tab, const Dependencies& dependencies, 
     case SettingsTab::about: return new AboutView(dependencies.about, router);
     case SettingsTab::overlay: return new OverlaySettingsView(dependencies.overlay, router);
     case SettingsTab::paste: return new PasteSettingsView(*dependencies.pasteSettings, router);
+    case SettingsTab::keyboard: return new KeyboardSettingsView(dependencies.keyboard, router);
     case SettingsTab::rulesPrivacy: return new PrivacyRulesSettingsView(dependencies.rulesPrivacy, router);
-    case SettingsTab::keyboard: return nullptr;
     }
     return nullptr;
 }
@@ -45,8 +50,8 @@ QStringList SettingsPanes::anchors(SettingsTab tab, const Dependencies& dependen
     case SettingsTab::about: return AboutView::anchors(dependencies.about);
     case SettingsTab::overlay: return OverlaySettingsView::anchors();
     case SettingsTab::paste: return PasteSettingsView::anchors(*dependencies.pasteSettings);
+    case SettingsTab::keyboard: return KeyboardSettingsView::anchors(dependencies.keyboard);
     case SettingsTab::rulesPrivacy: return PrivacyRulesSettingsView::anchors();
-    case SettingsTab::keyboard: return {};
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "Marbletab/Views/Settings/AboutView.h"
 #include "Marbletab/Views/Settings/GeneralSettingsView.h"
+#include "Marbletab/Views/Settings/KeyboardSettingsView.h"
 #include "Marbletab/Views/Settings/OverlaySettingsView.h"
 #include "Marbletab/Views/Settings/PrivacyRulesSettingsView.h"
 #include "Marbletab/Views/Settings/SettingsIndexEntry.h"
@@ -25,6 +26,7 @@ public:
         OverlaySettingsView::Dependencies overlay;
         platform::UserDefaults* pasteSettings = nullptr;
         PrivacyRulesSettingsView::Dependencies rulesPrivacy;
+        KeyboardSettingsView::Dependencies keyboard;
         static Dependencies live();
     };
 

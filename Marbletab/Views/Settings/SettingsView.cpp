@@ -219,8 +219,8 @@ void SettingsView::scheduleScroll()
 
 void SettingsView::scrollToPendingAnchor()
 {
-    if (router_.selectedTab() == SettingsTab::keyboard || !router_.pendingHighlight())
-        return; // the keyboard pane scrolls its own list
+    if (!router_.pendingHighlight())
+        return;
     QWidget* control = anchoredControl(*router_.pendingHighlight());
     if (!control || !scroll_->widget())
         return;

@@ -1,5 +1,9 @@
 #include "DesktopDriver.h"
 
+#include "Marbletab/Models/ClipboardItem.h"
+#include "Marbletab/Persistence/ModelContainerProvider.h"
+#include "Platform/ObjectStore/ModelContext.h"
+#include "Platform/Paths.h"
 #include "X11TestSupport.h"
 #include "support/TovanProcess.h"
 
@@ -9,6 +13,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QFile>
 #include <QProcess>
 
 namespace {
@@ -195,16 +200,43 @@ std::optional<QRect> AccessibilityTree::find(qint64 pid, const QString& name)
     return std::nullopt;
 }
 
-::testing::AssertionResult openOverlay(const TovanProcess& tovan)
+::testing::AssertionResult openOverlay(const TovanProcess& tovan, const QString& hotKey)
 {
     const QString shownLine = QStringLiteral("overlay shown:");
     const int shown = tovan.count(shownLine);
-    if (!key(QStringLiteral("super+shift+v")))
+    if (!key(hotKey))
         return ::testing::AssertionFailure() << "xdotool could not press the hot key";
     if (!testsupport::waitUntil([&] { return tovan.count(shownLine) > shown; }))
         return ::testing::AssertionFailure() << "the overlay was not shown:\n" << tovan.log().toStdString();
     if (!testsupport::waitUntil([&] { return activeWindowPid() == tovan.pid(); }))
         return ::testing::AssertionFailure() << "the overlay has no keyboard; active: " << activeWindowName().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+void removeStoreAndSettings()
+{
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(ModelContainerProvider::storeURL() + QLatin1String(suffix));
+    QFile::remove(platform::Paths::settingsFile());
+}
+
+int historyCount()
+{
+    platform::ModelContainer container(ModelContainerProvider::schema(), ModelContainerProvider::storeURL());
+    return container.mainContext().fetchCount<ClipboardItem>();
+}
+
+::testing::AssertionResult copyIntoHistory(std::initializer_list<const char*> texts,
+                                           std::unique_ptr<x11test::Helper>& owner)
+{
+    const int before = historyCount();
+    int copied = 0;
+    for (const char* text : texts) {
+        owner = x11test::xclipOffer(QByteArray(text), QStringLiteral("UTF8_STRING"));
+        ++copied;
+        if (!testsupport::waitUntil([&] { return historyCount() == before + copied; }))
+            return ::testing::AssertionFailure() << "not captured: " << text;
+    }
     return ::testing::AssertionSuccess();
 }
 

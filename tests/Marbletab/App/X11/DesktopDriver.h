@@ -11,11 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
 class QDBusConnection;
 class TovanProcess;
+
+namespace x11test {
+class Helper;
+}
 
 namespace desktop {
 
@@ -46,8 +51,17 @@ private:
     std::unique_ptr<QDBusConnection> bus_;
 };
 
-// Presses the global hot key; succeeds once `tovan` has logged one more showing of the overlay
-// and one of its windows has the keyboard.
-::testing::AssertionResult openOverlay(const TovanProcess& tovan);
+// Presses the global hot key (xdotool's name of the combination); succeeds once `tovan` has
+// logged one more showing of the overlay and one of its windows has the keyboard.
+::testing::AssertionResult openOverlay(const TovanProcess& tovan, const QString& hotKey = QStringLiteral("super+shift+v"));
+
+// A first start: the store's files and the settings file removed.
+void removeStoreAndSettings();
+// The number of items in the store's history, read from its file.
+int historyCount();
+// Copies each text in another program (xclip), each one captured before the next; `owner` keeps
+// the last xclip, which owns the clipboard until something else takes it.
+::testing::AssertionResult copyIntoHistory(std::initializer_list<const char*> texts,
+                                           std::unique_ptr<x11test::Helper>& owner);
 
 } // namespace desktop

@@ -2,9 +2,6 @@
 // Ctrl+, and driven by keys alone, its "Show notifications" switch takes effect in the running
 // app at once (a fake notification service on the private session bus sees the notices), and
 // "Launch at login" writes and removes the autostart entry.
-#include "Marbletab/Models/ClipboardItem.h"
-#include "Marbletab/Persistence/ModelContainerProvider.h"
-#include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 #include "DesktopDriver.h"
@@ -44,12 +41,6 @@ public Q_SLOTS:
     QStringList GetCapabilities() { return {QStringLiteral("body")}; }
 };
 
-int historyCount()
-{
-    platform::ModelContainer container(ModelContainerProvider::schema(), ModelContainerProvider::storeURL());
-    return container.mainContext().fetchCount<ClipboardItem>();
-}
-
 // The key as the running app stored it.
 std::optional<bool> storedFlag(const QString& key)
 {
@@ -71,21 +62,14 @@ protected:
         ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
         ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
                                        QDBusConnection::ExportAllSlots));
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(ModelContainerProvider::storeURL() + QLatin1String(suffix));
-        QFile::remove(platform::Paths::settingsFile());
+        desktop::removeStoreAndSettings();
         QFile::remove(autostartEntry());
         // Notifications start switched off.
         platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("enableNotifications"), false);
 
         tovan_ = std::make_unique<TovanProcess>();
         ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
-        int copied = 0;
-        for (const char* text : {"first copied line", "second copied line", "third copied line"}) {
-            xclip_ = xclipOffer(QByteArray(text), QStringLiteral("UTF8_STRING"));
-            ++copied;
-            ASSERT_TRUE(waitUntil([&] { return historyCount() == copied; }, kShortMs)) << "not captured: " << text;
-        }
+        ASSERT_TRUE(desktop::copyIntoHistory({"first copied line", "second copied line", "third copied line"}, xclip_));
     }
 
     void TearDown() override
@@ -135,7 +119,7 @@ TEST_F(SettingsInTheRunningApp, ShowNotificationsTakesEffectWithoutARestart)
     // Off: a deletion in the overlay posts nothing.
     openOverlay();
     ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+BackSpace")));
-    ASSERT_TRUE(waitUntil([] { return historyCount() == 2; }, kShortMs)) << log();
+    ASSERT_TRUE(waitUntil([] { return desktop::historyCount() == 2; }, kShortMs)) << log();
     EXPECT_FALSE(waitUntil([&] { return !server.bodies.isEmpty(); }, 1500)) << server.bodies.join(u'|').toStdString();
 
     // Ctrl+, in the overlay, still open after the deletion.

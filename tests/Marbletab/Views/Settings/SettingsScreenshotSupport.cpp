@@ -68,7 +68,11 @@ void SettingsScreenshots::window(const QString& name, SettingsTab tab,
                         QString()};
             };
             fixture.router.setSelectedTab(tab);
-            auto* view = new SettingsView(fixture.panes(), fixture.router);
+            KeyboardBinders binders(fixture.defaults);
+            binders_ = &binders;
+            SettingsPanes::Dependencies panes = fixture.panes();
+            binders.attach(panes);
+            auto* view = new SettingsView(panes, fixture.router);
             ThemedContainer container(ThemeManager::shared(), view);
             container.resize(700, 760);
             container.show();

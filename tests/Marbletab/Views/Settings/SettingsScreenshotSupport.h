@@ -29,6 +29,9 @@ protected:
     void TearDown() override;
     // The window's content at `tab`, after `prepare` set its state, in every theme.
     void window(const QString& name, SettingsTab tab, const std::function<void(Fixture&, SettingsView&)>& prepare = {});
+
+    // The shortcut binders of the window being shot.
+    KeyboardBinders* binders_ = nullptr;
 };
 
 } // namespace settingstest

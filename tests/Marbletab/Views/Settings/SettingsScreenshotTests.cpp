@@ -8,11 +8,17 @@
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Settings/CleanupSectionModel.h"
 #include "Marbletab/Views/Settings/GeneralSettingsView.h"
+#include "Marbletab/Views/Settings/KeyboardSettingsView.h"
 #include "Marbletab/Views/Settings/ResultBanner.h"
 #include "Marbletab/Views/Settings/RetentionNarrowingSheet.h"
 #include "Marbletab/Views/Settings/SettingsView.h"
 
+#include "Chordwell/RecordingTextField.h"
+#include "Chordwell/ShortcutRecorder.h"
+#include "support/XKeyPress.h"
+
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace settingstest;
 
@@ -29,6 +35,36 @@ TEST_F(SettingsScreenshots, GeneralTabWithTheDataToolsAndAnExportResult)
         general->dataTools()->exportHistory();
         fixture.router.openResult({QStringLiteral("advanced.clearLinkCache"), QStringLiteral("Clear Link Preview Cache"),
                                    {}, SettingsTab::general});
+    });
+}
+
+TEST_F(SettingsScreenshots, KeyboardTab)
+{
+    window(QStringLiteral("keyboard"), SettingsTab::keyboard);
+}
+
+// A row recording a combination another action holds; then the refusal of a global combination
+// another program holds, and a row's refused save.
+TEST_F(SettingsScreenshots, KeyboardTabRecordingAndRefusals)
+{
+    using namespace testsupport::xkey;
+    window(QStringLiteral("keyboard-recording"), SettingsTab::keyboard, [](Fixture&, SettingsView& view) {
+        auto* pane = static_cast<KeyboardSettingsView*>(view.pane());
+        KeyboardShortcutRow* row = pane->row(TovanShortcutAction::filterAll);
+        row->recorder()->shortcutButton()->click();
+        testsupport::pressKey(row->recorder()->field(), Qt::Key_Q, q, Qt::AltModifier);
+    });
+    window(QStringLiteral("keyboard-refused"), SettingsTab::keyboard, [this](Fixture&, SettingsView& view) {
+        auto* pane = static_cast<KeyboardSettingsView*>(view.pane());
+        // Another program holds Ctrl+Shift+K.
+        binders_->hotKeys->refused = {chordwell::CustomKeyboardShortcut(40, chordwell::Modifier::command |
+                                                                                chordwell::Modifier::shift, {})};
+        pane->globalRecorder()->shortcutButton()->click();
+        testsupport::pressKey(pane->globalRecorder()->field(), Qt::Key_K, k, Qt::ControlModifier | Qt::ShiftModifier);
+        pane->globalRecorder()->saveButton()->click();
+        // A save refused after the recording: "Not saved." under the row.
+        binders_->local.commit(chordwell::CustomKeyboardShortcut(12, chordwell::Modifier::option, {}),
+                               TovanShortcutAction::filterAll);
     });
 }
 

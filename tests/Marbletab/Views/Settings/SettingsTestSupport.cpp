@@ -37,6 +37,7 @@ SettingsPanes::Dependencies Fixture::panes()
 {
     SettingsPanes::Dependencies d;
     d.general.settings = &defaults;
+    d.keyboard.settings = &defaults;
     d.general.launchAtLogin.isRegistered = [this] { return registered; };
     d.general.launchAtLogin.registerItem = [this]() -> std::optional<QString> {
         ++registerCalls;
@@ -87,6 +88,37 @@ SettingsPanes::Dependencies Fixture::panes()
     // Off the main thread in the app; at once here.
     d.rulesPrivacy.excludedApps.runInBackground = [](std::function<void()> work) { work(); };
     return d;
+}
+
+KeyboardBinders::KeyboardBinders(platform::UserDefaults& defaults)
+    : localStore(QStringLiteral("Tovan.localShortcuts"), defaults)
+    , local(localStore, &engine, chordwell::ShortcutPolicy::localAccelerator(), chordwell::SystemShortcutState::live())
+    , globalStore(QStringLiteral("Tovan.GlobalHotkey"), defaults)
+    , global(globalStore, hotKeys, chordwell::ShortcutPolicy::globalHotkey(), chordwell::SystemShortcutState::live())
+{
+    global.setHandler([] {}, GlobalHotkeyAction::toggleOverlay);
+    global.activate();
+    syncReservedGlobalHotkey();
+}
+
+void KeyboardBinders::attach(SettingsPanes::Dependencies& panes)
+{
+    panes.keyboard.hotkeyBinder = [this] { return &global; };
+    panes.keyboard.localShortcutBinder = [this] { return &local; };
+    panes.keyboard.syncReservedGlobalHotkey = [this] {
+        ++syncs;
+        syncReservedGlobalHotkey();
+    };
+}
+
+void KeyboardBinders::syncReservedGlobalHotkey()
+{
+    chordwell::ShortcutPolicy policy = local.policy();
+    policy.reserved.clear();
+    const chordwell::CustomKeyboardShortcut stored = globalStore.shortcut(GlobalHotkeyAction::toggleOverlay);
+    if (!stored.isUnbound())
+        policy.reserved.push_back({stored, QStringLiteral("Show clipboard history")});
+    local.setPolicy(std::move(policy));
 }
 
 } // namespace settingstest

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "Marbletab/Services/DemoMode/DemoModeController.h"
+#include "Chordwell/GlobalHotkeyBinder.h"
+#include "FakeHotKeys.h"
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/SnippetManager.h"
+#include "Marbletab/Services/DemoMode/DemoModeController.h"
 #include "Marbletab/Views/Settings/SettingsPanes.h"
 #include "Marbletab/Views/Settings/SettingsRouter.h"
 #include "Platform/UserDefaults.h"
@@ -84,6 +86,24 @@ struct Fixture {
 
     Fixture();
     SettingsPanes::Dependencies panes();
+};
+
+// The app's two shortcut binders over the fixture's settings, with a fake hot-key registry: the
+// global one active with a handler, the local one reserving the stored global combination as the
+// app does after each change of it.
+struct KeyboardBinders {
+    explicit KeyboardBinders(platform::UserDefaults& defaults);
+    // Fills the Keyboard tab's entries with these binders.
+    void attach(SettingsPanes::Dependencies& panes);
+    void syncReservedGlobalHotkey();
+
+    chordwell::ShortcutStore<TovanShortcutAction> localStore;
+    chordwell::ShortcutEngine<TovanShortcutAction> engine{localStore};
+    chordwell::ShortcutBinder<TovanShortcutAction> local;
+    chordwell::ShortcutStore<GlobalHotkeyAction> globalStore;
+    std::shared_ptr<FakeHotKeys> hotKeys = std::make_shared<FakeHotKeys>();
+    chordwell::GlobalHotkeyBinder<GlobalHotkeyAction> global;
+    int syncs = 0;
 };
 
 } // namespace settingstest

@@ -144,10 +144,10 @@ TEST(SettingsShell, TheSidebarOffersTheBuiltTabsKeepsOneSelectedAndCtrlFFocusesT
     QStringList titles;
     for (int row = 0; row < list->count(); ++row)
         titles << list->item(row)->text();
-    EXPECT_EQ(titles, (QStringList{"General", "Overlay", "Paste", "Privacy & Rules", "About"}));
+    EXPECT_EQ(titles, (QStringList{"General", "Overlay", "Paste", "Keyboard", "Privacy & Rules", "About"}));
     EXPECT_EQ(list->currentRow(), 0);
 
-    list->setCurrentRow(4);
+    list->setCurrentRow(5);
     EXPECT_EQ(fixture.router.selectedTab(), SettingsTab::about);
     EXPECT_TRUE(view.anchoredControl(QStringLiteral("about.checkForUpdates")));
     // Clicking below the rows leaves the tab selected.

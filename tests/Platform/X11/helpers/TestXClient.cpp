@@ -1,5 +1,8 @@
 // A bare X client for the platform tests, playing the other application:
 //   grab-keyboard              holds a keyboard grab (like a screen locker or password prompt)
+//   grab-key KEYSYM MASK       grabs one key combination on the root (MASK: X modifier bits), as
+//                              another program's global shortcut; prints "refused" and exits when
+//                              another client holds it
 //   hang-clipboard [T=V …]     owns CLIPBOARD and never answers a request
 //   serve-clipboard T=V …      owns CLIPBOARD and serves target T with the bytes V; "T@TYPE=V"
 //                              answers with property type TYPE instead of T (INTEGER, CARDINAL and
@@ -49,6 +52,15 @@ int ignoreErrors(Display*, XErrorEvent*)
     return 0; // requestors that went away are no reason to quit
 }
 
+bool accessRefused = false;
+
+int noteAccessErrors(Display*, XErrorEvent* error)
+{
+    if (error->error_code == BadAccess)
+        accessRefused = true;
+    return 0;
+}
+
 void ready()
 {
     std::puts("ready");
@@ -80,6 +92,26 @@ int main(int argc, char** argv)
             usleep(20000);
         }
         return 1;
+    }
+
+    if (mode == "grab-key") {
+        if (argc < 4)
+            return 2;
+        const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(argv[2]));
+        if (keycode == 0)
+            return 2;
+        XSetErrorHandler(noteAccessErrors);
+        XGrabKey(display, keycode, unsigned(std::strtoul(argv[3], nullptr, 10)), root, True, GrabModeAsync,
+                 GrabModeAsync);
+        XSync(display, False);
+        if (accessRefused) {
+            std::puts("refused");
+            std::fflush(stdout);
+            return 0;
+        }
+        ready();
+        for (;;)
+            pause();
     }
 
     int first = 2;

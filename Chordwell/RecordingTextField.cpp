@@ -1,0 +1,159 @@
+#include "Chordwell/RecordingTextField.h"
+
+#include "Chordwell/KeyText.h"
+#include "Chordwell/USANSIKeyboard.h"
+
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+
+namespace chordwell {
+
+namespace {
+
+// The modifier a modifier key stands for; 0 for any other key.
+ModifierFlags modifierOfKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift: return Modifier::shift;
+    case Qt::Key_Control: return Modifier::command;
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr: return Modifier::option;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R: return Modifier::control;
+    default: return 0;
+    }
+}
+
+QColor candidateGreen(const QPalette& palette)
+{
+    return palette.color(QPalette::Base).lightnessF() < 0.5 ? QColor(0x32, 0xD7, 0x4B) : QColor(0x1E, 0x8E, 0x3E);
+}
+
+} // namespace
+
+RecordingTextField::RecordingTextField(QWidget* parent)
+    : QLineEdit(parent)
+{
+    setReadOnly(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setFocusPolicy(Qt::StrongFocus);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(10);
+    font.setWeight(QFont::Medium);
+    setFont(font);
+    setText(prompt());
+}
+
+QString RecordingTextField::prompt()
+{
+    return QStringLiteral("Press a key...");
+}
+
+QString RecordingTextField::saveHint()
+{
+    return QStringLiteral("  \u2014  Save or ") + keyText(36); // Return
+}
+
+std::optional<QString> RecordingTextField::flagsDisplay(ModifierFlags modifiers, bool hasCandidate)
+{
+    if (hasCandidate)
+        return std::nullopt;
+    modifiers &= Modifier::shortcutMask;
+    if (modifiers == 0)
+        return prompt();
+    return symbols(modifiers) + QStringLiteral("...");
+}
+
+bool RecordingTextField::event(QEvent* event)
+{
+    // Claimed before any shortcut of the window sees it, and Tab before focus moves.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QLineEdit::event(event);
+}
+
+void RecordingTextField::keyPressEvent(QKeyEvent* event)
+{
+    event->accept();
+    if (const ModifierFlags own = modifierOfKey(event->key())) {
+        if (auto value = KeyEventValue::fromQKeyEvent(*event))
+            showModifiers(value->modifiers | own);
+        else
+            showModifiers(own);
+        return;
+    }
+    if (auto value = KeyEventValue::fromQKeyEvent(*event); value && !USANSIKeyboard::isModifierKey(value->keyCode))
+        capture(*value);
+}
+
+void RecordingTextField::keyReleaseEvent(QKeyEvent* event)
+{
+    event->accept();
+    if (const ModifierFlags own = modifierOfKey(event->key())) {
+        const auto value = KeyEventValue::fromQKeyEvent(*event);
+        showModifiers((value ? value->modifiers : 0) & ~own);
+    }
+}
+
+void RecordingTextField::showModifiers(ModifierFlags modifiers)
+{
+    const std::optional<QString> text = flagsDisplay(modifiers, hasCandidate_);
+    if (!text)
+        return;
+    QPalette p = palette();
+    p.setColor(QPalette::Text, (modifiers & Modifier::shortcutMask) == 0 ? palette().color(QPalette::WindowText)
+                                                                         : palette().color(QPalette::PlaceholderText));
+    setPalette(p);
+    setText(*text);
+}
+
+void RecordingTextField::capture(const KeyEventValue& event)
+{
+    if (event.keyCode == 53 || event.keyCode == 36) { // Escape, Return; keypad Enter is recorded
+        complete(event.keyCode == 36);
+        return;
+    }
+    const CustomKeyboardShortcut shortcut = CustomKeyboardShortcut::fromEvent(event);
+    QPalette p = palette();
+    p.setColor(QPalette::Text, candidateGreen(p));
+    setPalette(p);
+    setText(shortcut.displayName + saveHint());
+    setCursorPosition(0); // a narrow field shows the combination, and the hint as far as it fits
+    hasCandidate_ = true;
+    if (onKeyRecorded)
+        onKeyRecorded(shortcut);
+}
+
+void RecordingTextField::complete(bool commit)
+{
+    if (didComplete_)
+        return;
+    didComplete_ = true;
+    if (onComplete)
+        onComplete(commit);
+}
+
+void RecordingTextField::cancelIfRecording()
+{
+    complete(false);
+}
+
+void RecordingTextField::focusOutEvent(QFocusEvent* event)
+{
+    // A menu popping up keeps the recording; focus going anywhere else ends it at once, before a
+    // click that took the focus starts a recording elsewhere.
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        cancelIfRecording();
+}
+
+} // namespace chordwell
