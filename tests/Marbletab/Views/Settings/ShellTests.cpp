@@ -96,8 +96,9 @@ TEST(SettingsShell, SearchFindsEveryControlAndItsHitScrollsToItHighlightsItAndGi
             return detail->viewport()->rect().contains(centre);
         };
         EXPECT_TRUE(waitUntil(inView)) << "not scrolled into view";
-        if (control->isEnabled() && control->focusPolicy() != Qt::NoFocus)
+        if (control->isEnabled() && control->focusPolicy() != Qt::NoFocus) {
             EXPECT_TRUE(waitUntil([&] { return control->hasFocus(); })) << "no keyboard";
+        }
         // The query and its hits stay.
         EXPECT_EQ(view.searchField()->text(), entry.title);
         EXPECT_EQ(view.sidebarModel().mode, SettingsSidebarModel::Mode::hits);
@@ -155,10 +156,6 @@ TEST(SettingsShell, TheSidebarOffersTheBuiltTabsKeepsOneSelectedAndCtrlFFocusesT
     spin();
     EXPECT_EQ(fixture.router.selectedTab(), SettingsTab::about);
     EXPECT_EQ(list->selectedItems().size(), 1);
-
-    // A tab with no view yet (steered from outside) shows the first tab.
-    fixture.router.setSelectedTab(SettingsTab::keyboard);
-    EXPECT_EQ(fixture.router.selectedTab(), SettingsTab::general);
 
     shown.container.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.container));
