@@ -200,6 +200,14 @@ std::optional<QRect> AccessibilityTree::find(qint64 pid, const QString& name)
     return std::nullopt;
 }
 
+::testing::AssertionResult windowHasKeyboard(const QString& title)
+{
+    // The window manager shows the application's name after the title.
+    if (testsupport::waitUntil([&] { return activeWindowName().startsWith(title); }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "active: " << activeWindowName().toStdString();
+}
+
 ::testing::AssertionResult openOverlay(const TovanProcess& tovan, const QString& hotKey)
 {
     const QString shownLine = QStringLiteral("overlay shown:");

@@ -36,6 +36,8 @@ bool clickAt(const QPoint& point, int button = 1);
 bool activate(qint64 pid);
 QString activeWindowName();
 qint64 activeWindowPid();
+// Waits until the window whose title starts with `title` has the keyboard.
+::testing::AssertionResult windowHasKeyboard(const QString& title);
 
 // The desktop's accessibility tree, read over AT-SPI's D-Bus interface: where a control of a
 // process is on screen, found by its accessible name.

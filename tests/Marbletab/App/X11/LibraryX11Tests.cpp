@@ -73,14 +73,6 @@ protected:
 
     std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
 
-    // Waits until the window with this title has the keyboard.
-    ::testing::AssertionResult windowHasKeyboard(const QString& title)
-    {
-        // The window manager shows the application's name after the title.
-        if (waitUntil([&] { return activeWindowName().startsWith(title); }))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "active: " << activeWindowName().toStdString();
-    }
 
     std::unique_ptr<TovanProcess> tovan_;
     std::unique_ptr<Helper> target_;
@@ -94,23 +86,23 @@ TEST_F(Library, ASnippetWithTwoPlaceholdersIsFilledAndPastedIntoTheTarget)
     ASSERT_TRUE(desktop::openOverlay(*tovan_));
     // The footer's Snippets command, by its shortcut.
     ASSERT_TRUE(key(QStringLiteral("super+alt+s")));
-    ASSERT_TRUE(windowHasKeyboard(QStringLiteral("Snippets")));
+    ASSERT_TRUE(desktop::windowHasKeyboard(QStringLiteral("Snippets")));
     // From the search field back to "New Snippet".
     ASSERT_TRUE(key(QStringLiteral("shift+Tab space")));
-    ASSERT_TRUE(windowHasKeyboard(QStringLiteral("New Snippet")));
+    ASSERT_TRUE(desktop::windowHasKeyboard(QStringLiteral("New Snippet")));
     // Name, category, tags, favourite, then the content; back to the name, whose Return saves.
     ASSERT_TRUE(key(QStringLiteral("Tab Tab Tab Tab")));
     ASSERT_TRUE(typeText(QStringLiteral("Dear {{name}}, see you at {{place}}.")));
     ASSERT_TRUE(key(QStringLiteral("shift+Tab shift+Tab shift+Tab shift+Tab")));
     ASSERT_TRUE(typeText(QStringLiteral("Meeting")));
     ASSERT_TRUE(key(QStringLiteral("Return")));
-    ASSERT_TRUE(windowHasKeyboard(QStringLiteral("Snippets")));
+    ASSERT_TRUE(desktop::windowHasKeyboard(QStringLiteral("Snippets")));
 
     // The new row, found by its content among the built-in snippets, and picked from the list:
     // Return opens the fill sheet for its two placeholders.
     ASSERT_TRUE(typeText(QStringLiteral("see you at")));
     ASSERT_TRUE(key(QStringLiteral("Tab Home Return")));
-    ASSERT_TRUE(windowHasKeyboard(QStringLiteral("Fill Placeholders")));
+    ASSERT_TRUE(desktop::windowHasKeyboard(QStringLiteral("Fill Placeholders")));
     ASSERT_TRUE(typeText(QStringLiteral("Ann")));
     ASSERT_TRUE(key(QStringLiteral("Tab")));
     ASSERT_TRUE(typeText(QStringLiteral("the station")));
@@ -125,7 +117,7 @@ TEST_F(Library, ASnippetWithTwoPlaceholdersIsFilledAndPastedIntoTheTarget)
         << log();
 
     // Escape closes the sheet and gives the keyboard back to the overlay, whose newest row it is.
-    ASSERT_TRUE(windowHasKeyboard(QStringLiteral("Snippets")));
+    ASSERT_TRUE(desktop::windowHasKeyboard(QStringLiteral("Snippets")));
     ASSERT_TRUE(key(QStringLiteral("Escape")));
     ASSERT_TRUE(waitUntil([&] { return !activeWindowName().startsWith(QStringLiteral("Snippets")); }));
     EXPECT_EQ(activeWindowPid(), tovan_->pid());
@@ -153,7 +145,7 @@ TEST_F(Library, AGroupMadeFromARowsMenuHoldsTheRowsItem)
     ASSERT_TRUE(key(QStringLiteral("Down Down Down Down Down Down Right Down Return")));
 
     // The window opens above the overlay with its name field ready.
-    ASSERT_TRUE(windowHasKeyboard(QStringLiteral("Manage Groups")));
+    ASSERT_TRUE(desktop::windowHasKeyboard(QStringLiteral("Manage Groups")));
     ASSERT_TRUE(typeText(QStringLiteral("Board")));
     ASSERT_TRUE(key(QStringLiteral("Return")));
     ASSERT_TRUE(waitUntil([&] { return storedGroup(QStringLiteral("Board")) != nullptr; })) << log();

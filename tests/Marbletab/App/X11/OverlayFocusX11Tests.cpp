@@ -144,10 +144,18 @@ TEST_F(OverlayFocusX11, AMouseClickOnTheQueuesPlayButtonPastesIntoTheApplication
         kWaitMs));
     ASSERT_TRUE(waitUntil([&] { return frontmostPid() == target_->pid(); }, kWaitMs)) << "showing took no keyboard";
 
+    // The window manager may still move the panel after it is shown: the click waits until the
+    // pointer is over the button itself.
     QToolButton* play = hudPanel->findChild<PasteQueueHUD*>()->playButton();
-    const QPoint at = play->mapToGlobal(play->rect().center());
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                         QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QPoint at = play->mapToGlobal(play->rect().center());
+            return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}) &&
+                   waitUntil([&] { return play->underMouse(); }, 500);
+        },
+        kWaitMs))
+        << "the pointer never reached the ▶";
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
     EXPECT_TRUE(waitUntil([&] { return target_->lastLine(QStringLiteral("text:")).contains(QStringLiteral(" copy")); },
                           kWaitMs))
         << "the target holds '" << target_->lastLine(QStringLiteral("text:")).toStdString() << "'";

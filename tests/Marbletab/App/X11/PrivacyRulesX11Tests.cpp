@@ -68,20 +68,13 @@ protected:
 
     std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
 
-    ::testing::AssertionResult windowHasKeyboard(const QString& title)
-    {
-        // The window manager shows the application's name after the title.
-        if (waitUntil([&] { return activeWindowName().startsWith(title); }))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "active: " << activeWindowName().toStdString();
-    }
 
     // Ctrl+, in the overlay, then the search hit for `query`: its control has the keyboard.
     void settingsAt(const QString& query)
     {
         ASSERT_TRUE(desktop::openOverlay(*tovan_));
         ASSERT_TRUE(key(QStringLiteral("ctrl+comma")));
-        ASSERT_TRUE(windowHasKeyboard(QStringLiteral("Settings")));
+        ASSERT_TRUE(desktop::windowHasKeyboard(QStringLiteral("Settings")));
         ASSERT_TRUE(key(QStringLiteral("ctrl+f")));
         ASSERT_TRUE(typeText(query));
         ASSERT_TRUE(key(QStringLiteral("Return")));
@@ -119,13 +112,13 @@ TEST_F(PrivacyAndRules, ARuleAddedInThePaneRewritesTheNextCopy)
 {
     settingsAt(QStringLiteral("add rule"));
     ASSERT_TRUE(key(QStringLiteral("space")));
-    ASSERT_TRUE(windowHasKeyboard(QStringLiteral("Add Clipboard Rule")));
+    ASSERT_TRUE(desktop::windowHasKeyboard(QStringLiteral("Add Clipboard Rule")));
     // Name, then the pattern; "UPPERCASE" and "Enabled" are the form's start.
     ASSERT_TRUE(typeText(QStringLiteral("Shout")));
     ASSERT_TRUE(key(QStringLiteral("Tab")));
     ASSERT_TRUE(typeText(QStringLiteral("shout")));
     ASSERT_TRUE(key(QStringLiteral("Return")));
-    ASSERT_TRUE(windowHasKeyboard(QStringLiteral("Settings")));
+    ASSERT_TRUE(desktop::windowHasKeyboard(QStringLiteral("Settings")));
 
     helpers_.push_back(xclipOffer(QByteArrayLiteral("please shout this"), QStringLiteral("UTF8_STRING")));
     EXPECT_TRUE(waitUntil([] { return storedTexts().contains(QStringLiteral("PLEASE SHOUT THIS")); }))
@@ -167,13 +160,13 @@ TEST_F(PrivacyAndRules, APresetWrittenInTheEditorPastesFromFormatAndPaste)
 
     settingsAt(QStringLiteral("presets"));
     click(QStringLiteral("Add Preset"));
-    ASSERT_TRUE(windowHasKeyboard(QStringLiteral("Add Format Preset")));
+    ASSERT_TRUE(desktop::windowHasKeyboard(QStringLiteral("Add Format Preset")));
     ASSERT_TRUE(typeText(QStringLiteral("Loud")));
     // "Add Step" opened by the pointer: Plain Text, then UPPERCASE.
     click(QStringLiteral("Add Step"));
     ASSERT_TRUE(key(QStringLiteral("Down Down Return")));
     click(QStringLiteral("Save"));
-    ASSERT_TRUE(windowHasKeyboard(QStringLiteral("Settings")));
+    ASSERT_TRUE(desktop::windowHasKeyboard(QStringLiteral("Settings")));
 
     // Back in the target, the overlay over it; the only row's menu: Copy, Copy as Plain Text,
     // Transform & Copy, then Format & Paste, whose last preset is the new one (Up wraps past
