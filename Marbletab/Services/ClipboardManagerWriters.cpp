@@ -111,14 +111,14 @@ platform::PasteboardContent ClipboardManager::richPasteboardItem(const QString& 
 void ClipboardManager::write(const ItemPtr& item, std::function<void(WriteResult)> done)
 {
     supersedePendingWrite();
-    // Seen now, so that a copy another application makes while the item is prepared supersedes it.
-    captureBeforeOwnWrite();
     const ContentType type = contentTypeOrText(item->contentTypeRaw());
     std::optional<QByteArray> imageData = item->imageData();
     if (!imageData && type != ContentType::image && type != ContentType::file) {
         done(writeText(*item));
         return;
     }
+    // Seen now, so that a copy another application makes while the item is prepared supersedes it.
+    captureBeforeOwnWrite();
 
     OutgoingItem outgoing;
     outgoing.type = type;
