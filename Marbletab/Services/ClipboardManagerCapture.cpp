@@ -2,7 +2,6 @@
 #include "Marbletab/Services/ClipboardManager.h"
 
 #include "Marbletab/Models/ExcludedApps.h"
-
 #include "Marbletab/Models/ImageStorage.h"
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Utilities/RegexFactory.h"
