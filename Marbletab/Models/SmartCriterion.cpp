@@ -1,9 +1,7 @@
 #include "Marbletab/Models/SmartCriterion.h"
 
-#include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Models/ContentType.h"
-#include "Marbletab/Utilities/RegexFactory.h"
-#include "Marbletab/Utilities/TextUtilities.h"
+#include "Marbletab/Models/PreparedCriterion.h"
 
 #include <limits>
 
@@ -202,73 +200,7 @@ bool SmartCriterion::evaluate(const ClipboardItem& item) const
 
 bool SmartCriterion::evaluate(const ClipboardItem& item, const QDateTime& now, const Calendar& calendar) const
 {
-    const auto negatedByOp = [this](bool result) { return op == CriterionOp::is_ ? result : !result; };
-    switch (field) {
-    case CriterionField::type:
-        return negatedByOp(toString(contentTypeOrText(item.contentTypeRaw())) == value);
-    case CriterionField::app:
-        return negatedByOp(nfcEquals(item.sourceApp().value_or(QString()), value));
-    case CriterionField::tag: {
-        const QString wanted = nfc(value);
-        bool found = false;
-        for (const QString& tag : item.tags()) {
-            if (QString::compare(nfc(tag), wanted, Qt::CaseInsensitive) == 0) {
-                found = true;
-                break;
-            }
-        }
-        return negatedByOp(found);
-    }
-    case CriterionField::saved:
-        return negatedByOp(item.isPinned() == (value == u"true"));
-    case CriterionField::content: {
-        const QString content = item.content();
-        switch (op) {
-        case CriterionOp::contains:
-        case CriterionOp::notContains: {
-            // An empty operand is contained nowhere.
-            const bool contained = !value.isEmpty() && nfc(content).contains(nfc(value), Qt::CaseInsensitive);
-            return op == CriterionOp::contains ? contained : !contained;
-        }
-        case CriterionOp::beginsWith:
-            return nfc(content.toLower()).startsWith(nfc(value.toLower()));
-        case CriterionOp::endsWith:
-            return nfc(content.toLower()).endsWith(nfc(value.toLower()));
-        case CriterionOp::matchesRegex:
-            return regexFinds(makeRegex(value), content);
-        default:
-            return false;
-        }
-    }
-    case CriterionField::date: {
-        const auto window = fromString<DateWindow>(value);
-        if (!window)
-            return false;
-        const auto [start, end] = dateWindowRange(*window, now, calendar);
-        const QDateTime timestamp = item.timestamp();
-        return timestamp >= start && timestamp < end;
-    }
-    case CriterionField::length: {
-        const auto limit = parseInt64(value);
-        if (!limit)
-            return false;
-        const QString content = item.content();
-        // A text has no more clusters than UTF-16 units, so counting stops early.
-        if (op == CriterionOp::greaterThan) {
-            if (*limit < 0)
-                return true;
-            if (*limit >= content.size())
-                return false;
-            return graphemeCountUpTo(content, *limit + 1) > *limit;
-        }
-        if (*limit <= 0)
-            return false;
-        if (*limit > content.size())
-            return true;
-        return graphemeCountUpTo(content, *limit) < *limit;
-    }
-    }
-    return false;
+    return PreparedCriterion(*this, now, calendar).matches(item);
 }
 
 QString SmartCriterion::summary() const

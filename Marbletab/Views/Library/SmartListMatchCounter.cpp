@@ -1,44 +1,49 @@
 #include "Marbletab/Views/Library/SmartListMatchCounter.h"
 
+#include "Marbletab/Models/SmartListMatcher.h"
 #include "Marbletab/Services/ClipboardManager.h"
+#include "Marbletab/Views/Library/HistorySnapshot.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
+#include <QFutureWatcher>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
-// How much one test of the condition costs: fields read from the item's row first, then texts,
-// then patterns.
-int cost(const SmartCriterion& criterion)
-{
-    if (criterion.field != CriterionField::content)
-        return criterion.field == CriterionField::tag ? 1 : 0;
-    return criterion.op == CriterionOp::matchesRegex ? 3 : 2;
-}
+using Rows = HistorySnapshot::Rows;
+using Range = std::pair<size_t, size_t>;
 
-std::unique_ptr<SmartList> transientList(QList<SmartCriterion> criteria, SmartMatchMode mode)
+// Items per task of the thread pool: enough to outweigh handing the task over.
+constexpr size_t kChunkSize = 4096;
+
+int countRange(const Rows& rows, Range range, const SmartListMatcher& matcher, const std::atomic_bool& cancelled)
 {
-    // All and any give the same answer in any order, so the cheap tests go first and decide most
-    // items before a text is read.
-    std::stable_sort(criteria.begin(), criteria.end(),
-                     [](const SmartCriterion& a, const SmartCriterion& b) { return cost(a) < cost(b); });
-    // Never inserted into a store.
-    return std::make_unique<SmartList>(QString(), criteria, mode);
+    int matched = 0;
+    for (size_t i = range.first; i < range.second; ++i) {
+        if ((i & 0x3ff) == 0 && cancelled.load(std::memory_order_relaxed))
+            return 0;
+        if (matcher.matches(rows[i]))
+            ++matched;
+    }
+    return matched;
 }
 
 } // namespace
 
-// One count over a copy of the list as it was when the count began: items captured meanwhile
-// are counted by the next one.
+// One count: the conditions as they were at the edit, and, once the snapshot is up to date, the
+// tasks testing it.
 struct SmartListMatchCounter::Run {
-    ItemList items;
-    std::unique_ptr<SmartList> list;
+    QList<SmartCriterion> criteria;
+    SmartMatchMode mode;
     QDateTime now;
     Calendar calendar;
-    size_t next = 0;
-    int matched = 0;
+    // Set when a newer edit replaces the count: its tasks stop early.
+    std::shared_ptr<std::atomic_bool> cancelled = std::make_shared<std::atomic_bool>(false);
+    QFutureWatcher<int>* watcher = nullptr;
 };
 
 SmartListMatchCounter::Dependencies SmartListMatchCounter::Dependencies::live()
@@ -52,6 +57,7 @@ SmartListMatchCounter::Dependencies SmartListMatchCounter::Dependencies::live()
 SmartListMatchCounter::SmartListMatchCounter(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , d_(std::move(dependencies))
+    , snapshot_(std::make_unique<HistorySnapshot>())
     , timer_(new QTimer(this))
 {
     timer_->setSingleShot(true);
@@ -59,49 +65,84 @@ SmartListMatchCounter::SmartListMatchCounter(Dependencies dependencies, QObject*
     connect(timer_, &QTimer::timeout, this, &SmartListMatchCounter::step);
 }
 
-SmartListMatchCounter::~SmartListMatchCounter() = default;
+SmartListMatchCounter::~SmartListMatchCounter()
+{
+    abandon();
+}
+
+void SmartListMatchCounter::abandon()
+{
+    if (!running_)
+        return;
+    running_->cancelled->store(true);
+    if (running_->watcher) {
+        running_->watcher->disconnect(this);
+        running_->watcher->future().cancel();
+        running_->watcher->deleteLater();
+    }
+    running_.reset();
+}
 
 void SmartListMatchCounter::recount(const QList<SmartCriterion>& criteria, SmartMatchMode mode)
 {
-    auto run = std::make_unique<Run>();
-    run->items = d_.items();
-    run->list = transientList(criteria, mode);
-    run->now = d_.now();
-    run->calendar = Calendar::current();
-    running_ = std::move(run);
-    timer_->start();
+    abandon();
+    running_ = std::make_unique<Run>(Run{criteria, mode, d_.now(), Calendar::current()});
+    // An update in progress goes on: restarting it on every keystroke could keep it from ending.
+    if (!snapshot_->isUpdating())
+        snapshot_->beginUpdate(d_.items());
+    step();
 }
 
 void SmartListMatchCounter::step()
 {
-    if (!running_)
+    if (!running_ || running_->watcher)
         return;
-    Run& run = *running_;
-    QElapsedTimer slice;
-    slice.start();
-    while (run.next < run.items.size()) {
-        if (run.list->matches(*run.items[run.next], std::nullopt, run.now, run.calendar))
-            ++run.matched;
-        ++run.next;
-        // The clock is read every 256 items: reading it costs more than most conditions.
-        if ((run.next & 0xff) == 0 && slice.elapsed() >= kSliceMilliseconds) {
-            timer_->start();
-            return;
-        }
+    if (!snapshot_->update(QDeadlineTimer(kSliceMilliseconds))) {
+        timer_->start();
+        return;
     }
-    count_ = run.matched;
+    startCount();
+}
+
+void SmartListMatchCounter::startCount()
+{
+    Run& run = *running_;
+    const std::shared_ptr<const Rows> rows = snapshot_->rows();
+    QList<Range> ranges;
+    for (size_t begin = 0; begin < rows->size(); begin += kChunkSize)
+        ranges.append({begin, std::min(begin + kChunkSize, rows->size())});
+    if (ranges.isEmpty()) {
+        finish(0);
+        return;
+    }
+    // Prepared here, before any task reads it: the tasks only read the compiled conditions.
+    auto matcher = std::make_shared<const SmartListMatcher>(run.criteria, run.mode, run.now, run.calendar);
+    run.watcher = new QFutureWatcher<int>(this);
+    connect(run.watcher, &QFutureWatcherBase::finished, this, [this] { finish(running_->watcher->result()); });
+    run.watcher->setFuture(QtConcurrent::mappedReduced<int>(
+        ranges,
+        [rows, matcher, cancelled = run.cancelled](const Range& range) {
+            return countRange(*rows, range, *matcher, *cancelled);
+        },
+        [](int& total, int part) { total += part; }, QtConcurrent::UnorderedReduce));
+}
+
+void SmartListMatchCounter::finish(int count)
+{
+    if (running_->watcher)
+        running_->watcher->deleteLater();
     running_.reset();
-    Q_EMIT counted(*count_);
+    count_ = count;
+    Q_EMIT counted(count);
 }
 
 int SmartListMatchCounter::countMatches(const ItemList& items, const QList<SmartCriterion>& criteria,
                                         SmartMatchMode mode, const QDateTime& now, const Calendar& calendar)
 {
-    const std::unique_ptr<SmartList> list = transientList(criteria, mode);
-    int matched = 0;
-    for (const auto& item : items) {
-        if (list->matches(*item, std::nullopt, now, calendar))
-            ++matched;
-    }
-    return matched;
+    Rows rows;
+    rows.reserve(items.size());
+    for (const auto& item : items)
+        rows.emplace_back(*item);
+    const std::atomic_bool never(false);
+    return countRange(rows, {0, rows.size()}, SmartListMatcher(criteria, mode, now, calendar), never);
 }

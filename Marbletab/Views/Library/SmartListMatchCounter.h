@@ -4,11 +4,11 @@
 #include "Marbletab/Models/SmartCriterion.h"
 #include "Marbletab/Models/SmartList.h"
 #include "Marbletab/Utilities/Calendar.h"
+#include "Marbletab/Views/Library/HistorySnapshot.h"
 
 #include <QDateTime>
 #include <QObject>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,13 +16,14 @@
 class QTimer;
 
 // The smart-list builder's live count: how many history items the form's conditions match. The
-// items are the store's own objects, so the count runs on the main thread, but in slices of a
-// few milliseconds between events: typing never waits for it, and each edit drops the count in
-// progress and starts over.
+// history is copied into a snapshot once, in slices of a few milliseconds between events, and
+// afterwards only the items that changed are copied again; each count then runs over the snapshot
+// on the thread pool. Typing never waits for a count, and each edit drops the count in progress
+// and starts over.
 class SmartListMatchCounter : public QObject {
     Q_OBJECT
 public:
-    using ItemList = std::deque<std::shared_ptr<ClipboardItem>>;
+    using ItemList = HistorySnapshot::ItemList;
 
     struct Dependencies {
         // Every history item in memory, saved ones included.
@@ -41,11 +42,11 @@ public:
     std::optional<int> count() const { return count_; }
     bool isCounting() const { return running_ != nullptr; }
 
-    // The whole count at once: items that satisfy a transient list of these conditions.
+    // The whole count at once, on the calling thread, the way a live count tests each item.
     static int countMatches(const ItemList& items, const QList<SmartCriterion>& criteria, SmartMatchMode mode,
                             const QDateTime& now, const Calendar& calendar);
 
-    // How long one slice may run before the event loop gets its turn.
+    // How long one slice of copying may run before the event loop gets its turn.
     static constexpr int kSliceMilliseconds = 4;
 
 Q_SIGNALS:
@@ -53,9 +54,14 @@ Q_SIGNALS:
 
 private:
     struct Run;
+    // Drops the count in progress; its tasks stop soon and their result is never read.
+    void abandon();
     void step();
+    void startCount();
+    void finish(int count);
 
     Dependencies d_;
+    std::unique_ptr<HistorySnapshot> snapshot_;
     std::unique_ptr<Run> running_;
     std::optional<int> count_;
     QTimer* timer_;

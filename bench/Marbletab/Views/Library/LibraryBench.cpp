@@ -1,7 +1,9 @@
-// The smart-list builder's live count: one whole count over a history of 100 000 items, as each
-// edit of the form starts one. Conditions of one kind each, then the worst case of five.
+// The smart-list builder's live count over a history of 100 000 items: from an edit of the form to
+// the count arriving on the main thread, for conditions of one kind each, then the worst case of
+// five; and the first count when the builder opens, which copies the history first.
 #include "Marbletab/Views/Library/SmartListMatchCounter.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
@@ -37,15 +39,42 @@ const SmartListMatchCounter::ItemList& history()
     return items;
 }
 
-void count(benchmark::State& state, const QList<SmartCriterion>& criteria, SmartMatchMode mode)
+SmartListMatchCounter::Dependencies dependencies()
 {
-    const auto& items = history();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const Calendar calendar = Calendar::current();
+    return {[]() -> const SmartListMatchCounter::ItemList& { return history(); },
+            [] { return QDateTime::currentDateTimeUtc(); }};
+}
+
+int waitForCount(SmartListMatchCounter& counter)
+{
+    while (counter.isCounting())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return counter.count().value_or(-1);
+}
+
+// One edit with the builder open: the history is already copied.
+void edit(benchmark::State& state, const QList<SmartCriterion>& criteria, SmartMatchMode mode)
+{
+    SmartListMatchCounter counter(dependencies());
+    counter.recount({}, SmartMatchMode::all);
+    waitForCount(counter);
     int matched = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(matched = SmartListMatchCounter::countMatches(items, criteria, mode, now, calendar));
+    for (auto _ : state) {
+        counter.recount(criteria, mode);
+        matched = waitForCount(counter);
+    }
     state.counters["matched"] = matched;
+}
+
+// Opening the builder: the first count copies the whole history, in slices, then counts.
+void open(benchmark::State& state)
+{
+    history();
+    for (auto _ : state) {
+        SmartListMatchCounter counter(dependencies());
+        counter.recount({}, SmartMatchMode::all);
+        benchmark::DoNotOptimize(waitForCount(counter));
+    }
 }
 
 const QList<SmartCriterion> worstCase{{CriterionField::content, CriterionOp::matchesRegex, QStringLiteral("\\d{3}$")},
@@ -56,17 +85,16 @@ const QList<SmartCriterion> worstCase{{CriterionField::content, CriterionOp::mat
 
 } // namespace
 
-BENCHMARK_CAPTURE(count, typeIsText, {{CriterionField::type, CriterionOp::is_, "text"}}, SmartMatchMode::all)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(count, contentContains, {{CriterionField::content, CriterionOp::contains, "budget"}},
-                  SmartMatchMode::all)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(count, contentRegex, {{CriterionField::content, CriterionOp::matchesRegex, "INV-\\d+|\\d{3}$"}},
-                  SmartMatchMode::all)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(count, tagIs, {{CriterionField::tag, CriterionOp::is_, "work"}}, SmartMatchMode::all)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(count, dateWithin, {{CriterionField::date, CriterionOp::within, "last7"}}, SmartMatchMode::all)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(count, fiveAll, worstCase, SmartMatchMode::all)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(count, fiveAny, worstCase, SmartMatchMode::any)->Unit(benchmark::kMillisecond);
+// Wall time from the edit to the count, and the CPU time of every thread it took.
+#define EDIT_BENCHMARK(name, ...) \
+    BENCHMARK_CAPTURE(edit, name, __VA_ARGS__)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()
+
+EDIT_BENCHMARK(typeIsText, {{CriterionField::type, CriterionOp::is_, "text"}}, SmartMatchMode::all);
+EDIT_BENCHMARK(contentContains, {{CriterionField::content, CriterionOp::contains, "budget"}}, SmartMatchMode::all);
+EDIT_BENCHMARK(contentRegex, {{CriterionField::content, CriterionOp::matchesRegex, "INV-\\d+|\\d{3}$"}},
+               SmartMatchMode::all);
+EDIT_BENCHMARK(tagIs, {{CriterionField::tag, CriterionOp::is_, "work"}}, SmartMatchMode::all);
+EDIT_BENCHMARK(dateWithin, {{CriterionField::date, CriterionOp::within, "last7"}}, SmartMatchMode::all);
+EDIT_BENCHMARK(fiveAll, worstCase, SmartMatchMode::all);
+EDIT_BENCHMARK(fiveAny, worstCase, SmartMatchMode::any);
+BENCHMARK(open)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();

@@ -497,3 +497,112 @@ TEST(SmartListMatchCounter, CountsTheWholeHistoryInSlicesAndRestartsOnEachEdit)
         EXPECT_EQ(counter.count(), c.expected);
     }
 }
+
+// The live count prepares the conditions once and may test them in another order than a saved
+// list does; it must still agree with the list, item by item, for every kind of condition.
+TEST(SmartListMatchCounter, CountsWhatTheSavedListShows)
+{
+    const Calendar calendar{QTimeZone("Europe/Berlin"), QLocale(QLocale::English, QLocale::Germany)};
+    const QDateTime now(QDate(2026, 3, 31), QTime(15, 0), calendar.timeZone);
+    SmartListMatchCounter::ItemList items;
+    const auto add = [&](const QString& content, ContentType type, qint64 ageSeconds,
+                         std::optional<QString> app = std::nullopt, QStringList tags = {}, bool saved = false) {
+        auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), content, type, now.addSecs(-ageSeconds));
+        item->setSourceApp(std::move(app));
+        item->setTags(std::move(tags));
+        item->setIsPinned(saved);
+        items.push_back(item);
+        return item;
+    };
+    add(QStringLiteral("Invoice INV-2041 for March"), ContentType::text, 60, QStringLiteral("Mail"), {"work"}, true);
+    add(QStringLiteral("https://example.com/report"), ContentType::url, 3 * 86400, QStringLiteral("Firefox"));
+    add(QStringLiteral("Cafe\u0301 au lait"), ContentType::text, 40 * 86400, QStringLiteral("Cafe\u0301"),
+        {QStringLiteral("Re\u0301sume\u0301")});
+    add(QStringLiteral("GRÜSSE aus Köln"), ContentType::text, 86400 + 60, QStringLiteral("Caf\u00E9"));
+    add(QStringLiteral("grüße aus köln"), ContentType::code, 120, std::nullopt, {"WORK", "2024"});
+    add(QStringLiteral("👍🏽👍🏽"), ContentType::text, 10);
+    add(QString(), ContentType::text, 5);
+    add(QStringLiteral("line one\nline two 123\n"), ContentType::text, 7 * 86400);
+    add(QString(3000, u'a') + QStringLiteral(" lazy dog"), ContentType::text, 20 * 86400, QStringLiteral("Terminal"));
+    add(QStringLiteral("odd type"), ContentType::text, 30)->setContentTypeRaw(QStringLiteral("video"));
+
+    using C = SmartCriterion;
+    using F = CriterionField;
+    using O = CriterionOp;
+    const QList<SmartCriterion> conditions{
+        C{F::type, O::is_, "text"},         C{F::type, O::isNot, "code"},       C{F::type, O::is_, "Text"},
+        C{F::type, O::contains, "url"},     C{F::app, O::is_, "Café"},          C{F::app, O::isNot, ""},
+        C{F::tag, O::is_, "work"},          C{F::tag, O::is_, "résumé"},        C{F::tag, O::isNot, "2024"},
+        C{F::saved, O::is_, "true"},        C{F::saved, O::isNot, "yes"},       C{F::content, O::contains, "café"},
+        C{F::content, O::contains, "ÜSSE"}, C{F::content, O::contains, "grüße"}, C{F::content, O::contains, ""},
+        C{F::content, O::notContains, "köln"}, C{F::content, O::beginsWith, "CAFÉ"}, C{F::content, O::endsWith, "DOG"},
+        C{F::content, O::matchesRegex, "INV-\\d+|\\d{3}$"}, C{F::content, O::matchesRegex, "("},
+        C{F::content, O::is_, "odd type"}, C{F::date, O::within, "today"}, C{F::date, O::within, "yesterday"},
+        C{F::date, O::within, "last7"},     C{F::date, O::within, "last30"},    C{F::date, O::within, "thisMonth"},
+        C{F::date, O::within, "lastWeek"},  C{F::length, O::greaterThan, "2"},  C{F::length, O::lessThan, "3"},
+        C{F::length, O::lessThan, "many"},
+    };
+    const auto savedListCount = [&](const QList<SmartCriterion>& criteria, SmartMatchMode mode) {
+        const SmartList list(QStringLiteral("Saved"), criteria, mode);
+        return int(std::count_if(items.begin(), items.end(),
+                                 [&](const auto& item) { return list.matches(*item, std::nullopt, now, calendar); }));
+    };
+    for (const SmartCriterion& condition : conditions) {
+        const int expected = savedListCount({condition}, SmartMatchMode::all);
+        EXPECT_EQ(SmartListMatchCounter::countMatches(items, {condition}, SmartMatchMode::all, now, calendar), expected)
+            << condition.summary().toStdString();
+    }
+    // Mixed kinds, the expensive ones first as a user may add them.
+    const QList<SmartCriterion> mixed{conditions[18], conditions[12], conditions[5], conditions[24], conditions[27]};
+    for (SmartMatchMode mode : {SmartMatchMode::all, SmartMatchMode::any}) {
+        EXPECT_EQ(SmartListMatchCounter::countMatches(items, mixed, mode, now, calendar), savedListCount(mixed, mode));
+        EXPECT_EQ(SmartListMatchCounter::countMatches(items, {}, mode, now, calendar), savedListCount({}, mode));
+    }
+    // A few answers pinned down, so that a fault shared by both ways shows too.
+    const std::pair<SmartCriterion, int> known[] = {
+        {conditions[11], 1},  // NFD "Cafe\u0301" holds "café"
+        {conditions[12], 1},  // simple case folding: "ÜSSE" is in "GRÜSSE" only
+        {conditions[13], 1},  // "ß" does not fold to "ss": not in "GRÜSSE"
+        {conditions[14], 0},  // an empty operand is contained nowhere
+        {conditions[18], 2},  // INV-2041, and 123 before the final line break
+        {conditions[21], 5},
+    };
+    for (const auto& [condition, count] : known)
+        EXPECT_EQ(SmartListMatchCounter::countMatches(items, {condition}, SmartMatchMode::all, now, calendar), count)
+            << condition.summary().toStdString();
+}
+
+// The counter keeps its copy of the history between edits: items added, removed, moved or changed
+// since the last count are seen by the next one.
+TEST(SmartListMatchCounter, FollowsTheHistoryBetweenCounts)
+{
+    SmartListMatchCounter::ItemList items;
+    for (int i = 0; i < 5000; ++i)
+        items.push_back(std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("note %1").arg(i),
+                                                        ContentType::text));
+    SmartListMatchCounter counter({[&]() -> const SmartListMatchCounter::ItemList& { return items; },
+                                   [] { return QDateTime::currentDateTimeUtc(); }});
+    const QList<SmartCriterion> saved{{CriterionField::saved, CriterionOp::is_, "true"}};
+    const QList<SmartCriterion> budget{{CriterionField::content, CriterionOp::contains, "BUDGET"}};
+    const auto countOf = [&](const QList<SmartCriterion>& criteria) {
+        counter.recount(criteria, SmartMatchMode::all);
+        return waitFor([&] { return !counter.isCounting(); }) ? counter.count().value_or(-1) : -1;
+    };
+    EXPECT_EQ(countOf(saved), 0);
+    items[10]->setIsPinned(true);
+    items[4000]->setIsPinned(true);
+    EXPECT_EQ(countOf(saved), 2);
+    items[20]->setContent(QStringLiteral("budget for May"));
+    items.push_front(std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("Budget"), ContentType::text));
+    EXPECT_EQ(countOf(budget), 2);
+    // Moved to the front and changed there; another one gone.
+    auto moved = items[4001];
+    items.erase(items.begin() + 4001);
+    moved->setIsPinned(false);
+    items.push_front(moved);
+    items.erase(items.begin() + 22);
+    EXPECT_EQ(countOf(saved), 1);
+    EXPECT_EQ(countOf(budget), 1);
+    items.clear();
+    EXPECT_EQ(countOf(budget), 0);
+}
