@@ -10,8 +10,8 @@
 #include "Marbletab/Views/Library/SmartListMatchCounter.h"
 #include "Marbletab/Views/Library/SnippetEditorModel.h"
 #include "Marbletab/Views/Library/SnippetSearch.h"
+#include "support/WaitUntil.h"
 
-#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -30,13 +30,6 @@ QStringList names(const SnippetSearch::SnippetList& list)
     for (const auto& s : list)
         out << s->name();
     return out;
-}
-
-bool waitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 2000 && !done(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
 }
 
 } // namespace
@@ -491,7 +484,7 @@ TEST(SmartListMatchCounter, CountsTheWholeHistoryInSlicesAndRestartsOnEachEdit)
         counted.clear();
         counter.recount({never}, SmartMatchMode::all);
         counter.recount(c.criteria, c.mode);
-        ASSERT_TRUE(waitFor([&] { return !counter.isCounting(); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !counter.isCounting(); }));
         ASSERT_EQ(counted.size(), 1);
         EXPECT_EQ(counted.first().first().toInt(), c.expected);
         EXPECT_EQ(counter.count(), c.expected);
@@ -586,7 +579,7 @@ TEST(SmartListMatchCounter, FollowsTheHistoryBetweenCounts)
     const QList<SmartCriterion> budget{{CriterionField::content, CriterionOp::contains, "BUDGET"}};
     const auto countOf = [&](const QList<SmartCriterion>& criteria) {
         counter.recount(criteria, SmartMatchMode::all);
-        return waitFor([&] { return !counter.isCounting(); }) ? counter.count().value_or(-1) : -1;
+        return testsupport::waitUntil([&] { return !counter.isCounting(); }) ? counter.count().value_or(-1) : -1;
     };
     EXPECT_EQ(countOf(saved), 0);
     items[10]->setIsPinned(true);
