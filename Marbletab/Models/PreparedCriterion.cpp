@@ -44,6 +44,16 @@ PreparedCriterion::PreparedCriterion(const SmartCriterion& criterion, const QDat
     }
 }
 
+PreparedCriterion PreparedCriterion::withOwnPattern() const
+{
+    PreparedCriterion copy = *this;
+    if (op_ == CriterionOp::matchesRegex && regex_.isValid()) {
+        copy.regex_ = QRegularExpression(regex_.pattern(), regex_.patternOptions());
+        copy.regex_.optimize();
+    }
+    return copy;
+}
+
 int PreparedCriterion::cost() const
 {
     if (field_ == CriterionField::tag)

@@ -22,6 +22,10 @@ public:
     template <class Item>
     bool matches(const Item& item) const;
 
+    // A copy with a compiled pattern of its own. Every match takes a reference to its expression;
+    // threads testing with one shared expression would all wait on that one count.
+    PreparedCriterion withOwnPattern() const;
+
     // How much one test costs: fields of the item's row first, then tags, texts, patterns.
     int cost() const;
 

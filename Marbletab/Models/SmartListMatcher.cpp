@@ -21,3 +21,11 @@ bool SmartListMatcher::matches(const ItemSnapshot& item) const
     return mode_ == SmartMatchMode::any ? std::any_of(conditions_.begin(), conditions_.end(), test)
                                         : std::all_of(conditions_.begin(), conditions_.end(), test);
 }
+
+SmartListMatcher SmartListMatcher::withOwnPatterns() const
+{
+    SmartListMatcher copy = *this;
+    for (PreparedCriterion& condition : copy.conditions_)
+        condition = condition.withOwnPattern();
+    return copy;
+}

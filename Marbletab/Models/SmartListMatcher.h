@@ -16,6 +16,9 @@ public:
 
     bool matches(const ItemSnapshot& item) const;
 
+    // A copy for one more thread: see PreparedCriterion::withOwnPattern().
+    SmartListMatcher withOwnPatterns() const;
+
 private:
     std::vector<PreparedCriterion> conditions_;
     SmartMatchMode mode_;

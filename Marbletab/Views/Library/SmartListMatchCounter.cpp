@@ -115,14 +115,14 @@ void SmartListMatchCounter::startCount()
         finish(0);
         return;
     }
-    // Prepared here, before any task reads it: the tasks only read the compiled conditions.
+    // Prepared once here; each task tests with its own copy of the compiled patterns.
     auto matcher = std::make_shared<const SmartListMatcher>(run.criteria, run.mode, run.now, run.calendar);
     run.watcher = new QFutureWatcher<int>(this);
     connect(run.watcher, &QFutureWatcherBase::finished, this, [this] { finish(running_->watcher->result()); });
     run.watcher->setFuture(QtConcurrent::mappedReduced<int>(
         ranges,
         [rows, matcher, cancelled = run.cancelled](const Range& range) {
-            return countRange(*rows, range, *matcher, *cancelled);
+            return countRange(*rows, range, matcher->withOwnPatterns(), *cancelled);
         },
         [](int& total, int part) { total += part; }, QtConcurrent::UnorderedReduce));
 }
