@@ -14,6 +14,7 @@
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Services/DemoMode/DemoCaptureAppearance.h"
 #include "Marbletab/Services/DemoMode/DemoModeController.h"
+#include "Marbletab/Services/Statistics/AnalyticsManager.h"
 #include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Services/VolumeMonitor.h"
 #include "Marbletab/Themes/AppearanceManager.h"
@@ -84,6 +85,9 @@ AppDelegate::Dependencies AppDelegate::Dependencies::live()
     d.migratePinnedToSaved = &AppDelegate::migratePinnedToSavedIfNeeded;
     d.reconcileGroupMembership = [] { ClipboardManager::shared().reconcileReservoirMembership(); };
     d.buildSearchIndex = [] { HistorySearchIndex::shared().buildInBackground(); };
+    // Made here rather than by the first capture, whose main-thread turn would otherwise also read
+    // the record and write the settings file.
+    d.startStatistics = [] { AnalyticsManager::shared(); };
     d.startMonitoring = [] { ClipboardManager::shared().startMonitoring(); };
     d.startVolumeMonitor = [] { VolumeMonitor::shared().start(); };
     d.migrateHistoryCleanup = &AppDelegate::migrateHistoryCleanupIfNeeded;
@@ -229,6 +233,7 @@ void AppDelegate::startCapture()
         d_.reconcileGroupMembership();
         d_.buildSearchIndex(); // items saved before the index existed
     });
+    d_.startStatistics();
     d_.startMonitoring();
     d_.startVolumeMonitor();
     d_.migrateHistoryCleanup();

@@ -64,6 +64,8 @@ public:
         std::function<void()> migratePinnedToSaved;
         std::function<void()> reconcileGroupMembership;
         std::function<void()> buildSearchIndex;
+        // Loads the usage statistics, which every kept capture counts into.
+        std::function<void()> startStatistics;
         std::function<void()> startMonitoring;
         std::function<void()> startVolumeMonitor;
         std::function<void()> migrateHistoryCleanup;

@@ -133,11 +133,21 @@ void ClipboardViewModel::deliverItems()
     const bool prepended = count >= items_.size()
                            && std::equal(items_.begin(), items_.end(), source.begin() + qsizetype(added),
                                          [](const ItemPtr& mine, const ItemPtr& theirs) { return mine == theirs; });
+    // Spare room for a tenth of the history more: a capture then moves the list within memory it
+    // already touched, where a list grown to fresh memory would fault in every page of it (about
+    // 20 ms for 100 000 items on a virtual machine).
+    const size_t withRoom = count + std::max<size_t>(count / 10, 64);
     Q_EMIT objectWillChange();
     if (prepended) {
+        if (items_.capacity() < count)
+            items_.reserve(withRoom);
         items_.insert(items_.begin(), source.begin(), source.begin() + qsizetype(added));
         facts_.sync(items_, added);
     } else {
+        if (items_.capacity() < count) {
+            items_.clear();
+            items_.reserve(withRoom);
+        }
         items_.assign(source.begin(), source.end());
         facts_.sync(items_);
     }

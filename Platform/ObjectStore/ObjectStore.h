@@ -47,7 +47,7 @@
 //
 // Storage: one table per entity, one column per field; UUIDs as upper-case text, dates as REAL
 // seconds since the Unix epoch, lists as JSON text, booleans as 0/1. WAL; saves commit at
-// synchronous=NORMAL and the container's writer thread flushes them to disk (ModelContainer).
+// synchronous=OFF and the container's writer thread flushes them to disk (ModelContainer).
 
 #include "Platform/ObjectStore/EntityType.h"
 #include "Platform/ObjectStore/FetchDescriptor.h"

@@ -495,8 +495,12 @@ struct StoreEngine::Private {
             sqlite3_close_v2(prewriteDb);
         if (readerDb)
             sqlite3_close_v2(readerDb);
-        if (db)
+        if (db) {
+            // The last connection to close copies the log into the store file: at full durability,
+            // as the writer's own copies are.
+            sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
             sqlite3_close_v2(db);
+        }
     }
 
     // On the prewriter's thread, once: its own connection to the store.
@@ -512,9 +516,12 @@ struct StoreEngine::Private {
     }
 
     // After every commit of the main connection, on the committing thread. The main connection
-    // commits without waiting for the disk (synchronous=NORMAL, no checkpoints of its own): the
-    // commit is in the log at once, for every reader of the store and for this process dying, and
-    // the prewriter's thread makes it durable a moment later.
+    // commits without waiting for the disk (synchronous=OFF, no checkpoints of its own): the commit
+    // is in the log at once, for every reader of the store and for this process dying, and the
+    // prewriter's thread makes it durable a moment later. (At NORMAL the first commit into a log the
+    // prewriter had just copied over would flush the log's new header on the main thread, once per
+    // copy when copies come a second apart; the store file is written only by checkpoints that flush
+    // the log first, so a header lost to a power cut loses the commits after it, never the store.)
     static int committed(void* self, sqlite3*, const char*, int)
     {
         static_cast<Private*>(self)->scheduleLogSync();
@@ -891,7 +898,7 @@ StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelC
         }
         d->beforeLogSync = options.beforeLogSync;
         sqlite3_wal_hook(d->db, &Private::committed, d.get());
-        exec(d->db, QStringLiteral("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = OFF; PRAGMA temp_store = MEMORY; "
+        exec(d->db, QStringLiteral("PRAGMA synchronous = OFF; PRAGMA foreign_keys = OFF; PRAGMA temp_store = MEMORY; "
                               "PRAGMA mmap_size = 0; PRAGMA cache_size = -2048"), StoreError::Kind::open);
         d->createOrUpgrade();
         // Looking over every side row costs tens of milliseconds in a large store: not on the way

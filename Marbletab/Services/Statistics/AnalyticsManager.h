@@ -26,9 +26,10 @@ class UserDefaults;
 // and the check runs at start, before each count and whenever the record is read for display, so
 // a process that stays up past midnight starts the new day at zero.
 //
-// Every change is stored within a second, together with the changes that follow it, and at once
-// when the application quits: writing the settings file after each capture would cost a disk flush
-// per copy.
+// Every change is stored within half a minute, together with the changes that follow it, and at
+// once when the application quits or an export reads the record: writing the settings file (a disk
+// flush on the main thread) after each capture would cost every copy a few milliseconds of CPU
+// and a wait for the disk. What a crash can take is the last half minute's counts.
 //
 // A stored record that cannot be read is left as it is (and logged) until the next count writes a
 // new one: a record from a newer version is not wiped at start.
@@ -44,7 +45,7 @@ public:
         std::function<QTimeZone()> timeZone;
         std::function<Qt::DayOfWeek()> firstDayOfWeek;
         // How long a change waits to be stored with the ones that follow it.
-        int saveDelayMs = 1000;
+        int saveDelayMs = 30'000;
         static Dependencies live();
     };
 

@@ -55,6 +55,7 @@ AppDelegate::Dependencies Shell::dependencies()
     d.migratePinnedToSaved = record("migratePinnedToSaved");
     d.reconcileGroupMembership = record("reconcileGroupMembership");
     d.buildSearchIndex = record("buildSearchIndex");
+    d.startStatistics = record("startStatistics");
     d.startMonitoring = record("startMonitoring");
     d.startVolumeMonitor = record("startVolumeMonitor");
     d.migrateHistoryCleanup = record("migrateHistoryCleanup");

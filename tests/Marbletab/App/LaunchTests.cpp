@@ -24,6 +24,7 @@ const QStringList kLaunchOrder{
     "migratePinnedToSaved",
     "reconcileGroupMembership",
     "buildSearchIndex",
+    "startStatistics",
     "startMonitoring",
     "startVolumeMonitor",
     "migrateHistoryCleanup",
