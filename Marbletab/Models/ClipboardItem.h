@@ -64,6 +64,10 @@ public:
     QString typeLabel() const;
     bool isCode() const { return contentType() == ContentType::code; }
 
+    // Whether the item stores image bytes, without reading them (imageData() reads them from the
+    // store at each call and the item never keeps them).
+    bool hasImageData() const { return hasStoredBytes(Fields::imageData.index); }
+
     // "[Image]", a file's name, or the content cut to 150 characters plus "...".
     QString previewText() const;
     // The content's length in UTF-16 units; a long content is not read for it.

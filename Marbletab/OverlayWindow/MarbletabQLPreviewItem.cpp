@@ -19,7 +19,7 @@ TempFileWriter::Source MarbletabQLPreviewItem::previewSource() const
 std::optional<MarbletabQLPreviewItem::FileLookup> MarbletabQLPreviewItem::fileLookup(const ClipboardItem& item)
 {
     const std::optional<ContentType> type = fromString<ContentType>(item.contentTypeRaw());
-    const bool fileBacked = type == ContentType::file || (type == ContentType::image && !item.imageData());
+    const bool fileBacked = type == ContentType::file || (type == ContentType::image && !item.hasImageData());
     if (!fileBacked)
         return std::nullopt;
     return FileLookup{item.fileURL(), item.fileDisplayName(), item.content()};

@@ -197,7 +197,7 @@ void ClipboardManager::missingFileItemIDs(std::function<void(QList<QUuid>)> comp
                     for (const auto& entry : self->items_) {
                         if (!wanted.contains(entry->id()))
                             continue;
-                        if (contentTypeOrText(entry->contentTypeRaw()) == ContentType::file || !entry->imageData())
+                        if (contentTypeOrText(entry->contentTypeRaw()) == ContentType::file || !entry->hasImageData())
                             result.append(entry->id());
                     }
                 }

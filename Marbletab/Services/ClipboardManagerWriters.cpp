@@ -4,7 +4,6 @@
 #include "Marbletab/Models/FileReference.h"
 #include "Marbletab/Models/TextSeparator.h"
 #include "Marbletab/Services/MountSnapshot.h"
-#include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Utilities/RegularFile.h"
 #include "Platform/ImageDecodeBudget.h"
 #include "Platform/Logging.h"
@@ -39,7 +38,6 @@ struct OutgoingItem {
     std::optional<QByteArray> imageData;
     std::optional<std::pair<QString, QByteArray>> vector;
     std::optional<QString> fileURL;
-    TempFileWriter::Source temporaryFile;
 };
 
 // What the worker made of it: the formats to write, or why nothing is written. `textInstead`
@@ -58,11 +56,11 @@ PreparedWrite prepare(const OutgoingItem& item)
         const std::optional<QByteArray> png =
             platform::PasteboardImage::isPNGData(*item.imageData) ? item.imageData : std::nullopt;
         if (!image.isNull() || png) {
+            // Image forms only. A file list of a copy in our private folder would be a text form
+            // too (Qt programs paste a file list as its addresses), naming a file we delete later.
             platform::PasteboardContent content;
             if (item.vector)
                 content.vector = *item.vector;
-            else if (const auto url = TempFileWriter::url(item.temporaryFile))
-                content.fileURLs = {*url};
             putImage(content, image, png);
             return {content};
         }
@@ -126,8 +124,6 @@ void ClipboardManager::write(const ItemPtr& item, std::function<void(WriteResult
     if (const auto vector = item->vectorData())
         outgoing.vector = std::make_pair(item->vectorUTI().value_or(QStringLiteral("com.adobe.pdf")), *vector);
     outgoing.fileURL = item->fileURL();
-    if (outgoing.imageData)
-        outgoing.temporaryFile = TempFileWriter::source(*item);
 
     const quint64 serial = ++writeSerial_;
     pendingWrite_ = PendingWrite{serial, item, std::move(done), d_.pasteboard->changeCount()};

@@ -74,7 +74,7 @@ QString ClipboardViewModel::refusalMessage(const ClipboardItem& item, const QSet
 QString ClipboardViewModel::unwritableItemDetail(const ClipboardItem& item, const QSet<QString>& mountedVolumes)
 {
     // Texts and stored image bytes have no source to restore: the item itself is unusable.
-    if (isTextLike(item) || (item.contentType() == ContentType::image && item.imageData()))
+    if (isTextLike(item) || (item.contentType() == ContentType::image && item.hasImageData()))
         return nothingCopiedNeedsContent;
     return refusalMessage(item, mountedVolumes) + QStringLiteral(". Restore the source or reconnect its drive, then retry");
 }

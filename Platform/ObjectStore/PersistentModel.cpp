@@ -107,6 +107,17 @@ void PersistentModel::releaseLongTexts(const std::shared_ptr<StoreEngine>& engin
     }
 }
 
+bool PersistentModel::hasStoredBytes(int index) const
+{
+    if (unloadedMask_ & (quint64(1) << index))
+        return true;
+    const FieldValue current = packed_.isEmpty() ? values_[size_t(index)] : PackedRow::value(packed_, *type_, index);
+    if (const auto* optional = std::get_if<std::optional<QByteArray>>(&current))
+        return optional->has_value();
+    const auto* bytes = std::get_if<QByteArray>(&current);
+    return bytes && !bytes->isEmpty();
+}
+
 bool PersistentModel::isValueResident(int index) const
 {
     const quint64 bit = quint64(1) << index;
@@ -161,8 +172,17 @@ void PersistentModel::removeObserver(ObserverID id)
 FieldValue PersistentModel::value(int index) const
 {
     const quint64 bit = quint64(1) << index;
-    if (unloadedMask_ & bit)
-        return storedValue(index);
+    if ((unloadedMask_ & bit) && engine_) {
+        // Read for the caller alone: large bytes never stay on the model.
+        try {
+            std::optional<QByteArray> bytes = engine_->loadExternal(*type_, rowID_, index);
+            if (type_->field(index).kind == fieldKindOf<QByteArray>())
+                return FieldValue(std::in_place_type<QByteArray>, bytes.value_or(QByteArray()));
+            return FieldValue(std::in_place_type<std::optional<QByteArray>>, std::move(bytes));
+        } catch (const StoreError& error) {
+            qCWarning(lcPersistentModel) << "Could not read stored bytes:" << error.message();
+        }
+    }
     if ((onDemandMask_ & bit) && engine_) {
         try {
             if (std::optional<QString> text = engine_->loadText(*type_, rowID_, index)) {

@@ -51,11 +51,15 @@ public:
     ObserverID addObserver(Observer observer);
     void removeObserver(ObserverID id);
 
-    // Untyped access by field index. Reading an external byte field loads it on first access
-    // (after each save that wrote it, again); a long on-demand text is read through the store's small cache and not kept by the model.
+    // Untyped access by field index. Saved external bytes are read from the store at each access
+    // and not kept by the model; a long on-demand text is read through the store's small cache and
+    // not kept either.
     FieldValue value(int index) const;
     void setStoredValue(int index, FieldValue value);
 
+    // Whether an external byte field holds bytes (a byte field that is not optional: non-empty
+    // ones), without reading them.
+    bool hasStoredBytes(int index) const;
     // Whether the field's whole value is in memory (false for a long on-demand text held as its
     // head, and for external bytes not read yet).
     bool isValueResident(int index) const;

@@ -24,7 +24,8 @@ constexpr int kLayoutVariantsPerRow = 6;
 constexpr int kMaxHeights = 200'000;     // rows
 constexpr int kSpinnerFrameMs = 50;
 constexpr int kMaxDrawnRows = 512;
-constexpr qsizetype kScaledThumbnailBytes = 64LL * 1024 * 1024;
+// Thumbnails arrive decoded at about the size they are drawn: this holds a few screens of them.
+constexpr qsizetype kScaledThumbnailBytes = 16LL * 1024 * 1024;
 
 std::shared_ptr<ClipboardItem> itemAt(const QModelIndex& index)
 {
@@ -158,6 +159,14 @@ qreal ClipboardItemDelegate::rowWidth(const QStyleOptionViewItem& option) const
     return option.rect.width() > 0 ? option.rect.width() : listWidth(option);
 }
 
+QSize ClipboardItemDelegate::thumbnailBox(const ClipboardItemRow& row, const QStyleOptionViewItem& option) const
+{
+    // The largest frame the row can give its image, in the device pixels of the list's screen.
+    const QWidget* widget = option.widget ? option.widget : view_.data();
+    const qreal ratio = widget ? widget->devicePixelRatioF() : qApp->devicePixelRatio();
+    return (QSizeF(row.imageWidth, row.maxImageHeight) * ratio).toSize();
+}
+
 ClipboardItemRow ClipboardItemDelegate::row(const QModelIndex& index, const QStyleOptionViewItem& option,
                                             Purpose purpose) const
 {
@@ -196,8 +205,9 @@ ClipboardItemRow ClipboardItemDelegate::row(const QModelIndex& index, const QSty
     row.imageDims = state.imageDims;
     row.linkCard = state.linkCard;
     if (standard && row.contentType() == ContentType::image) {
-        const RowThumbnailCache::Thumbnail* thumbnail =
-            purpose == Purpose::drawing ? thumbnails_.thumbnail(row.item) : thumbnails_.cached(row.item->id());
+        const RowThumbnailCache::Thumbnail* thumbnail = purpose == Purpose::drawing
+            ? thumbnails_.thumbnail(row.item, thumbnailBox(row, option))
+            : thumbnails_.cached(row.item->id());
         if (thumbnail)
             row.thumbnailSize = QSizeF(thumbnail->originalSize);
     }

@@ -121,6 +121,8 @@ private:
     const QPixmap* scaledThumbnail(const ClipboardItemRow& record, const RowLayout& layout, qreal ratio) const;
     qreal listWidth(const QStyleOptionViewItem& option) const;
     qreal rowWidth(const QStyleOptionViewItem& option) const;
+    // The device-pixel box a row's thumbnail is decoded for.
+    QSize thumbnailBox(const ClipboardItemRow& row, const QStyleOptionViewItem& option) const;
     void rememberDrawn(const QUuid& id, const QModelIndex& index) const;
     void rowChanged(const QUuid& id);
     void setHovered(const QModelIndex& index);

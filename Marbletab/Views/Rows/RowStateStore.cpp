@@ -212,7 +212,7 @@ void RowStateStore::revalidate(const std::shared_ptr<ClipboardItem>& item, Panel
         return;
     }
 
-    if (type == ContentType::image && !item->imageData()) {
+    if (type == ContentType::image && !item->hasImageData()) {
         const std::weak_ptr<ClipboardItem> weak = item;
         background<RowFileState>(
             [path = item->fileURL(), mounts] { return ClipboardItemRow::fileState(FileReference::resolve(path, mounts())); },

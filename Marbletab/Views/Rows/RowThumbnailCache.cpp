@@ -38,25 +38,43 @@ RowThumbnailCache::RowThumbnailCache(Dependencies dependencies, Limits limits, Q
 {
 }
 
-const RowThumbnailCache::Thumbnail* RowThumbnailCache::thumbnail(const std::shared_ptr<ClipboardItem>& item)
+namespace {
+
+// Decoded for at least this box, or already whole: nothing sharper is to be had.
+bool covers(const RowThumbnailCache::Thumbnail& thumbnail, const QSize& box)
+{
+    return (thumbnail.box.width() >= box.width() && thumbnail.box.height() >= box.height())
+        || thumbnail.image.size() == thumbnail.originalSize;
+}
+
+} // namespace
+
+const RowThumbnailCache::Thumbnail* RowThumbnailCache::thumbnail(const std::shared_ptr<ClipboardItem>& item,
+                                                                 const QSize& box)
 {
     if (!item)
         return nullptr;
     const QUuid key = item->id();
-    if (const Thumbnail* cached = cache_.object(key))
+    const Thumbnail* cached = cache_.object(key);
+    if (cached && covers(*cached, box))
         return cached;
-    if (loading_.contains(key) || failed_.contains(key))
-        return nullptr;
+    if (!loading_.contains(key) && !failed_.contains(key))
+        request(item, box);
+    return cached;
+}
+
+void RowThumbnailCache::request(const std::shared_ptr<ClipboardItem>& item, const QSize& box)
+{
+    const QUuid key = item->id();
     const quint64 token = ++nextToken_;
     loading_.insert(key, token);
     // The bytes are read from the store in a later step, never inside the caller's paint.
     QMetaObject::invokeMethod(
-        this, [this, weak = std::weak_ptr<ClipboardItem>(item), key, token] { load(weak, key, token); },
+        this, [this, weak = std::weak_ptr<ClipboardItem>(item), key, token, box] { load(weak, key, token, box); },
         Qt::QueuedConnection);
-    return nullptr;
 }
 
-void RowThumbnailCache::load(const std::weak_ptr<ClipboardItem>& weak, const QUuid& key, quint64 token)
+void RowThumbnailCache::load(const std::weak_ptr<ClipboardItem>& weak, const QUuid& key, quint64 token, const QSize& box)
 {
     const std::shared_ptr<ClipboardItem> item = weak.lock();
     if (!item || loading_.value(key) != token) {
@@ -65,9 +83,12 @@ void RowThumbnailCache::load(const std::weak_ptr<ClipboardItem>& weak, const QUu
         return;
     }
     QPointer<RowThumbnailCache> self(this);
-    d_.runInBackground([self, key, token, data = item->imageData(), fileURL = item->fileURL(),
-                        mounts = d_.mountedVolumes, limits = limits_] {
-        Thumbnail thumbnail = decode(data, fileURL, data ? QSet<QString>() : mounts(), limits);
+    // The stored bytes are read for this decode only: the worker holds the one copy and lets it
+    // go with the decode.
+    d_.runInBackground([self, key, token, box, data = item->imageData(), fileURL = item->fileURL(),
+                        mounts = d_.mountedVolumes, limits = limits_]() mutable {
+        Thumbnail thumbnail = decode(data, fileURL, data ? QSet<QString>() : mounts(), limits, box);
+        data.reset();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, key, token, thumbnail = std::move(thumbnail)]() mutable {
@@ -105,7 +126,8 @@ void RowThumbnailCache::retryFailed()
 
 RowThumbnailCache::Thumbnail RowThumbnailCache::decode(const std::optional<QByteArray>& data,
                                                        const std::optional<QString>& fileURL,
-                                                       const QSet<QString>& mountedVolumes, const Limits& limits)
+                                                       const QSet<QString>& mountedVolumes, const Limits& limits,
+                                                       const QSize& box)
 {
     QBuffer buffer;
     QImageReader reader;
@@ -124,15 +146,18 @@ RowThumbnailCache::Thumbnail RowThumbnailCache::decode(const std::optional<QByte
     }
     reader.setAutoTransform(true);
     const QSize headerSize = reader.size();
-    const QSize bound(limits.maxSide, limits.maxSide);
+    const QSize bound = (box.isEmpty() ? QSize(limits.maxSide, limits.maxSide) : box)
+                            .boundedTo(QSize(limits.maxSide, limits.maxSide))
+                            .expandedTo(QSize(1, 1));
     QImage image = platform::ImageDecodeBudget::readScaled(reader, bound);
     if (image.isNull())
         return {};
     QSize original = headerSize.isValid() ? headerSize : image.size();
     if (reader.transformation() & QImageIOHandler::TransformationRotate90)
         original.transpose();
-    if (image.width() > limits.maxSide || image.height() > limits.maxSide)
+    // A turned image was read scaled to the box before its turn.
+    if (image.width() > bound.width() || image.height() > bound.height())
         image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     image.convertTo(QImage::Format_ARGB32_Premultiplied);
-    return {std::move(image), original};
+    return {std::move(image), original, box};
 }

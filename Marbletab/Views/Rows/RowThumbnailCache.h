@@ -17,20 +17,23 @@
 // Decoded thumbnails of image items, by item id, shared by every row of every list. A miss never
 // decodes on the caller's thread: it starts one decode in the background and answers nothing
 // until thumbnailReady() says the image is there, so a row that misses only draws its
-// placeholder. Files are read only when they are regular files within a size cap, images are
-// decoded scaled down to a side limit as they are read (within platform::ImageDecodeBudget), so the
-// cache's byte budget holds many thumbnails. Main thread only.
+// placeholder. The item's bytes are read from the store for that decode alone and never kept;
+// files are read only when they are regular files within a size cap. Images are decoded scaled
+// down, as they are read, to the box the row paints them in (device pixels), so a thumbnail costs
+// what the row shows and the cache's byte budget holds every row of a few screens. Main thread
+// only.
 class RowThumbnailCache : public QObject {
     Q_OBJECT
 public:
     struct Limits {
         qint64 maxFileBytes = 64LL * 1024 * 1024;
-        int maxSide = 1200;            // pixels of the kept image's longer side
-        qint64 cacheBytes = 256LL * 1024 * 1024;
+        int maxSide = 2400;            // device pixels of a kept image's longer side, whatever box is asked
+        qint64 cacheBytes = 16LL * 1024 * 1024;
     };
     struct Thumbnail {
         QImage image;
         QSize originalSize; // the image's own size, which decides its shape in the row
+        QSize box;          // the box it was decoded for, in device pixels
     };
     struct Dependencies {
         // The mounted volume paths, read off the main thread.
@@ -46,9 +49,11 @@ public:
     explicit RowThumbnailCache(Dependencies dependencies, QObject* parent = nullptr);
     RowThumbnailCache(Dependencies dependencies, Limits limits, QObject* parent = nullptr);
 
-    // The item's thumbnail, or null on a miss, which asks for it once (a failed decode is not
-    // tried again until remove() or retryFailed()).
-    const Thumbnail* thumbnail(const std::shared_ptr<ClipboardItem>& item);
+    // The item's thumbnail for a row that paints it within `box` (device pixels), or null on a
+    // miss, which asks for it once (a failed decode is not tried again until remove() or
+    // retryFailed()). A thumbnail decoded for a smaller box is answered while a sharper one is
+    // decoded.
+    const Thumbnail* thumbnail(const std::shared_ptr<ClipboardItem>& item, const QSize& box);
     // The cached thumbnail, asking for nothing on a miss.
     const Thumbnail* cached(const QUuid& id) const { return cache_.object(id); }
     bool contains(const QUuid& id) const;
@@ -57,16 +62,18 @@ public:
     // Lets items whose decode failed try again at their next miss.
     void retryFailed();
 
-    // Decodes bytes, else the file the location names (resolved against `mountedVolumes`);
-    // any thread. Null image when nothing decodes within the limits.
+    // Decodes bytes, else the file the location names (resolved against `mountedVolumes`),
+    // scaled down to fit `box` (within the side limit); any thread. Null image when nothing
+    // decodes within the limits.
     static Thumbnail decode(const std::optional<QByteArray>& data, const std::optional<QString>& fileURL,
-                            const QSet<QString>& mountedVolumes, const Limits& limits);
+                            const QSet<QString>& mountedVolumes, const Limits& limits, const QSize& box);
 
 Q_SIGNALS:
     void thumbnailReady(const QUuid& id);
 
 private:
-    void load(const std::weak_ptr<ClipboardItem>& item, const QUuid& key, quint64 token);
+    void request(const std::shared_ptr<ClipboardItem>& item, const QSize& box);
+    void load(const std::weak_ptr<ClipboardItem>& item, const QUuid& key, quint64 token, const QSize& box);
 
     Dependencies d_;
     Limits limits_;

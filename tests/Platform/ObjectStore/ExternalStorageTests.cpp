@@ -43,10 +43,11 @@ TEST_F(StoreTest, ExternalBytesAreReadOnFirstAccessOnlyAndNeverByFetches)
 
     auto withImage = context.fetch<SampleRecord>({.predicate = F::title == QStringLiteral("4")});
     ASSERT_EQ(withImage.size(), 1u);
-    EXPECT_EQ(withImage.front()->image(), imageBytes(4));
+    EXPECT_TRUE(withImage.front()->hasStoredBytes(F::image.index));
     EXPECT_EQ(withImage.front()->image(), imageBytes(4));
     EXPECT_EQ(container->externalReadCount(), 1u);
     auto without = context.fetch<SampleRecord>({.predicate = F::title == QStringLiteral("5")});
+    EXPECT_FALSE(without.front()->hasStoredBytes(F::image.index));
     EXPECT_EQ(without.front()->image(), std::nullopt);
     EXPECT_EQ(container->externalReadCount(), 1u);  // absent bytes need no read
 }
@@ -98,26 +99,31 @@ TEST_F(StoreTest, SavedBytesLeaveMemoryAndAreReadBackOnAccess)
     EXPECT_FALSE(bytes.isDetached()) << "the model still holds the bytes";
 
     // Once saved, the model lets go of them (the copy here is the only one left) and reads them
-    // back when asked, once per save.
+    // for each caller, never keeping them: a list of image items holds no image bytes however
+    // often they are shown or pasted.
     context.save();
     EXPECT_TRUE(bytes.isDetached());
     EXPECT_EQ(context.fetchCount<SampleRecord>({.predicate = F::image.isNotNull()}), 1);
     EXPECT_EQ(container->externalReadCount(), 0u);
+    EXPECT_TRUE(model->hasStoredBytes(F::image.index));
     EXPECT_EQ(model->image(), bytes);
+    EXPECT_FALSE(model->isValueResident(F::image.index));
     EXPECT_EQ(model->image(), bytes);
-    EXPECT_EQ(container->externalReadCount(), 1u);
+    EXPECT_EQ(container->externalReadCount(), 2u);
 
     model->setTitle(QStringLiteral("kept, renamed"));
     context.save();
     EXPECT_EQ(model->image(), bytes);
-    EXPECT_EQ(container->externalReadCount(), 2u);
+    EXPECT_FALSE(model->isValueResident(F::image.index));
+    EXPECT_EQ(container->externalReadCount(), 3u);
 
     // Absent bytes stay absent without a read.
     auto none = record(QStringLiteral("none"));
     context.insert(none);
     context.save();
+    EXPECT_FALSE(none->hasStoredBytes(F::image.index));
     EXPECT_EQ(none->image(), std::nullopt);
-    EXPECT_EQ(container->externalReadCount(), 2u);
+    EXPECT_EQ(container->externalReadCount(), 3u);
 }
 
 TEST_F(StoreTest, BytesWrittenAheadAreLinkedBySaveAndRemovedWhenNoSaveComes)

@@ -92,14 +92,12 @@ TEST_F(Writers, ImageAndFileItems)
     EXPECT_EQ(f.pasteboard.formats.value(T::png), samplePng());
     EXPECT_FALSE(f.pasteboard.formats.contains(T::uriList));
 
-    // Without: a private temporary file is offered beside the image.
+    // Without: the image forms alone, never a file list (text fields paste one as its address).
     auto image = item(ContentType::image);
     image->setImageData(samplePng(9, 9));
     ASSERT_EQ(writeNow(m, image), Written);
-    const auto list = f.pasteboard.formats.value(T::uriList);
-    const QString file = QUrl::fromEncoded(list.trimmed()).toLocalFile();
-    EXPECT_TRUE(file.endsWith(image->id().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png")));
-    EXPECT_EQ(QImage(file).size(), QSize(9, 9));
+    EXPECT_FALSE(f.pasteboard.formats.contains(T::uriList));
+    EXPECT_FALSE(f.pasteboard.formats.contains(T::gnomeCopiedFiles));
     EXPECT_FALSE(QImage::fromData(f.pasteboard.formats.value(T::png)).isNull());
 
     QTemporaryDir dir;
@@ -122,10 +120,7 @@ TEST_F(Writers, APictureBombIsCopiedAndPreviewedWithoutDecodingItInFull)
     ASSERT_TRUE(written);
     EXPECT_EQ(f.pasteboard.formats.value(T::png), bomb) << "pasted as the PNG it is";
     EXPECT_FALSE(f.pasteboard.formats.contains(T::tiff));
-    const QString file = QUrl::fromEncoded(f.pasteboard.formats.value(T::uriList).trimmed()).toLocalFile();
-    QFile preview(file);
-    ASSERT_TRUE(preview.open(QIODevice::ReadOnly));
-    EXPECT_EQ(preview.readAll(), bomb) << "the file for previews and drags holds the same bytes";
+    EXPECT_FALSE(f.pasteboard.formats.contains(T::uriList));
 }
 
 TEST_F(Writers, DeletingAnItemRemovesItsTemporaryFiles)

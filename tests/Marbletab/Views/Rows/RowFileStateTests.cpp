@@ -290,14 +290,34 @@ TEST_F(StatesFixture, ImageFilesThumbnailsAndPixelSizes)
     auto withData = store.insert(makeItem(ContentType::image));
     withData->setImageData(png(300, 200));
     withData->setFileURL(dir.filePath("never-existed.png"));
+    store.context().save();
 
-    // Thumbnails: a miss answers nothing at once and the image follows.
+    // Thumbnails: a miss answers nothing at once and the image follows, decoded no larger than
+    // the box the row paints it in. The stored bytes were read for the decode alone.
+    const QSize box(240, 150);
     QSignalSpy ready(thumbnails.get(), &RowThumbnailCache::thumbnailReady);
-    EXPECT_FALSE(thumbnails->thumbnail(fromFile));
-    EXPECT_FALSE(thumbnails->thumbnail(withData));
+    EXPECT_FALSE(thumbnails->thumbnail(fromFile, box));
+    EXPECT_FALSE(thumbnails->thumbnail(withData, box));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 2; }, testsupport::kPatienceMs));
-    ASSERT_TRUE(thumbnails->thumbnail(fromFile));
-    EXPECT_EQ(thumbnails->thumbnail(fromFile)->originalSize, QSize(640, 480));
+    ASSERT_TRUE(thumbnails->thumbnail(fromFile, box));
+    EXPECT_EQ(thumbnails->thumbnail(fromFile, box)->originalSize, QSize(640, 480));
+    EXPECT_EQ(thumbnails->thumbnail(fromFile, box)->image.size(), QSize(200, 150));
+    EXPECT_EQ(thumbnails->thumbnail(withData, box)->image.size(), QSize(225, 150));
+    EXPECT_FALSE(withData->isValueResident(ClipboardItem::Fields::imageData.index));
+
+    // A wider list (or a sharper screen) answers the small thumbnail until a sharper one is in;
+    // an image already whole is never decoded again.
+    const QSize wide(1000, 300);
+    EXPECT_EQ(thumbnails->thumbnail(fromFile, wide)->image.size(), QSize(200, 150));
+    EXPECT_EQ(thumbnails->thumbnail(withData, wide)->image.size(), QSize(225, 150));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 4; }, testsupport::kPatienceMs));
+    EXPECT_EQ(thumbnails->thumbnail(fromFile, wide)->image.size(), QSize(400, 300));
+    EXPECT_EQ(thumbnails->thumbnail(withData, wide)->image.size(), QSize(300, 200));
+    EXPECT_EQ(thumbnails->thumbnail(withData, QSize(2000, 2000))->image.size(), QSize(300, 200));
+    QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ready.count(), 4);
 
     // Pixel sizes are read in list density only.
     ASSERT_TRUE(settle(fromFile, PanelDensity::full, [](const auto&) { return true; }));
@@ -325,26 +345,33 @@ TEST_F(StatesFixture, ThumbnailsStayWithinTheirLimits)
 {
     const RowThumbnailCache::Limits limits;
     // A 200-megapixel image is refused by the allocation limit before any pixel is decoded.
-    EXPECT_TRUE(RowThumbnailCache::decode(hugePngHeader(20000, 10000), std::nullopt, {}, limits).image.isNull());
+    EXPECT_TRUE(RowThumbnailCache::decode(hugePngHeader(20000, 10000), std::nullopt, {}, limits, QSize(384, 150)).image.isNull());
 
-    // Large images are kept scaled down to the side limit, with their own size remembered.
-    const RowThumbnailCache::Thumbnail big = RowThumbnailCache::decode(png(3000, 2000), std::nullopt, {}, limits);
-    EXPECT_EQ(big.originalSize, QSize(3000, 2000));
-    EXPECT_EQ(big.image.size(), QSize(1200, 800));
+    // Large images are kept scaled down to the box, and never beyond the side limit, with their
+    // own size remembered.
+    const struct {
+        QSize box;
+        QSize kept;
+    } boxes[] = {{{384, 150}, {225, 150}}, {{1920, 300}, {450, 300}}, {{5000, 5000}, {2400, 1600}}, {{}, {2400, 1600}}};
+    for (const auto& c : boxes) {
+        const RowThumbnailCache::Thumbnail big = RowThumbnailCache::decode(png(3000, 2000), std::nullopt, {}, limits, c.box);
+        EXPECT_EQ(big.originalSize, QSize(3000, 2000));
+        EXPECT_EQ(big.image.size(), c.kept) << c.box.width() << "x" << c.box.height();
+    }
 
     // A FIFO named by an image item is never opened; neither is a folder.
     const QString fifo = dir.filePath("pipe.png");
     ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-    EXPECT_TRUE(withinSeconds(30, [&] { return RowThumbnailCache::decode(std::nullopt, fifo, {"/"}, limits).image; }).isNull());
-    EXPECT_TRUE(RowThumbnailCache::decode(std::nullopt, dir.path(), {"/"}, limits).image.isNull());
+    EXPECT_TRUE(withinSeconds(30, [&] { return RowThumbnailCache::decode(std::nullopt, fifo, {"/"}, limits, QSize(384, 150)).image; }).isNull());
+    EXPECT_TRUE(RowThumbnailCache::decode(std::nullopt, dir.path(), {"/"}, limits, QSize(384, 150)).image.isNull());
 
     // Through the cache: nothing arrives, the failure is not retried on every paint.
     auto hung = fileItem(fifo, ContentType::image);
     QSignalSpy ready(thumbnails.get(), &RowThumbnailCache::thumbnailReady);
-    EXPECT_FALSE(thumbnails->thumbnail(hung));
+    EXPECT_FALSE(thumbnails->thumbnail(hung, QSize(384, 150)));
     QCoreApplication::processEvents();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(thumbnails->thumbnail(hung));
+    EXPECT_FALSE(thumbnails->thumbnail(hung, QSize(384, 150)));
     EXPECT_EQ(ready.count(), 0);
 }

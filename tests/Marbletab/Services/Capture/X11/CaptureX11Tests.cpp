@@ -423,8 +423,6 @@ TEST_F(CaptureX11, OurWritesAreNotCapturedAndPasteInEveryForm)
     ASSERT_EQ(writeNow(*m, image), ClipboardManager::WriteResult::written);
     EXPECT_EQ(QImage::fromData(read(T::png)).size(), QSize(20, 10));
     EXPECT_EQ(QImage::fromData(read(T::tiff)).size(), QSize(20, 10));
-    const QString temp = QUrl::fromEncoded(read(T::uriList).trimmed()).toLocalFile();
-    EXPECT_EQ(QImage(temp).size(), QSize(20, 10));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("hand me.txt"));
