@@ -7,6 +7,9 @@
 // - its idle CPU time and wake-ups per second before the copies;
 // - the longest stretch the main thread's event loop stayed busy from the first copy on, which the
 //   app reports as a test run with TOVAN_SLICE_LOG_MS set (platform::EventLoopSliceLog).
+// A second benchmark copies one text of 100 MB (xclip serves it in an incremental transfer) and
+// measures the process's peak resident memory above its idle size, as a multiple of the text's
+// size, with the longest main-thread slice and the CPU time until the process is quiet again.
 // Each run launches the app on a fresh copy of the corpus; corpora are made once and kept in
 // $TOVAN_BENCH_CORPUS (default: bench-corpus in the working folder). $TOVAN_BENCH_APP names
 // another tovan binary to measure (another build, to compare).
@@ -119,6 +122,33 @@ bool copyWithXclip(const QString& text)
     xclip.closeWriteChannel();
     // xclip forks a child that serves the copy until another program takes the clipboard.
     return xclip.waitForFinished(5000) && xclip.exitCode() == 0;
+}
+
+// Resident memory of a process, in bytes: now ("VmRSS") or at its peak ("VmHWM").
+qint64 residentBytes(qint64 pid, const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(QByteArray(field + ':')))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Starts counting a process's peak resident memory afresh from its present size.
+bool resetPeakResident(qint64 pid)
+{
+    QFile clearRefs(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+bool copyFileWithXclip(const QString& path)
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                          QStringLiteral("UTF8_STRING"), QStringLiteral("-i"), path});
+    return xclip.waitForFinished(60000) && xclip.exitCode() == 0;
 }
 
 // The app under measurement, launched on its own copy of a stored history.
@@ -279,5 +309,82 @@ void BM_CopiesInRunningApp(benchmark::State& state)
 BENCHMARK(BM_CopiesInRunningApp)
     ->ArgName("items")->Arg(1'000)->Arg(100'000)
     ->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+constexpr qsizetype kLargeTextCharacters = 100'000'000;
+
+// Lines of corpus words, `characters` long.
+QString largeText(qsizetype characters)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> word(0, HistoryCorpus::vocabularySize() - 1);
+    QString text;
+    text.reserve(characters + 64);
+    int inLine = 0;
+    while (text.size() < characters) {
+        text += HistoryCorpus::word(word(random));
+        text += ++inLine % 12 ? u' ' : u'\n';
+    }
+    text.truncate(characters);
+    return text;
+}
+
+void BM_LargeTextCopyInRunningApp(benchmark::State& state)
+{
+    const QString store = HistoryCorpus::cached(corpusFolder(), HistoryCorpus::Kind::standard, 1'000);
+    QTemporaryDir scratch;
+    const QString textFile = scratch.filePath(QStringLiteral("large.txt"));
+    const QString text = largeText(kLargeTextCharacters);
+    qint64 textBytes = 0;
+    {
+        const QByteArray utf8 = text.toUtf8();
+        textBytes = utf8.size();
+        QFile file(textFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(utf8) != textBytes) {
+            state.SkipWithError("could not write the text");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        RunningApp app(store);
+        if (!app.started() || !app.waitForLog("Launch finished: ready", 120'000)) {
+            state.SkipWithError("the app did not launch");
+            return;
+        }
+        if (!app.waitUntilQuiet(kQuietWindowMs * 0.02, 300'000)) {
+            state.SkipWithError("the app never became idle");
+            return;
+        }
+        const double idleCpuPerMs = app.cpuOver(kIdleWindowMs) / kIdleWindowMs;
+        const qint64 idleResident = residentBytes(app.pid(), "VmRSS");
+        if (!resetPeakResident(app.pid())) {
+            state.SkipWithError("cannot reset the peak of resident memory");
+            return;
+        }
+        const double start = monotonicMs();
+        const double cpuStart = processCpuMs(app.pid());
+        if (!copyFileWithXclip(textFile)) {
+            state.SkipWithError("xclip could not copy");
+            return;
+        }
+        const bool settled = app.waitUntilQuiet(kQuietWindowMs * idleCpuPerMs + kQuietSlackMs, 600'000);
+        const double end = monotonicMs();
+        const double cpu = processCpuMs(app.pid()) - cpuStart;
+        const qint64 peak = residentBytes(app.pid(), "VmHWM");
+
+        state.SetIterationTime((end - start) / 1000.0);
+        state.counters["peak_over_text"] = double(peak - idleResident) / double(textBytes);
+        state.counters["text_mb"] = double(textBytes) / 1e6;
+        state.counters["idle_rss_mb"] = double(idleResident) / 1e6;
+        state.counters["peak_rss_mb"] = double(peak) / 1e6;
+        state.counters["after_rss_mb"] = double(residentBytes(app.pid(), "VmRSS")) / 1e6;
+        state.counters["longest_slice_ms"] = app.longestSliceMs(start, end);
+        state.counters["cpu_s"] = (cpu - idleCpuPerMs * (end - start)) / 1000.0;
+        if (!settled)
+            state.SkipWithError("the app did not become quiet after the copy");
+        if (app.stored({text}) != 1)
+            state.SkipWithError("the text was not captured");
+    }
+}
+BENCHMARK(BM_LargeTextCopyInRunningApp)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
