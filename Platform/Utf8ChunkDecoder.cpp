@@ -62,8 +62,8 @@ QString Utf8ChunkDecoder::take()
 {
     decode(pending_);
     pending_.clear();
-    if (text_.capacity() - text_.size() > 64 * 1024)
-        text_.squeeze();
+    // Room the hint left unused was never written, so never resident: it stays, as shrinking
+    // may copy the whole text.
     return std::move(text_);
 }
 

@@ -45,13 +45,3 @@ TEST(Utf8ChunkDecoder, DecodesAsTheWholeDecodesWhereverTheChunksAreCut)
         EXPECT_EQ(decodedInChunks(bytes, everyByte), expected) << bytes.toHex(' ').constData() << " byte by byte";
     }
 }
-
-TEST(Utf8ChunkDecoder, LeavesNoSlackBeyondAGenerousHint)
-{
-    Utf8ChunkDecoder decoder(4 * 1024 * 1024);
-    const QByteArray threeBytes = QString(1024 * 1024, QChar(0x6771)).toUtf8();
-    decoder.append(threeBytes);
-    const QString text = decoder.take();
-    EXPECT_EQ(text.size(), 1024 * 1024);
-    EXPECT_LT(text.capacity(), text.size() + 64 * 1024);
-}

@@ -57,8 +57,9 @@ TEST(TextUtilities, GraphemesCountUserPerceivedCharacters)
     for (const QString& line : {QStringLiteral("x👍🏽e\u0301 \r\n"), QStringLiteral("\n\r\n👨‍👩‍👧y"), QStringLiteral("é\n")}) {
         const qsizetype lines = 3 * 64 * 1024 / line.size() + 7;
         const QString text = line.repeated(lines);
-        EXPECT_EQ(graphemeCount(text), graphemeCount(line) * lines) << line.toStdString();
-        EXPECT_EQ(graphemeCountUpTo(text, 100'001), 100'001) << line.toStdString();
+        const qsizetype total = graphemeCount(line) * lines;
+        EXPECT_EQ(graphemeCount(text), total) << line.toStdString();
+        EXPECT_EQ(graphemeCountUpTo(text, total - 3), total - 3) << line.toStdString();
     }
 
     EXPECT_EQ(leftGraphemes(u"a\r\nbc", 2), u"a\r\n");

@@ -65,9 +65,11 @@ TEST(LargeCopy, TheProcessHoldsAboutOneCopyOfALargeTextWhileCapturingIt)
     const auto owner = x11test::xclipOffer(utf8, QStringLiteral("UTF8_STRING"));
     ASSERT_TRUE(testsupport::waitUntil([] { return desktop::historyCount() == 1; }, 120'000)) << tovan.log().toStdString();
     const qint64 held = residentBytes(tovan.pid(), "VmHWM") - before;
-    // Each extra copy (the bytes beside the decoded text, a UTF-8 copy for the store and one
-    // SQLite makes of it, the search text) adds at least half a copy.
-    EXPECT_LT(held, oneCopy * 3 / 2) << "held " << held / 1'000'000 << " MB over one copy of "
+    // Besides the text: the transfer's chunks and the sanitizer's shadow of the text, about half
+    // a copy more. Each of the copies there were (the bytes beside the decoded text, the UTF-8
+    // and lines of a look for a file list, a trimmed copy, a UTF-8 copy for the store and one
+    // SQLite makes of it, the search text) adds at least another half.
+    EXPECT_LT(held, oneCopy * 2) << "held " << held / 1'000'000 << " MB over one copy of "
                                       << oneCopy / 1'000'000 << " MB";
 
     platform::ModelContainer container(ModelContainerProvider::schema(), ModelContainerProvider::storeURL());
