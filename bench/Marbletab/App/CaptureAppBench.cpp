@@ -17,6 +17,7 @@
 #include "HistoryCorpus.h"
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
+#include "tests/support/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -122,25 +123,6 @@ bool copyWithXclip(const QString& text)
     xclip.closeWriteChannel();
     // xclip forks a child that serves the copy until another program takes the clipboard.
     return xclip.waitForFinished(5000) && xclip.exitCode() == 0;
-}
-
-// Resident memory of a process, in bytes: now ("VmRSS") or at its peak ("VmHWM").
-qint64 residentBytes(qint64 pid, const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(QByteArray(field + ':')))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-// Starts counting a process's peak resident memory afresh from its present size.
-bool resetPeakResident(qint64 pid)
-{
-    QFile clearRefs(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
 bool copyFileWithXclip(const QString& path)
@@ -252,6 +234,20 @@ private:
     QByteArray log_;
 };
 
+// Waits for the launch, then until loading the history and whatever follows a launch settle.
+bool launchedAndIdle(RunningApp& app, benchmark::State& state)
+{
+    if (!app.started() || !app.waitForLog("Launch finished: ready", 120'000)) {
+        state.SkipWithError("the app did not launch");
+        return false;
+    }
+    if (!app.waitUntilQuiet(kQuietWindowMs * 0.02, 300'000)) {
+        state.SkipWithError("the app never became idle");
+        return false;
+    }
+    return true;
+}
+
 void BM_CopiesInRunningApp(benchmark::State& state)
 {
     const int items = int(state.range(0));
@@ -259,15 +255,8 @@ void BM_CopiesInRunningApp(benchmark::State& state)
     std::mt19937 random(7);
     for (auto _ : state) {
         RunningApp app(store);
-        if (!app.started() || !app.waitForLog("Launch finished: ready", 120'000)) {
-            state.SkipWithError("the app did not launch");
+        if (!launchedAndIdle(app, state))
             return;
-        }
-        // Loading the history and whatever follows a launch settle first.
-        if (!app.waitUntilQuiet(kQuietWindowMs * 0.02, 300'000)) {
-            state.SkipWithError("the app never became idle");
-            return;
-        }
         const qint64 switchesBefore = mainThreadSwitches(app.pid());
         const double idleCpu = app.cpuOver(kIdleWindowMs);
         const double idleWakeups = double(mainThreadSwitches(app.pid()) - switchesBefore) * 1000.0 / kIdleWindowMs;
@@ -346,17 +335,11 @@ void BM_LargeTextCopyInRunningApp(benchmark::State& state)
     }
     for (auto _ : state) {
         RunningApp app(store);
-        if (!app.started() || !app.waitForLog("Launch finished: ready", 120'000)) {
-            state.SkipWithError("the app did not launch");
+        if (!launchedAndIdle(app, state))
             return;
-        }
-        if (!app.waitUntilQuiet(kQuietWindowMs * 0.02, 300'000)) {
-            state.SkipWithError("the app never became idle");
-            return;
-        }
         const double idleCpuPerMs = app.cpuOver(kIdleWindowMs) / kIdleWindowMs;
-        const qint64 idleResident = residentBytes(app.pid(), "VmRSS");
-        if (!resetPeakResident(app.pid())) {
+        const qint64 idleResident = ProcessMemory::residentBytes(app.pid(), "VmRSS");
+        if (!ProcessMemory::resetPeak(app.pid())) {
             state.SkipWithError("cannot reset the peak of resident memory");
             return;
         }
@@ -369,14 +352,14 @@ void BM_LargeTextCopyInRunningApp(benchmark::State& state)
         const bool settled = app.waitUntilQuiet(kQuietWindowMs * idleCpuPerMs + kQuietSlackMs, 600'000);
         const double end = monotonicMs();
         const double cpu = processCpuMs(app.pid()) - cpuStart;
-        const qint64 peak = residentBytes(app.pid(), "VmHWM");
+        const qint64 peak = ProcessMemory::residentBytes(app.pid(), "VmHWM");
 
         state.SetIterationTime((end - start) / 1000.0);
         state.counters["peak_over_text"] = double(peak - idleResident) / double(textBytes);
         state.counters["text_mb"] = double(textBytes) / 1e6;
         state.counters["idle_rss_mb"] = double(idleResident) / 1e6;
         state.counters["peak_rss_mb"] = double(peak) / 1e6;
-        state.counters["after_rss_mb"] = double(residentBytes(app.pid(), "VmRSS")) / 1e6;
+        state.counters["after_rss_mb"] = double(ProcessMemory::residentBytes(app.pid(), "VmRSS")) / 1e6;
         state.counters["longest_slice_ms"] = app.longestSliceMs(start, end);
         state.counters["cpu_s"] = (cpu - idleCpuPerMs * (end - start)) / 1000.0;
         if (!settled)

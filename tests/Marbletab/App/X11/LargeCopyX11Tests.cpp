@@ -8,25 +8,12 @@
 #include "Platform/UserDefaults.h"
 #include "DesktopDriver.h"
 #include "X11TestSupport.h"
+#include "support/ProcessMemory.h"
 #include "support/TovanProcess.h"
-
-#include <QFile>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Resident memory of a process in bytes: now ("VmRSS") or at its peak ("VmHWM").
-qint64 residentBytes(qint64 pid, const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(QByteArray(field + ':')))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
 
 // Lines of words with a few characters of two, three and four bytes in UTF-8, so that the
 // transfer's chunks cut some of them in two.
@@ -57,14 +44,12 @@ TEST(LargeCopy, TheProcessHoldsAboutOneCopyOfALargeTextWhileCapturingIt)
     const QByteArray utf8 = text.toUtf8();
     // The text as the app holds it (UTF-16) is its one copy.
     const qint64 oneCopy = text.size() * qint64(sizeof(char16_t));
-    QFile clearRefs(QStringLiteral("/proc/%1/clear_refs").arg(tovan.pid()));
-    ASSERT_TRUE(clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1) << "cannot reset the peak";
-    clearRefs.close();
-    const qint64 before = residentBytes(tovan.pid(), "VmRSS");
+    ASSERT_TRUE(ProcessMemory::resetPeak(tovan.pid())) << "cannot reset the peak";
+    const qint64 before = ProcessMemory::residentBytes(tovan.pid(), "VmRSS");
 
     const auto owner = x11test::xclipOffer(utf8, QStringLiteral("UTF8_STRING"));
     ASSERT_TRUE(testsupport::waitUntil([] { return desktop::historyCount() == 1; }, 120'000)) << tovan.log().toStdString();
-    const qint64 held = residentBytes(tovan.pid(), "VmHWM") - before;
+    const qint64 held = ProcessMemory::residentBytes(tovan.pid(), "VmHWM") - before;
     // Besides the text: the transfer's chunks and the sanitizer's shadow of the text, about half
     // a copy more. Each of the copies there were (the bytes beside the decoded text, the UTF-8
     // and lines of a look for a file list, a trimmed copy, a UTF-8 copy for the store and one
