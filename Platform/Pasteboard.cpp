@@ -140,6 +140,22 @@ std::optional<QList<QUrl>> Pasteboard::fileURLsFromCopiedFiles(const QByteArray&
 
 std::optional<QList<QUrl>> Pasteboard::fileURLsFromNautilusText(const QString& text)
 {
+    // The first line that holds anything decides; a long text that is no file list is not
+    // converted whole to find that out.
+    const auto isPadding = [](QChar c) { return c == u'\0' || QStringView(u" \t\r\n\v\f").contains(c); };
+    for (qsizetype start = 0;;) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        QStringView first = QStringView(text).sliced(start, (end < 0 ? text.size() : end) - start);
+        while (!first.isEmpty() && isPadding(first.front()))
+            first = first.sliced(1);
+        while (!first.isEmpty() && isPadding(first.back()))
+            first.chop(1);
+        if (!first.isEmpty() && first != PasteboardType::nautilusClipboard)
+            return std::nullopt;
+        if (!first.isEmpty() || end < 0)
+            break;
+        start = end + 1;
+    }
     QList<QByteArray> entries = lines(text.toUtf8());
     if (entries.size() < 2 || entries.takeFirst() != PasteboardType::nautilusClipboard.toLatin1()
         || !isCopyOrCut(entries.takeFirst()))

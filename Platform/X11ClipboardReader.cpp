@@ -4,6 +4,7 @@
 #include "Platform/HtmlText.h"
 #include "Platform/Logging.h"
 #include "Platform/Pasteboard.h"
+#include "Platform/Utf8ChunkDecoder.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -258,10 +259,17 @@ struct X11ClipboardReader::Private {
         return length;
     }
 
+    // Takes each chunk of an incremental transfer as it arrives (and may empty `bytes`), so that
+    // a large answer need not be held whole; gets the transfer's size hint first.
+    struct Drain {
+        std::function<void(qint64 sizeHint)> start;
+        std::function<void(Property& chunk)> take;
+    };
+
     // Asks the owner for `target` and reads the answer, incremental transfers included.
     // `meanwhile` runs while the owner prepares its answer.
     Result convert(const State& state, xcb_atom_t target, qint64 maxBytes, bool truncate, Property& out,
-                   const std::function<void()>& meanwhile = {})
+                   const std::function<void()>& meanwhile = {}, const Drain* drain = nullptr)
     {
         // A fresh requestor window per request keeps a late answer to an abandoned request
         // away from the next one.
@@ -304,7 +312,11 @@ struct X11ClipboardReader::Private {
         const qint64 sizeHint = out.format == 32 && out.bytes.size() >= 4
             ? *reinterpret_cast<const quint32*>(out.bytes.constData()) : 0;
         out = Property{};
-        out.bytes.reserve(qsizetype(std::min(sizeHint, maxBytes)));
+        if (drain)
+            drain->start(std::min(sizeHint, maxBytes));
+        else
+            out.bytes.reserve(qsizetype(std::min(sizeHint, maxBytes)));
+        qint64 received = 0;
         for (;;) {
             const auto chunkReady = waitFor(state, [&](const xcb_generic_event_t& event) {
                 if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
@@ -314,13 +326,16 @@ struct X11ClipboardReader::Private {
             });
             if (!chunkReady)
                 return Result::timedOut;
-            const auto appended = takeProperty(window, maxBytes - out.bytes.size(), truncate, out);
+            const auto appended = takeProperty(window, maxBytes - received, truncate, out);
             if (!appended)
                 return Result::refused;
             if (*appended == 0)
                 return Result::ok;
-            if (out.bytes.size() >= maxBytes)
+            received += *appended;
+            if (received >= maxBytes)
                 return truncate ? Result::ok : Result::refused;
+            if (drain)
+                drain->take(out);
         }
     }
 
@@ -368,12 +383,19 @@ struct X11ClipboardReader::Private {
         return reply.bytes;
     }
 
+    bool isUtf8(const Property& reply) const
+    {
+        const QByteArray type = atoms.key(reply.type);
+        return reply.format == 8
+            && (type == "UTF8_STRING" || type == "text/plain;charset=utf-8" || type == "text/plain" || type == "TEXT");
+    }
+
     std::optional<QString> decodeText(const Property& reply) const
     {
         if (reply.format != 8)
             return std::nullopt;
         const QByteArray type = atoms.key(reply.type);
-        if (type == "UTF8_STRING" || type == "text/plain;charset=utf-8" || type == "text/plain" || type == "TEXT")
+        if (isUtf8(reply))
             return QString::fromUtf8(reply.bytes);
         if (type == "STRING")
             return QString::fromLatin1(reply.bytes);
@@ -388,15 +410,32 @@ struct X11ClipboardReader::Private {
             const xcb_atom_t target = atom(QByteArray(name));
             if (!state.offered.contains(target))
                 continue;
+            // A large UTF-8 text is decoded as its chunks arrive: never held as bytes and text at once.
+            std::optional<Utf8ChunkDecoder> streamed;
+            qint64 sizeHint = 0;
+            const Drain drain{[&](qint64 hint) { sizeHint = hint; },
+                              [&](Property& chunk) {
+                                  if (!streamed && !isUtf8(chunk))
+                                      return; // another encoding: decoded whole at the end
+                                  if (!streamed)
+                                      streamed.emplace(qsizetype(sizeHint));
+                                  streamed->append(chunk.bytes);
+                                  chunk.bytes.resize(0);
+                              }};
             Property reply;
-            const Result result = convert(state, target, limits.maxBytes, false, reply);
+            const Result result = convert(state, target, limits.maxBytes, false, reply, {}, &drain);
             if (result == Result::timedOut) {
                 qCWarning(lcClipboardReader) << "clipboard owner stopped answering while reading" << name;
                 throw GaveUp{};
             }
-            if (result == Result::ok)
-                if (auto text = decodeText(reply))
-                    return text;
+            if (result != Result::ok)
+                continue;
+            if (streamed) {
+                streamed->append(reply.bytes);
+                return streamed->take();
+            }
+            if (auto text = decodeText(reply))
+                return text;
         }
         return std::nullopt;
     }

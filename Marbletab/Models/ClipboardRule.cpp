@@ -60,8 +60,11 @@ std::optional<QString> ClipboardRule::apply(const QString& text) const
         QString result = text;
         return result.replace(u'\n', u' ');
     }
-    case RuleAction::trim:
-        return trimmedWhitespace(text).toString();
+    case RuleAction::trim: {
+        // A text with nothing to trim stays the very same string: no copy of a large one.
+        const QStringView trimmed = trimmedWhitespace(text);
+        return trimmed.size() == text.size() ? text : trimmed.toString();
+    }
     case RuleAction::addPrefix:
     case RuleAction::addSuffix:
     case RuleAction::replaceText:

@@ -38,6 +38,9 @@ void HistorySearchIndex::addTo(platform::ModelContainer& container, qsizetype ma
     definition.text = [](const platform::PersistentModel& model) {
         return searchableText(static_cast<const ClipboardItem&>(model));
     };
+    definition.textLength = [](const platform::PersistentModel& model) {
+        return searchableTextLength(static_cast<const ClipboardItem&>(model));
+    };
     definition.maxIndexedText = maxIndexedText;
     try {
         container.addSubstringIndex(std::move(definition));
@@ -66,6 +69,14 @@ QString HistorySearchIndex::searchableText(const ClipboardItem& item)
     text += u'\n';
     text += item.notes().value_or(QString());
     return text;
+}
+
+qsizetype HistorySearchIndex::searchableTextLength(const ClipboardItem& item)
+{
+    qsizetype length = item.contentLength() + 1 + item.typeLabel().size();
+    for (const QString& tag : item.tags())
+        length += 1 + tag.size();
+    return length + 1 + item.sourceApp().value_or(QString()).size() + 1 + item.notes().value_or(QString()).size();
 }
 
 std::optional<platform::RowSet> HistorySearchIndex::rowsContaining(const QString& needle,

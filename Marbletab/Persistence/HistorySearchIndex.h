@@ -50,6 +50,8 @@ public:
 
     // What an item contributes to the index: its searchable texts, one per line.
     static QString searchableText(const ClipboardItem& item);
+    // Its length, without making it.
+    static qsizetype searchableTextLength(const ClipboardItem& item);
 
     // Indexes items saved before the index existed, a slice per turn of the event loop;
     // isReady() from then on.

@@ -127,10 +127,20 @@ qsizetype graphemeCountUpTo(QStringView text, qsizetype limit)
         return 0;
     if (isAscii(text))
         return std::min(asciiGraphemeCount(text), limit);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    // A boundary finder keeps a byte per character: a long text is counted in pieces that end
+    // after a line feed, which a cluster boundary always follows.
+    constexpr qsizetype piece = 64 * 1024;
     qsizetype count = 0;
-    while (count < limit && finder.toNextBoundary() > 0)
-        ++count;
+    for (qsizetype start = 0; start < text.size() && count < limit;) {
+        qsizetype end = text.size();
+        if (text.size() - start > piece)
+            if (const qsizetype lineFeed = text.indexOf(u'\n', start + piece - 1); lineFeed >= 0)
+                end = lineFeed + 1;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.sliced(start, end - start));
+        while (count < limit && finder.toNextBoundary() > 0)
+            ++count;
+        start = end;
+    }
     return count;
 }
 

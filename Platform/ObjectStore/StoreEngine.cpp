@@ -22,6 +22,7 @@
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
+#include <variant>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -163,6 +164,21 @@ void bindBytes(sqlite3_stmt* stmt, int index, const QByteArray& bytes)
         sqlite3_bind_zeroblob(stmt, index, 0);
     else
         sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+}
+
+// Calls `take` with the UTF-8 of `text` a slice at a time; together the slices are text.toUtf8().
+// A slice never ends between the two halves of a surrogate pair.
+template <class Take>
+void forEachUtf8Slice(QStringView text, Take take)
+{
+    constexpr qsizetype slice = 256 * 1024;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = std::min(text.size(), start + slice);
+        if (end < text.size() && text[end - 1].isHighSurrogate() && text[end].isLowSurrogate())
+            ++end;
+        take(QByteArrayView(text.sliced(start, end - start).toUtf8()));
+        start = end;
+    }
 }
 
 void bindDate(sqlite3_stmt* stmt, int index, const QDateTime& date)
@@ -1022,7 +1038,9 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
     std::vector<qint64> claimed; // their side rows
     try {
         const auto statement = [&](const QString& sql) -> Statement& { return d->cached(sql, W); };
-        const auto writeSide = [&](const EntityType& entity, qint64 row, int field, const QByteArray* bytes, bool replace) {
+        // What a side row holds: bytes, or a long text stored as its UTF-8.
+        using SideValue = std::variant<QByteArray, QString>;
+        const auto writeSide = [&](const EntityType& entity, qint64 row, int field, const SideValue* value, bool replace) {
             const QString side = quoted(sideTableName(entity));
             if (replace) {
                 Statement& remove = statement(QStringLiteral("DELETE FROM %1 WHERE \"owner\" = ? AND \"field\" = ?").arg(side));
@@ -1030,18 +1048,42 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
                 bindText(remove.get(), 2, entity.field(field).name);
                 remove.step(W);
             }
-            if (bytes) {
-                Statement& insert = statement(QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(side));
-                sqlite3_bind_int64(insert.get(), 1, row);
-                bindText(insert.get(), 2, entity.field(field).name);
-                bindBytes(insert.get(), 3, *bytes);
+            if (!value)
+                return;
+            Statement& insert = statement(QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(side));
+            sqlite3_bind_int64(insert.get(), 1, row);
+            bindText(insert.get(), 2, entity.field(field).name);
+            const QString* text = std::get_if<QString>(value);
+            if (!text) {
+                bindBytes(insert.get(), 3, std::get<QByteArray>(*value));
                 insert.step(W);
+                return;
             }
+            // A long text goes in as UTF-8 a slice at a time, into a row made to its size: neither
+            // this side nor SQLite holds a second copy of the whole text.
+            sqlite3_int64 length = 0;
+            forEachUtf8Slice(*text, [&](QByteArrayView slice) { length += slice.size(); });
+            sqlite3_bind_zeroblob64(insert.get(), 3, sqlite3_uint64(length));
+            insert.step(W);
+            sqlite3_blob* blob = nullptr;
+            const QByteArray table = sideTableName(entity).toUtf8();
+            int rc = sqlite3_blob_open(d->db, "main", table.constData(), "data", sqlite3_last_insert_rowid(d->db), 1, &blob);
+            int offset = 0;
+            forEachUtf8Slice(*text, [&](QByteArrayView slice) {
+                if (rc == SQLITE_OK)
+                    rc = sqlite3_blob_write(blob, slice.data(), int(slice.size()), offset);
+                offset += int(slice.size());
+            });
+            const int closed = sqlite3_blob_close(blob);
+            if (rc == SQLITE_OK)
+                rc = closed;
+            if (rc != SQLITE_OK)
+                throw StoreError(W, QStringLiteral("Could not write a long text: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))), rc);
         };
         // Binds a field's column (and the length column of an on-demand text, at `lengthIndex`);
         // returns what goes to the side table.
         const auto bindField = [&](sqlite3_stmt* stmt, int index, int lengthIndex, const FieldDescriptor& field,
-                                   const FieldValue& value) -> std::optional<QByteArray> {
+                                   const FieldValue& value) -> std::optional<SideValue> {
             if (field.options.externalStorage) {
                 bindExternalMarker(stmt, index, value);
                 if (const QByteArray* bytes = externalBytes(value))
@@ -1052,7 +1094,7 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
             if (text && text->size() > onDemandTextLimit) {
                 bindText(stmt, index, textHead(*text));
                 sqlite3_bind_int64(stmt, lengthIndex, text->size());
-                return text->toUtf8();
+                return *text;
             }
             bindValue(stmt, index, value);
             if (field.options.textOnDemand)
@@ -1090,7 +1132,7 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
                 if (entity.field(field).options.textOnDemand)
                     assignments.append(quoted(lengthColumnName(entity.field(field))) + QStringLiteral(" = ?"));
             Statement& update = statement(QStringLiteral("UPDATE %1 SET %2 WHERE \"_pk\" = ?").arg(quoted(entity.name()), assignments.join(QStringLiteral(", "))));
-            std::vector<std::pair<int, std::optional<QByteArray>>> sideValues;
+            std::vector<std::pair<int, std::optional<SideValue>>> sideValues;
             int lengthIndex = int(fields.size()) + 1;
             for (size_t i = 0; i < fields.size(); ++i) {
                 const FieldDescriptor& field = entity.field(fields[i]);
@@ -1129,7 +1171,7 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
             const int first = reserved ? 2 : 1;
             if (reserved)
                 sqlite3_bind_int64(insert.get(), 1, ahead->ownerRow);
-            std::vector<std::pair<int, QByteArray>> sideValues;
+            std::vector<std::pair<int, SideValue>> sideValues;
             int lengthIndex = entity.fieldCount() + first;
             for (int i = 0; i < entity.fieldCount(); ++i) {
                 const FieldDescriptor& field = entity.field(i);

@@ -324,8 +324,10 @@ void SubstringIndex::writeRow(qint64 row, const PersistentModel& model)
 {
     constexpr auto W = StoreError::Kind::write;
     removeRow(row);
-    const QString text = definition_.text(model);
-    if (text.size() > definition_.maxIndexedText) {
+    const auto tooLong = [&](qsizetype length) { return length > definition_.maxIndexedText; };
+    const bool measuredTooLong = definition_.textLength && tooLong(definition_.textLength(model));
+    const QString text = measuredTooLong ? QString() : definition_.text(model);
+    if (measuredTooLong || tooLong(text.size())) {
         sqlite3_stmt* mark = d->statement(QStringLiteral("INSERT INTO %1 (\"row\") VALUES (?)").arg(d->oversized));
         sqlite3_bind_int64(mark, 1, row);
         d->step(mark, W);

@@ -35,6 +35,9 @@ public:
         quint64 sourceFields = 0;
         // The searchable text of a model (not folded).
         std::function<QString(const PersistentModel&)> text;
+        // The length `text` would have, when that is cheaper to know than the text: a text too
+        // long to index is then never made (a copy of a huge text only to be measured).
+        std::function<qsizetype(const PersistentModel&)> textLength;
         // Longer texts (in UTF-16 units) are not indexed: indexing costs about a second per
         // four million characters, inside the save.
         qsizetype maxIndexedText = 4 * 1024 * 1024;

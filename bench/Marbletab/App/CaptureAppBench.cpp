@@ -7,6 +7,9 @@
 // - its idle CPU time and wake-ups per second before the copies;
 // - the longest stretch the main thread's event loop stayed busy from the first copy on, which the
 //   app reports as a test run with TOVAN_SLICE_LOG_MS set (platform::EventLoopSliceLog).
+// A second benchmark copies one text of 100 MB (xclip serves it in an incremental transfer) and
+// measures the process's peak resident memory above its idle size, as a multiple of the text's
+// size, with the longest main-thread slice and the CPU time until the process is quiet again.
 // Each run launches the app on a fresh copy of the corpus; corpora are made once and kept in
 // $TOVAN_BENCH_CORPUS (default: bench-corpus in the working folder). $TOVAN_BENCH_APP names
 // another tovan binary to measure (another build, to compare).
@@ -14,6 +17,7 @@
 #include "HistoryCorpus.h"
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
+#include "tests/support/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -121,6 +125,14 @@ bool copyWithXclip(const QString& text)
     return xclip.waitForFinished(5000) && xclip.exitCode() == 0;
 }
 
+bool copyFileWithXclip(const QString& path)
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                          QStringLiteral("UTF8_STRING"), QStringLiteral("-i"), path});
+    return xclip.waitForFinished(60000) && xclip.exitCode() == 0;
+}
+
 // The app under measurement, launched on its own copy of a stored history.
 class RunningApp {
 public:
@@ -222,6 +234,20 @@ private:
     QByteArray log_;
 };
 
+// Waits for the launch, then until loading the history and whatever follows a launch settle.
+bool launchedAndIdle(RunningApp& app, benchmark::State& state)
+{
+    if (!app.started() || !app.waitForLog("Launch finished: ready", 120'000)) {
+        state.SkipWithError("the app did not launch");
+        return false;
+    }
+    if (!app.waitUntilQuiet(kQuietWindowMs * 0.02, 300'000)) {
+        state.SkipWithError("the app never became idle");
+        return false;
+    }
+    return true;
+}
+
 void BM_CopiesInRunningApp(benchmark::State& state)
 {
     const int items = int(state.range(0));
@@ -229,15 +255,8 @@ void BM_CopiesInRunningApp(benchmark::State& state)
     std::mt19937 random(7);
     for (auto _ : state) {
         RunningApp app(store);
-        if (!app.started() || !app.waitForLog("Launch finished: ready", 120'000)) {
-            state.SkipWithError("the app did not launch");
+        if (!launchedAndIdle(app, state))
             return;
-        }
-        // Loading the history and whatever follows a launch settle first.
-        if (!app.waitUntilQuiet(kQuietWindowMs * 0.02, 300'000)) {
-            state.SkipWithError("the app never became idle");
-            return;
-        }
         const qint64 switchesBefore = mainThreadSwitches(app.pid());
         const double idleCpu = app.cpuOver(kIdleWindowMs);
         const double idleWakeups = double(mainThreadSwitches(app.pid()) - switchesBefore) * 1000.0 / kIdleWindowMs;
@@ -279,5 +298,76 @@ void BM_CopiesInRunningApp(benchmark::State& state)
 BENCHMARK(BM_CopiesInRunningApp)
     ->ArgName("items")->Arg(1'000)->Arg(100'000)
     ->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+constexpr qsizetype kLargeTextCharacters = 100'000'000;
+
+// Lines of corpus words, `characters` long.
+QString largeText(qsizetype characters)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> word(0, HistoryCorpus::vocabularySize() - 1);
+    QString text;
+    text.reserve(characters + 64);
+    int inLine = 0;
+    while (text.size() < characters) {
+        text += HistoryCorpus::word(word(random));
+        text += ++inLine % 12 ? u' ' : u'\n';
+    }
+    text.truncate(characters);
+    return text;
+}
+
+void BM_LargeTextCopyInRunningApp(benchmark::State& state)
+{
+    const QString store = HistoryCorpus::cached(corpusFolder(), HistoryCorpus::Kind::standard, 1'000);
+    QTemporaryDir scratch;
+    const QString textFile = scratch.filePath(QStringLiteral("large.txt"));
+    const QString text = largeText(kLargeTextCharacters);
+    qint64 textBytes = 0;
+    {
+        const QByteArray utf8 = text.toUtf8();
+        textBytes = utf8.size();
+        QFile file(textFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(utf8) != textBytes) {
+            state.SkipWithError("could not write the text");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        RunningApp app(store);
+        if (!launchedAndIdle(app, state))
+            return;
+        const double idleCpuPerMs = app.cpuOver(kIdleWindowMs) / kIdleWindowMs;
+        const qint64 idleResident = ProcessMemory::residentBytes(app.pid(), "VmRSS");
+        if (!ProcessMemory::resetPeak(app.pid())) {
+            state.SkipWithError("cannot reset the peak of resident memory");
+            return;
+        }
+        const double start = monotonicMs();
+        const double cpuStart = processCpuMs(app.pid());
+        if (!copyFileWithXclip(textFile)) {
+            state.SkipWithError("xclip could not copy");
+            return;
+        }
+        const bool settled = app.waitUntilQuiet(kQuietWindowMs * idleCpuPerMs + kQuietSlackMs, 600'000);
+        const double end = monotonicMs();
+        const double cpu = processCpuMs(app.pid()) - cpuStart;
+        const qint64 peak = ProcessMemory::residentBytes(app.pid(), "VmHWM");
+
+        state.SetIterationTime((end - start) / 1000.0);
+        state.counters["peak_over_text"] = double(peak - idleResident) / double(textBytes);
+        state.counters["text_mb"] = double(textBytes) / 1e6;
+        state.counters["idle_rss_mb"] = double(idleResident) / 1e6;
+        state.counters["peak_rss_mb"] = double(peak) / 1e6;
+        state.counters["after_rss_mb"] = double(ProcessMemory::residentBytes(app.pid(), "VmRSS")) / 1e6;
+        state.counters["longest_slice_ms"] = app.longestSliceMs(start, end);
+        state.counters["cpu_s"] = (cpu - idleCpuPerMs * (end - start)) / 1000.0;
+        if (!settled)
+            state.SkipWithError("the app did not become quiet after the copy");
+        if (app.stored({text}) != 1)
+            state.SkipWithError("the text was not captured");
+    }
+}
+BENCHMARK(BM_LargeTextCopyInRunningApp)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace

@@ -52,6 +52,16 @@ TEST(TextUtilities, GraphemesCountUserPerceivedCharacters)
     EXPECT_EQ(graphemeCountUpTo(u"abcdef", 3), 3);
     EXPECT_EQ(graphemeCountUpTo(QString(thumbsUp + thumbsUp + thumbsUp), 2), 2);
 
+    // A long text is counted in pieces cut after line feeds: clusters and CR LF pairs on either
+    // side of a cut count as in one piece.
+    for (const QString& line : {QStringLiteral("x👍🏽e\u0301 \r\n"), QStringLiteral("\n\r\n👨‍👩‍👧y"), QStringLiteral("é\n")}) {
+        const qsizetype lines = 3 * 64 * 1024 / line.size() + 7;
+        const QString text = line.repeated(lines);
+        const qsizetype total = graphemeCount(line) * lines;
+        EXPECT_EQ(graphemeCount(text), total) << line.toStdString();
+        EXPECT_EQ(graphemeCountUpTo(text, total - 3), total - 3) << line.toStdString();
+    }
+
     EXPECT_EQ(leftGraphemes(u"a\r\nbc", 2), u"a\r\n");
     EXPECT_EQ(leftGraphemes(QString(thumbsUp + u"x"), 1), thumbsUp);
     EXPECT_EQ(leftGraphemes(u"ab", 5), u"ab");

@@ -57,6 +57,8 @@ TEST_F(OnDemandTextTest, LongTextsLeaveMemoryOnceSavedAndAreReadBackWhole)
         {QStringLiteral("short"), QString()},
         {QString(platform::onDemandTextLimit, u'a'), QString(platform::onDemandTextLimit + 1, u'b')},
         {longText(1), longText(2, 300'000)},
+        // Written into its side row a slice at a time: a pair across a slice's end stays whole.
+        {QString(256 * 1024 - 1, u'a') + QString::fromUtf8("😀") + longText(3, 600'000), std::nullopt},
     };
     std::vector<std::shared_ptr<LongNote>> inserted;
     {
@@ -107,6 +109,22 @@ TEST_F(OnDemandTextTest, LongTextsLeaveMemoryOnceSavedAndAreReadBackWhole)
     EXPECT_FALSE(notes[1]->packedText(F::body.index)) << "a write unpacks the row";
     // The head never splits the surrogate pair that straddles its end.
     EXPECT_EQ(notes[3]->storedTextHead(F::body.index).size(), platform::onDemandTextHead - 1);
+}
+
+TEST_F(OnDemandTextTest, SQLiteHoldsNoCopyOfALongTextWhileSavingIt)
+{
+    auto container = openNotes();
+    auto note = std::make_shared<LongNote>();
+    note->setBody(longText(4, 8'000'000));
+    const qsizetype utf8Size = note->body().toUtf8().size();
+    container->mainContext().insert(note);
+    ASSERT_GT(sqlite3_memory_used(), 0) << "SQLite counts no memory here";
+    sqlite3_memory_highwater(1);
+    const sqlite3_int64 before = sqlite3_memory_used();
+    container->mainContext().save();
+    // Its page cache and statements, not the text's megabytes.
+    EXPECT_LT(sqlite3_memory_highwater(0) - before, utf8Size / 4);
+    EXPECT_EQ(note->body(), longText(4, 8'000'000));
 }
 
 TEST_F(OnDemandTextTest, EditsDeletesAndRollbackKeepTextsRight)
