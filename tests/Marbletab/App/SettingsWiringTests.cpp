@@ -30,6 +30,13 @@ namespace {
 // The view's own overlay window; the shell's overlay (the delegate's) records the close.
 struct Overlay : OverlayController {};
 
+MoreMenuModel::Entry settingsEntry()
+{
+    MoreMenuModel::Entry entry;
+    entry.command = MoreMenuModel::Command::settings;
+    return entry;
+}
+
 QAction* findAction(QMenu* menu, const QString& text)
 {
     for (QAction* action : menu->actions()) {
@@ -131,12 +138,12 @@ TEST_F(SettingsWays, TheFooterTheMoreMenuCtrlCommaAndEditPresetsOpenTheWindow)
 
 TEST_F(SettingsWays, OpeningAgainBringsTheSameWindowBackAtItsTab)
 {
-    view->perform({.command = MoreMenuModel::Command::settings});
+    view->perform(settingsEntry());
     ASSERT_TRUE(waitUntil([] { return SettingsWindowWiring::window() && SettingsWindowWiring::window()->isVisible(); }));
     SettingsWindow* first = SettingsWindowWiring::window();
     SettingsRouter::shared().setSelectedTab(SettingsTab::about);
     first->showMinimized();
-    view->perform({.command = MoreMenuModel::Command::settings});
+    view->perform(settingsEntry());
     ASSERT_TRUE(waitUntil([&] { return !first->isMinimized(); }));
     EXPECT_EQ(SettingsWindowWiring::window(), first);
     EXPECT_EQ(first->view()->pane()->metaObject()->className(), QByteArray("AboutView"));

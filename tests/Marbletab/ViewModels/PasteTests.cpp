@@ -73,7 +73,6 @@ struct PasteFixture : ViewModelFixture {
 TEST(BatchCommit, TextsAreMergedInTimestampOrder)
 {
     PasteFixture f;
-    VM& vm = *f.viewModel;
     ClipboardManager& manager = *f.capture.manager;
 
     EXPECT_EQ(f.commit({f.three, f.empty, f.one}, nullptr, false, VM::BatchPasteOrder::chronological),
@@ -100,7 +99,6 @@ TEST(BatchCommit, TextsAreMergedInTimestampOrder)
 TEST(BatchCommit, ImagesAndFilesBecomeAFileList)
 {
     PasteFixture f;
-    VM& vm = *f.viewModel;
     const qint64 before = f.capture.pasteboard.count;
     EXPECT_EQ(f.commit({f.picture, f.present}, nullptr, true, VM::BatchPasteOrder::chronological),
               (PastePreparation{0, 2, false,
@@ -144,7 +142,6 @@ TEST(BatchCommit, ARefusedWriteIsNoCopyAndNoUse)
 TEST(BatchCommit, AMixedSelectionWritesOneItem)
 {
     PasteFixture f;
-    VM& vm = *f.viewModel;
     const QString mixed = QStringLiteral("Mixed selection — only the selected anchor is used");
     const QString needsContent = QStringLiteral("Nothing copied — select an item with content, then retry");
 
