@@ -4,13 +4,16 @@
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Platform/Logging.h"
 #include "Platform/ObjectStore/ModelContainer.h"
+#include "Platform/ObjectStore/StoreEngine.h"
 #include "Platform/ObjectStore/StoreError.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 
 TOVAN_LOGGING_CATEGORY(lcHistorySearchIndex, "HistorySearchIndex")
 
@@ -50,7 +53,7 @@ void HistorySearchIndex::addTo(platform::ModelContainer& container, qsizetype ma
 }
 
 HistorySearchIndex::HistorySearchIndex(platform::ModelContainer& container, QObject* parent)
-    : QObject(parent), index_(container.substringIndex(ClipboardItem::entity()))
+    : QObject(parent), container_(container), index_(container.substringIndex(ClipboardItem::entity()))
 {
 }
 
@@ -79,13 +82,13 @@ qsizetype HistorySearchIndex::searchableTextLength(const ClipboardItem& item)
     return length + 1 + item.sourceApp().value_or(QString()).size() + 1 + item.notes().value_or(QString()).size();
 }
 
-std::optional<platform::RowSet> HistorySearchIndex::rowsContaining(const QString& needle,
-                                                                   std::span<const qint64> among) const
+std::optional<platform::RowSet> HistorySearchIndex::rowsContaining(const QString& needle, std::span<const qint64> among,
+                                                                   std::vector<qint64>* unsearched) const
 {
     if (!index_)
         return std::nullopt;
     try {
-        return index_->rowsContaining(needle, among);
+        return index_->rowsContaining(needle, among, unsearched);
     } catch (const platform::StoreError& error) {
         qCWarning(lcHistorySearchIndex) << "Search index lookup failed:" << error.message();
         return std::nullopt;
@@ -94,9 +97,41 @@ std::optional<platform::RowSet> HistorySearchIndex::rowsContaining(const QString
 
 HistorySearchIndex::Provider HistorySearchIndex::provider()
 {
-    return [self = QPointer<HistorySearchIndex>(this)](const QString& needle,
-                                                       std::span<const qint64> among) -> std::optional<platform::RowSet> {
-        return self ? self->rowsContaining(needle, among) : std::nullopt;
+    return [self = QPointer<HistorySearchIndex>(this)](const QString& needle, std::span<const qint64> among,
+                                                       std::vector<qint64>* unsearched) -> std::optional<platform::RowSet> {
+        return self ? self->rowsContaining(needle, among, unsearched) : std::nullopt;
+    };
+}
+
+std::function<void()> HistorySearchIndex::searchLongTexts(const QString& needle, std::vector<qint64> rows,
+                                                          std::function<void(platform::RowSet)> done)
+{
+    using F = ClipboardItem::Fields;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    container_.engine().findInTextsInBackground(
+        ClipboardItem::entity(), {F::content.index}, std::move(rows), needle, cancelled,
+        [self = QPointer<HistorySearchIndex>(this), cancelled, done = std::move(done)](std::optional<platform::RowSet> found) {
+            if (!found)
+                return;
+            // Cancelling happens on the main thread too, so it is seen there before `done` runs.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, cancelled, done, found = std::move(*found)] {
+                    if (self && !cancelled->load())
+                        done(found);
+                },
+                Qt::QueuedConnection);
+        });
+    return [cancelled] { cancelled->store(true); };
+}
+
+HistorySearchIndex::LongTextSearch HistorySearchIndex::longTextSearch()
+{
+    return [self = QPointer<HistorySearchIndex>(this)](const QString& needle, std::vector<qint64> rows,
+                                                       std::function<void(platform::RowSet)> done) -> std::function<void()> {
+        if (!self)
+            return [] {};
+        return self->searchLongTexts(needle, std::move(rows), std::move(done));
     };
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 class ClipboardItem;
 namespace platform {
@@ -29,7 +30,12 @@ class HistorySearchIndex : public QObject {
 
 public:
     // The narrowing function the history search takes: rowsContaining().
-    using Provider = std::function<std::optional<platform::RowSet>(const QString& needle, std::span<const qint64> among)>;
+    using Provider = std::function<std::optional<platform::RowSet>(const QString& needle, std::span<const qint64> among,
+                                                                   std::vector<qint64>* unsearched)>;
+    // The search of long texts the history search takes: searchLongTexts(). Returns the search's
+    // cancel function.
+    using LongTextSearch = std::function<std::function<void()>(const QString& needle, std::vector<qint64> rows,
+                                                               std::function<void(platform::RowSet)> done)>;
 
     // The index of the shared store.
     static HistorySearchIndex& shared();
@@ -45,8 +51,20 @@ public:
     // while the index cannot answer (items saved before it existed are still being indexed, or
     // the needle holds a line break or U+FFFD); then every item must be tested by the rule. With
     // `among` (sorted rows), only those rows are asked about and others may be left out.
-    std::optional<platform::RowSet> rowsContaining(const QString& needle, std::span<const qint64> among = {}) const;
+    // With `unsearched`, the items whose texts are too long to index are put there instead of
+    // being searched (which reads their whole texts) and left out of the answer.
+    std::optional<platform::RowSet> rowsContaining(const QString& needle, std::span<const qint64> among = {},
+                                                   std::vector<qint64>* unsearched = nullptr) const;
     Provider provider();
+
+    // Searches long texts off the main thread: `done` runs on the main thread with the rows
+    // among `rows` whose saved content, where kept apart from its row (longer than
+    // platform::onDemandTextLimit), contains `needle` under the search's rule. Calling the
+    // returned function cancels the search: `done` is not called then, and the reading stops
+    // within a millisecond or so.
+    std::function<void()> searchLongTexts(const QString& needle, std::vector<qint64> rows,
+                                          std::function<void(platform::RowSet)> done);
+    LongTextSearch longTextSearch();
 
     // What an item contributes to the index: its searchable texts, one per line.
     static QString searchableText(const ClipboardItem& item);
@@ -64,5 +82,6 @@ Q_SIGNALS:
 private:
     void buildSlice();
 
+    platform::ModelContainer& container_;
     platform::SubstringIndex* index_;
 };

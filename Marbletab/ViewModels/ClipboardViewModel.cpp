@@ -28,6 +28,7 @@ ClipboardViewModel::Dependencies ClipboardViewModel::Dependencies::live()
     d.now = [] { return QDateTime::currentDateTimeUtc(); };
     d.dateDetector = std::make_shared<DatePhraseDetector>(d.now);
     d.searchCandidates = HistorySearchIndex::shared().provider();
+    d.searchLongTexts = HistorySearchIndex::shared().longTextSearch();
     d.isDemoActive = [] { return DemoModeController::shared().isActive(); };
     d.recordSearch = [] { AnalyticsManager::shared().recordSearch(); };
     d.undoShortcut = []() -> std::optional<chordwell::CustomKeyboardShortcut> { return std::nullopt; };

@@ -9,6 +9,7 @@
 #include "Marbletab/Services/AutoPasteService.h"
 #include "Marbletab/Utilities/DatePhraseDetector.h"
 #include "Marbletab/ViewModels/HistoryFacts.h"
+#include "Marbletab/ViewModels/LongTextMatches.h"
 #include "Marbletab/ViewModels/OverlayFilter.h"
 #include "Marbletab/ViewModels/PastePreparation.h"
 #include "Marbletab/ViewModels/SearchSection.h"
@@ -64,9 +65,11 @@ public:
     // containment, exactly, asked about the rows `among` (sorted; rows outside it may be left
     // out); nullopt when no such answer is available, and those items are tested by the rule.
     // The answer speaks for the saved state only: an item with unsaved changes (or never stored)
-    // is always tested by the rule. The date phrase of a query is tested apart.
-    using SearchCandidates =
-        std::function<std::optional<platform::RowSet>(const QString& needle, std::span<const qint64> among)>;
+    // is always tested by the rule. The date phrase of a query is tested apart. With
+    // `unsearched`, rows whose texts are too long to answer for at once are put there and left
+    // out of the answer.
+    using SearchCandidates = std::function<std::optional<platform::RowSet>(
+        const QString& needle, std::span<const qint64> among, std::vector<qint64>* unsearched)>;
 
     struct Dependencies {
         ClipboardManager* clipboardManager = nullptr;
@@ -79,6 +82,10 @@ public:
         std::shared_ptr<const DatePhraseDetector> dateDetector;
         // Answers the text search from an index; live: no answer (a plain scan).
         SearchCandidates searchCandidates;
+        // Searches the long contents of saved items off the main thread (see LongTextMatches);
+        // live: through the index's store. Without it such an item is listed only when its notes,
+        // tags, type or source application hold the text.
+        LongTextMatches::Search searchLongTexts;
         // Demo mode shows items that were never stored.
         std::function<bool()> isDemoActive;
         // Usage statistics count every non-empty search.
@@ -390,6 +397,8 @@ private:
     HistoryFacts facts_;
     // What the last search's text ruled out, for the next keystroke.
     HistoryFacts::TextVerdicts textVerdicts_;
+    // The search's answers for long texts, found off the main thread.
+    LongTextMatches longTextMatches_;
     SharedItemList filteredItems_ = std::make_shared<const ItemList>();
     SharedSections searchSections_ = noSearchSections();
     std::vector<qint64> filteredCopiedAt_;

@@ -119,11 +119,12 @@ public:
 
     // `everyItemSaved`: no item tested has unsaved changes, so none needs asking (a pointer chase
     // per item). `verdicts`, when given, holds what the last search ruled out and gets what this
-    // one rules out.
+    // one rules out. `longTexts`, when given, answers for the long texts of saved items, which
+    // are then never read here; without it they are read like any other.
     TextTest(const QString& text, const DatePhraseDetector& detector,
              const ClipboardViewModel::SearchCandidates& candidates, bool everyItemSaved, const HistoryFacts& facts,
-             HistoryFacts::TextVerdicts* verdicts)
-        : text_(text), facts_(facts), candidates_(candidates), everyItemSaved_(everyItemSaved)
+             HistoryFacts::TextVerdicts* verdicts, LongTextMatches* longTexts)
+        : text_(text), facts_(facts), candidates_(candidates), everyItemSaved_(everyItemSaved), longTexts_(longTexts)
     {
         for (const ContentType type : allContentTypes)
             labelHolds_[size_t(type)] = containsIgnoringCase(label(type), text);
@@ -229,23 +230,56 @@ public:
         }
         std::sort(probed.begin(), probed.end());
         std::optional<platform::RowSet> answer;
+        // Rows the index leaves to a search of their whole texts.
+        std::vector<qint64> unsearched;
         if (anyAsked)
-            answer = candidates_(text_, probed);
+            answer = candidates_(text_, probed, longTexts_ ? &unsearched : nullptr);
+        std::sort(unsearched.begin(), unsearched.end());
         std::vector<bool> found(open.size());
         for (size_t i = 0; i < open.size(); ++i) {
             const Entry& entry = entries[open[i]];
+            std::optional<bool> holds;
             if (inPlace[i] != undecided)
-                found[i] = inPlace[i] == held;
+                holds = inPlace[i] == held;
+            else if (answer && answerable[i])
+                holds = std::binary_search(unsearched.begin(), unsearched.end(), entry.row) ? longTextHolds(entry)
+                                                                                             : answer->contains(entry.row);
             else
-                found[i] = answer && answerable[i] ? answer->contains(entry.row) : ruleHolds(entry);
-            if (!found[i] && ruledOut_)
+                holds = longTexts_ && isLong(entry) ? longTextHolds(entry) : ruleHolds(entry);
+            // A long text not searched yet is left out until its answer comes, and not ruled out.
+            found[i] = holds.value_or(false);
+            if (holds == false && ruledOut_)
                 (*ruledOut_)[open[i]] = true;
         }
         return found;
     }
 
 private:
+    // The longest content read on a keystroke: a longer one of a saved item is searched off the
+    // main thread. Reading one costs up to about a millisecond.
+    static constexpr qsizetype longTextBound = 64 * 1024;
+
     bool holds(const QString& text) const { return containsIgnoringCase(text, text_); }
+    bool isLong(const Entry& entry) const
+    {
+        const ClipboardItem& item = *entry.item;
+        return entry.row > 0 && !item.isContentResident() && item.contentLength() > longTextBound
+            && !item.hasUnsavedChanges();
+    }
+    // An item whose content is searched off the main thread: its notes here, its content by the
+    // answer found there, nullopt while that is still to come.
+    std::optional<bool> longTextHolds(const Entry& entry) const
+    {
+        const ClipboardItem& item = *entry.item;
+        if (entry.hasNotes && holds(item.notes().value_or(QString())))
+            return true;
+        if (item.isContentResident())
+            return holds(item.content());
+        const std::optional<bool> answer = longTexts_->answer(entry.row, item.revision());
+        if (!answer)
+            longTexts_->need(entry.row, item.revision());
+        return answer;
+    }
     bool ruleHolds(const Entry& entry) const
     {
         const ClipboardItem& item = *entry.item;
@@ -307,6 +341,7 @@ private:
     TextSketch sketch_;
     std::vector<bool> ruledOutBefore_;
     std::vector<bool>* ruledOut_ = nullptr;
+    LongTextMatches* longTexts_;
 };
 
 using RowSection = ClipboardViewModel::RowSection;
@@ -325,6 +360,7 @@ struct SectionInputs {
     const ClipboardViewModel::SearchCandidates& candidates;
     bool everyItemSaved;
     HistoryFacts::TextVerdicts* verdicts = nullptr;
+    LongTextMatches* longTexts = nullptr;
 };
 
 // The sections of the live items described by `facts` for a query, as their rows, the current
@@ -340,7 +376,8 @@ std::vector<RowSection> buildSections(HistoryFacts& facts, bool onlyStored, cons
         Rows open;
         std::optional<TextTest> textTest;
         if (!in.parsed.text.isEmpty())
-            textTest.emplace(in.parsed.text, in.dateDetector, in.candidates, in.everyItemSaved, facts, in.verdicts);
+            textTest.emplace(in.parsed.text, in.dateDetector, in.candidates, in.everyItemSaved, facts, in.verdicts,
+                             in.longTexts);
         // Which query tags each tag in use stands for, by the rule of itemMatchesAllTags(), as bits;
         // a query of more tags than bits asks the items themselves.
         const QStringList& queryTags = in.parsed.tags;
@@ -558,7 +595,7 @@ std::vector<SearchSection> ClipboardViewModel::crossRoomSections(
     const std::vector<RowSection> sections =
         buildSections(facts, false,
                       {collections, smartLists, parsed, activeFilter, frontmostApp, sortMode, activeCollectionID,
-                       activeSmartListID, now, dateDetector, candidates, false, nullptr});
+                       activeSmartListID, now, dateDetector, candidates, false, nullptr, nullptr});
     return sectionsOver(listItems(items, facts.entries(), sections, nullptr), sections);
 }
 
@@ -627,6 +664,7 @@ void ClipboardViewModel::runFilters()
 
     const ParsedQuery parsed = parseQuery(searchQuery_);
     const QDateTime now = d_.now();
+    longTextMatches_.beginPass(parsed.text);
 
     if (parsed.isEmpty()) {
         const auto admitted = admittedTypes(activeFilter_);
@@ -669,8 +707,11 @@ void ClipboardViewModel::runFilters()
     std::vector<RowSection> sections =
         buildSections(facts_, checkLiveness,
                       {collections_, smartLists_, parsed, activeFilter_, frontmostAppContext_, sortMode_, collectionID,
-                       smartListID, now, *d_.dateDetector, d_.searchCandidates, everyItemSaved, &textVerdicts_});
+                       smartListID, now, *d_.dateDetector, d_.searchCandidates, everyItemSaved, &textVerdicts_,
+                       &longTextMatches_});
     publish({facts_.revision(), true, std::move(sections)});
+    // The long texts answer later; the list follows then.
+    longTextMatches_.endPass(d_.searchLongTexts, [this] { refilterIfShown(); });
 }
 
 void ClipboardViewModel::publish(PublishedRows rows)

@@ -2,6 +2,7 @@
 
 #include "Platform/Logging.h"
 #include "Platform/ObjectStore/FieldKinds.h"
+#include "Platform/ObjectStore/FoldedTextScanner.h"
 #include "Platform/ObjectStore/ModelContainer.h"
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/ObjectStore/PackedRow.h"
@@ -882,6 +883,8 @@ StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelC
     d->path = path;
     d->schema = &schema;
     d->prewriter.setMaxThreadCount(1);
+    // Its connection serves one thread at a time.
+    d->reader.setMaxThreadCount(1);
     const QByteArray nativePath = QFile::encodeName(path);
     // Everything is checked before anything is changed.
     for (const char* suffix : {"-wal", "-shm"})
@@ -1018,6 +1021,70 @@ void StoreEngine::countRowsInBackground(const EntityType& entity, FetchRequest r
             qCWarning(lcObjectStore) << "Could not count rows in the background:" << error.message();
         }
         done(count);
+    });
+}
+
+void StoreEngine::findInTextsInBackground(const EntityType& entity, std::vector<int> fields, std::vector<qint64> rowIDs,
+                                          QString needle, std::shared_ptr<const std::atomic<bool>> cancelled,
+                                          std::function<void(std::optional<RowSet>)> done)
+{
+    d->reader.start([this, &entity, fields = std::move(fields), rowIDs = std::move(rowIDs), needle = std::move(needle),
+                     cancelled = std::move(cancelled), done = std::move(done)] {
+        constexpr auto R = StoreError::Kind::read;
+        // About a millisecond of scanning between two looks at `cancelled`.
+        static constexpr int pieceBytes = 512 * 1024;
+        std::optional<RowSet> found = RowSet();
+        try {
+            sqlite3* db = d->readerConnection();
+            const QByteArray side = sideTableName(entity).toUtf8();
+            Statement select(db, QStringLiteral("SELECT rowid FROM %1 WHERE \"owner\" = ? AND \"field\" = ?").arg(quoted(sideTableName(entity))), R);
+            FoldedTextScanner scanner(needle);
+            QByteArray piece(pieceBytes, Qt::Uninitialized);
+            for (const qint64 row : rowIDs) {
+                for (const int field : fields) {
+                    if (cancelled->load()) {
+                        found.reset();
+                        break;
+                    }
+                    sqlite3_bind_int64(select.get(), 1, row);
+                    bindText(select.get(), 2, entity.field(field).name);
+                    if (!select.step(R))
+                        continue;
+                    const qint64 sideRow = sqlite3_column_int64(select.get(), 0);
+                    select.reset();
+                    // An open blob holds a read transaction: a save meanwhile does not change the
+                    // text under the scan.
+                    sqlite3_blob* blob = nullptr;
+                    if (sqlite3_blob_open(db, "main", side.constData(), "data", sideRow, 0, &blob) != SQLITE_OK) {
+                        sqlite3_blob_close(blob);
+                        throw StoreError(R, QStringLiteral("Cannot read a long text: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+                    }
+                    const int size = sqlite3_blob_bytes(blob);
+                    bool held = false;
+                    for (int offset = 0; offset < size && !held && !cancelled->load(); offset += pieceBytes) {
+                        const int length = std::min(pieceBytes, size - offset);
+                        if (sqlite3_blob_read(blob, piece.data(), length, offset) != SQLITE_OK) {
+                            sqlite3_blob_close(blob);
+                            throw StoreError(R, QStringLiteral("Cannot read a long text: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+                        }
+                        held = scanner.feed(QByteArrayView(piece).first(length));
+                    }
+                    sqlite3_blob_close(blob);
+                    if (scanner.finish()) {
+                        found->insert(row);
+                        break;
+                    }
+                }
+                if (!found)
+                    break;
+            }
+        } catch (const StoreError& error) {
+            qCWarning(lcObjectStore) << "Could not search long texts:" << error.message();
+            found.reset();
+        }
+        if (cancelled->load())
+            found.reset();
+        done(std::move(found));
     });
 }
 

@@ -3,9 +3,11 @@
 #include "Platform/ObjectStore/ModelContainer.h"
 #include "Platform/ObjectStore/PersistentModel.h"
 #include "Platform/ObjectStore/Predicate.h"
+#include "Platform/ObjectStore/RowSet.h"
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +48,14 @@ public:
     // nothing when the read failed. Unsaved changes are not seen.
     void countRowsInBackground(const EntityType& entity, FetchRequest request,
                                std::function<void(std::optional<qint64>)> done);
+    // The saved rows among `rowIDs` whose long texts in the on-demand fields `fields` (those kept
+    // in the side table) contain `needle`, compared as SubstringIndex compares. On the reader's
+    // thread and connection, a text read a piece at a time, so memory stays small whatever its
+    // size; `cancelled` is looked at between pieces. `done` runs on that thread with the rows,
+    // or nullopt when cancelled or the read failed.
+    void findInTextsInBackground(const EntityType& entity, std::vector<int> fields, std::vector<qint64> rowIDs,
+                                 QString needle, std::shared_ptr<const std::atomic<bool>> cancelled,
+                                 std::function<void(std::optional<RowSet>)> done);
 
     // One transaction: deletions, changed fields, then inserts. Returns the new row ids of
     // `inserted` in order. On failure nothing is written and StoreError is thrown.

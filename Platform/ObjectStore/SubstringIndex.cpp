@@ -384,18 +384,20 @@ bool SubstringIndex::buildStep(int rows)
     return d->complete;
 }
 
-std::optional<RowSet> SubstringIndex::rowsContaining(const QString& needle, std::span<const qint64> among)
+std::optional<RowSet> SubstringIndex::rowsContaining(const QString& needle, std::span<const qint64> among,
+                                                     std::vector<qint64>* unsearched)
 {
     RowSet rows;
     if (needle.isEmpty())
         return rows;
-    if (!visitRowsContaining(needle, among, [&](qint64 row) { rows.insert(row); }))
+    if (!visitRowsContaining(needle, among, unsearched, [&](qint64 row) { rows.insert(row); }))
         return std::nullopt;
     return rows;
 }
 
 template <class Visit>
-bool SubstringIndex::visitRowsContaining(const QString& needle, std::span<const qint64> among, Visit visit)
+bool SubstringIndex::visitRowsContaining(const QString& needle, std::span<const qint64> among,
+                                         std::vector<qint64>* unsearched, Visit visit)
 {
     if (!d->complete || isAmbiguousNeedle(needle))
         return false;
@@ -446,6 +448,10 @@ bool SubstringIndex::visitRowsContaining(const QString& needle, std::span<const 
             unindexed.push_back(row);
     }
     sqlite3_reset(oversized);
+    if (unsearched) {
+        unsearched->insert(unsearched->end(), unindexed.begin(), unindexed.end());
+        return true;
+    }
     for (const auto& [row, model] : d->engine->detachedRows(*definition_.entity, unindexed)) {
         if (foldCase(definition_.text(*model)).contains(folded))
             visit(row);

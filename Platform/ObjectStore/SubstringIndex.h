@@ -55,8 +55,11 @@ public:
     // break, U+FFFD or an unpaired surrogate (characters the stored texts cannot tell apart).
     // With `among` (sorted) the answer is only asked of those rows, and other rows may be left
     // out: a few rows are probed one by one, cheaper than reading a common needle's list of
-    // every row that holds it.
-    std::optional<RowSet> rowsContaining(const QString& needle, std::span<const qint64> among = {});
+    // every row that holds it. With `unsearched`, the rows too long to index (of `among`, when
+    // given) are put there instead of being searched, and the answer leaves them out: searching
+    // them reads their whole texts.
+    std::optional<RowSet> rowsContaining(const QString& needle, std::span<const qint64> among = {},
+                                         std::vector<qint64>* unsearched = nullptr);
 
     // Whether every row is indexed; otherwise buildStep() indexes up to `rows` more and tells
     // whether it is complete now.
@@ -83,7 +86,8 @@ private:
     // Calls visit(row) for each row (of `among`, when given) whose text holds `needle`; false when
     // the index cannot answer.
     template <class Visit>
-    bool visitRowsContaining(const QString& needle, std::span<const qint64> among, Visit visit);
+    bool visitRowsContaining(const QString& needle, std::span<const qint64> among, std::vector<qint64>* unsearched,
+                             Visit visit);
     // Merge steps after a pause in writing, one turn of the event loop and one table each.
     void scheduleMerge(int delayMs);
 

@@ -1,6 +1,7 @@
 // The cost of the overlay's view model over a large history: one search keystroke (a full
 // applyFilters() run through search(query:)) for queries of 1, 2, 3 and 8 characters, and the
-// re-filter that follows one new capture. Reported as the 95th percentile of single runs.
+// re-filter that follows one new capture. Reported as the 95th percentile of single runs. Then
+// keystrokes with texts of 100 MB in the history, which are searched off the main thread.
 //
 // The history is 100 000 stored items from a seeded generator: mostly prose of a few words to a
 // few sentences, links, code, addresses, numbers, colours, images and files, some tagged, some
@@ -11,12 +12,16 @@
 #include "Marbletab/Persistence/HistorySearchIndex.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <map>
 #include <utility>
 
 namespace {
@@ -230,8 +235,137 @@ void configure(benchmark::internal::Benchmark* benchmark)
         ->Unit(benchmark::kMillisecond);
 }
 
+struct HugeTextHistory {
+    ViewModelFixture fixture;
+    std::unique_ptr<HistorySearchIndex> index;
+};
+
+// A history of 10 000 items of the corpus and `huge` texts of 100 MB each (words of the corpus, too
+// long to index), built once per count.
+HugeTextHistory& hugeTextHistory(int huge)
+{
+    static std::map<int, HugeTextHistory*> made;
+    HugeTextHistory*& history = made[huge];
+    if (history)
+        return *history;
+    history = new HugeTextHistory;
+    ViewModelFixture* f = &history->fixture;
+    HistorySearchIndex::addTo(*f->capture.container);
+    Corpus corpus(20'260'036);
+    auto& context = f->capture.container->mainContext();
+    for (int i = 0; i < 10'000; ++i)
+        context.insert(corpus.item(i, f->now()));
+    context.save();
+    for (int i = 0; i < huge; ++i) {
+        QString text;
+        text.reserve(100 * 1024 * 1024 + 100);
+        while (text.size() < 100 * 1024 * 1024) {
+            text += words()[int(corpus.bounded(quint32(words().size())))];
+            text += QLatin1Char(' ');
+        }
+        context.insert(std::make_shared<ClipboardItem>(QUuid::createUuid(), text, ContentType::text,
+                                                       f->now().addSecs(-600 * (i + 1))));
+        context.save();
+    }
+    f->make();
+    while (!f->capture.manager->isHistoryLoaded())
+        QCoreApplication::processEvents();
+    ViewModelFixture::settle();
+    history->index = std::make_unique<HistorySearchIndex>(*f->capture.container);
+    f->searchCandidates = history->index->provider();
+    return *history;
+}
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// One keystroke with texts of 100 MB in the history (range 0: how many; range 1: 0 for a word the
+// huge texts hold early, 1 for one they do not hold, which reads them to the end). Timed: the
+// main thread's CPU for the keystroke. Counters: the main thread's CPU when the long texts'
+// answer comes (the list's update), the time until it came, and the longest gap of the main
+// thread's event loop from the keystroke to the answer.
+void hugeTextKeystroke(benchmark::State& state)
+{
+    HugeTextHistory& history = hugeTextHistory(int(state.range(0)));
+    ViewModelFixture& f = history.fixture;
+    static const QStringList present{"quarterly", "pipeline", "invoice", "schedule"};
+    static const QStringList absent{"xylophone", "quokkas", "zeppelin", "marzipan"};
+    const QStringList& queries = state.range(1) ? absent : present;
+    const LongTextMatches::Search search = history.index->longTextSearch();
+    bool started = false;
+    bool arrived = false;
+    double answerCpuMs = 0;
+    f.searchLongTexts = [&](const QString& needle, std::vector<qint64> rows, std::function<void(platform::RowSet)> done) {
+        started = true;
+        return search(needle, std::move(rows), [&, done = std::move(done)](platform::RowSet held) {
+            const double start = threadCpuMs();
+            done(std::move(held));
+            answerCpuMs = threadCpuMs() - start;
+            arrived = true;
+        });
+    };
+    static int turn = 0;
+    double waitedMs = 0;
+    double longestGapMs = 0;
+    for (auto _ : state) {
+        started = false;
+        arrived = false;
+        const double start = threadCpuMs();
+        f.viewModel->search(queries[turn++ % queries.size()]);
+        state.SetIterationTime((threadCpuMs() - start) / 1e3);
+        if (!started) {
+            state.SkipWithError("the keystroke searched no long text");
+            break;
+        }
+        // A 1 ms timer ticks on the event loop meanwhile: the longest time between two ticks is
+        // how long the loop could answer nothing.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestGapMs = std::max(longestGapMs, double(clock.elapsed() - last));
+            last = clock.elapsed();
+        });
+        ticker.start();
+        while (!arrived)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        waitedMs = double(clock.elapsed());
+    }
+    state.counters["answer_cpu_ms"] = answerCpuMs;
+    state.counters["answer_ms"] = waitedMs;
+    state.counters["gap_ms"] = longestGapMs;
+    state.counters["rows"] = double(f.viewModel->filteredItems().size());
+    f.viewModel->search(QString());
+    f.searchLongTexts = {};
+}
+
+// What one keystroke cost before: the index searched the texts too long to index on the spot.
+void hugeTextInPlace(benchmark::State& state)
+{
+    HistorySearchIndex& index = *hugeTextHistory(int(state.range(0))).index;
+    static const QStringList absent{"xylophone", "quokkas", "zeppelin", "marzipan"};
+    static int turn = 0;
+    for (auto _ : state) {
+        const double start = threadCpuMs();
+        benchmark::DoNotOptimize(index.rowsContaining(absent[turn++ % absent.size()]));
+        state.SetIterationTime((threadCpuMs() - start) / 1e3);
+    }
+}
+
 } // namespace
 
 BENCHMARK(searchKeystroke)->Arg(1)->Arg(2)->Arg(3)->Arg(8)->Apply(configure);
 BENCHMARK(searchKeystrokeWithoutIndex)->Arg(1)->Arg(2)->Arg(3)->Arg(8)->Apply(configure);
 BENCHMARK(refilterAfterCapture)->Apply(configure);
+BENCHMARK(hugeTextKeystroke)
+    ->Args({1, 0})->Args({1, 1})->Args({4, 0})->Args({4, 1})
+    ->Iterations(1)->Repetitions(8)->UseManualTime()->ComputeStatistics("max", [](const std::vector<double>& v) {
+        return *std::max_element(v.begin(), v.end());
+    })->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(hugeTextInPlace)->Arg(1)->Arg(4)->Iterations(1)->Repetitions(2)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -120,7 +120,7 @@ private:
 // every row; nullopt when it cannot answer.
 std::optional<QSet<QUuid>> candidates(HistorySearchIndex& index, const QString& needle, const std::vector<ItemPtr>& items)
 {
-    const std::optional<platform::RowSet> rows = index.provider()(needle, {});
+    const std::optional<platform::RowSet> rows = index.provider()(needle, {}, nullptr);
     if (!rows)
         return std::nullopt;
     QSet<QUuid> ids;
@@ -282,7 +282,7 @@ TEST_F(HistorySearchIndexTest, AStoreFromBeforeTheIndexIsIndexedInSlices)
     auto container = open(true);
     HistorySearchIndex index(*container);
     EXPECT_FALSE(index.isReady());
-    EXPECT_FALSE(index.provider()(QStringLiteral("straße"), {}));
+    EXPECT_FALSE(index.provider()(QStringLiteral("straße"), {}, nullptr));
     // Saves go on meanwhile.
     container->mainContext().insert(corpus.item());
     container->mainContext().save();
@@ -305,9 +305,9 @@ TEST_F(HistorySearchIndexTest, EmptyAndUnanswerableNeedles)
     EXPECT_EQ(candidates(index, QString(QChar(0xD800)), items), std::nullopt);
     EXPECT_EQ(candidates(index, QStringLiteral("LINE"), items), QSet<QUuid>{item->id()});
     const qint64 row = item->persistentModelID().rowID;
-    EXPECT_TRUE(index.provider()(QStringLiteral("xt"), {})->contains(row));  // "Text"
-    EXPECT_TRUE(index.provider()(QStringLiteral("xt"), std::vector<qint64>{row})->contains(row));
-    EXPECT_FALSE(index.provider()(QStringLiteral("zz"), std::vector<qint64>{row})->contains(row));
+    EXPECT_TRUE(index.provider()(QStringLiteral("xt"), {}, nullptr)->contains(row));  // "Text"
+    EXPECT_TRUE(index.provider()(QStringLiteral("xt"), std::vector<qint64>{row}, nullptr)->contains(row));
+    EXPECT_FALSE(index.provider()(QStringLiteral("zz"), std::vector<qint64>{row}, nullptr)->contains(row));
 }
 
 // A save does not merge the index's segments (that would cost more the larger the index grows):
@@ -343,4 +343,66 @@ TEST_F(HistorySearchIndexTest, SavesLeaveMergingToAPause)
     EXPECT_EQ(most, 32) << "31 new segments and the merged one";
     EXPECT_LT(segments(), most);
     expectExact(*container, corpus, 40);
+}
+
+// Texts too long to index are not read on the main thread when the caller takes them apart: the
+// index names them, and their search off the main thread answers as the rule does for their
+// content. A cancelled search never answers.
+TEST_F(HistorySearchIndexTest, TextsTooLongToIndexAreSearchedOffTheMainThread)
+{
+    Corpus corpus(36, 4);
+    auto container = open(true, 10'000);
+    auto& context = container->mainContext();
+    std::vector<ItemPtr> items;
+    for (int i = 0; i < scaled(80); ++i) {
+        items.push_back(corpus.item());
+        if (i % 8 == 0)
+            items.back()->setContent(corpus.text(10'000 + corpus.below(60'000)));
+        context.insert(items.back());
+    }
+    context.save();
+    HistorySearchIndex index(*container);
+    const auto rowOf = [](const ItemPtr& item) { return item->persistentModelID().rowID; };
+    std::vector<qint64> tooLong;
+    for (const auto& item : items)
+        if (HistorySearchIndex::searchableText(*item).size() > 10'000)
+            tooLong.push_back(rowOf(item));
+    std::sort(tooLong.begin(), tooLong.end());
+    ASSERT_GE(tooLong.size(), 5u);
+
+    for (int n = 0; n < scaled(30); ++n) {
+        const QString needle = corpus.needle(items);
+        if (needle.isEmpty() || needle.contains(u'\n') || needle.contains(QChar(0xFFFD)) || !needle.isValidUtf16())
+            continue;
+        const quint64 readsBefore = container->externalReadCount();
+        std::vector<qint64> unsearched;
+        const std::optional<platform::RowSet> answer = index.provider()(needle, {}, &unsearched);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(container->externalReadCount(), readsBefore) << "no long text read here";
+        std::sort(unsearched.begin(), unsearched.end());
+        EXPECT_EQ(unsearched, tooLong);
+
+        std::optional<platform::RowSet> found;
+        index.searchLongTexts(needle, unsearched, [&](platform::RowSet rows) { found = std::move(rows); });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return found.has_value(); }));
+        for (const auto& item : items) {
+            const bool isLong = std::binary_search(tooLong.begin(), tooLong.end(), rowOf(item));
+            const bool inContent = isLong && item->content().contains(needle, Qt::CaseInsensitive);
+            EXPECT_EQ(found->contains(rowOf(item)), inContent) << "needle \"" << needle.toStdString() << "\"";
+            if (!isLong)
+                EXPECT_EQ(answer->contains(rowOf(item)), ruleMatches(*item, needle)) << needle.toStdString();
+        }
+    }
+
+    // The reader takes searches in turn and their answers come in that order: once the second
+    // answered, the first would have.
+    bool cancelledAnswered = false;
+    const auto cancel = index.searchLongTexts(QStringLiteral("straße"), tooLong, [&](platform::RowSet) {
+        cancelledAnswered = true;
+    });
+    cancel();
+    bool answered = false;
+    index.searchLongTexts(QStringLiteral("straße"), tooLong, [&](platform::RowSet) { answered = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answered; }));
+    EXPECT_FALSE(cancelledAnswered);
 }

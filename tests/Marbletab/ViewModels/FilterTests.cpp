@@ -250,7 +250,8 @@ TEST(FilterPipeline, TheIndexAnswersForLongTextsInTheStoreAndTheRuleForTheRest)
     ASSERT_FALSE(answered->isContentResident());
     QStringList needles;
     std::vector<qint64> asked;
-    f.searchCandidates = [&](const QString& needle, std::span<const qint64> among) -> std::optional<platform::RowSet> {
+    f.searchCandidates = [&](const QString& needle, std::span<const qint64> among,
+                             std::vector<qint64>*) -> std::optional<platform::RowSet> {
         needles.append(needle);
         asked.assign(among.begin(), among.end());
         // As of the last save, for "report" only.
@@ -292,7 +293,7 @@ TEST(FilterPipeline, TheIndexAnswersForLongTextsInTheStoreAndTheRuleForTheRest)
     EXPECT_EQ(needles, QStringList{"image"}) << "asked only about long texts whose head does not decide";
 
     // No answer: every item is tested by the rule.
-    f.searchCandidates = [](const QString&, std::span<const qint64>) -> std::optional<platform::RowSet> {
+    f.searchCandidates = [](const QString&, std::span<const qint64>, std::vector<qint64>*) -> std::optional<platform::RowSet> {
         return std::nullopt;
     };
     vm.search(QStringLiteral("report"));

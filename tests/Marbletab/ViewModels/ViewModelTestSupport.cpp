@@ -23,9 +23,15 @@ ClipboardViewModel::Dependencies ViewModelFixture::dependencies()
     d.settings = capture.settings.get();
     d.now = [this] { return capture.now; };
     d.dateDetector = std::make_shared<DatePhraseDetector>(d.now, calendar);
-    d.searchCandidates = [this](const QString& needle,
-                                std::span<const qint64> among) -> std::optional<platform::RowSet> {
-        return searchCandidates ? searchCandidates(needle, among) : std::nullopt;
+    d.searchCandidates = [this](const QString& needle, std::span<const qint64> among,
+                                std::vector<qint64>* unsearched) -> std::optional<platform::RowSet> {
+        return searchCandidates ? searchCandidates(needle, among, unsearched) : std::nullopt;
+    };
+    d.searchLongTexts = [this](const QString& needle, std::vector<qint64> rows,
+                               std::function<void(platform::RowSet)> done) -> std::function<void()> {
+        if (!searchLongTexts)
+            return [] {};
+        return searchLongTexts(needle, std::move(rows), std::move(done));
     };
     d.isDemoActive = [this] { return demoActive; };
     d.recordSearch = [this] { ++searchesCounted; };

@@ -21,6 +21,7 @@ struct ViewModelFixture {
     // nullopt: no shortcut store; otherwise the undo action's shortcut.
     std::optional<chordwell::CustomKeyboardShortcut> undoShortcut;
     ClipboardViewModel::SearchCandidates searchCandidates;
+    LongTextMatches::Search searchLongTexts;
     QStringList notifications;
     struct Feedback {
         QString message;
