@@ -389,8 +389,9 @@ TEST_F(HistorySearchIndexTest, TextsTooLongToIndexAreSearchedOffTheMainThread)
             const bool isLong = std::binary_search(tooLong.begin(), tooLong.end(), rowOf(item));
             const bool inContent = isLong && item->content().contains(needle, Qt::CaseInsensitive);
             EXPECT_EQ(found->contains(rowOf(item)), inContent) << "needle \"" << needle.toStdString() << "\"";
-            if (!isLong)
+            if (!isLong) {
                 EXPECT_EQ(answer->contains(rowOf(item)), ruleMatches(*item, needle)) << needle.toStdString();
+            }
         }
     }
 

@@ -14,6 +14,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 
 namespace {
@@ -113,6 +114,22 @@ qint64 activeWindowPid()
                : 0;
 }
 
+std::optional<QRect> activeWindowFrame()
+{
+    QByteArray shell;
+    if (!run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow"), QStringLiteral("getwindowgeometry"),
+              QStringLiteral("--shell")},
+             &shell))
+        return std::nullopt;
+    QHash<QByteArray, int> values;
+    for (const QByteArray& line : shell.split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            values.insert(line.left(equals), line.mid(equals + 1).toInt());
+    }
+    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+}
+
 namespace {
 
 const QString kBusName = QStringLiteral("desktop-driver-a11y");
@@ -198,6 +215,13 @@ std::optional<QRect> AccessibilityTree::find(qint64 pid, const QString& name)
             return frame;
     }
     return std::nullopt;
+}
+
+std::optional<QRect> AccessibilityTree::findInActiveWindow(qint64 pid, const QString& name)
+{
+    const std::optional<QRect> frame = find(pid, name);
+    const std::optional<QRect> window = activeWindowFrame();
+    return frame && window && window->contains(frame->center()) ? frame : std::nullopt;
 }
 
 ::testing::AssertionResult windowHasKeyboard(const QString& title)

@@ -36,6 +36,8 @@ bool clickAt(const QPoint& point, int button = 1);
 bool activate(qint64 pid);
 QString activeWindowName();
 qint64 activeWindowPid();
+// The screen frame of the window that has the keyboard, as the X server has it now.
+std::optional<QRect> activeWindowFrame();
 // Waits until the window whose title starts with `title` has the keyboard.
 ::testing::AssertionResult windowHasKeyboard(const QString& title);
 
@@ -48,6 +50,9 @@ public:
 
     // The screen frame of the first object of the process whose name is `name`.
     std::optional<QRect> find(qint64 pid, const QString& name);
+    // The same, once it lies within the window that has the keyboard: right after a window is
+    // shown or moved, the toolkit can still report where it was.
+    std::optional<QRect> findInActiveWindow(qint64 pid, const QString& name);
 
 private:
     std::unique_ptr<QDBusConnection> bus_;

@@ -136,7 +136,7 @@ TEST_F(Library, AGroupMadeFromARowsMenuHoldsTheRowsItem)
     // The only row is the list's first, at its top: the overlay opened below the pointer, newest first.
     AccessibilityTree tree;
     std::optional<QRect> list;
-    ASSERT_TRUE(waitUntil([&] { return (list = tree.find(tovan_->pid(), QStringLiteral("Clipboard history"))).has_value(); }))
+    ASSERT_TRUE(waitUntil([&] { return (list = tree.findInActiveWindow(tovan_->pid(), QStringLiteral("Clipboard history"))).has_value(); }))
         << "the list is not on the accessibility bus";
     ASSERT_TRUE(clickAt(QPoint(list->center().x(), list->top() + 12), 3));
     // A menu has no place in the accessibility tree: its entries are reached with the keys. Copy,

@@ -84,7 +84,7 @@ protected:
     void click(const QString& name, int button = 1)
     {
         std::optional<QRect> frame;
-        ASSERT_TRUE(waitUntil([&] { return (frame = tree_.find(tovan_->pid(), name)).has_value(); }))
+        ASSERT_TRUE(waitUntil([&] { return (frame = tree_.findInActiveWindow(tovan_->pid(), name)).has_value(); }))
             << name.toStdString() << " is not on the accessibility bus";
         ASSERT_TRUE(clickAt(frame->center(), button));
     }

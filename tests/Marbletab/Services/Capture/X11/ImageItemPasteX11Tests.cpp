@@ -57,9 +57,9 @@ TEST_F(ImageItemPasteX11, AnImageItemPastesAsAnImageAndNeverAsText)
 
     const QStringList offered = targets();
     EXPECT_TRUE(offered.contains(QStringLiteral("image/png"))) << offered.join(' ').toStdString();
-    for (const QString& text : {"UTF8_STRING", "STRING", "TEXT", "COMPOUND_TEXT", "text/plain", "text/plain;charset=utf-8",
-                                "text/uri-list", "x-special/gnome-copied-files", "text/x-moz-url"})
-        EXPECT_FALSE(offered.contains(text)) << text.toStdString() << " offered among " << offered.join(' ').toStdString();
+    for (const char* text : {"UTF8_STRING", "STRING", "TEXT", "COMPOUND_TEXT", "text/plain", "text/plain;charset=utf-8",
+                              "text/uri-list", "x-special/gnome-copied-files", "text/x-moz-url"})
+        EXPECT_FALSE(offered.contains(QLatin1String(text))) << text << " offered among " << offered.join(' ').toStdString();
 
     for (const QString& toolkit : {QStringLiteral("gtk"), QStringLiteral("qt")}) {
         EXPECT_EQ(paste(toolkit, QStringLiteral("text")), QStringLiteral("none")) << toolkit.toStdString();
