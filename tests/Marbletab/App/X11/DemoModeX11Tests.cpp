@@ -11,7 +11,6 @@
 #include "X11TestSupport.h"
 #include "support/TovanProcess.h"
 
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -38,9 +37,7 @@ class DemoModeInTheRunningApp : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(ModelContainerProvider::storeURL() + QLatin1String(suffix));
-        QFile::remove(platform::Paths::settingsFile());
+        desktop::removeStoreAndSettings();
         platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("enableNotifications"), false);
         tovan_ = std::make_unique<TovanProcess>();
         ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();

@@ -3,9 +3,6 @@
 // paste two rows at once; close with Escape and paste nothing. The real tovan binary and a
 // separate target process, on the private X server with a window manager and the accessibility
 // bus; keys come from XTest.
-#include "Marbletab/Models/ClipboardItem.h"
-#include "Marbletab/Persistence/ModelContainerProvider.h"
-#include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 #include "DesktopDriver.h"
@@ -13,24 +10,16 @@
 #include "support/TovanProcess.h"
 
 #include <QDBusConnection>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
 using namespace desktop;
 using namespace x11test;
-using namespace desktop;
 
 namespace {
 
 // A slow, shared machine: generous limits, never fixed sleeps.
 constexpr int kLaunchMs = 60000;
-
-int historyCount()
-{
-    platform::ModelContainer container(ModelContainerProvider::schema(), ModelContainerProvider::storeURL());
-    return container.mainContext().fetchCount<ClipboardItem>();
-}
 
 using Tovan = TovanProcess;
 
@@ -39,9 +28,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is missing";
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(ModelContainerProvider::storeURL() + QLatin1String(suffix));
-        QFile::remove(platform::Paths::settingsFile());
+        desktop::removeStoreAndSettings();
         // The target is a one-line field: merged texts are joined on one line. No welcome window
         // takes the keyboard from the target.
         platform::UserDefaults settings(platform::Paths::settingsFile());

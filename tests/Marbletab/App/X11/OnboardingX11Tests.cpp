@@ -2,13 +2,11 @@
 // meets the welcome window, which has the keyboard and completes on Return; Ctrl+Shift+H in the
 // overlay opens the help window.
 #include "DesktopDriver.h"
-#include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 #include "X11TestSupport.h"
 #include "support/TovanProcess.h"
 
-#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -42,9 +40,7 @@ class Onboarding : public testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(ModelContainerProvider::storeURL() + QLatin1String(suffix));
-        QFile::remove(platform::Paths::settingsFile());
+        desktop::removeStoreAndSettings();
     }
 };
 

@@ -13,7 +13,6 @@
 #include "support/TovanProcess.h"
 
 #include <QDBusConnection>
-#include <QFile>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -44,9 +43,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is missing";
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(ModelContainerProvider::storeURL() + QLatin1String(suffix));
-        QFile::remove(platform::Paths::settingsFile());
+        desktop::removeStoreAndSettings();
         // A returning user: the empty store's first launch would bring the welcome window forward.
         platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("hasCompletedWelcome"), true);
         setAccessibilityEnabled(true);
