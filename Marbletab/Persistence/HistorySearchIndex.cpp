@@ -23,7 +23,23 @@ constexpr int rowsPerSlice = 500;
 // another process's writes (waiting in SQLite's busy handler, which sleeps between tries) and
 // the user's own edits are not starved while a large history is being indexed.
 constexpr qint64 minimumPauseMs = 50;
+
+// Everything searched after the content, each part on a line of its own: line breaks keep the
+// texts apart, as a needle never holds one (the index refuses it).
+QString searchableTail(const ClipboardItem& item)
+{
+    QString tail = item.typeLabel();
+    for (const QString& tag : item.tags()) {
+        tail += u'\n';
+        tail += tag;
+    }
+    tail += u'\n';
+    tail += item.sourceApp().value_or(QString());
+    tail += u'\n';
+    tail += item.notes().value_or(QString());
+    return tail;
 }
+} // namespace
 
 HistorySearchIndex& HistorySearchIndex::shared()
 {
@@ -59,27 +75,12 @@ HistorySearchIndex::HistorySearchIndex(platform::ModelContainer& container, QObj
 
 QString HistorySearchIndex::searchableText(const ClipboardItem& item)
 {
-    // Line breaks keep the texts apart: a needle never holds one (the index refuses it).
-    QString text = item.content();
-    text += u'\n';
-    text += item.typeLabel();
-    for (const QString& tag : item.tags()) {
-        text += u'\n';
-        text += tag;
-    }
-    text += u'\n';
-    text += item.sourceApp().value_or(QString());
-    text += u'\n';
-    text += item.notes().value_or(QString());
-    return text;
+    return item.content() + u'\n' + searchableTail(item);
 }
 
 qsizetype HistorySearchIndex::searchableTextLength(const ClipboardItem& item)
 {
-    qsizetype length = item.contentLength() + 1 + item.typeLabel().size();
-    for (const QString& tag : item.tags())
-        length += 1 + tag.size();
-    return length + 1 + item.sourceApp().value_or(QString()).size() + 1 + item.notes().value_or(QString()).size();
+    return item.contentLength() + 1 + searchableTail(item).size();
 }
 
 std::optional<platform::RowSet> HistorySearchIndex::rowsContaining(const QString& needle, std::span<const qint64> among,
