@@ -105,19 +105,19 @@ HistorySearchIndex::Provider HistorySearchIndex::provider()
 }
 
 std::function<void()> HistorySearchIndex::searchLongTexts(const QString& needle, std::vector<qint64> rows,
-                                                          std::function<void(platform::RowSet)> done)
+                                                          std::function<void(std::optional<platform::RowSet>)> done)
 {
     using F = ClipboardItem::Fields;
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     container_.engine().findInTextsInBackground(
         ClipboardItem::entity(), {F::content.index}, std::move(rows), needle, cancelled,
         [self = QPointer<HistorySearchIndex>(this), cancelled, done = std::move(done)](std::optional<platform::RowSet> found) {
-            if (!found)
+            if (cancelled->load())
                 return;
             // Cancelling happens on the main thread too, so it is seen there before `done` runs.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self, cancelled, done, found = std::move(*found)] {
+                [self, cancelled, done, found = std::move(found)] {
                     if (self && !cancelled->load())
                         done(found);
                 },
@@ -129,7 +129,8 @@ std::function<void()> HistorySearchIndex::searchLongTexts(const QString& needle,
 HistorySearchIndex::LongTextSearch HistorySearchIndex::longTextSearch()
 {
     return [self = QPointer<HistorySearchIndex>(this)](const QString& needle, std::vector<qint64> rows,
-                                                       std::function<void(platform::RowSet)> done) -> std::function<void()> {
+                                                       std::function<void(std::optional<platform::RowSet>)> done)
+               -> std::function<void()> {
         if (!self)
             return [] {};
         return self->searchLongTexts(needle, std::move(rows), std::move(done));

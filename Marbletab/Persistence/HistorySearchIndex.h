@@ -35,7 +35,7 @@ public:
     // The search of long texts the history search takes: searchLongTexts(). Returns the search's
     // cancel function.
     using LongTextSearch = std::function<std::function<void()>(const QString& needle, std::vector<qint64> rows,
-                                                               std::function<void(platform::RowSet)> done)>;
+                                                               std::function<void(std::optional<platform::RowSet>)> done)>;
 
     // The index of the shared store.
     static HistorySearchIndex& shared();
@@ -59,11 +59,11 @@ public:
 
     // Searches long texts off the main thread: `done` runs on the main thread with the rows
     // among `rows` whose saved content, where kept apart from its row (longer than
-    // platform::onDemandTextLimit), contains `needle` under the search's rule. Calling the
-    // returned function cancels the search: `done` is not called then, and the reading stops
-    // within a millisecond or so.
+    // platform::onDemandTextLimit), contains `needle` under the search's rule, or nullopt when
+    // the store could not be read (logged). Calling the returned function cancels the search:
+    // `done` is not called then, and the reading stops within a millisecond or so.
     std::function<void()> searchLongTexts(const QString& needle, std::vector<qint64> rows,
-                                          std::function<void(platform::RowSet)> done);
+                                          std::function<void(std::optional<platform::RowSet>)> done);
     LongTextSearch longTextSearch();
 
     // What an item contributes to the index: its searchable texts, one per line.

@@ -119,8 +119,8 @@ public:
 
     // `everyItemSaved`: no item tested has unsaved changes, so none needs asking (a pointer chase
     // per item). `verdicts`, when given, holds what the last search ruled out and gets what this
-    // one rules out. `longTexts`, when given, answers for the long texts of saved items, which
-    // are then never read here; without it they are read like any other.
+    // one rules out. `longTexts`, when given, answers for the long texts, which are then never
+    // read here; without it they are read like any other.
     TextTest(const QString& text, const DatePhraseDetector& detector,
              const ClipboardViewModel::SearchCandidates& candidates, bool everyItemSaved, const HistoryFacts& facts,
              HistoryFacts::TextVerdicts* verdicts, LongTextMatches* longTexts)
@@ -255,30 +255,30 @@ public:
     }
 
 private:
-    // The longest content read on a keystroke: a longer one of a saved item is searched off the
-    // main thread. Reading one costs up to about a millisecond.
+    // The longest content read on a keystroke: a longer one is searched off the main thread.
+    // Reading one costs up to about a millisecond.
     static constexpr qsizetype longTextBound = 64 * 1024;
 
     bool holds(const QString& text) const { return containsIgnoringCase(text, text_); }
-    bool isLong(const Entry& entry) const
-    {
-        const ClipboardItem& item = *entry.item;
-        return entry.row > 0 && !item.isContentResident() && item.contentLength() > longTextBound
-            && !item.hasUnsavedChanges();
-    }
+    bool isLong(const Entry& entry) const { return entry.item->contentLength() > longTextBound; }
     // An item whose content is searched off the main thread: its notes here, its content by the
-    // answer found there, nullopt while that is still to come.
+    // answer found there, nullopt while that is still to come. A content only in memory (not
+    // saved yet, or not let go since) is searched there too.
     std::optional<bool> longTextHolds(const Entry& entry) const
     {
         const ClipboardItem& item = *entry.item;
         if (entry.hasNotes && holds(item.notes().value_or(QString())))
             return true;
+        const std::optional<bool> answer = longTexts_->answer(entry.id, item.revision());
+        if (answer)
+            return answer;
         if (item.isContentResident())
-            return holds(item.content());
-        const std::optional<bool> answer = longTexts_->answer(entry.row, item.revision());
-        if (!answer)
-            longTexts_->need(entry.row, item.revision());
-        return answer;
+            longTexts_->need(entry.id, item.revision(), entry.row, item.content());
+        else if (const qint64 row = item.persistentModelID().rowID; row > 0)
+            longTexts_->need(entry.id, item.revision(), row);
+        else
+            return ruleHolds(entry);
+        return std::nullopt;
     }
     bool ruleHolds(const Entry& entry) const
     {

@@ -299,9 +299,9 @@ void hugeTextKeystroke(benchmark::State& state)
     bool started = false;
     bool arrived = false;
     double answerCpuMs = 0;
-    f.searchLongTexts = [&](const QString& needle, std::vector<qint64> rows, std::function<void(platform::RowSet)> done) {
+    f.searchLongTexts = [&](const QString& needle, std::vector<qint64> rows, std::function<void(std::optional<platform::RowSet>)> done) {
         started = true;
-        return search(needle, std::move(rows), [&, done = std::move(done)](platform::RowSet held) {
+        return search(needle, std::move(rows), [&, done = std::move(done)](std::optional<platform::RowSet> held) {
             const double start = threadCpuMs();
             done(std::move(held));
             answerCpuMs = threadCpuMs() - start;

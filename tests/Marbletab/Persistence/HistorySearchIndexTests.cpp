@@ -382,9 +382,11 @@ TEST_F(HistorySearchIndexTest, TextsTooLongToIndexAreSearchedOffTheMainThread)
         std::sort(unsearched.begin(), unsearched.end());
         EXPECT_EQ(unsearched, tooLong);
 
-        std::optional<platform::RowSet> found;
-        index.searchLongTexts(needle, unsearched, [&](platform::RowSet rows) { found = std::move(rows); });
-        ASSERT_TRUE(testsupport::waitUntil([&] { return found.has_value(); }));
+        std::optional<std::optional<platform::RowSet>> answered;
+        index.searchLongTexts(needle, unsearched, [&](std::optional<platform::RowSet> rows) { answered = std::move(rows); });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return answered.has_value(); }));
+        const std::optional<platform::RowSet>& found = *answered;
+        ASSERT_TRUE(found) << "the store was read";
         for (const auto& item : items) {
             const bool isLong = std::binary_search(tooLong.begin(), tooLong.end(), rowOf(item));
             const bool inContent = isLong && item->content().contains(needle, Qt::CaseInsensitive);
@@ -398,12 +400,12 @@ TEST_F(HistorySearchIndexTest, TextsTooLongToIndexAreSearchedOffTheMainThread)
     // The reader takes searches in turn and their answers come in that order: once the second
     // answered, the first would have.
     bool cancelledAnswered = false;
-    const auto cancel = index.searchLongTexts(QStringLiteral("straße"), tooLong, [&](platform::RowSet) {
+    const auto cancel = index.searchLongTexts(QStringLiteral("straße"), tooLong, [&](const std::optional<platform::RowSet>&) {
         cancelledAnswered = true;
     });
     cancel();
     bool answered = false;
-    index.searchLongTexts(QStringLiteral("straße"), tooLong, [&](platform::RowSet) { answered = true; });
+    index.searchLongTexts(QStringLiteral("straße"), tooLong, [&](const std::optional<platform::RowSet>&) { answered = true; });
     ASSERT_TRUE(testsupport::waitUntil([&] { return answered; }));
     EXPECT_FALSE(cancelledAnswered);
 }

@@ -3,6 +3,7 @@
 #include "ViewModelTestSupport.h"
 
 #include "Marbletab/Persistence/HistorySearchIndex.h"
+#include "Marbletab/ViewModels/InMemoryTextSearch.h"
 #include "support/WaitUntil.h"
 
 #include <QRandomGenerator>
@@ -32,14 +33,14 @@ struct SearchLog {
     struct Search {
         QString needle;
         std::vector<qint64> rows;
-        std::function<void(platform::RowSet)> done;
+        std::function<void(std::optional<platform::RowSet>)> done;
         bool cancelled = false;
     };
     std::vector<std::shared_ptr<Search>> searches;
 
     LongTextMatches::Search function()
     {
-        return [this](const QString& needle, std::vector<qint64> rows, std::function<void(platform::RowSet)> done) {
+        return [this](const QString& needle, std::vector<qint64> rows, std::function<void(std::optional<platform::RowSet>)> done) {
             auto search = std::make_shared<Search>(Search{needle, std::move(rows), std::move(done)});
             searches.push_back(search);
             return [search] { search->cancelled = true; };
@@ -52,6 +53,7 @@ struct SearchLog {
             rows.insert(row);
         searches.at(index)->done(rows);
     }
+    void fail(size_t index) { searches.at(index)->done(std::nullopt); }
 };
 
 } // namespace
@@ -168,4 +170,84 @@ TEST(LongTextSearch, ALongTextIsListedWhenItsAnswerComesAndTheNextKeystrokeCance
     ASSERT_EQ(log.searches.size(), 4u);
     vm.search(QString());
     EXPECT_TRUE(log.searches.back()->cancelled);
+}
+
+// A store search that could not read the texts is tried once more; failing again, the texts are
+// left out of the list until the search is asked for again.
+TEST(LongTextSearch, AFailedSearchIsTriedOnceMore)
+{
+    ViewModelFixture f;
+    HistorySearchIndex::addTo(*f.capture.container, 10'000);
+    auto quarterly = f.add(longText(QStringLiteral("quarterly"), QStringLiteral("Report")), ContentType::text, 2);
+    HistorySearchIndex index(*f.capture.container);
+    f.searchCandidates = index.provider();
+    SearchLog log;
+    f.searchLongTexts = log.function();
+    auto& vm = f.make();
+    const qint64 row = quarterly->persistentModelID().rowID;
+
+    vm.search(QStringLiteral("report"));
+    ASSERT_EQ(log.searches.size(), 1u);
+    log.fail(0);
+    ASSERT_EQ(log.searches.size(), 2u) << "a failed search is tried again";
+    EXPECT_EQ(log.searches[1]->rows, std::vector<qint64>{row});
+    log.answer(1, {row});
+    EXPECT_EQ(heads(vm.filteredItems()), QStringList{"quarterly zz"});
+
+    vm.search(QStringLiteral("quarterly report"));
+    ASSERT_EQ(log.searches.size(), 3u);
+    log.fail(2);
+    ASSERT_EQ(log.searches.size(), 4u);
+    log.fail(3);
+    EXPECT_EQ(log.searches.size(), 4u) << "tried once more only";
+    EXPECT_TRUE(vm.filteredItems().empty());
+    // Filtering again for the same text asks again.
+    vm.applyFilters();
+    ASSERT_EQ(log.searches.size(), 5u);
+    log.answer(4, {row});
+    EXPECT_EQ(heads(vm.filteredItems()), QStringList{"quarterly zz"});
+}
+
+// A long text held only in memory (changed and not saved yet) is not read on the keystroke: it
+// is searched on a worker thread and listed when its answer comes.
+TEST(LongTextSearch, ALongTextNotSavedYetIsSearchedOffTheKeystroke)
+{
+    ViewModelFixture f;
+    auto draft = f.add(QStringLiteral("draft"), ContentType::text, 2);
+    f.add(QStringLiteral("short report"), ContentType::text, 1);
+    auto& vm = f.make();
+    draft->setContent(longText(QStringLiteral("draft"), QStringLiteral("Report")));
+    vm.applyFilters();
+    ASSERT_TRUE(draft->hasUnsavedChanges());
+
+    vm.search(QStringLiteral("rep"));
+    EXPECT_EQ(heads(vm.filteredItems()), QStringList{"short report"}) << "the long text is not known yet";
+    vm.search(QStringLiteral("report"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return vm.filteredItems().size() == 2; }));
+    EXPECT_EQ(heads(vm.filteredItems()), (QStringList{"short report", "draft zzzzzz"}));
+}
+
+// The rule of containsIgnoringCase(), read in pieces: a match across two pieces is found, and a
+// cancelled search finds nothing.
+TEST(LongTextSearch, TextsInMemoryAreReadInPiecesByTheRule)
+{
+    const qsizetype piece = 512 * 1024;
+    const auto at = [](qsizetype offset, const QString& word) -> QString {
+        return QString(offset, u'x') + word + QString(1000, u'y');
+    };
+    const struct {
+        QString text;
+        QString needle;
+        bool holds;
+    } cases[] = {
+        {at(piece - 3, QStringLiteral("STRASSE")), QStringLiteral("strasse"), true},
+        {at(piece - 1, QStringLiteral("Kelvin")), QStringLiteral("kELVIN"), true},
+        {at(2 * piece, QStringLiteral("Σοφός")), QStringLiteral("ΣΟΦΌΣ"), true},
+        {at(piece - 3, QStringLiteral("STRAS SE")), QStringLiteral("strasse"), false},
+        {QStringLiteral("short"), QStringLiteral("Short"), true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(InMemoryTextSearch::holds(c.text, c.needle, [] { return false; }), c.holds) << c.needle.toStdString();
+        EXPECT_FALSE(InMemoryTextSearch::holds(c.text, c.needle, [] { return true; }));
+    }
 }

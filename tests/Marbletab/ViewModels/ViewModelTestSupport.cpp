@@ -28,7 +28,7 @@ ClipboardViewModel::Dependencies ViewModelFixture::dependencies()
         return searchCandidates ? searchCandidates(needle, among, unsearched) : std::nullopt;
     };
     d.searchLongTexts = [this](const QString& needle, std::vector<qint64> rows,
-                               std::function<void(platform::RowSet)> done) -> std::function<void()> {
+                               std::function<void(std::optional<platform::RowSet>)> done) -> std::function<void()> {
         if (!searchLongTexts)
             return [] {};
         return searchLongTexts(needle, std::move(rows), std::move(done));
