@@ -322,6 +322,9 @@ public:
     static std::optional<DateRange> searchDateRange(const QString& text, const DatePhraseDetector& detector);
 
     // --- Everywhere search -------------------------------------------------------------------
+    // The complete answer at once: every text the index leaves open, however long, is read on
+    // the calling thread, so this is not for a keystroke (the lists search long texts off the
+    // main thread and follow their answers).
     static std::vector<SearchSection> crossRoomSections(const ItemList& items, const CollectionList& collections,
                                                         const SmartListList& smartLists, const ParsedQuery& parsed,
                                                         OverlayFilter activeFilter,
