@@ -232,6 +232,8 @@ public:
     // The selected group's members, or the unsaved history (also while a smart list is shown),
     // in history order.
     const ItemList& surfaceItems() const;
+    // Their number, without listing them.
+    int surfaceCount() const;
     QString surfaceName() const;
     CollectionPtr lastUsedReservoir() const;
     SmartListPtr lastOpenedSmartList() const;
@@ -437,4 +439,6 @@ private:
     mutable QStringList tagsByFrequency_;
     mutable quint64 surfaceItemsRevision_ = 0;
     mutable ItemList surfaceItems_;
+    mutable quint64 surfaceCountRevision_ = 0;
+    mutable int surfaceCount_ = 0;
 };
