@@ -186,8 +186,8 @@ public:
     const std::vector<SearchSection>& searchSections() const { return *searchSections_; }
     // The same lists to hold on to: a run of the pipeline publishes new ones and never changes
     // what it published before, with one exception: when a list without sections follows one
-    // without sections and only a few items came, went or moved (a capture, a re-copy, a
-    // deletion), the item list is edited in place and listEdit() says how.
+    // without sections and only a few items came, went or moved (a capture, an item used again in
+    // recent-use order, a deletion), the item list is edited in place and listEdit() says how.
     using SharedItemList = std::shared_ptr<const ItemList>;
     using SharedSections = SharedSearchSections;
     const SharedItemList& sharedFilteredItems() const { return filteredItems_; }

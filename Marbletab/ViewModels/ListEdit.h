@@ -14,8 +14,8 @@
 // How one list of items became the next: the positions removed from the old list and the
 // positions inserted into the new one, each ascending. Removing the first and then inserting the
 // second, in that order, turns the old list into the new one. Meant for small changes (a capture,
-// an item moved up by a re-copy, a deletion), which it finds in one pass over both lists; a
-// larger change is better listed afresh.
+// an item moved up by a use in recent-use order, a deletion), which it finds in one pass over both
+// lists; a larger change is better listed afresh.
 class ListEdit {
 public:
     using ItemPtr = std::shared_ptr<ClipboardItem>;

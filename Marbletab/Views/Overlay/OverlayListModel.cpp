@@ -130,7 +130,9 @@ QVariant OverlayListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         if (const SearchSection* section = sectionAt(row))
             return section->title;
-        return itemAt(row)->previewText();
+        if (const ItemPtr& item = itemAt(row))
+            return item->previewText();
+        return {};
     case RowInputsRole:
         if (isHeader(row))
             return {};
