@@ -9,6 +9,7 @@
 #include "Marbletab/Services/AutoPasteService.h"
 #include "Marbletab/Utilities/DatePhraseDetector.h"
 #include "Marbletab/ViewModels/HistoryFacts.h"
+#include "Marbletab/ViewModels/ListEdit.h"
 #include "Marbletab/ViewModels/LongTextMatches.h"
 #include "Marbletab/ViewModels/OverlayFilter.h"
 #include "Marbletab/ViewModels/PastePreparation.h"
@@ -184,7 +185,9 @@ public:
     const ItemList& filteredItems() const { return *filteredItems_; }
     const std::vector<SearchSection>& searchSections() const { return *searchSections_; }
     // The same lists to hold on to: a run of the pipeline publishes new ones and never changes
-    // what it published before.
+    // what it published before, with one exception: when a list without sections follows one
+    // without sections and only a few items came, went or moved (a capture, an item used again in
+    // recent-use order, a deletion), the item list is edited in place and listEdit() says how.
     using SharedItemList = std::shared_ptr<const ItemList>;
     using SharedSections = SharedSearchSections;
     const SharedItemList& sharedFilteredItems() const { return filteredItems_; }
@@ -194,6 +197,9 @@ public:
     const std::vector<qint64>& filteredCopiedAt() const { return filteredCopiedAt_; }
     // Counts the lists published: a run that lists the same rows as the last keeps its lists.
     quint64 publication() const { return publication_; }
+    // How the item list of the publication before this one was edited in place into this one's;
+    // null when this publication's list was made afresh.
+    const ListEdit* listEdit() const { return listEdit_ ? &*listEdit_ : nullptr; }
     bool isSearchActive() const { return isSearchActive_; }
     bool didWidenSearch() const { return didWidenSearch_; }
     SortMode sortMode() const { return sortMode_; }
@@ -226,6 +232,8 @@ public:
     // The selected group's members, or the unsaved history (also while a smart list is shown),
     // in history order.
     const ItemList& surfaceItems() const;
+    // Their number, without listing them.
+    int surfaceCount() const;
     QString surfaceName() const;
     CollectionPtr lastUsedReservoir() const;
     SmartListPtr lastOpenedSmartList() const;
@@ -376,6 +384,9 @@ private:
     };
     // Publishes the lists of `rows`, or keeps the published ones when they hold the same rows.
     void publish(PublishedRows rows);
+    // Edits the published item list into the one of `rows` when that is a small change of a list
+    // no section shares; whether it did.
+    bool editInPlace(const PublishedRows& rows);
     void persistSurface(const CollectionPtr& collection);
     void assignSelection(const CollectionPtr& collection, const SmartListPtr& list);
     // Bumps the revision the cached tag lists and surface items belong to.
@@ -403,6 +414,9 @@ private:
     // The search's answers for long texts, found off the main thread.
     LongTextMatches longTextMatches_;
     SharedItemList filteredItems_ = std::make_shared<const ItemList>();
+    // The same list while no published section shares it: the one list editInPlace() may change.
+    std::shared_ptr<ItemList> editableItems_;
+    std::optional<ListEdit> listEdit_;
     SharedSections searchSections_ = noSearchSections();
     std::vector<qint64> filteredCopiedAt_;
     bool isSearchActive_ = false;
@@ -428,4 +442,6 @@ private:
     mutable QStringList tagsByFrequency_;
     mutable quint64 surfaceItemsRevision_ = 0;
     mutable ItemList surfaceItems_;
+    mutable quint64 surfaceCountRevision_ = 0;
+    mutable int surfaceCount_ = 0;
 };

@@ -535,11 +535,13 @@ bool listSameRows(const std::vector<RowSection>& a, const std::vector<RowSection
 }
 
 // The items of `sections` in one list, with their copy times into `copiedAt` when given.
-std::shared_ptr<const ItemList> listItems(const ItemList& items, std::span<const Entry> entries,
-                                          const std::vector<RowSection>& sections, std::vector<qint64>* copiedAt)
+std::shared_ptr<ItemList> listItems(const ItemList& items, std::span<const Entry> entries,
+                                    const std::vector<RowSection>& sections, std::vector<qint64>* copiedAt)
 {
     auto listed = std::make_shared<ItemList>();
-    listed->reserve(rowCount(sections));
+    // Room for a tenth more, for the captures a list edited in place takes in.
+    const size_t count = rowCount(sections);
+    listed->reserve(count + count / 10);
     if (copiedAt) {
         copiedAt->clear();
         copiedAt->reserve(listed->capacity());
@@ -724,13 +726,21 @@ void ClipboardViewModel::publish(PublishedRows rows)
     // The same rows keep the lists published for them, and whoever shows them keeps its own.
     if (publishedRows_ != rows) {
         ++publication_;
+        listEdit_.reset();
         // Listing each item costs a reference count of its own: the same items in the same order
-        // keep their list, sectioned anew (the History listed by a search every item matches).
+        // keep their list, sectioned anew (the History listed by a search every item matches),
+        // and a list changed by a few items is edited.
         if (!publishedRows_ || publishedRows_->factsRevision != rows.factsRevision
             || !listSameRows(publishedRows_->sections, rows.sections)) {
             Q_EMIT objectWillChange();
-            filteredItems_ = listItems(items_, facts_.entries(), rows.sections, &filteredCopiedAt_);
+            if (!editInPlace(rows)) {
+                editableItems_ = listItems(items_, facts_.entries(), rows.sections, &filteredCopiedAt_);
+                filteredItems_ = editableItems_;
+            }
         }
+        // Sections are stretches of the list: once they share it, it is never edited.
+        if (searching)
+            editableItems_.reset();
         Q_EMIT objectWillChange();
         searchSections_ = searching ? std::make_shared<const std::vector<SearchSection>>(
                                           sectionsOver(filteredItems_, rows.sections))
@@ -738,4 +748,22 @@ void ClipboardViewModel::publish(PublishedRows rows)
         publishedRows_ = std::move(rows);
     }
     Q_EMIT filteredItemsChanged();
+}
+
+bool ClipboardViewModel::editInPlace(const PublishedRows& rows)
+{
+    // Past a few hundred steps, listing afresh costs about as much.
+    constexpr size_t stepLimit = 256;
+    if (rows.sectioned || !publishedRows_ || publishedRows_->sectioned || !editableItems_
+        || editableItems_ != filteredItems_ || rows.sections.size() != 1)
+        return false;
+    const std::vector<quint32>& listed = rows.sections.front().rows;
+    std::optional<ListEdit> edit = ListEdit::between(*editableItems_, listed, items_, stepLimit);
+    if (!edit)
+        return false;
+    const std::span<const Entry> entries = facts_.entries();
+    edit->apply(*editableItems_, [&](size_t position) { return items_[listed[position]]; });
+    edit->apply(filteredCopiedAt_, [&](size_t position) { return entries[listed[position]].timestamp; });
+    listEdit_ = std::move(edit);
+    return true;
 }

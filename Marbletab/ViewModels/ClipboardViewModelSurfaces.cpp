@@ -4,6 +4,8 @@
 #include "Platform/ObjectStore/FieldValue.h"
 #include "Platform/UserDefaults.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString surfaceKey = QStringLiteral("lastOpenedSurfaceID");
@@ -74,6 +76,21 @@ const ClipboardViewModel::ItemList& ClipboardViewModel::surfaceItems() const
     }
     surfaceItemsRevision_ = revision_;
     return surfaceItems_;
+}
+
+int ClipboardViewModel::surfaceCount() const
+{
+    if (selectedCollection_ || surfaceItemsRevision_ == revision_)
+        return int(surfaceItems().size());
+    // The History's count after every capture, from the packed facts: listing the unsaved items
+    // would cost a reference count for each.
+    if (surfaceCountRevision_ != revision_) {
+        const std::span<const HistoryFacts::Entry> entries = facts_.entries();
+        surfaceCount_ = int(std::count_if(entries.begin(), entries.end(),
+                                          [](const HistoryFacts::Entry& entry) { return !entry.pinned; }));
+        surfaceCountRevision_ = revision_;
+    }
+    return surfaceCount_;
 }
 
 QString ClipboardViewModel::surfaceName() const

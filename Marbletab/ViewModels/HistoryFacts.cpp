@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+bool HistoryFacts::isLive(const Entry& entry)
+{
+    return entry.item->modelContext() && !entry.item->isDeleted();
+}
+
 qint32 HistoryFacts::intern(const QString& text, QStringList& table, QHash<QString, qint32>& index)
 {
     auto found = index.constFind(text);
@@ -59,6 +64,13 @@ void HistoryFacts::sync(const std::vector<std::shared_ptr<ClipboardItem>>& items
         first_ -= *prepended;
         for (size_t i = 0; i < *prepended; ++i)
             storage_[first_ + i] = read(*items[i]);
+        // The entries kept were live a revision ago: only the new ones need asking (a pointer
+        // chase per item).
+        if (liveness_ && liveness_->revision + 1 == revision_ && liveness_->everyItemLive) {
+            const std::span<const Entry> added = live().first(*prepended);
+            liveness_->revision = revision_;
+            liveness_->everyItemLive = std::all_of(added.begin(), added.end(), isLive);
+        }
         return;
     }
     QHash<const ClipboardItem*, size_t> known;
@@ -126,6 +138,9 @@ void HistoryFacts::refresh(const ClipboardItem& item, int fieldIndex)
     // A changed item is tested against every smart list again.
     Entry& entry = live()[*found];
     entry = read(*entry.item);
+    // A field changed in place leaves the item as live as it was.
+    if (liveness_ && liveness_->revision == revision_)
+        ++liveness_->revision;
     ++revision_;
 }
 
@@ -133,9 +148,7 @@ bool HistoryFacts::everyItemLive(quint64 removals)
 {
     if (!liveness_ || liveness_->revision != revision_ || liveness_->removals != removals) {
         const std::span<const Entry> entries = live();
-        const bool everyLive = std::all_of(entries.begin(), entries.end(), [](const Entry& entry) {
-            return entry.item->modelContext() && !entry.item->isDeleted();
-        });
+        const bool everyLive = std::all_of(entries.begin(), entries.end(), isLive);
         liveness_ = Liveness{revision_, removals, everyLive};
     }
     return liveness_->everyItemLive;

@@ -96,6 +96,8 @@ public:
 
 private:
     Entry read(ClipboardItem& item);
+    // Whether the entry's item is in the store and not deleted.
+    static bool isLive(const Entry& entry);
     static qint32 intern(const QString& text, QStringList& table, QHash<QString, qint32>& index);
     void clearSlot(int slot);
 

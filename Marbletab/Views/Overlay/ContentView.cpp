@@ -690,8 +690,16 @@ void ContentView::refreshList()
     const bool empty = filtered.empty();
     const ListSource source{viewModel_->publication(), listReversed()};
     if (source != listSource_) {
+        // A list edited in place since the one shown changes by rows; anything else starts over.
+        const ListEdit* edit = viewModel_->listEdit();
+        if (edit && listSource_ && listSource_->reversed == source.reversed
+            && listSource_->publication + 1 == source.publication
+            && listModel_->showsFlatList(viewModel_->sharedFilteredItems()))
+            listModel_->applyEdit(*edit);
+        else
+            listModel_->setContent(viewModel_->sharedFilteredItems(), viewModel_->sharedSearchSections(),
+                                   source.reversed);
         listSource_ = source;
-        listModel_->setContent(viewModel_->sharedFilteredItems(), viewModel_->sharedSearchSections(), source.reversed);
     }
     list_->setVisible(!empty);
     empty_->setVisible(empty);

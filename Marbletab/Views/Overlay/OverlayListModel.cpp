@@ -57,6 +57,43 @@ void OverlayListModel::setContent(ItemList displayItems, std::vector<SearchSecti
                std::make_shared<const std::vector<SearchSection>>(std::move(sections)));
 }
 
+void OverlayListModel::applyEdit(const ListEdit& edit)
+{
+    Q_ASSERT(!isSectioned());
+    // The model rows of a run of global indices [first, last] in a list of `count` items.
+    const auto rowsOf = [this](int first, int last, int count) {
+        return reversed_ ? std::pair(count - 1 - last, count - 1 - first) : std::pair(first, last);
+    };
+    // Runs of consecutive positions, the removals from the last (each leaves the positions before
+    // it as they are), the insertions from the first (each finds the positions before it final).
+    const std::vector<quint32>& removed = edit.removed();
+    for (size_t end = removed.size(); end > 0;) {
+        size_t begin = end - 1;
+        while (begin > 0 && removed[begin - 1] + 1 == removed[begin])
+            --begin;
+        const auto [first, last] = rowsOf(int(removed[begin]), int(removed[end - 1]), displayCount_);
+        beginRemoveRows({}, first, last);
+        displayCount_ -= last - first + 1;
+        rowCount_ = displayCount_;
+        endRemoveRows();
+        end = begin;
+    }
+    const std::vector<quint32>& inserted = edit.inserted();
+    for (size_t begin = 0; begin < inserted.size();) {
+        size_t end = begin + 1;
+        while (end < inserted.size() && inserted[end - 1] + 1 == inserted[end])
+            ++end;
+        const int count = displayCount_ + int(end - begin);
+        const auto [first, last] = rowsOf(int(inserted[begin]), int(inserted[end - 1]), count);
+        beginInsertRows({}, first, last);
+        displayCount_ = count;
+        rowCount_ = displayCount_;
+        endInsertRows();
+        begin = end;
+    }
+    Q_ASSERT(size_t(displayCount_) == displayItems_->size());
+}
+
 void OverlayListModel::setRowContext(const OverlayRowContext& context)
 {
     if (context == context_)
@@ -93,7 +130,9 @@ QVariant OverlayListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         if (const SearchSection* section = sectionAt(row))
             return section->title;
-        return itemAt(row)->previewText();
+        if (const ItemPtr& item = itemAt(row))
+            return item->previewText();
+        return {};
     case RowInputsRole:
         if (isHeader(row))
             return {};
@@ -149,8 +188,11 @@ const OverlayListModel::ItemPtr& OverlayListModel::itemAt(int row) const
 {
     if (row < 0 || row >= rowCount_)
         return kNoItem;
-    if (!isSectioned())
-        return (*displayItems_)[size_t(reversed_ ? rowCount_ - 1 - row : row)];
+    if (!isSectioned()) {
+        // While an edit in place is announced row by row, the list is already the edited one.
+        const size_t position = size_t(reversed_ ? rowCount_ - 1 - row : row);
+        return position < displayItems_->size() ? (*displayItems_)[position] : kNoItem;
+    }
     const auto [section, position] = locate(row);
     return position < 0 ? kNoItem : (*sections_)[size_t(section)].items()[size_t(position)];
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Marbletab/ViewModels/ListEdit.h"
 #include "Marbletab/ViewModels/SearchSection.h"
 #include "Marbletab/Views/Overlay/OverlayRowBuilder.h"
 #include "Marbletab/Views/Overlay/OverlayRowID.h"
@@ -43,6 +44,14 @@ public:
     // when `reversed`. The lists are shared, never copied.
     void setContent(SharedItemList displayItems, SharedSections sections, bool reversed = false);
     void setContent(ItemList displayItems, std::vector<SearchSection> sections = {});
+    // Whether the rows are `displayItems` without sections: the list an edit in place changes.
+    bool showsFlatList(const SharedItemList& displayItems) const
+    {
+        return displayItems_ == displayItems && sections_->empty();
+    }
+    // The flat list shown was edited in place by `edit`: its rows are removed and inserted to
+    // match, without a reset.
+    void applyEdit(const ListEdit& edit);
     void setRowContext(const OverlayRowContext& context);
     const OverlayRowContext& rowContext() const { return context_; }
     // The width the rows lay out with; the list sets it.

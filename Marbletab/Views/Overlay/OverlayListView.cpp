@@ -121,8 +121,10 @@ void OverlayListView::rowSizeHintChanged(const QModelIndex& index)
 
 void OverlayListView::setModel(QAbstractItemModel* model)
 {
-    if (model_)
+    if (model_) {
         disconnect(model_, &OverlayListModel::rowGeometryChanged, this, nullptr);
+        disconnect(model_, &QAbstractItemModel::rowsRemoved, this, nullptr);
+    }
     model_ = qobject_cast<OverlayListModel*>(model);
     Q_ASSERT(model_ || !model);
     QAbstractItemView::setModel(model);
@@ -135,6 +137,7 @@ void OverlayListView::setModel(QAbstractItemModel* model)
             layoutViewport();
             viewport()->update();
         });
+        connect(model_, &QAbstractItemModel::rowsRemoved, this, &OverlayListView::rowsMoved);
         model_->setListWidth(listWidth_);
     }
     reset();
@@ -517,6 +520,22 @@ void OverlayListView::reset()
 {
     QAbstractItemView::reset();
     scrollAnimation_->stop();
+    pressedRow_.reset();
+    controlPressRow_.reset();
+    rebuildHeights();
+    layoutViewport();
+    viewport()->update();
+    updateHoverFromCursor();
+}
+
+void OverlayListView::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    QAbstractItemView::rowsInserted(parent, start, end);
+    rowsMoved();
+}
+
+void OverlayListView::rowsMoved()
+{
     pressedRow_.reset();
     controlPressRow_.reset();
     rebuildHeights();

@@ -127,8 +127,11 @@ protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
     void reset() override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
 
 private:
+    // Rows came or went without a reset: heights kept by row start over.
+    void rowsMoved();
     struct HeightKey {
         OverlayRowID row;
         int width;

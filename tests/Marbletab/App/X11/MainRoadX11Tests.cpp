@@ -1,8 +1,8 @@
 // What a user does every day, end to end: copy three texts in another application, focus a text
 // field there, press the global hot key, find an item in the overlay and paste it with Return;
-// paste two rows at once; close with Escape and paste nothing. The real tovan binary and a
-// separate target process, on the private X server with a window manager and the accessibility
-// bus; keys come from XTest.
+// paste two rows at once; close with Escape and paste nothing; find a copy made while the overlay
+// was closed at the top of the next showing. The real tovan binary and a separate target process,
+// on the private X server with a window manager and the accessibility bus; keys come from XTest.
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 #include "DesktopDriver.h"
@@ -117,4 +117,17 @@ TEST_F(MainRoad, EscapeClosesTheOverlayAndPastesNothing)
     // Nothing may arrive: a paste would follow the close within a fraction of a second.
     EXPECT_FALSE(waitUntil([&] { return !target_->lastLine(QStringLiteral("text:")).isEmpty(); }, 1500))
         << target_->lastLine(QStringLiteral("text:")).toStdString();
+}
+
+TEST_F(MainRoad, ACopyMadeWhileTheOverlayIsClosedIsTheNewestRowAtTheNextHotKey)
+{
+    open(3);
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); })) << log();
+    // The closed overlay's list takes the copy in as a row of its own at the next showing.
+    xclip_ = xclipOffer(QByteArray("delta copied while closed"), QStringLiteral("UTF8_STRING"));
+    ASSERT_TRUE(waitUntil([&] { return historyCount() == 4; })) << log();
+    open(4);
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    EXPECT_EQ(waitForTargetText(QStringLiteral("delta")), "delta copied while closed") << log();
 }

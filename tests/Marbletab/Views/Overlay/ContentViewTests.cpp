@@ -208,12 +208,23 @@ TEST_F(ContentFixture, CopiesWhileTheOverlayIsHiddenAreListedWhenItShowsAgain)
     EXPECT_EQ(refiltered.count(), 0) << "nobody sees the list";
     EXPECT_EQ(rebuilt.count(), 0);
 
+    QAbstractItemModel& model = *content.listView()->model();
+    const auto rowTexts = [&] {
+        QStringList texts;
+        for (int row = 0; row < model.rowCount(); ++row)
+            texts.append(model.index(row, 0).data().toString());
+        return texts;
+    };
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     content.show();
     show();
     EXPECT_EQ(refiltered.count(), 1) << "the showing lists the copies with its own run";
-    EXPECT_EQ(rebuilt.count(), 1);
-    EXPECT_EQ(content.listView()->model()->rowCount(), 3);
+    EXPECT_EQ(rebuilt.count(), 0) << "the copies come in as rows";
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(rowTexts(), QStringList({"copied again", "copied while hidden", "older"}));
     EXPECT_EQ(selectedContent(), "copied again");
+
 
     // Brought back without a showing's resets (kept open across a paste), it catches up alone.
     content.hide();
@@ -222,6 +233,23 @@ TEST_F(ContentFixture, CopiesWhileTheOverlayIsHiddenAreListedWhenItShowsAgain)
     settle();
     EXPECT_EQ(refiltered.count(), 2);
     EXPECT_EQ(content.listView()->model()->index(0, 0).data().toString(), "copied during the paste");
+
+    // Bottom-up, a copy comes in as the bottom row, and an item deleted elsewhere (the history's
+    // cleanup) loses its row.
+    show(true);
+    content.hide();
+    rebuilt.clear();
+    inserted.clear();
+    copy(QStringLiteral("copied last"));
+    capture.manager->deleteItems({viewModel->items().back()});
+    settle();
+    content.show();
+    show(true);
+    EXPECT_EQ(rebuilt.count(), 0);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(rowTexts(), QStringList({"copied while hidden", "copied again", "copied during the paste", "copied last"}));
+    EXPECT_EQ(selectedContent(), "copied last");
 }
 
 TEST_F(ContentFixture, AChangedAppearanceModeIsAppliedOnce)

@@ -1,0 +1,193 @@
+// Lists that change by a few items while hidden are edited in place, and end up as a full run
+// would list them.
+#include "ViewModelTestSupport.h"
+
+#include "Marbletab/ViewModels/ListEdit.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+
+using VM = ClipboardViewModel;
+
+namespace {
+
+struct ListedState {
+    std::vector<const ClipboardItem*> items;
+    std::vector<qint64> copiedAt;
+    std::vector<QString> sections;
+    friend bool operator==(const ListedState&, const ListedState&) = default;
+};
+
+ListedState listed(const VM& vm)
+{
+    ListedState state;
+    for (const auto& item : vm.filteredItems())
+        state.items.push_back(item.get());
+    state.copiedAt = vm.filteredCopiedAt();
+    for (const SearchSection& section : vm.searchSections())
+        state.sections.push_back(section.id + QString::number(section.items().size()));
+    return state;
+}
+
+struct HiddenChangeFixture : ViewModelFixture {
+    HiddenChangeFixture()
+    {
+        for (int i = 0; i < 12; ++i)
+            older.push_back(add(QStringLiteral("note %1 of the morning").arg(i), i % 3 == 0 ? ContentType::url : ContentType::text,
+                                30 + i));
+        make();
+        savedOne = older[4];
+        file(savedOne);
+        group = addGroup(QStringLiteral("Work"), {older[2]->id(), older[7]->id()});
+        ViewModelFixture::settle();
+    }
+    // Another application's copy, a second after the last.
+    void copy(const QString& text)
+    {
+        capture.now = capture.now.addSecs(1);
+        capture.pasteboard.copyText(text);
+        capture.poll();
+    }
+
+    std::vector<ClipboardManager::ItemPtr> older;
+    ClipboardManager::ItemPtr savedOne;
+    std::shared_ptr<ClipboardCollection> group;
+};
+
+} // namespace
+
+TEST(ListEdits, TurnTheOldListIntoTheNewForAnySmallChange)
+{
+    QRandomGenerator random(38);
+    std::vector<std::shared_ptr<ClipboardItem>> pool;
+    for (int i = 0; i < 400; ++i)
+        pool.push_back(std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("item %1").arg(i), ContentType::text));
+    for (int round = 0; round < 300; ++round) {
+        // An old list, and a new one made of it by a few insertions, removals and moves.
+        std::vector<quint32> before(100 + random.bounded(200));
+        std::iota(before.begin(), before.end(), 0u);
+        std::shuffle(before.begin(), before.end(), std::mt19937(round));
+        std::vector<quint32> after = before;
+        quint32 unused = 300;
+        const int changes = int(random.bounded(12));
+        for (int c = 0; c < changes && !after.empty(); ++c) {
+            const size_t at = random.bounded(quint32(after.size()));
+            switch (random.bounded(3)) {
+            case 0: after.insert(after.begin() + qsizetype(random.bounded(quint32(after.size() + 1))), unused++); break;
+            case 1: after.erase(after.begin() + qsizetype(at)); break;
+            default: {
+                const quint32 moved = after[at];
+                after.erase(after.begin() + qsizetype(at));
+                after.insert(after.begin() + qsizetype(random.bounded(quint32(after.size() + 1))), moved);
+            }
+            }
+        }
+        VM::ItemList list;
+        for (const quint32 i : before)
+            list.push_back(pool[i]);
+        const auto edit = ListEdit::between(list, after, pool, 256);
+        ASSERT_TRUE(edit) << "round " << round;
+        EXPECT_LE(edit->removed().size() + edit->inserted().size(), size_t(4 * changes)) << "round " << round;
+        edit->apply(list, [&](size_t position) { return pool[after[position]]; });
+        VM::ItemList expected;
+        for (const quint32 i : after)
+            expected.push_back(pool[i]);
+        ASSERT_EQ(list, expected) << "round " << round;
+    }
+
+    // A change larger than the limit is not an edit.
+    VM::ItemList list(pool.begin(), pool.begin() + 100);
+    std::vector<quint32> reversed(100);
+    std::iota(reversed.rbegin(), reversed.rend(), 0u);
+    EXPECT_FALSE(ListEdit::between(list, reversed, pool, 20));
+}
+
+TEST(ListEdits, AHiddenListCaughtUpByAnEditEqualsAFullRun)
+{
+    using Step = std::function<void(HiddenChangeFixture&)>;
+    struct Case {
+        const char* name;
+        Step before; // with the lists on screen
+        Step hidden; // while they are not
+        bool edited; // whether the showing edits the list rather than listing it afresh
+    };
+    const Step none = [](HiddenChangeFixture&) {};
+    const std::vector<Case> cases = {
+        {"a copy added on top", none, [](auto& f) { f.copy(QStringLiteral("fresh")); }, true},
+        {"several copies", none,
+         [](auto& f) {
+             for (int i = 0; i < 5; ++i)
+                 f.copy(QStringLiteral("fresh %1").arg(i));
+         },
+         true},
+        {"an older text copied again", none, [](auto& f) { f.copy(f.older[9]->content()); }, true},
+        {"a saved text copied again", none, [](auto& f) { f.copy(f.savedOne->content()); }, true},
+        {"an item saved and another unsaved", none,
+         [](auto& f) {
+             f.viewModel->setSaved({f.older[3]}, true);
+             f.viewModel->setSaved({f.savedOne}, false);
+             f.copy(QStringLiteral("fresh"));
+         },
+         true},
+        {"items deleted by the history's cleanup", none,
+         [](auto& f) {
+             f.copy(QStringLiteral("fresh"));
+             f.capture.manager->deleteItems({f.older[6], f.older[0]});
+         },
+         true},
+        {"an item used again moves up in recent-use order", [](auto& f) { f.viewModel->setSortMode(SortMode::mru); },
+         [](auto& f) {
+             f.copy(QStringLiteral("fresh"));
+             f.capture.manager->recordUse({f.older[10]});
+         },
+         true},
+        {"a type filter", [](auto& f) { f.viewModel->setFilter(OverlayFilter::links); },
+         [](auto& f) {
+             f.copy(QStringLiteral("https://example.org/fresh"));
+             f.copy(QStringLiteral("plain words"));
+             f.copy(f.older[6]->content());
+         },
+         true},
+        {"a group", [](auto& f) { f.viewModel->setReservoir(f.group); },
+         [](auto& f) {
+             f.copy(QStringLiteral("fresh"));
+             f.copy(f.older[7]->content());
+         },
+         true},
+        {"an active search", [](auto& f) { f.viewModel->search(QStringLiteral("morning")); },
+         [](auto& f) {
+             f.copy(QStringLiteral("a morning copy"));
+             f.copy(f.older[1]->content());
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HiddenChangeFixture f;
+        VM& vm = *f.viewModel;
+        c.before(f);
+        ViewModelFixture::settle();
+        vm.setListsShown(false);
+        c.hidden(f);
+        ViewModelFixture::settle();
+        const quint64 publication = vm.publication();
+        vm.setListsShown(true);
+        ViewModelFixture::settle();
+        ASSERT_EQ(vm.publication(), publication + 1);
+        EXPECT_EQ(vm.listEdit() != nullptr, c.edited);
+        const ListedState caughtUp = listed(vm);
+
+        const int surfaceCount = vm.surfaceCount();
+        EXPECT_EQ(surfaceCount, int(vm.surfaceItems().size()));
+        vm.applyFilters();
+        ASSERT_EQ(vm.listEdit(), nullptr) << "a full run lists afresh";
+        EXPECT_EQ(vm.surfaceCount(), surfaceCount);
+        EXPECT_EQ(caughtUp, listed(vm));
+        EXPECT_FALSE(caughtUp.items.empty());
+    }
+}
