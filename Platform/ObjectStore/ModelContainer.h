@@ -29,8 +29,9 @@ struct ModelContainerOptions {
 
 // One open store file. A save commits on the calling thread without waiting for the disk: what
 // it wrote is in the store's log at once, seen by every reader and kept if the process dies. The
-// store's writer thread then flushes the log to disk and copies it into the store file, so no
-// save waits for a disk flush (which takes tens or hundreds of milliseconds on a busy disk).
+// store's writer thread then flushes the log to disk, and copies it into the store file once it
+// has grown, so no save waits for a disk flush (which takes tens or hundreds of milliseconds on a
+// busy disk).
 // Opening creates the file (mode 0600) and the tables of the schema, adds
 // columns and tables that a newer schema brings, and refuses a file that is not a store with
 // StoreError::Kind::corrupt, leaving that file exactly as it was. The folder must exist.
@@ -57,8 +58,9 @@ public:
     // failed save keeps its work for a later try. Quitting, which can afford to wait, lengthens it.
     static constexpr int defaultBusyTimeoutMs = 10;
     void setBusyTimeout(int milliseconds);
-    // Waits at most `timeoutMs` until the writer thread has every save on disk (and every write
-    // ahead done); true when it has. For the way out: saves never wait for it.
+    // Waits at most `timeoutMs` until the writer thread has every save on disk, copied into the
+    // store file (and every write ahead done); true when it has. For the way out: saves never
+    // wait for it.
     bool waitForWrites(int timeoutMs);
     // How many external byte values were read from the side tables since opening.
     quint64 externalReadCount() const;

@@ -498,6 +498,8 @@ struct StoreEngine::Private {
     sqlite3* readerDb = nullptr;   // the reader's own read-only connection
     // A sync of the log is queued on the prewriter's thread; commits meanwhile ride on it.
     std::atomic<bool> syncQueued{false};
+    // The queued sync also copies the log into the store file.
+    std::atomic<bool> checkpointWanted{false};
     std::function<void()> beforeLogSync; // test hook, on the prewriter's thread
 
     ~Private()
@@ -535,27 +537,39 @@ struct StoreEngine::Private {
     // After every commit of the main connection, on the committing thread. The main connection
     // commits without waiting for the disk (synchronous=OFF, no checkpoints of its own): the commit
     // is in the log at once, for every reader of the store and for this process dying, and the
-    // prewriter's thread makes it durable a moment later. (At NORMAL the first commit into a log the
-    // prewriter had just copied over would flush the log's new header on the main thread, once per
-    // copy when copies come a second apart; the store file is written only by checkpoints that flush
-    // the log first, so a header lost to a power cut loses the commits after it, never the store.)
-    static int committed(void* self, sqlite3*, const char*, int)
+    // prewriter's thread flushes the log a moment later, which makes it durable. (At NORMAL the first
+    // commit into a log the prewriter had just copied over would flush the log's new header on the
+    // main thread, once per copy when copies come a second apart; the store file is written only by
+    // checkpoints that flush the log first, so a header lost to a power cut loses the commits after
+    // it, never the store.)
+    static int committed(void* self, sqlite3*, const char*, int logFrames)
     {
-        static_cast<Private*>(self)->scheduleLogSync();
+        static_cast<Private*>(self)->scheduleLogSync(logFrames >= checkpointLogFrames);
         return SQLITE_OK;
     }
 
-    void scheduleLogSync()
+    // The log is copied into the store file once it holds this many pages (SQLite's own automatic
+    // checkpoint size), not after every commit: a capture touches the same few pages of every
+    // table and index, which a copy per commit wrote into the store file and flushed each time.
+    static constexpr int checkpointLogFrames = 1000;
+
+    void scheduleLogSync(bool checkpoint)
     {
+        if (checkpoint)
+            checkpointWanted = true;
         if (syncQueued.exchange(true))
             return;
         prewriter.start([this] {
             // Commits from now on need a sync after this one.
             syncQueued = false;
+            const bool copyIntoStore = checkpointWanted.exchange(false);
             if (beforeLogSync)
                 beforeLogSync();
             try {
-                syncLog();
+                if (copyIntoStore)
+                    syncLog();
+                else
+                    flushLogFile();
             } catch (const StoreError& error) {
                 qCWarning(lcObjectStore) << "Could not write the store's log to disk:" << error.message();
             }
@@ -563,8 +577,8 @@ struct StoreEngine::Private {
     }
 
     // On the prewriter's thread: flushes the log, copies it into the store file and flushes that
-    // (a checkpoint at full durability, which also keeps the log short). When frames stay in the
-    // log (a reader still needs them, or the store file could not grow) the log itself is
+    // (a checkpoint at full durability, which also lets the log start over). When frames stay in
+    // the log (a reader still needs them, or the store file could not grow) the log itself is
     // flushed where it is.
     void syncLog()
     {
@@ -1384,6 +1398,7 @@ std::optional<QByteArray> StoreEngine::loadExternal(const EntityType& entity, qi
 
 bool StoreEngine::waitForWrites(int timeoutMs)
 {
+    d->scheduleLogSync(true);
     return d->prewriter.waitForDone(timeoutMs);
 }
 

@@ -88,8 +88,8 @@ public:
     SubstringIndex* substringIndex(const EntityType& entity) const;
     sqlite3* connection() const;
 
-    // Waits at most `timeoutMs` until every commit is on disk and every write ahead is done;
-    // true when they are.
+    // Has the log copied into the store file and waits at most `timeoutMs` until every commit is
+    // there on disk and every write ahead is done; true when they are. For the way out.
     bool waitForWrites(int timeoutMs);
 
     int failNextWrites = 0;

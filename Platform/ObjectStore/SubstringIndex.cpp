@@ -176,7 +176,9 @@ struct SubstringIndex::Private {
     bool merge(const QString& table, int pages)
     {
         const int before = sqlite3_total_changes(db);
-        exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('merge', %2)").arg(table).arg(pages), StoreError::Kind::write);
+        sqlite3_stmt* merge = statement(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('merge', ?)").arg(table));
+        sqlite3_bind_int(merge, 1, pages);
+        step(merge, StoreError::Kind::write);
         // FTS5 counts at least two changes for a merge that did something.
         return sqlite3_total_changes(db) - before >= 2;
     }

@@ -372,3 +372,33 @@ TEST_F(StoreTest, SavesLeaveTheDiskFlushToTheWriterThread)
               (QList<QString>{QStringLiteral("a first"), QStringLiteral("b second"), QStringLiteral("c third")}));
     EXPECT_FALSE(flushedOnMainThread);
 }
+
+// Between copies into the store file the writer thread only flushes the log: a save is durable in
+// the log, and the store file takes the log's pages once the log has grown (or on the way out),
+// each page once however many saves changed it.
+TEST_F(StoreTest, TheStoreFileTakesTheLogOnceItHasGrown)
+{
+    std::atomic<int> syncs{0};
+    auto container = open({.beforeLogSync = [&] { ++syncs; }});
+    auto& context = container->mainContext();
+    const QString copy = otherDir.filePath(QStringLiteral("alone.store"));
+    const auto titlesInStoreFileAlone = [&] { return testsupport::columnInStoreFileAlone(path(), copy, "SampleRecord", "title"); };
+
+    // The second save's sync starts once the first one ended.
+    for (const QString& title : {QStringLiteral("a first"), QStringLiteral("b second")}) {
+        const int before = syncs;
+        context.insert(record(title));
+        context.save();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return syncs > before; }));
+    }
+    EXPECT_EQ(titlesInStoreFileAlone(), QList<QString>{});
+
+    // Each save of a 40 KB title adds about ten pages to the log.
+    const QString large(40'000, u'x');
+    for (int i = 0; i < 150; ++i) {
+        context.insert(record(large + QString::number(i)));
+        context.save();
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return titlesInStoreFileAlone().contains(QStringLiteral("a first")); }));
+    EXPECT_EQ(context.fetchCount<SampleRecord>({}), 152);
+}
