@@ -6,6 +6,10 @@
 #include "Marbletab/Themes/Theme.h"
 #include "Marbletab/Themes/ThemeManager.h"
 
+#include <QString>
+
+#include <functional>
+
 class ScopedAppearance {
 public:
     ScopedAppearance(const Theme& theme, bool dark)
@@ -21,3 +25,26 @@ public:
     ScopedAppearance(const ScopedAppearance&) = delete;
     ScopedAppearance& operator=(const ScopedAppearance&) = delete;
 };
+
+// "<theme id>-light" or "<theme id>-dark", as screenshot files are named.
+inline QString appearanceFileName(const Theme& theme, bool dark)
+{
+    return theme.id + (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
+}
+
+// "<theme name> — light" or "— dark", as the cells of a contact sheet are captioned.
+inline QString appearanceCaption(const Theme& theme, bool dark)
+{
+    return theme.name + (dark ? QStringLiteral(" — dark") : QStringLiteral(" — light"));
+}
+
+// Runs `body` once in every theme, light and then dark, with that appearance selected.
+inline void forEachAppearance(const std::function<void(const Theme& theme, bool dark)>& body)
+{
+    for (const Theme& theme : Theme::all()) {
+        for (const bool dark : {false, true}) {
+            ScopedAppearance appearance(theme, dark);
+            body(theme, dark);
+        }
+    }
+}

@@ -24,19 +24,16 @@ void save(QWidget& window, const QString& name)
 
 TEST(HelpScreenshots, EveryThemeLightAndDarkReadingAndSearching)
 {
-    for (const Theme& theme : Theme::all()) {
-        for (bool dark : {false, true}) {
-            ScopedAppearance appearance(theme, dark);
-            const QString suffix = theme.id + (dark ? "-dark" : "-light");
-            TovanHelp::show(QStringLiteral("accessibility"));
-            QWidget* window = HelpWindowController::shared().window();
-            ASSERT_TRUE(window);
-            save(*window, "help-" + suffix);
+    forEachAppearance([&](const Theme& theme, bool dark) {
+        const QString suffix = appearanceFileName(theme, dark);
+        TovanHelp::show(QStringLiteral("accessibility"));
+        QWidget* window = HelpWindowController::shared().window();
+        ASSERT_TRUE(window);
+        save(*window, "help-" + suffix);
 
-            HelpWindowController::shared().viewModel()->setSearchText("accessibility switch");
-            save(*window, "help-search-" + suffix);
-            window->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+        HelpWindowController::shared().viewModel()->setSearchText("accessibility switch");
+        save(*window, "help-search-" + suffix);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
 }

@@ -444,43 +444,40 @@ TEST_F(OverlayInUse, FloatingCardsInEveryThemeAreOpaqueOnTheOpaquePanel)
 {
     QDir().mkpath(QStringLiteral(TOVAN_SCREENSHOT_DIR));
     const QString longText = QStringLiteral("alpha\nbeta\ngamma");
-    for (const Theme& theme : Theme::all()) {
-        for (const bool dark : {false, true}) {
-            ScopedAppearance appearance(theme, dark);
-            const QString name = theme.id + (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
-            SCOPED_TRACE(name.toStdString());
+    forEachAppearance([&](const Theme& theme, bool dark) {
+        const QString name = appearanceFileName(theme, dark);
+        SCOPED_TRACE(name.toStdString());
+        QTest::qWait(0);
+
+        const auto shoot = [&](const QString& card) {
             QTest::qWait(0);
+            const QImage image = panel().grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            const QRegion outline = panel().mask().isEmpty() ? QRegion(panel().rect()) : panel().mask();
+            int translucent = 0;
+            for (const QRect& band : outline)
+                for (int y = band.top(); y <= band.bottom(); ++y)
+                    for (int x = band.left(); x <= band.right(); ++x)
+                        translucent += qAlpha(image.pixel(x, y)) < 255;
+            EXPECT_EQ(translucent, 0) << card.toStdString();
+            ASSERT_TRUE(image.save(QStringLiteral(TOVAN_SCREENSHOT_DIR "/%1-%2.png").arg(card, name)));
+        };
 
-            const auto shoot = [&](const QString& card) {
-                QTest::qWait(0);
-                const QImage image = panel().grab().toImage().convertToFormat(QImage::Format_ARGB32);
-                const QRegion outline = panel().mask().isEmpty() ? QRegion(panel().rect()) : panel().mask();
-                int translucent = 0;
-                for (const QRect& band : outline)
-                    for (int y = band.top(); y <= band.bottom(); ++y)
-                        for (int x = band.left(); x <= band.right(); ++x)
-                            translucent += qAlpha(image.pixel(x, y)) < 255;
-                EXPECT_EQ(translucent, 0) << card.toStdString();
-                ASSERT_TRUE(image.save(QStringLiteral(TOVAN_SCREENSHOT_DIR "/%1-%2.png").arg(card, name)));
-            };
+        content().showPanelToast(QStringLiteral("Deleted — Ctrl+Z to undo"));
+        CountIndicator* indicator = content().footer()->countIndicator();
+        const QPointF inside(indicator->rect().center());
+        QEnterEvent enter(inside, inside, indicator->mapToGlobal(inside));
+        QApplication::sendEvent(indicator, &enter);
+        shoot(QStringLiteral("toast-and-count-card"));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(indicator, &leave);
 
-            content().showPanelToast(QStringLiteral("Deleted — Ctrl+Z to undo"));
-            CountIndicator* indicator = content().footer()->countIndicator();
-            const QPointF inside(indicator->rect().center());
-            QEnterEvent enter(inside, inside, indicator->mapToGlobal(inside));
-            QApplication::sendEvent(indicator, &enter);
-            shoot(QStringLiteral("toast-and-count-card"));
-            QEvent leave(QEvent::Leave);
-            QApplication::sendEvent(indicator, &leave);
-
-            ItemContextMenu* menu = content().itemContextMenu(itemWithContent(longText));
-            for (QAction* action : menu->actions())
-                if (action->text() == "Split into Queue…")
-                    action->trigger();
-            delete menu;
-            ASSERT_TRUE(waitFor([] { return layer().modalCard()->isVisible(); }));
-            shoot(QStringLiteral("split-card"));
-            key(Qt::Key_Escape);
-        }
-    }
+        ItemContextMenu* menu = content().itemContextMenu(itemWithContent(longText));
+        for (QAction* action : menu->actions())
+            if (action->text() == "Split into Queue…")
+                action->trigger();
+        delete menu;
+        ASSERT_TRUE(waitFor([] { return layer().modalCard()->isVisible(); }));
+        shoot(QStringLiteral("split-card"));
+        key(Qt::Key_Escape);
+    });
 }

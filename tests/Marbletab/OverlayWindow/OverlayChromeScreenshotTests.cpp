@@ -81,17 +81,14 @@ QString schemeName(bool dark)
 
 TEST(OverlayChrome, Screenshots)
 {
-    for (const Theme& theme : Theme::all()) {
-        for (bool dark : {false, true}) {
-            ScopedAppearance appearance(theme, dark);
-            Panels panels;
-            const QString suffix = theme.id + schemeName(dark);
-            ASSERT_TRUE(panels.queuePanel().isVisible());
-            EXPECT_EQ(panels.overlay().hasGlass(), theme.isGlass) << suffix.toStdString();
-            save(onDesktop(panels.overlay()), QStringLiteral("overlay-") + suffix);
-            save(onDesktop(panels.queuePanel()), QStringLiteral("paste-queue-panel-") + suffix);
-        }
-    }
+    forEachAppearance([&](const Theme& theme, bool dark) {
+        Panels panels;
+        const QString suffix = appearanceFileName(theme, dark);
+        ASSERT_TRUE(panels.queuePanel().isVisible());
+        EXPECT_EQ(panels.overlay().hasGlass(), theme.isGlass) << suffix.toStdString();
+        save(onDesktop(panels.overlay()), QStringLiteral("overlay-") + suffix);
+        save(onDesktop(panels.queuePanel()), QStringLiteral("paste-queue-panel-") + suffix);
+    });
 
     // A glass theme without a compositor: opaque, the corners cut by the mask. Keep-open: the
     // border in the accent.

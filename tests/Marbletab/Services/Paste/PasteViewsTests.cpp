@@ -10,6 +10,7 @@
 #include "PasteTestSupport.h"
 #include "Platform/UserDefaults.h"
 #include "support/WaitUntil.h"
+#include "support/ScopedAppearance.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -356,53 +357,46 @@ TEST_F(HUDFixture, CardAndToastFollowEveryThemeInLightAndDark)
     PasteFeedbackPresenter toast(dismissals.hook(), screen);
 
     AppearanceManager& appearance = AppearanceManager::shared();
-    ThemeManager& themes = ThemeManager::shared();
-    for (const Theme& theme : Theme::all()) {
-        for (bool dark : {false, true}) {
-            const QString name = theme.id + (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
-            SCOPED_TRACE(name.toStdString());
-            appearance.applyMode(dark ? AppearanceMode::dark : AppearanceMode::light);
-            themes.setSelected(theme);
-            processEvents();
-            EXPECT_EQ(textColour(hud->subtitleLabel()), theme.textSecondary.resolved(dark));
-            EXPECT_EQ(textColour(hud->bannerLabel()), theme.warning.resolved(dark));
-            EXPECT_EQ(textColour(hud->divider()), theme.hairline.resolved(dark));
-            EXPECT_EQ(textColour(hud->rows().last()->metaLabel()), theme.textSecondary.resolved(dark));
-            const QLabel* letter = hud->rows()[hud->rows().size() - 2]->findChild<ElidedLabel*>();
-            ASSERT_TRUE(letter);
-            EXPECT_TRUE(letter->text().startsWith(QStringLiteral("Dear Ms. Alvarez, thank you")));
-            EXPECT_TRUE(letter->text().endsWith(QChar(0x2026))) << "cut with an ellipsis, on one line";
-            const int lightness = iconLightness(hud->expandButton()->icon());
-            if (dark)
-                EXPECT_GT(lightness, 128) << "a dark icon on a dark card";
-            else
-                EXPECT_LT(lightness, 128) << "a light icon on a light card";
-            saveScreenshot(container.get(), QStringLiteral("hud-") + name);
-            // The list body shows the card's fill, as the header's margin does.
-            const QImage card = container->grab().toImage();
-            const QPoint inHeader = hud->header()->mapTo(container.get(), QPoint(4, 4));
-            const QPoint inList = hud->listBlock()->mapTo(container.get(), QPoint(4, 4));
-            EXPECT_EQ(card.pixelColor(inList), card.pixelColor(inHeader));
+    forEachAppearance([&](const Theme& theme, bool dark) {
+        const QString name = appearanceFileName(theme, dark);
+        SCOPED_TRACE(name.toStdString());
+        processEvents();
+        EXPECT_EQ(textColour(hud->subtitleLabel()), theme.textSecondary.resolved(dark));
+        EXPECT_EQ(textColour(hud->bannerLabel()), theme.warning.resolved(dark));
+        EXPECT_EQ(textColour(hud->divider()), theme.hairline.resolved(dark));
+        EXPECT_EQ(textColour(hud->rows().last()->metaLabel()), theme.textSecondary.resolved(dark));
+        const QLabel* letter = hud->rows()[hud->rows().size() - 2]->findChild<ElidedLabel*>();
+        ASSERT_TRUE(letter);
+        EXPECT_TRUE(letter->text().startsWith(QStringLiteral("Dear Ms. Alvarez, thank you")));
+        EXPECT_TRUE(letter->text().endsWith(QChar(0x2026))) << "cut with an ellipsis, on one line";
+        const int lightness = iconLightness(hud->expandButton()->icon());
+        if (dark)
+            EXPECT_GT(lightness, 128) << "a dark icon on a dark card";
+        else
+            EXPECT_LT(lightness, 128) << "a light icon on a light card";
+        saveScreenshot(container.get(), QStringLiteral("hud-") + name);
+        // The list body shows the card's fill, as the header's margin does.
+        const QImage card = container->grab().toImage();
+        const QPoint inHeader = hud->header()->mapTo(container.get(), QPoint(4, 4));
+        const QPoint inList = hud->listBlock()->mapTo(container.get(), QPoint(4, 4));
+        EXPECT_EQ(card.pixelColor(inList), card.pixelColor(inHeader));
 
-            toast.show(QStringLiteral("Paste blocked: the window in front changed. Click your target app, then "
-                                      "try again."),
-                       true);
-            EXPECT_EQ(toast.panel()->palette().color(QPalette::Window), appearance.palette(dark).color(QPalette::Window));
-            // Its corners are cut by the mask, and everything inside is opaque.
-            const QRegion outline = toast.panel()->mask();
-            ASSERT_FALSE(outline.isEmpty());
-            ASSERT_EQ(outline.boundingRect(), toast.panel()->rect()) << "the mask follows the toast's size";
-            EXPECT_FALSE(outline.contains(QPoint(0, 0)));
-            const QImage toastImage = toast.panel()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-            int translucent = 0;
-            for (const QRect& band : outline)
-                for (int y = band.top(); y <= band.bottom(); ++y)
-                    for (int x = band.left(); x <= band.right(); ++x)
-                        translucent += qAlpha(toastImage.pixel(x, y)) < 255;
-            EXPECT_EQ(translucent, 0);
-            saveScreenshot(toast.panel(), QStringLiteral("toast-") + name);
-        }
-    }
-    appearance.applyMode(AppearanceMode::system);
-    themes.setSelected(Theme::system());
+        toast.show(QStringLiteral("Paste blocked: the window in front changed. Click your target app, then "
+                                  "try again."),
+                   true);
+        EXPECT_EQ(toast.panel()->palette().color(QPalette::Window), appearance.palette(dark).color(QPalette::Window));
+        // Its corners are cut by the mask, and everything inside is opaque.
+        const QRegion outline = toast.panel()->mask();
+        ASSERT_FALSE(outline.isEmpty());
+        ASSERT_EQ(outline.boundingRect(), toast.panel()->rect()) << "the mask follows the toast's size";
+        EXPECT_FALSE(outline.contains(QPoint(0, 0)));
+        const QImage toastImage = toast.panel()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        int translucent = 0;
+        for (const QRect& band : outline)
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                for (int x = band.left(); x <= band.right(); ++x)
+                    translucent += qAlpha(toastImage.pixel(x, y)) < 255;
+        EXPECT_EQ(translucent, 0);
+        saveScreenshot(toast.panel(), QStringLiteral("toast-") + name);
+    });
 }

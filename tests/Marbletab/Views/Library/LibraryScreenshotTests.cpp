@@ -35,11 +35,6 @@ void save(const QImage& image, const QString& name)
     ASSERT_TRUE(image.save(dir + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
 }
 
-QString suffix(const Theme& theme, bool dark)
-{
-    return theme.id + (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
-}
-
 void fillLibrary(CaptureFixture& f)
 {
     SnippetManager& store = *f.snippets;
@@ -104,33 +99,30 @@ struct LibraryScreenshots : ::testing::Test {
 
 TEST_F(LibraryScreenshots, SnippetsEditorAndFillSheets)
 {
-    for (const Theme& theme : Theme::all()) {
-        for (const bool dark : {false, true}) {
-            ScopedAppearance appearance(theme, dark);
-            ThemedContainer host(ThemeManager::shared(), new QWidget);
-            SnippetsView sheet(SnippetsView::Dependencies{f.snippets.get(), [](const QString&) {}}, &host);
-            sheet.show();
-            settle();
-            save(sheet.grab().toImage(), QStringLiteral("snippets-") + suffix(theme, dark));
+    forEachAppearance([&](const Theme& theme, bool dark) {
+        ThemedContainer host(ThemeManager::shared(), new QWidget);
+        SnippetsView sheet(SnippetsView::Dependencies{f.snippets.get(), [](const QString&) {}}, &host);
+        sheet.show();
+        settle();
+        save(sheet.grab().toImage(), QStringLiteral("snippets-") + appearanceFileName(theme, dark));
 
-            sheet.edit(f.snippets->snippets()[1]);
-            settle();
-            ASSERT_TRUE(sheet.editSheet());
-            save(sheet.editSheet()->grab().toImage(), QStringLiteral("snippet-editor-") + suffix(theme, dark));
-            sheet.editSheet()->close();
+        sheet.edit(f.snippets->snippets()[1]);
+        settle();
+        ASSERT_TRUE(sheet.editSheet());
+        save(sheet.editSheet()->grab().toImage(), QStringLiteral("snippet-editor-") + appearanceFileName(theme, dark));
+        sheet.editSheet()->close();
 
-            sheet.copy(f.snippets->snippets()[1]);
-            settle();
-            PlaceholderFillView* fill = sheet.fillSheet();
-            ASSERT_TRUE(fill);
-            QTest::keyClicks(fill->fields()[0], QStringLiteral("Ms. Okonkwo-Lindgren"));
-            QTest::keyClicks(fill->fields()[1], QStringLiteral("Thursday, 14 November"));
-            settle();
-            save(fill->grab().toImage(), QStringLiteral("placeholder-fill-") + suffix(theme, dark));
-            fill->close();
-            settle();
-        }
-    }
+        sheet.copy(f.snippets->snippets()[1]);
+        settle();
+        PlaceholderFillView* fill = sheet.fillSheet();
+        ASSERT_TRUE(fill);
+        QTest::keyClicks(fill->fields()[0], QStringLiteral("Ms. Okonkwo-Lindgren"));
+        QTest::keyClicks(fill->fields()[1], QStringLiteral("Thursday, 14 November"));
+        settle();
+        save(fill->grab().toImage(), QStringLiteral("placeholder-fill-") + appearanceFileName(theme, dark));
+        fill->close();
+        settle();
+    });
     // The empty state and the editor's error line, once each way.
     for (const bool dark : {false, true}) {
         ScopedAppearance appearance(Theme::system(), dark);
@@ -139,72 +131,66 @@ TEST_F(LibraryScreenshots, SnippetsEditorAndFillSheets)
         sheet.show();
         QTest::keyClicks(sheet.searchField(), QStringLiteral("nothing matches this"));
         settle();
-        save(sheet.grab().toImage(), QStringLiteral("snippets-empty-") + suffix(Theme::system(), dark));
+        save(sheet.grab().toImage(), QStringLiteral("snippets-empty-") + appearanceFileName(Theme::system(), dark));
         SnippetEditView editor(nullptr, [](const std::shared_ptr<Snippet>&) { throw std::runtime_error("full"); }, &host);
         editor.show();
         QTest::keyClicks(editor.nameField(), QStringLiteral("Out-of-office reply"));
         editor.contentEditor()->setPlainText(QStringLiteral("I am away until {{date}}."));
         editor.save();
         settle();
-        save(editor.grab().toImage(), QStringLiteral("snippet-editor-error-") + suffix(Theme::system(), dark));
+        save(editor.grab().toImage(), QStringLiteral("snippet-editor-error-") + appearanceFileName(Theme::system(), dark));
     }
 }
 
 TEST_F(LibraryScreenshots, GroupWindow)
 {
-    for (const Theme& theme : Theme::all()) {
-        for (const bool dark : {false, true}) {
-            ScopedAppearance appearance(theme, dark);
-            GroupManagementWindowController controller({[this] {
-                                                            return GroupManagementModel::Dependencies{f.snippets.get(),
-                                                                                                      {}};
-                                                        },
-                                                        [](QWidget* window) { window->show(); },
-                                                        [] { return nullptr; }});
-            controller.show(3, [](const QUuid&) {});
+    forEachAppearance([&](const Theme& theme, bool dark) {
+        GroupManagementWindowController controller({[this] {
+                                                        return GroupManagementModel::Dependencies{f.snippets.get(),
+                                                                                                  {}};
+                                                    },
+                                                    [](QWidget* window) { window->show(); },
+                                                    [] { return nullptr; }});
+        controller.show(3, [](const QUuid&) {});
+        settle();
+        GroupManagementView* view = controller.view();
+        QTest::keyClicks(view->nameField(), QStringLiteral("Trip to Lisbon"));
+        settle();
+        save(controller.window()->grab().toImage(), QStringLiteral("groups-") + appearanceFileName(theme, dark));
+        // One row renames while the last one asks.
+        const auto rowButton = [&](int row, LibraryRowDelegate::Button button) {
+            const QRect rect = view->list()->visualRect(view->list()->model()->index(row, 0));
+            QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {},
+                              LibraryRowDelegate::buttonRect(rect, button).center());
             settle();
-            GroupManagementView* view = controller.view();
-            QTest::keyClicks(view->nameField(), QStringLiteral("Trip to Lisbon"));
-            settle();
-            save(controller.window()->grab().toImage(), QStringLiteral("groups-") + suffix(theme, dark));
-            // One row renames while the last one asks.
-            const auto rowButton = [&](int row, LibraryRowDelegate::Button button) {
-                const QRect rect = view->list()->visualRect(view->list()->model()->index(row, 0));
-                QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {},
-                                  LibraryRowDelegate::buttonRect(rect, button).center());
-                settle();
-            };
-            rowButton(3, LibraryRowDelegate::Button::remove);
-            save(controller.window()->grab().toImage(), QStringLiteral("groups-confirm-") + suffix(theme, dark));
-            rowButton(2, LibraryRowDelegate::Button::edit);
-            save(controller.window()->grab().toImage(), QStringLiteral("groups-rename-") + suffix(theme, dark));
-            controller.close();
-            settle();
-        }
-    }
+        };
+        rowButton(3, LibraryRowDelegate::Button::remove);
+        save(controller.window()->grab().toImage(), QStringLiteral("groups-confirm-") + appearanceFileName(theme, dark));
+        rowButton(2, LibraryRowDelegate::Button::edit);
+        save(controller.window()->grab().toImage(), QStringLiteral("groups-rename-") + appearanceFileName(theme, dark));
+        controller.close();
+        settle();
+    });
 }
 
 TEST_F(LibraryScreenshots, SmartListSheet)
 {
-    for (const Theme& theme : Theme::all()) {
-        for (const bool dark : {false, true}) {
-            ScopedAppearance appearance(theme, dark);
-            ThemedContainer host(ThemeManager::shared(), new QWidget);
-            SmartListManagementView sheet(
-                {f.snippets.get(),
-                 {[this]() -> const SmartListMatchCounter::ItemList& { return f.manager->items(); },
-                  [] { return QDateTime::currentDateTimeUtc(); }}},
-                &host);
-            sheet.show();
-            settle();
-            save(sheet.grab().toImage(), QStringLiteral("smart-lists-") + suffix(theme, dark));
-            // Editing the first list, with a pattern that is no regular expression.
-            sheet.form().beginEditing(sheet.form().rows().front());
-            sheet.form().setValue(0, QStringLiteral("INV-(\\d+"));
-            sheet.form().askToDelete(sheet.form().rows().back());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.counter().isCounting(); }, 10000));
-            settle();
-            save(sheet.grab().toImage(), QStringLiteral("smart-lists-editing-") + suffix(theme, dark));
-        }
-    }
+    forEachAppearance([&](const Theme& theme, bool dark) {
+        ThemedContainer host(ThemeManager::shared(), new QWidget);
+        SmartListManagementView sheet(
+            {f.snippets.get(),
+             {[this]() -> const SmartListMatchCounter::ItemList& { return f.manager->items(); },
+              [] { return QDateTime::currentDateTimeUtc(); }}},
+            &host);
+        sheet.show();
+        settle();
+        save(sheet.grab().toImage(), QStringLiteral("smart-lists-") + appearanceFileName(theme, dark));
+        // Editing the first list, with a pattern that is no regular expression.
+        sheet.form().beginEditing(sheet.form().rows().front());
+        sheet.form().setValue(0, QStringLiteral("INV-(\\d+"));
+        sheet.form().askToDelete(sheet.form().rows().back());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.counter().isCounting(); }, 10000));
+        settle();
+        save(sheet.grab().toImage(), QStringLiteral("smart-lists-editing-") + appearanceFileName(theme, dark));
+    });
 }

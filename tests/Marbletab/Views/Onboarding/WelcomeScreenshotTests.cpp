@@ -28,13 +28,10 @@ void render(WelcomeFixture& f, const QString& hotkey, const QString& name)
 
 TEST(WelcomeScreenshots, EveryThemeLightAndDark)
 {
-    for (const Theme& theme : Theme::all()) {
-        for (bool dark : {false, true}) {
-            ScopedAppearance appearance(theme, dark);
-            WelcomeFixture f;
-            render(f, "Super+Shift+V", QStringLiteral("welcome-%1-%2").arg(theme.id, dark ? "dark" : "light"));
-        }
-    }
+    forEachAppearance([&](const Theme& theme, bool dark) {
+        WelcomeFixture f;
+        render(f, "Super+Shift+V", "welcome-" + appearanceFileName(theme, dark));
+    });
 }
 
 TEST(WelcomeScreenshots, GrantedWithoutATrayAndWithALongShortcut)

@@ -15,6 +15,7 @@
 #include "Marbletab/Views/Overlay/OverlayController.h"
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
 #include "ViewModelTestSupport.h"
+#include "support/ScopedAppearance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -179,9 +180,9 @@ struct ContentScreenshots : ::testing::Test, ViewModelFixture {
 TEST_F(ContentScreenshots, EveryThemeLightAndDark)
 {
     std::vector<Cell> cells;
-    for (const Theme& theme : Theme::all())
-        for (bool dark : {false, true})
-            cells.push_back({theme.name + (dark ? " — dark" : " — light"), render(theme, dark)});
+    forEachAppearance([&](const Theme& theme, bool dark) {
+        cells.push_back({appearanceCaption(theme, dark), render(theme, dark)});
+    });
     save(sheet(cells, 4), QStringLiteral("overlay-themes"));
 }
 
@@ -195,9 +196,9 @@ TEST_F(ContentScreenshots, TheDemoSetsInEveryThemeLightAndDark)
     for (const auto& [name, items] : sets) {
         capture.manager->setItems(ClipboardManager::ItemList(items.begin(), items.end()));
         std::vector<Cell> cells;
-        for (const Theme& theme : Theme::all())
-            for (bool dark : {false, true})
-                cells.push_back({theme.name + (dark ? " — dark" : " — light"), render(theme, dark)});
+        forEachAppearance([&](const Theme& theme, bool dark) {
+            cells.push_back({appearanceCaption(theme, dark), render(theme, dark)});
+        });
         save(sheet(cells, 4), QStringLiteral("overlay-demo-") + QString::fromLatin1(name));
     }
 }
@@ -255,23 +256,22 @@ TEST_F(ContentScreenshots, TagCompleterAndAddTagSheet)
     reload();
     const auto tagged = viewModel->filteredItems().front();
     std::vector<Cell> cells;
-    for (const Theme& theme : Theme::all())
-        for (bool dark : {false, true}) {
-            QImage sheetImage;
-            const QImage overlayImage = render(theme, dark, [&](ContentView& view) {
-                view.applySearchQuery(QStringLiteral("#"));
-                view.hoverCompletion(1);
-                view.openAddTagSheet(tagged);
-                AddTagSheet* tagSheet = view.addTagSheet();
-                ASSERT_TRUE(tagSheet);
-                tagSheet->field()->setText(QStringLiteral("Alvarez & Co"));
-                settle();
-                sheetImage = tagSheet->grab().toImage();
-                tagSheet->reject();
-            });
-            const QString name = theme.name + (dark ? " — dark" : " — light");
-            cells.push_back({name, overlayImage});
-            cells.push_back({name + " — add tag", sheetImage});
-        }
+    forEachAppearance([&](const Theme& theme, bool dark) {
+        QImage sheetImage;
+        const QImage overlayImage = render(theme, dark, [&](ContentView& view) {
+            view.applySearchQuery(QStringLiteral("#"));
+            view.hoverCompletion(1);
+            view.openAddTagSheet(tagged);
+            AddTagSheet* tagSheet = view.addTagSheet();
+            ASSERT_TRUE(tagSheet);
+            tagSheet->field()->setText(QStringLiteral("Alvarez & Co"));
+            settle();
+            sheetImage = tagSheet->grab().toImage();
+            tagSheet->reject();
+        });
+        const QString name = appearanceCaption(theme, dark);
+        cells.push_back({name, overlayImage});
+        cells.push_back({name + " — add tag", sheetImage});
+    });
     save(sheet(cells, 4), QStringLiteral("overlay-tag-completer-and-sheet"));
 }

@@ -17,6 +17,7 @@
 #include "OverlayTestSupport.h"
 #include "Platform/IconTheme.h"
 #include "Platform/UserDefaults.h"
+#include "support/ScopedAppearance.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -123,10 +124,9 @@ struct ScreenshotFixture : ::testing::Test {
     void allThemes(const QString& name, const Make& make, QSize size, const std::function<void(QWidget*)>& prepare = {})
     {
         std::vector<Cell> cells;
-        for (const Theme& theme : Theme::all()) {
-            for (bool dark : {false, true})
-                cells.push_back({theme.name + (dark ? " — dark" : " — light"), render(theme, dark, make, size, prepare)});
-        }
+        forEachAppearance([&](const Theme& theme, bool dark) {
+            cells.push_back({appearanceCaption(theme, dark), render(theme, dark, make, size, prepare)});
+        });
         save(sheet(cells, 2), name);
     }
 };
@@ -245,32 +245,28 @@ TEST_F(ScreenshotFixture, Pickers)
 TEST_F(ScreenshotFixture, ContextMenu)
 {
     std::vector<Cell> cells;
-    for (const Theme& theme : Theme::all()) {
-        for (bool dark : {false, true}) {
-            AppearanceManager::shared().applyMode(dark ? AppearanceMode::dark : AppearanceMode::light);
-            ThemeManager::shared().setSelected(theme);
-            ThemedContainer container(ThemeManager::shared(), new QWidget);
-            const ItemPtr it = item("Dear Ms. Alvarez,");
-            ItemContextMenu menu(ItemContextMenuModel::build(menuInputs()), it, {it}, {}, &container);
-            menu.adjustSize();
-            QMenu* groups = nullptr;
-            for (QAction* action : menu.actions()) {
-                if (action->menu() && action->text().contains("Group"))
-                    groups = action->menu();
-            }
-            ASSERT_TRUE(groups);
-            groups->adjustSize();
-            const QImage main = menu.grab().toImage();
-            const QImage sub = groups->grab().toImage();
-            QImage both(main.width() + sub.width() + 8, qMax(main.height(), sub.height()), QImage::Format_ARGB32_Premultiplied);
-            both.fill(theme.solidSurface.resolved(dark));
-            QPainter painter(&both);
-            painter.drawImage(0, 0, main);
-            painter.drawImage(main.width() + 8, 0, sub);
-            painter.end();
-            cells.push_back({theme.name + (dark ? " — dark" : " — light"), both});
+    forEachAppearance([&](const Theme& theme, bool dark) {
+        ThemedContainer container(ThemeManager::shared(), new QWidget);
+        const ItemPtr it = item("Dear Ms. Alvarez,");
+        ItemContextMenu menu(ItemContextMenuModel::build(menuInputs()), it, {it}, {}, &container);
+        menu.adjustSize();
+        QMenu* groups = nullptr;
+        for (QAction* action : menu.actions()) {
+            if (action->menu() && action->text().contains("Group"))
+                groups = action->menu();
         }
-    }
+        ASSERT_TRUE(groups);
+        groups->adjustSize();
+        const QImage main = menu.grab().toImage();
+        const QImage sub = groups->grab().toImage();
+        QImage both(main.width() + sub.width() + 8, qMax(main.height(), sub.height()), QImage::Format_ARGB32_Premultiplied);
+        both.fill(theme.solidSurface.resolved(dark));
+        QPainter painter(&both);
+        painter.drawImage(0, 0, main);
+        painter.drawImage(main.width() + 8, 0, sub);
+        painter.end();
+        cells.push_back({appearanceCaption(theme, dark), both});
+    });
     save(sheet(cells, 2), "context-menu");
 }
 

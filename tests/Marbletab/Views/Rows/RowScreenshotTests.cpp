@@ -231,16 +231,13 @@ struct RowsFixture : ::testing::Test {
 
 TEST_F(RowsFixture, EveryKindInEveryDensityThemeAndScheme)
 {
-    for (const Theme& theme : Theme::all()) {
-        for (const bool dark : {false, true}) {
-            ScopedAppearance appearance(theme, dark);
-            for (const PanelDensity density : allPanelDensities) {
-                const bool hover = density == PanelDensity::full;
-                const QImage image = renderList(density, hover);
-                save(image, QStringLiteral("rows-%1-%2-%3").arg(toString(density), theme.id, schemeName(dark)));
-            }
+    forEachAppearance([&](const Theme& theme, bool dark) {
+        for (const PanelDensity density : allPanelDensities) {
+            const bool hover = density == PanelDensity::full;
+            const QImage image = renderList(density, hover);
+            save(image, QStringLiteral("rows-%1-%2-%3").arg(toString(density), theme.id, schemeName(dark)));
         }
-    }
+    });
     // The rows checked their files: present, moved away, on a drive that is not connected.
     const auto fileState = [&](int index) { return states->state(items[std::size_t(index)]->id())->fileInfo->state; };
     EXPECT_EQ(fileState(6), ClipboardItemRow::RowFileState::ok);

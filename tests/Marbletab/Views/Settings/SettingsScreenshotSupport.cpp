@@ -6,6 +6,7 @@
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Settings/SettingsHighlight.h"
 #include "Marbletab/Views/Settings/SettingsView.h"
+#include "support/ScopedAppearance.h"
 
 #include <QDir>
 #include <QPainter>
@@ -51,48 +52,44 @@ void SettingsScreenshots::window(const QString& name, SettingsTab tab,
                                  const std::function<void(Fixture&, SettingsView&)>& prepare)
 {
     std::vector<Cell> cells;
-    for (const Theme& theme : Theme::all()) {
-        for (bool dark : {false, true}) {
-            AppearanceManager::shared().applyMode(dark ? AppearanceMode::dark : AppearanceMode::light);
-            ThemeManager::shared().setSelected(theme);
-            Fixture fixture;
-            SettingsKeys::historyCleanupArmed.write(fixture.defaults, true);
-            SettingsKeys::historyRetentionDays.write(fixture.defaults, 90);
-            fixture.registered = true;
-            SettingsKeys::enableNotifications.write(fixture.defaults, false);
-            SettingsKeys::allowQuit.write(fixture.defaults, false);
-            fixture.tools.writeExport = []() -> std::pair<std::optional<DataTools::Written>, QString> {
-                return {DataTools::Written{QStringLiteral("/home/alexandra.montgomery-whitfield/Documents/Tovan "
-                                                          "Backups/Tovan_Export_1772366400.123456.json"),
-                                           12873},
-                        QString()};
-            };
-            fixture.router.setSelectedTab(tab);
-            KeyboardBinders binders(fixture.defaults);
-            binders_ = &binders;
-            SettingsPanes::Dependencies panes = fixture.panes();
-            binders.attach(panes);
-            auto* view = new SettingsView(panes, fixture.router);
-            ThemedContainer container(ThemeManager::shared(), view);
-            container.resize(700, 760);
-            container.show();
+    forEachAppearance([&](const Theme& theme, bool dark) {
+        Fixture fixture;
+        SettingsKeys::historyCleanupArmed.write(fixture.defaults, true);
+        SettingsKeys::historyRetentionDays.write(fixture.defaults, 90);
+        fixture.registered = true;
+        SettingsKeys::enableNotifications.write(fixture.defaults, false);
+        SettingsKeys::allowQuit.write(fixture.defaults, false);
+        fixture.tools.writeExport = []() -> std::pair<std::optional<DataTools::Written>, QString> {
+            return {DataTools::Written{QStringLiteral("/home/alexandra.montgomery-whitfield/Documents/Tovan "
+                                                      "Backups/Tovan_Export_1772366400.123456.json"),
+                                       12873},
+                    QString()};
+        };
+        fixture.router.setSelectedTab(tab);
+        KeyboardBinders binders(fixture.defaults);
+        binders_ = &binders;
+        SettingsPanes::Dependencies panes = fixture.panes();
+        binders.attach(panes);
+        auto* view = new SettingsView(panes, fixture.router);
+        ThemedContainer container(ThemeManager::shared(), view);
+        container.resize(700, 760);
+        container.show();
+        spin();
+        if (prepare) {
+            prepare(fixture, *view);
             spin();
-            if (prepare) {
-                prepare(fixture, *view);
-                spin();
-                // A deep link is shot once its scroll has stopped, with its glow at the height.
-                if (const auto anchor = fixture.router.pendingHighlight()) {
-                    auto* scroll = view->findChild<QPropertyAnimation*>();
-                    waitUntil([&] {
-                        QWidget* control = view->anchoredControl(*anchor);
-                        return control && glowOf(control)->opacity() > 0.27 &&
-                               scroll->state() == QAbstractAnimation::Stopped;
-                    });
-                }
+            // A deep link is shot once its scroll has stopped, with its glow at the height.
+            if (const auto anchor = fixture.router.pendingHighlight()) {
+                auto* scroll = view->findChild<QPropertyAnimation*>();
+                waitUntil([&] {
+                    QWidget* control = view->anchoredControl(*anchor);
+                    return control && glowOf(control)->opacity() > 0.27 &&
+                           scroll->state() == QAbstractAnimation::Stopped;
+                });
             }
-            cells.push_back({theme.name + (dark ? " — dark" : " — light"), container.grab().toImage()});
         }
-    }
+        cells.push_back({appearanceCaption(theme, dark), container.grab().toImage()});
+    });
     saveSheet(cells, name);
 }
 

@@ -16,6 +16,7 @@
 #include "Chordwell/RecordingTextField.h"
 #include "Chordwell/ShortcutRecorder.h"
 #include "support/XKeyPress.h"
+#include "support/ScopedAppearance.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -93,18 +94,14 @@ TEST_F(SettingsScreenshots, CleanupQuestion)
     };
     for (const auto& [name, pending] : states) {
         std::vector<Cell> cells;
-        for (const Theme& theme : Theme::all()) {
-            for (bool dark : {false, true}) {
-                AppearanceManager::shared().applyMode(dark ? AppearanceMode::dark : AppearanceMode::light);
-                ThemeManager::shared().setSelected(theme);
-                ThemedContainer host(ThemeManager::shared(), new QWidget);
-                RetentionNarrowingSheet sheet(host.content());
-                sheet.setContent(pending.message(), pending.confirmTitle());
-                sheet.show();
-                spin();
-                cells.push_back({theme.name + (dark ? " — dark" : " — light"), sheet.grab().toImage()});
-            }
-        }
+        forEachAppearance([&](const Theme& theme, bool dark) {
+            ThemedContainer host(ThemeManager::shared(), new QWidget);
+            RetentionNarrowingSheet sheet(host.content());
+            sheet.setContent(pending.message(), pending.confirmTitle());
+            sheet.show();
+            spin();
+            cells.push_back({appearanceCaption(theme, dark), sheet.grab().toImage()});
+        });
         saveSheet(cells, name);
     }
 }

@@ -10,6 +10,7 @@
 #include "Marbletab/Views/Settings/AddRuleSheet.h"
 #include "Marbletab/Views/Settings/PresetEditSheet.h"
 #include "Marbletab/Views/Settings/SettingsView.h"
+#include "support/ScopedAppearance.h"
 
 #include <QLineEdit>
 
@@ -46,19 +47,15 @@ template <class Sheet>
 void sheetShots(const QString& name, const std::function<Sheet*(Fixture&, QWidget*)>& make)
 {
     std::vector<Cell> cells;
-    for (const Theme& theme : Theme::all()) {
-        for (bool dark : {false, true}) {
-            AppearanceManager::shared().applyMode(dark ? AppearanceMode::dark : AppearanceMode::light);
-            ThemeManager::shared().setSelected(theme);
-            Fixture fixture;
-            ThemedContainer host(ThemeManager::shared(), new QWidget);
-            Sheet* sheet = make(fixture, host.content());
-            sheet->show();
-            spin();
-            cells.push_back({theme.name + (dark ? " — dark" : " — light"), sheet->grab().toImage()});
-            delete sheet;
-        }
-    }
+    forEachAppearance([&](const Theme& theme, bool dark) {
+        Fixture fixture;
+        ThemedContainer host(ThemeManager::shared(), new QWidget);
+        Sheet* sheet = make(fixture, host.content());
+        sheet->show();
+        spin();
+        cells.push_back({appearanceCaption(theme, dark), sheet->grab().toImage()});
+        delete sheet;
+    });
     saveSheet(cells, name);
 }
 

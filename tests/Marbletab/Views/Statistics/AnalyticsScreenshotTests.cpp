@@ -17,21 +17,18 @@ TEST(AnalyticsScreenshots, AMonthOfDataInEveryThemeLightAndDark)
 {
     AnalyticsFixture f;
     f.fillMonth();
-    for (const Theme& theme : Theme::all()) {
-        for (bool dark : {false, true}) {
-            ScopedAppearance appearance(theme, dark);
-            QWidget window;
-            auto* layout = new QVBoxLayout(&window);
-            layout->setContentsMargins(0, 0, 0, 0);
-            auto* view = new AnalyticsView(*f.manager);
-            layout->addWidget(new ThemedContainer(ThemeManager::shared(), view));
-            window.resize(700, 1100);
-            window.show();
-            QCoreApplication::processEvents();
-            const QImage image = saveScreenshot(window, TOVAN_SCREENSHOT_DIR,
-                                                QStringLiteral("analytics-month-%1-%2").arg(theme.id, dark ? "dark" : "light"));
-            EXPECT_EQ(image.size(), window.size() * image.devicePixelRatio());
-            EXPECT_EQ(view->cardColumns(), 3);
-        }
-    }
+    forEachAppearance([&](const Theme& theme, bool dark) {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new AnalyticsView(*f.manager);
+        layout->addWidget(new ThemedContainer(ThemeManager::shared(), view));
+        window.resize(700, 1100);
+        window.show();
+        QCoreApplication::processEvents();
+        const QImage image = saveScreenshot(window, TOVAN_SCREENSHOT_DIR,
+                                            "analytics-month-" + appearanceFileName(theme, dark));
+        EXPECT_EQ(image.size(), window.size() * image.devicePixelRatio());
+        EXPECT_EQ(view->cardColumns(), 3);
+    });
 }
