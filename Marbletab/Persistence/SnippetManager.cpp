@@ -1,5 +1,6 @@
 #include "Marbletab/Persistence/SnippetManager.h"
 
+#include "Marbletab/Models/CaptureRules.h"
 #include "Marbletab/Models/ModelConversion.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
@@ -389,36 +390,7 @@ bool SnippetManager::ensureSavedGroup()
 
 std::optional<QString> SnippetManager::applyRules(const QString& text) const
 {
-    return applyRules(rules_, text);
-}
-
-std::vector<std::shared_ptr<ClipboardRule>> SnippetManager::rulesSnapshot() const
-{
-    std::vector<std::shared_ptr<ClipboardRule>> copies;
-    for (const auto& rule : rules_) {
-        if (!rule->isEnabled())
-            continue;
-        auto copy = std::make_shared<ClipboardRule>(rule->id(), rule->name(), rule->pattern(),
-                                                    ClipboardRule::RuleAction::trim);
-        copy->setActionRaw(rule->actionRaw()); // as stored, unknown actions included
-        copies.push_back(std::move(copy));
-    }
-    return copies;
-}
-
-std::optional<QString> SnippetManager::applyRules(const std::vector<std::shared_ptr<ClipboardRule>>& rules,
-                                                  const QString& text)
-{
-    QString working = text;
-    for (const auto& rule : rules) {
-        if (!rule->isEnabled())
-            continue;
-        std::optional<QString> result = rule->apply(working);
-        if (!result)
-            return std::nullopt;
-        working = std::move(*result);
-    }
-    return working;
+    return CaptureRules::apply(rules_, text);
 }
 
 ClipboardCollection* SnippetManager::findCollection(const QUuid& id) const

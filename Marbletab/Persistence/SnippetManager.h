@@ -94,11 +94,6 @@ public:
     // Capture rules and group membership.
     // The text after every enabled rule in order, or nothing when a rule blocks it.
     std::optional<QString> applyRules(const QString& text) const;
-    // The same over `rules`; any thread, given rules no other thread changes (see rulesSnapshot).
-    static std::optional<QString> applyRules(const std::vector<std::shared_ptr<ClipboardRule>>& rules,
-                                             const QString& text);
-    // The enabled rules in order, as copies that belong to no store.
-    std::vector<std::shared_ptr<ClipboardRule>> rulesSnapshot() const;
     void addItemToCollection(const QUuid& itemID, const QUuid& collectionID);
     // Adds the items the collection does not hold yet, in order, with one save and one change.
     void addItemsToCollection(const QList<QUuid>& itemIDs, const QUuid& collectionID);

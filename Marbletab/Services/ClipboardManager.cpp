@@ -11,6 +11,7 @@
 #include "Marbletab/Services/VolumeMonitor.h"
 #include "Marbletab/Utilities/Calendar.h"
 #include "Platform/Logging.h"
+#include "Platform/ObjectStore/StoreEngine.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserNotifications.h"
@@ -283,7 +284,8 @@ void ClipboardManager::addItem(const ItemPtr& item)
     if (largeImage)
         container.prewriteExternal(ClipboardItem::Fields::imageData, *image, std::move(writtenAhead));
     else
-        container.prewriteLongText(ClipboardItem::Fields::content, item->content(), std::move(writtenAhead));
+        container.engine().prewriteLongText(ClipboardItem::entity(), ClipboardItem::Fields::content.index,
+                                            item->content(), std::move(writtenAhead));
 }
 
 void ClipboardManager::insertReadyCaptures()

@@ -4,6 +4,7 @@
 // main thread only keeps the order: no other copy is taken until the long one is in.
 #include "Marbletab/Services/ClipboardManager.h"
 
+#include "Marbletab/Models/CaptureRules.h"
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
 #include "Marbletab/Utilities/TextUtilities.h"
@@ -32,7 +33,7 @@ struct ClipboardManager::LongTextVerdict {
             verdict.outcome = Outcome::sensitive;
             return verdict;
         }
-        std::optional<QString> processed = SnippetManager::applyRules(rules, copied);
+        std::optional<QString> processed = CaptureRules::apply(rules, copied);
         if (!processed) {
             verdict.outcome = Outcome::blockedByRule;
             return verdict;
@@ -68,7 +69,7 @@ void ClipboardManager::captureLongText(const QString& text, const std::optional<
     const bool blockPasswords = SettingsKeys::blockPasswords.read(*d_.settings);
     const bool blockBanking = SettingsKeys::blockBankingInfo.read(*d_.settings);
     QThreadPool::globalInstance()->start([this, alive = std::weak_ptr<int>(lifetime_), text, blockPasswords,
-                                          blockBanking, rules = d_.snippets->rulesSnapshot(), rich, source,
+                                          blockBanking, rules = CaptureRules::snapshot(d_.snippets->rules()), rich, source,
                                           capturedAt] {
         LongTextVerdict verdict = LongTextVerdict::examine(text, blockPasswords, blockBanking, rules);
         QMetaObject::invokeMethod(
