@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 #include <vector>
 
 struct sqlite3;
@@ -70,9 +69,6 @@ public:
     // gives it the reserved row id and writes no bytes again. Bytes no save takes are removed by
     // a later save once nothing else holds them, and at the next opening.
     void prewriteExternal(const EntityType& entity, int field, const QByteArray& bytes, std::function<void()> done);
-    // The same for a long text of an on-demand text field: its side row is written ahead, and the
-    // save of the model holding this very string writes only the model's row.
-    void prewriteLongText(const EntityType& entity, int field, const QString& text, std::function<void()> done);
 
     // Reads one external byte field of a saved row (absent when the row or its bytes are gone).
     std::optional<QByteArray> loadExternal(const EntityType& entity, qint64 rowID, int field);
@@ -104,8 +100,6 @@ public:
     void setBusyTimeout(int milliseconds);
 
 private:
-    void prewrite(const EntityType& entity, int field, std::variant<QByteArray, QString> value, std::function<void()> done);
-
     struct Private;
     std::unique_ptr<Private> d;
     quint64 storeID_;
