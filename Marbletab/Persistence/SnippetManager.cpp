@@ -1,5 +1,6 @@
 #include "Marbletab/Persistence/SnippetManager.h"
 
+#include "Marbletab/Models/CaptureRules.h"
 #include "Marbletab/Models/ModelConversion.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
@@ -389,16 +390,7 @@ bool SnippetManager::ensureSavedGroup()
 
 std::optional<QString> SnippetManager::applyRules(const QString& text) const
 {
-    QString working = text;
-    for (const auto& rule : rules_) {
-        if (!rule->isEnabled())
-            continue;
-        std::optional<QString> result = rule->apply(working);
-        if (!result)
-            return std::nullopt;
-        working = std::move(*result);
-    }
-    return working;
+    return CaptureRules::apply(rules_, text);
 }
 
 ClipboardCollection* SnippetManager::findCollection(const QUuid& id) const

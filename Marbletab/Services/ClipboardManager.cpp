@@ -69,7 +69,9 @@ ClipboardManager::Dependencies ClipboardManager::Dependencies::live()
     d.notify = [](const QString& message) {
         platform::UserNotifications::shared().post(QStringLiteral("Tovan"), message);
     };
-    d.recordClipboard = [](const ClipboardItem& item) { AnalyticsManager::shared().recordClipboard(item); };
+    d.recordClipboard = [](const ClipboardItem& item, qsizetype characters) {
+        AnalyticsManager::shared().recordClipboard(item, characters);
+    };
     d.isDemoActive = [] { return DemoModeController::shared().isActive(); };
     d.bufferCapture = [](const ItemPtr& item) { DemoModeController::shared().bufferCapture(item); };
     d.isTestRun = [] { return platform::isTestRun(); };
@@ -89,7 +91,7 @@ ClipboardManager::ClipboardManager(Dependencies dependencies, QObject* parent)
     : QObject(parent), d_(std::move(dependencies)), cleanupDefaults_(d_.settings)
 {
     if (!d_.recordClipboard)
-        d_.recordClipboard = [](const ClipboardItem&) {};
+        d_.recordClipboard = [](const ClipboardItem&, qsizetype) {};
     if (!d_.isDemoActive)
         d_.isDemoActive = [] { return false; };
     if (!d_.bufferCapture)
@@ -216,17 +218,25 @@ void ClipboardManager::pollTick()
 
 void ClipboardManager::captureNewCopies()
 {
+    if (longTextInHand_)
+        return; // the copies after it are taken once it is in, in the order they were made
     const qint64 current = d_.pasteboard->changeCount();
-    if (current == changeCount_)
+    const bool moved = current != changeCount_;
+    if (!moved && !copiesMayWait_)
         return;
     changeCount_ = current;
+    copiesMayWait_ = false;
     bool captured = false;
     while (d_.pasteboard->takeNextCopy()) {
         captureClipboard();
         d_.pasteboard->releaseReadContents();
         captured = true;
+        if (longTextInHand_) {
+            copiesMayWait_ = true;
+            return;
+        }
     }
-    if (!captured) {
+    if (!captured && moved) {
         captureClipboard();
         d_.pasteboard->releaseReadContents();
     }

@@ -60,8 +60,8 @@ public:
         std::function<void(const QUuid& itemID)> discardItemFiles;
         // Tells the user something that needs their attention (a desktop notification).
         std::function<void(const QString& message)> notify;
-        // Usage statistics: counts a captured text item.
-        std::function<void(const ClipboardItem&)> recordClipboard;
+        // Usage statistics: counts a captured text item of `characters` user-perceived characters.
+        std::function<void(const ClipboardItem&, qsizetype characters)> recordClipboard;
         // Demo mode: whether it shows its own data, and where captures wait meanwhile.
         std::function<bool()> isDemoActive;
         std::function<void(const ItemPtr&)> bufferCapture;
@@ -114,6 +114,11 @@ public:
     static bool shouldSkipForMarkers(const QStringList& types);
     bool isExcludedApp(const QString& appName) const;
     bool shouldBlockContent(const QString& text) const;
+    // The same test under the settings given; any thread.
+    static bool blocksContent(const QString& text, bool blockPasswords, bool blockBanking);
+    // Equal for canonically equivalent texts, different otherwise; any thread.
+    static QByteArray normalizedDigest(const QString& text);
+    static bool sameText(const QString& a, const QString& b);
     // The words whose presence anywhere in a copied text, in any letter case, blocks it while
     // "blockPasswords" is on.
     static const QStringList& passwordKeywords();
@@ -131,6 +136,9 @@ public:
     static constexpr qint64 richDataCap = 2'000'000;
     // Images from this size on are written into the store off the main thread before their save.
     static constexpr qsizetype largeImageBytes = 1024 * 1024;
+    // Texts from this length (UTF-16 units) on are filtered, examined and written into the store
+    // off the main thread; the copies made after one wait until it is in (see captureLongText).
+    static constexpr qsizetype longTextLength = 128 * 1024;
 
     // --- Retention -----------------------------------------------------------------------------
     static int retentionDays(const platform::UserDefaults& defaults);
@@ -234,6 +242,18 @@ private:
     bool privacySettingsAllowCapture();
     void applyPrivacyMode(bool on);
     void addItem(const ItemPtr& item);
+    // The rtf and html forms of the copy being read, within richDataCap.
+    struct RichForms {
+        std::optional<QByteArray> rtf;
+        std::optional<QByteArray> html;
+    };
+    static RichForms keptRichForms(platform::Pasteboard& pasteboard);
+    // Capture of a text from longTextLength on: its filters, rules, type, digest and character
+    // count are worked out on a worker, then finishLongText() takes it in on the main thread.
+    void captureLongText(const QString& text, const std::optional<QString>& source);
+    struct LongTextVerdict;
+    void finishLongText(const LongTextVerdict& verdict, const RichForms& rich, const std::optional<QString>& source,
+                        const QDateTime& capturedAt);
     void insertReadyCaptures();
     void insertAtFront(const ItemPtr& item);
     void removeById(const QSet<QUuid>& ids);
@@ -271,6 +291,10 @@ private:
     bool captureHoldOverridden_ = false;
     bool historyLoaded_ = false;
     qint64 changeCount_ = 0;
+    // A long text is being examined off the main thread: no other copy is taken meanwhile.
+    bool longTextInHand_ = false;
+    // Copies may wait in the clipboard's queue that the poll has not taken yet.
+    bool copiesMayWait_ = false;
     // The item being prepared on a worker; any later write supersedes it.
     struct PendingWrite {
         quint64 serial = 0;

@@ -6,6 +6,7 @@
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Utilities/RegexFactory.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
+#include "Marbletab/Utilities/TextUtilities.h"
 #include "Platform/Logging.h"
 #include "Platform/UserDefaults.h"
 
@@ -70,8 +71,16 @@ bool containsPasswordKeyword(QStringView text)
     return false;
 }
 
-// Equal for canonically equivalent texts (as sameText), different otherwise.
-QByteArray normalizedDigest(const QString& text)
+std::optional<QByteArray> keptRich(const std::optional<QByteArray>& data)
+{
+    if (!data || data->size() > ClipboardManager::richDataCap)
+        return std::nullopt;
+    return data;
+}
+
+} // namespace
+
+QByteArray ClipboardManager::normalizedDigest(const QString& text)
 {
     const QString normalized = text.normalized(QString::NormalizationForm_C);
     return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(normalized.utf16()),
@@ -79,21 +88,20 @@ QByteArray normalizedDigest(const QString& text)
                                     QCryptographicHash::Sha256);
 }
 
-bool sameText(const QString& a, const QString& b)
+bool ClipboardManager::sameText(const QString& a, const QString& b)
 {
     if (a == b)
         return true;
     return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
 }
 
-std::optional<QByteArray> keptRich(const std::optional<QByteArray>& data, bool unchanged)
+ClipboardManager::RichForms ClipboardManager::keptRichForms(platform::Pasteboard& pasteboard)
 {
-    if (!unchanged || !data || data->size() > ClipboardManager::richDataCap)
-        return std::nullopt;
-    return data;
+    auto rtf = pasteboard.data(T::rtf);
+    if (!rtf)
+        rtf = pasteboard.data(T::rtfAlternative);
+    return {keptRich(rtf), keptRich(pasteboard.data(T::html))};
 }
-
-} // namespace
 
 // --- Privacy filters ---------------------------------------------------------------------------
 
@@ -124,8 +132,12 @@ bool ClipboardManager::isExcludedApp(const QString& appName) const
 
 bool ClipboardManager::shouldBlockContent(const QString& text) const
 {
-    const bool blockPasswords = SettingsKeys::blockPasswords.read(*d_.settings);
-    const bool blockBanking = SettingsKeys::blockBankingInfo.read(*d_.settings);
+    return blocksContent(text, SettingsKeys::blockPasswords.read(*d_.settings),
+                         SettingsKeys::blockBankingInfo.read(*d_.settings));
+}
+
+bool ClipboardManager::blocksContent(const QString& text, bool blockPasswords, bool blockBanking)
+{
     if (blockPasswords && (containsPasswordKeyword(text) || holdsPrivateKey(text)))
         return true;
     if (blockBanking) {
@@ -272,6 +284,10 @@ void ClipboardManager::captureClipboard()
         }
         // Text.
         const std::optional<QString> text = pasteboard.string();
+        if (text && text->size() >= longTextLength) {
+            captureLongText(*text, source);
+            return;
+        }
         if (text && !text->isEmpty()) {
             if (shouldBlockContent(*text)) {
                 say("Blocked sensitive content");
@@ -293,22 +309,15 @@ void ClipboardManager::captureClipboard()
             const ContentType type = ClipboardItem::detectContentType(*processed);
             const bool unchanged = sameText(*processed, *text);
             // Only read what can be kept.
-            std::optional<QByteArray> rtf, html;
-            if (unchanged) {
-                auto rtfRead = pasteboard.data(T::rtf);
-                if (!rtfRead)
-                    rtfRead = pasteboard.data(T::rtfAlternative);
-                rtf = keptRich(rtfRead, true);
-                html = keptRich(pasteboard.data(T::html), true);
-            }
+            const RichForms rich = unchanged ? keptRichForms(pasteboard) : RichForms{};
             auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), *processed, type, d_.now());
-            item->setRtfData(rtf);
-            item->setHtmlData(html);
+            item->setRtfData(rich.rtf);
+            item->setHtmlData(rich.html);
             item->setSourceApp(source);
             if (processed->size() > platform::onDemandTextLimit)
                 contentDigest(item, &*processed);  // remembered before the text leaves memory
             addItem(item);
-            d_.recordClipboard(*item);
+            d_.recordClipboard(*item, graphemeCount(*processed));
             return;
         }
     }

@@ -87,6 +87,11 @@ void AnalyticsManager::saveNow()
 
 void AnalyticsManager::recordClipboard(const ClipboardItem& item)
 {
+    recordClipboard(item, graphemeCount(item.content()));
+}
+
+void AnalyticsManager::recordClipboard(const ClipboardItem& item, qsizetype characters)
+{
     resetPeriodsIfNeeded();
     // One look-up of the zone per capture: building the system zone reads the zone database.
     const QTimeZone zone = d_.timeZone();
@@ -105,7 +110,7 @@ void AnalyticsManager::recordClipboard(const ClipboardItem& item)
     ++statistics_.hourlyDistribution[captured.time().hour()];
     ++statistics_.dailyHistory[captured.date().startOfDay(zone).toUTC()];
 
-    updateContentLengthStats(graphemeCount(item.content()));
+    updateContentLengthStats(characters);
     changed();
 }
 

@@ -58,6 +58,8 @@ public:
 
     // Counts one kept text capture.
     void recordClipboard(const ClipboardItem& item);
+    // The same with the content's count of user-perceived characters already made.
+    void recordClipboard(const ClipboardItem& item, qsizetype characters);
     void recordSearch();
     void recordPaste();
     void resetAllStatistics();

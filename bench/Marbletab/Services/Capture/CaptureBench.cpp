@@ -1,5 +1,6 @@
 // Capture costs: a poll tick that finds nothing new, one text capture into a large history (must
-// not grow with it), and undoing a large delete. Copying back: an image item whose file is a large
+// not grow with it), the main thread's pause while a long text is captured, and undoing a large
+// delete. Copying back: an image item whose file is a large
 // picture, prepared off the main thread.
 
 #include "CaptureTestSupport.h"
@@ -107,6 +108,32 @@ void idleMergeAfterCapture(benchmark::State& state)
     state.counters["steps"] = double(steps) / double(state.iterations());
 }
 BENCHMARK(idleMergeAfterCapture)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// A long text (from ClipboardManager::longTextLength on), copied into a history of 1 000 items:
+// the wall time until it is saved and, as a counter, the main thread's longest pause meanwhile
+// (the save and the search index's entry for it included).
+void captureLongText(benchmark::State& state)
+{
+    auto& f = fixtureWith(1'000);
+    const QString line = QStringLiteral("quarterly figures, a long walk home and the minutes of the meeting\n");
+    qint64 longest = 0;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QString text = QString::number(n++);
+        while (text.size() < state.range(0))
+            text += line;
+        f.pasteboard.copyText(text);
+        const size_t before = f.manager->items().size();
+        state.ResumeTiming();
+        longest = std::max(longest, MainThreadGaps::longestWhile([&] { f.manager->pollTick(); }, [&] {
+                               const auto& items = f.manager->items();
+                               return items.size() > before && !items.front()->isContentResident();
+                           }));
+    }
+    state.counters["longest_gap_ms"] = double(longest);
+}
+BENCHMARK(captureLongText)->Arg(1'000'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void undoThousandItemDelete(benchmark::State& state)
 {

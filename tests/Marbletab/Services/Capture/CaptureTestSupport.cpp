@@ -122,7 +122,10 @@ ClipboardManager::Dependencies CaptureFixture::dependencies()
     d.pruneLinkPreviews = [this](const QSet<QString>& liveURLs) { linkPreviews->pruneCache(liveURLs); };
     d.discardItemFiles = &TempFileWriter::discard;
     d.notify = [this](const QString& message) { notices.append(message); };
-    d.recordClipboard = [this](const ClipboardItem& item) { recorded.push_back(item.content()); };
+    d.recordClipboard = [this](const ClipboardItem& item, qsizetype characters) {
+        recorded.push_back(item.content());
+        recordedCharacters.push_back(characters);
+    };
     d.isDemoActive = [this] { return demoActive; };
     d.bufferCapture = [this](const ClipboardManager::ItemPtr& item) { buffered.push_back(item); };
     d.isTestRun = [this] { return testRun; };

@@ -25,9 +25,12 @@ public:
     QStringList reads; // formats asked for, in order
     std::optional<QString> source; // the application the clipboard names as the copy's maker
     bool refuseWrites = false; // as when another client keeps the clipboard
+    // The text of copyText() as the clipboard's reader hands it over: decoded off the main thread.
+    std::optional<QString> decoded;
 
     void copy(std::initializer_list<std::pair<QString, QByteArray>> entries)
     {
+        decoded.reset();
         formats.clear();
         order.clear();
         for (const auto& [type, bytes] : entries) {
@@ -36,7 +39,11 @@ public:
         }
         ++count;
     }
-    void copyText(const QString& text) { copy({{platform::PasteboardType::string, text.toUtf8()}}); }
+    void copyText(const QString& text)
+    {
+        copy({{platform::PasteboardType::string, text.toUtf8()}});
+        decoded = text;
+    }
 
     qint64 changeCount() const override { return count; }
     QStringList types() override { return order; }
@@ -50,7 +57,9 @@ public:
     std::optional<QString> string() override
     {
         const auto bytes = data(platform::PasteboardType::string);
-        return bytes ? std::optional<QString>(QString::fromUtf8(*bytes)) : std::nullopt;
+        if (!bytes)
+            return std::nullopt;
+        return decoded ? *decoded : QString::fromUtf8(*bytes);
     }
     std::optional<QString> sourceApplicationName() override { return source; }
     void clearContents() override { copy({}); }
@@ -96,6 +105,7 @@ struct CaptureFixture {
     bool testRun = false;
     std::vector<ClipboardManager::ItemPtr> buffered;
     std::vector<QString> recorded;
+    std::vector<qsizetype> recordedCharacters; // beside `recorded`
     QStringList notices; // what the user was told
     QSet<QString> mounted{QStringLiteral("/")};
     QSet<QString> nonLocal;

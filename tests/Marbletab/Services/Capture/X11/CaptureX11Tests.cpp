@@ -375,8 +375,8 @@ TEST_F(CaptureX11PolledByTheTest, TheMainThreadNeverWaitsForAnOwner)
     auto huge = xclipOffer(big, QStringLiteral("UTF8_STRING"));
     measure("100MB_text", [&] { return pasteboard.changeCount() > before; }, 120000);
     f.poll();
-    ASSERT_FALSE(m->items().empty());
-    EXPECT_EQ(m->items()[0]->content().size(), big.size());
+    // A text this long is examined off the main thread and joins the list when that is done.
+    EXPECT_TRUE(waitUntil([&] { return !m->items().empty() && m->items()[0]->contentLength() == big.size(); }, 120000));
 }
 
 TEST_F(CaptureX11PolledByTheTest, ACopyMadeJustBeforeOurWriteIsKept)
