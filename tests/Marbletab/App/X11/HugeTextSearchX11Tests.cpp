@@ -1,7 +1,7 @@
 // A text too long for the search index, copied in another program (xclip) beside a few ordinary
 // ones and searched for in the real tovan binary's overlay, a key at a time: the text is listed
-// once its answer comes from the store's reading thread (its row pasted into another process), and no keystroke holds the main thread
-// while the text is read.
+// once its answer comes from the store's reading thread (its row pasted into another process),
+// and no keystroke holds the main thread while the text is read.
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 #include "DesktopDriver.h"
