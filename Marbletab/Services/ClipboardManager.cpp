@@ -11,6 +11,7 @@
 #include "Marbletab/Services/VolumeMonitor.h"
 #include "Marbletab/Utilities/Calendar.h"
 #include "Platform/Logging.h"
+#include "Platform/ObjectStore/StoreEngine.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserNotifications.h"
@@ -255,29 +256,36 @@ void ClipboardManager::addItem(const ItemPtr& item)
         d_.bufferCapture(item);
         return;
     }
-    // Captures go in in the order they were made. A large image is first written into the store
-    // off the main thread, so that its save writes only the item's row; captures after it wait.
+    // Captures go in in the order they were made. A large image or a long text is first written
+    // into the store off the main thread, so that its save writes only the item's row; captures
+    // after it wait.
     const auto image = item->imageData();
-    const bool large = image && image->size() >= largeImageBytes;
-    pendingInserts_.push_back({item, !large});
-    if (!large) {
+    const bool largeImage = image && image->size() >= largeImageBytes;
+    const bool longText = !image && item->isContentResident() && item->contentLength() >= longTextLength;
+    pendingInserts_.push_back({item, !largeImage && !longText});
+    if (!largeImage && !longText) {
         QMetaObject::invokeMethod(this, [this] { insertReadyCaptures(); }, Qt::QueuedConnection);
         return;
     }
-    d_.storage->context().container().prewriteExternal(
-        ClipboardItem::Fields::imageData, *image, [this, alive = std::weak_ptr<int>(lifetime_), item] {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [this, alive, item] {
-                    if (alive.expired())
-                        return;
-                    for (auto& pending : pendingInserts_)
-                        if (pending.item == item)
-                            pending.ready = true;
-                    insertReadyCaptures();
-                },
-                Qt::QueuedConnection);
-        });
+    auto& container = d_.storage->context().container();
+    auto writtenAhead = [this, alive = std::weak_ptr<int>(lifetime_), item] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, alive, item] {
+                if (alive.expired())
+                    return;
+                for (auto& pending : pendingInserts_)
+                    if (pending.item == item)
+                        pending.ready = true;
+                insertReadyCaptures();
+            },
+            Qt::QueuedConnection);
+    };
+    if (largeImage)
+        container.prewriteExternal(ClipboardItem::Fields::imageData, *image, std::move(writtenAhead));
+    else
+        container.engine().prewriteLongText(ClipboardItem::entity(), ClipboardItem::Fields::content.index,
+                                            item->content(), std::move(writtenAhead));
 }
 
 void ClipboardManager::insertReadyCaptures()

@@ -182,6 +182,34 @@ void forEachUtf8Slice(QStringView text, Take take)
     }
 }
 
+// Steps `insert`, whose parameter `dataIndex` is the side row's data, with the UTF-8 of `text`:
+// the row is made to its size and filled a slice at a time, so neither this side nor SQLite
+// holds a second copy of the whole text. Returns the side row's id.
+qint64 insertLongText(sqlite3* db, Statement& insert, int dataIndex, const QString& sideTable, QStringView text)
+{
+    constexpr auto W = StoreError::Kind::write;
+    sqlite3_int64 length = 0;
+    forEachUtf8Slice(text, [&](QByteArrayView slice) { length += slice.size(); });
+    sqlite3_bind_zeroblob64(insert.get(), dataIndex, sqlite3_uint64(length));
+    insert.step(W);
+    const qint64 row = sqlite3_last_insert_rowid(db);
+    sqlite3_blob* blob = nullptr;
+    const QByteArray table = sideTable.toUtf8();
+    int rc = sqlite3_blob_open(db, "main", table.constData(), "data", row, 1, &blob);
+    int offset = 0;
+    forEachUtf8Slice(text, [&](QByteArrayView slice) {
+        if (rc == SQLITE_OK)
+            rc = sqlite3_blob_write(blob, slice.data(), int(slice.size()), offset);
+        offset += int(slice.size());
+    });
+    const int closed = sqlite3_blob_close(blob);
+    if (rc == SQLITE_OK)
+        rc = closed;
+    if (rc != SQLITE_OK)
+        throw StoreError(W, QStringLiteral("Could not write a long text: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))), rc);
+    return row;
+}
+
 void bindDate(sqlite3_stmt* stmt, int index, const QDateTime& date)
 {
     if (date.isValid())
@@ -486,12 +514,30 @@ struct StoreEngine::Private {
     struct Prewritten {
         const EntityType* entity;
         int field;
-        QByteArray bytes; // the very data the save will find in that field
+        std::variant<QByteArray, QString> value; // the very data the save will find in that field
         qint64 ownerRow;  // the reserved row id
         qint64 sideRow;
+
+        // Whether a model's field value is that very data (not merely equal to it).
+        bool holds(const FieldValue& fieldValue) const
+        {
+            if (const QString* text = std::get_if<QString>(&value)) {
+                const QString* held = textOf(fieldValue);
+                return held && held->constData() == text->constData() && held->size() == text->size();
+            }
+            const QByteArray& bytes = std::get<QByteArray>(value);
+            const QByteArray* held = externalBytes(fieldValue);
+            return held && held->constData() == bytes.constData() && held->size() == bytes.size();
+        }
+        // No model holds the data any more.
+        bool onlyHeldHere() const
+        {
+            return std::visit([](const auto& data) { return data.isDetached(); }, value);
+        }
     };
     std::mutex prewrittenMutex;
     std::vector<Prewritten> prewritten;
+    bool abandonedBytesRemoved = false; // prewriter's thread only
     QThreadPool prewriter;         // one thread: writes ahead in order
     sqlite3* prewriteDb = nullptr; // the prewriter's own connection
     QThreadPool reader;            // one thread: reads off the calling thread
@@ -628,8 +674,26 @@ struct StoreEngine::Private {
         return readerDb;
     }
 
-    // On the prewriter's thread, before anything is written ahead in this session: removes the
-    // bytes written ahead for a save that never came (the app stopped first). The side rows are
+    // On the prewriter's thread, before this engine first writes ahead: removes the bytes written
+    // ahead for a save that never came (the app stopped first). Only an engine that writes ahead
+    // does this: another connection to the store (a second process that only reads it, say) would
+    // take bytes another engine has just written ahead, whose save is still to come, for abandoned.
+    void removeAbandonedBytesOnce()
+    {
+        if (std::exchange(abandonedBytesRemoved, true))
+            return;
+        for (const EntityType* entity : schema->entities()) {
+            if (!hasExternalFields(*entity))
+                continue;
+            try {
+                removeAbandonedBytes(*entity);
+            } catch (const StoreError& error) {
+                qCWarning(lcObjectStore) << "Could not remove bytes written ahead for a save that never came:" << error.message();
+            }
+        }
+    }
+
+    // Removes one entity's bytes written ahead for a save that never came. The side rows are
     // looked over without the write lock, so saves go on meanwhile; the few found are removed
     // only if their row still does not exist. A save of this session cannot give them a row: new
     // rows get ids above every id reserved before.
@@ -671,7 +735,7 @@ struct StoreEngine::Private {
     // without holding the write lock, copies the log into the store file at full durability. The
     // save that then inserts the model under that id writes no large row and finds nothing large
     // left to flush or copy, and the main connection never waits long for the lock.
-    Prewritten prewrite(const EntityType& entity, int field, const QByteArray& bytes)
+    Prewritten prewrite(const EntityType& entity, int field, const std::variant<QByteArray, QString>& value)
     {
         constexpr auto W = StoreError::Kind::write;
         openPrewriteConnection();
@@ -699,15 +763,19 @@ struct StoreEngine::Private {
                 Statement insert(prewriteDb, QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(quoted(sideTableName(entity))), W);
                 sqlite3_bind_int64(insert.get(), 1, ownerRow);
                 bindText(insert.get(), 2, entity.field(field).name);
-                bindBytes(insert.get(), 3, bytes);
-                insert.step(W);
-                sideRow = sqlite3_last_insert_rowid(prewriteDb);
+                if (const QString* text = std::get_if<QString>(&value)) {
+                    sideRow = insertLongText(prewriteDb, insert, 3, sideTableName(entity), *text);
+                } else {
+                    bindBytes(insert.get(), 3, std::get<QByteArray>(value));
+                    insert.step(W);
+                    sideRow = sqlite3_last_insert_rowid(prewriteDb);
+                }
             } // statements finished: nothing of this connection reads on while it checkpoints
             exec(prewriteDb, QStringLiteral("COMMIT"), W);
             // Flushes the log, copies it into the store file and flushes that.
             exec(prewriteDb, QStringLiteral("PRAGMA synchronous = FULL"), W);
             sqlite3_wal_checkpoint_v2(prewriteDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-            return {&entity, field, bytes, ownerRow, sideRow};
+            return {&entity, field, value, ownerRow, sideRow};
         } catch (...) {
             if (!sqlite3_get_autocommit(prewriteDb))
                 sqlite3_exec(prewriteDb, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -934,17 +1002,6 @@ StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelC
         exec(d->db, QStringLiteral("PRAGMA synchronous = OFF; PRAGMA foreign_keys = OFF; PRAGMA temp_store = MEMORY; "
                               "PRAGMA mmap_size = 0; PRAGMA cache_size = -2048"), StoreError::Kind::open);
         d->createOrUpgrade();
-        // Looking over every side row costs tens of milliseconds in a large store: not on the way
-        // to an open store.
-        for (const EntityType* entity : schema.entities())
-            if (hasExternalFields(*entity))
-                d->prewriter.start([p = d.get(), entity] {
-                    try {
-                        p->removeAbandonedBytes(*entity);
-                    } catch (const StoreError& error) {
-                        qCWarning(lcObjectStore) << "Could not remove bytes written ahead for a save that never came:" << error.message();
-                    }
-                });
         if (options.maxPageCount)
             setMaxPageCount(*options.maxPageCount);
         // Opening may wait for another program's lock; from now on the main thread does not.
@@ -1140,26 +1197,7 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
                 insert.step(W);
                 return;
             }
-            // A long text goes in as UTF-8 a slice at a time, into a row made to its size: neither
-            // this side nor SQLite holds a second copy of the whole text.
-            sqlite3_int64 length = 0;
-            forEachUtf8Slice(*text, [&](QByteArrayView slice) { length += slice.size(); });
-            sqlite3_bind_zeroblob64(insert.get(), 3, sqlite3_uint64(length));
-            insert.step(W);
-            sqlite3_blob* blob = nullptr;
-            const QByteArray table = sideTableName(entity).toUtf8();
-            int rc = sqlite3_blob_open(d->db, "main", table.constData(), "data", sqlite3_last_insert_rowid(d->db), 1, &blob);
-            int offset = 0;
-            forEachUtf8Slice(*text, [&](QByteArrayView slice) {
-                if (rc == SQLITE_OK)
-                    rc = sqlite3_blob_write(blob, slice.data(), int(slice.size()), offset);
-                offset += int(slice.size());
-            });
-            const int closed = sqlite3_blob_close(blob);
-            if (rc == SQLITE_OK)
-                rc = closed;
-            if (rc != SQLITE_OK)
-                throw StoreError(W, QStringLiteral("Could not write a long text: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))), rc);
+            insertLongText(d->db, insert, 3, sideTableName(entity), *text);
         };
         // Binds a field's column (and the length column of an on-demand text, at `lengthIndex`);
         // returns what goes to the side table.
@@ -1232,8 +1270,7 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
             const EntityType& entity = *model->type_;
             // Bytes of this model written ahead: the model takes the row id reserved for them.
             const auto ahead = std::find_if(prewritten.begin(), prewritten.end(), [&](const Private::Prewritten& p) {
-                const QByteArray* bytes = p.entity == &entity ? externalBytes(model->storedValue(p.field)) : nullptr;
-                return bytes && bytes->constData() == p.bytes.constData() && bytes->size() == p.bytes.size()
+                return p.entity == &entity && p.holds(model->storedValue(p.field))
                     && std::find(claimed.begin(), claimed.end(), p.sideRow) == claimed.end();
             });
             const bool reserved = ahead != prewritten.end();
@@ -1285,7 +1322,7 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
 
         // Written ahead, but no save will come for them: only the list still holds the bytes.
         for (const Private::Prewritten& p : prewritten) {
-            if (!p.bytes.isDetached() || std::find(claimed.begin(), claimed.end(), p.sideRow) != claimed.end())
+            if (!p.onlyHeldHere() || std::find(claimed.begin(), claimed.end(), p.sideRow) != claimed.end())
                 continue;
             Statement& drop = statement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(sideTableName(*p.entity))));
             sqlite3_bind_int64(drop.get(), 1, p.sideRow);
@@ -1313,10 +1350,23 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
 
 void StoreEngine::prewriteExternal(const EntityType& entity, int field, const QByteArray& bytes, std::function<void()> done)
 {
+    prewrite(entity, field, bytes, std::move(done));
+}
+
+void StoreEngine::prewriteLongText(const EntityType& entity, int field, const QString& text, std::function<void()> done)
+{
+    prewrite(entity, field, text, std::move(done));
+}
+
+void StoreEngine::prewrite(const EntityType& entity, int field, std::variant<QByteArray, QString> value, std::function<void()> done)
+{
     // The engine waits for this task before it goes.
-    d->prewriter.start([this, &entity, field, bytes, done = std::move(done)] {
+    d->prewriter.start([this, &entity, field, value = std::move(value), done = std::move(done)] {
+        // Looking over every side row costs tens of milliseconds in a large store: here, off the
+        // main thread, rather than on the way to an open store.
+        d->removeAbandonedBytesOnce();
         try {
-            Private::Prewritten written = d->prewrite(entity, field, bytes);
+            Private::Prewritten written = d->prewrite(entity, field, value);
             std::lock_guard lock(d->prewrittenMutex);
             d->prewritten.push_back(std::move(written));
         } catch (const StoreError& error) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 struct sqlite3;
@@ -67,8 +68,12 @@ public:
     // `done` on that thread (also when writing failed: the save then writes them itself). A save
     // that inserts a model holding these very bytes (the same QByteArray data) in that field
     // gives it the reserved row id and writes no bytes again. Bytes no save takes are removed by
-    // a later save once nothing else holds them, and at the next opening.
+    // a later save once nothing else holds them, and by the next engine on the store that writes
+    // ahead, before it first does (an engine that never writes ahead leaves them alone).
     void prewriteExternal(const EntityType& entity, int field, const QByteArray& bytes, std::function<void()> done);
+    // The same for a long text of an on-demand text field: its side row is written ahead, and the
+    // save of the model holding this very string writes only the model's row.
+    void prewriteLongText(const EntityType& entity, int field, const QString& text, std::function<void()> done);
 
     // Reads one external byte field of a saved row (absent when the row or its bytes are gone).
     std::optional<QByteArray> loadExternal(const EntityType& entity, qint64 rowID, int field);
@@ -100,6 +105,8 @@ public:
     void setBusyTimeout(int milliseconds);
 
 private:
+    void prewrite(const EntityType& entity, int field, std::variant<QByteArray, QString> value, std::function<void()> done);
+
     struct Private;
     std::unique_ptr<Private> d;
     quint64 storeID_;

@@ -170,14 +170,46 @@ TEST_F(StoreTest, BytesWrittenAheadAreLinkedBySaveAndRemovedWhenNoSaveComes)
         // One written ahead when the app stops before its save.
         writeAhead(*container, imageBytes(9));
     }
-    // Removed off the opening thread, soon after the store opens.
+    // Another engine on the store leaves it alone until it writes ahead itself: the bytes could
+    // be those of an engine whose save is still to come.
     auto reopened = open();
-    QElapsedTimer waited;
-    waited.start();
-    while (sideRows(false) != 1 && waited.elapsed() < testsupport::kPatienceMs)
+    QThread::msleep(50);
+    EXPECT_EQ(sideRows(true), 1);
+    const QByteArray next = imageBytes(4);
+    writeAhead(*reopened, next);
+    EXPECT_EQ(sideRows(true), 1) << "the abandoned bytes are gone, the new ones stay for their save";
+    auto model = record(QStringLiteral("next"));
+    model->setImage(next);
+    reopened->mainContext().insert(model);
+    reopened->mainContext().save();
+    EXPECT_EQ(sideRows(true), 0);
+    EXPECT_EQ(sideRows(false), 2);
+    const auto saved = open()->mainContext().fetch<SampleRecord>({});
+    ASSERT_EQ(saved.size(), 2u);
+    for (const auto& one : saved)
+        EXPECT_EQ(one->image(), one->title() == QStringLiteral("ahead") ? image : next);
+}
+
+// While one engine's bytes written ahead wait for their save, engines opened on the same store
+// (another process reading it) do not take them for abandoned.
+TEST_F(StoreTest, BytesWrittenAheadSurviveAnotherEngineOnTheStore)
+{
+    auto container = open();
+    const QByteArray image = imageBytes(6);
+    std::atomic<bool> done = false;
+    container->prewriteExternal(SampleRecord::Fields::image, image, [&] { done = true; });
+    while (!done)
         QThread::msleep(1);
-    EXPECT_EQ(sideRows(false), 1);
-    const auto saved = reopened->mainContext().fetch<SampleRecord>({});
+    for (int i = 0; i < 3; ++i) {
+        auto other = open();
+        EXPECT_TRUE(other->mainContext().fetch<SampleRecord>({}).empty());
+        QThread::msleep(20);
+    }
+    auto model = record(QStringLiteral("ahead"));
+    model->setImage(image);
+    container->mainContext().insert(model);
+    container->mainContext().save();
+    const auto saved = open()->mainContext().fetch<SampleRecord>({});
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved.front()->image(), image);
 }

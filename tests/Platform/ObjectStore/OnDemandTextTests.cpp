@@ -1,4 +1,9 @@
+#include "Platform/ObjectStore/StoreEngine.h"
 #include "tests/Platform/ObjectStore/StoreTestSupport.h"
+
+#include <QThread>
+
+#include <atomic>
 
 #include <sqlite3.h>
 
@@ -233,4 +238,53 @@ TEST_F(OnDemandTextTest, RowsLoadBySliceInTheOrderAsked)
     EXPECT_EQ(orders, (std::vector<int>{9, 8, 7, 6, 5, 3, 2, 1, 0}));
     // The identity map holds: the same objects as the full fetch.
     EXPECT_EQ(context.fetchRows<LongNote>({rows.back()}).front(), held[0]);
+}
+
+// A long text written ahead is taken by the save of the model holding that very string, which
+// then writes only the model's row; a string merely equal to it is saved whole and the text
+// written ahead is dropped with that save.
+TEST_F(OnDemandTextTest, ALongTextWrittenAheadIsTakenByTheSaveOfThatVeryString)
+{
+    const auto sideRows = [this] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path()).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* count = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM \"LongNote$external\"", -1, &count, nullptr);
+        sqlite3_step(count);
+        const int rows = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        sqlite3_close(db);
+        return rows;
+    };
+    const QString taken = longText(1, 400'000);
+    {
+        auto container = openNotes();
+        const auto writeAhead = [&](const QString& text) {
+            std::atomic<bool> done = false;
+            container->engine().prewriteLongText(LongNote::entity(), F::body.index, text, [&] { done = true; });
+            while (!done)
+                QThread::msleep(1);
+        };
+        QString equalCopy = longText(2, 300'000);
+        writeAhead(taken);
+        writeAhead(equalCopy);
+        EXPECT_EQ(sideRows(), 2);
+
+        auto first = std::make_shared<LongNote>();
+        first->setOrder(0);
+        first->setBody(taken);
+        auto second = std::make_shared<LongNote>();
+        second->setOrder(1);
+        second->setBody(QString(equalCopy.constData(), equalCopy.size()));  // equal, not the same data
+        equalCopy = QString();
+        container->mainContext().insert(first);
+        container->mainContext().insert(second);
+        container->mainContext().save();
+        EXPECT_EQ(sideRows(), 2) << "one row taken over, one written by the save, none left over";
+    }
+    auto reopened = openNotes();
+    const auto notes = fetchAll(*reopened);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0]->body(), taken);
+    EXPECT_EQ(notes[1]->body(), longText(2, 300'000));
 }
