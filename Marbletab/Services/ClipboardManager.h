@@ -248,6 +248,8 @@ private:
         std::optional<QByteArray> html;
     };
     static RichForms keptRichForms(platform::Pasteboard& pasteboard);
+    // One line of capture's log: what became of a copy.
+    static void say(const char* message);
     // Capture of a text from longTextLength on: its filters, rules, type, digest and character
     // count are worked out on a worker, then finishLongText() takes it in on the main thread.
     void captureLongText(const QString& text, const std::optional<QString>& source);

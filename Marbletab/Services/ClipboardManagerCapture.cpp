@@ -39,12 +39,6 @@ bool holdsPrivateKey(const QString& text)
     return regexFinds(begin, text);
 }
 
-void say(const char* message)
-{
-    platform::printLine(QStringLiteral("ClipboardManager: ") + QLatin1String(message));
-}
-
-// Canonically equivalent texts count as equal.
 // Whether the lower-cased text holds a password keyword. Lower-cased a slice at a time, so that a
 // large copy costs no second copy of itself; slices overlap by a keyword's length less one, and
 // each source character lower-cases to at least one, so no keyword is missed at a seam.
@@ -93,6 +87,11 @@ bool ClipboardManager::sameText(const QString& a, const QString& b)
     if (a == b)
         return true;
     return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
+void ClipboardManager::say(const char* message)
+{
+    platform::printLine(QStringLiteral("ClipboardManager: ") + QLatin1String(message));
 }
 
 ClipboardManager::RichForms ClipboardManager::keptRichForms(platform::Pasteboard& pasteboard)

@@ -8,7 +8,6 @@
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
 #include "Marbletab/Utilities/TextUtilities.h"
-#include "Platform/Logging.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -50,15 +49,6 @@ struct ClipboardManager::LongTextVerdict {
         return verdict;
     }
 };
-
-namespace {
-
-void say(const char* message)
-{
-    platform::printLine(QStringLiteral("ClipboardManager: ") + QLatin1String(message));
-}
-
-} // namespace
 
 void ClipboardManager::captureLongText(const QString& text, const std::optional<QString>& source)
 {
