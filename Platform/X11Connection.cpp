@@ -114,7 +114,8 @@ std::optional<Time> Connection::serverTime(int timeoutMs)
 
 std::optional<Connection::Property> Connection::property(Window window, const char* name, Atom type)
 {
-    ErrorTrap trap(*this);
+    // No sync needed: a failed request (a window that is gone) answers with its error in place
+    // of the reply, which Xlib reports as the call's status and counts on this connection.
     Property result;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
@@ -130,7 +131,7 @@ std::optional<Connection::Property> Connection::property(Window window, const ch
     }
     if (data)
         XFree(data);
-    if (trap.failed() || !ok)
+    if (!ok)
         return std::nullopt;
     return result;
 }

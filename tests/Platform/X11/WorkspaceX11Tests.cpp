@@ -104,6 +104,22 @@ TEST(WorkspaceX11, FrontmostApplicationThroughTheWindowManager)
     named->kill();
     EXPECT_FALSE(Workspace::shared().runningApplication(pid).has_value());
     EXPECT_FALSE(Workspace::shared().activate(pid));
+
+    // The window manager names a window that is gone: no application, and the next look-up works.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const auto setActive = [&](Window window) {
+        XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False),
+                        XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&window), 1);
+        XSync(display, False);
+    };
+    const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(display, gone);
+    setActive(gone);
+    EXPECT_FALSE(Workspace::shared().frontmostApplication().has_value());
+    setActive(Window(Workspace::shared().runningApplication(plain->pid())->window));
+    EXPECT_TRUE(frontmostIs(plain->pid()));
+    XCloseDisplay(display);
 }
 
 TEST(WorkspaceX11, OwnProcessAndSensitiveApplications)
