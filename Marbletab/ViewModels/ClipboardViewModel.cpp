@@ -17,6 +17,7 @@
 #include "Platform/UserNotifications.h"
 
 #include <algorithm>
+#include <utility>
 
 ClipboardViewModel::Dependencies ClipboardViewModel::Dependencies::live()
 {
@@ -127,6 +128,20 @@ void ClipboardViewModel::deliver(Delivery delivery)
 
 void ClipboardViewModel::deliverItems()
 {
+    // The list is taken in when it is next read (catchUpItems()): while the lists are not shown
+    // that is seldom before the next showing, and taking in a capture compares and moves the
+    // whole list, a cost at every copy that would grow with the history.
+    Q_EMIT objectWillChange();
+    itemsBehind_ = true;
+    invalidateCaches();
+    Q_EMIT itemsChanged();
+    refilterIfShown();
+}
+
+void ClipboardViewModel::catchUpItems() const
+{
+    if (!std::exchange(itemsBehind_, false))
+        return;
     const auto& source = d_.clipboardManager->items();
     // A capture puts items in front of an unchanged list: only those are new here.
     const size_t count = source.size();
@@ -138,7 +153,6 @@ void ClipboardViewModel::deliverItems()
     // already touched, where a list grown to fresh memory would fault in every page of it (about
     // 20 ms for 100 000 items on a virtual machine).
     const size_t withRoom = count + std::max<size_t>(count / 10, 64);
-    Q_EMIT objectWillChange();
     if (prepended) {
         if (items_.capacity() < count)
             items_.reserve(withRoom);
@@ -152,9 +166,6 @@ void ClipboardViewModel::deliverItems()
         items_.assign(source.begin(), source.end());
         facts_.sync(items_);
     }
-    invalidateCaches();
-    Q_EMIT itemsChanged();
-    refilterIfShown();
 }
 
 void ClipboardViewModel::deliverPrivacyMode()

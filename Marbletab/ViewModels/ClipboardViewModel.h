@@ -181,7 +181,11 @@ public:
     ~ClipboardViewModel() override;
 
     // --- Published state ---------------------------------------------------------------------
-    const ItemList& items() const { return items_; }
+    const ItemList& items() const
+    {
+        catchUpItems();
+        return items_;
+    }
     const ItemList& filteredItems() const { return *filteredItems_; }
     const std::vector<SearchSection>& searchSections() const { return *searchSections_; }
     // The same lists to hold on to: a run of the pipeline publishes new ones and never changes
@@ -367,6 +371,8 @@ private:
     void scheduleDelivery(Delivery delivery);
     void deliver(Delivery delivery);
     void deliverItems();
+    // Takes in the history's changes delivered since the list was last read.
+    void catchUpItems() const;
     void deliverPrivacyMode();
     void deliverCollections();
     void deliverSmartLists();
@@ -406,9 +412,12 @@ private:
     quint64 publication_ = 0;
     std::optional<PublishedRows> publishedRows_;
 
-    ItemList items_;
+    // The history as last taken in, and whether changes wait (see deliverItems()). Read them
+    // after catchUpItems().
+    mutable ItemList items_;
     // What the pipeline reads of each item of `items_`, in the same order.
-    HistoryFacts facts_;
+    mutable HistoryFacts facts_;
+    mutable bool itemsBehind_ = false;
     // What the last search's text ruled out, for the next keystroke.
     HistoryFacts::TextVerdicts textVerdicts_;
     // The search's answers for long texts, found off the main thread.

@@ -106,7 +106,7 @@ void ClipboardViewModel::exportHistory(ExportFormat format, bool includeSnippets
 {
     const double seconds = double(d_.now().toMSecsSinceEpoch()) / 1000.0;
     const auto result =
-        d_.exportFile(format, items_, ExportImportManager::baseName(seconds), includeSnippets, includeStats);
+        d_.exportFile(format, items(), ExportImportManager::baseName(seconds), includeSnippets, includeStats);
     if (!result.path) {
         showNotification(QStringLiteral("Export failed: ") + result.error);
         return;

@@ -657,6 +657,7 @@ void ClipboardViewModel::setListsShown(bool shown)
 void ClipboardViewModel::runFilters()
 {
     filtersStale_ = false;
+    catchUpItems();
     std::span<const Entry> entries = facts_.entries();
     // In demo mode items that were never stored are listed too. Whether an item is still stored
     // is asked of each listed item only while some item may not be.

@@ -66,11 +66,11 @@ const ClipboardViewModel::ItemList& ClipboardViewModel::surfaceItems() const
     if (selectedCollection_) {
         const QList<QUuid> ids = selectedCollection_->itemIDs();
         const QSet<QUuid> members(ids.begin(), ids.end());
-        for (const auto& item : items_)
+        for (const auto& item : items())
             if (members.contains(item->id()))
                 surfaceItems_.push_back(item);
     } else {
-        for (const auto& item : items_)
+        for (const auto& item : items())
             if (!item->isPinned())
                 surfaceItems_.push_back(item);
     }
@@ -85,6 +85,7 @@ int ClipboardViewModel::surfaceCount() const
     // The History's count after every capture, from the packed facts: listing the unsaved items
     // would cost a reference count for each.
     if (surfaceCountRevision_ != revision_) {
+        catchUpItems();
         const std::span<const HistoryFacts::Entry> entries = facts_.entries();
         surfaceCount_ = int(std::count_if(entries.begin(), entries.end(),
                                           [](const HistoryFacts::Entry& entry) { return !entry.pinned; }));

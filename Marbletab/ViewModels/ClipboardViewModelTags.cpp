@@ -46,7 +46,7 @@ const QStringList& ClipboardViewModel::allTags() const
         return allTags_;
     QSet<QString> seen;
     allTags_.clear();
-    for (const auto& item : items_) {
+    for (const auto& item : items()) {
         if (!item->modelContext() || item->isDeleted())
             continue;
         for (const QString& tag : item->tags()) {
@@ -72,7 +72,7 @@ const QStringList& ClipboardViewModel::tagsByFrequency() const
     };
     std::vector<Entry> entries;
     QHash<QString, size_t> indexOf;
-    for (const auto& item : items_) {
+    for (const auto& item : items()) {
         if (!item->modelContext() || item->isDeleted())
             continue;
         for (const QString& tag : item->tags()) {
