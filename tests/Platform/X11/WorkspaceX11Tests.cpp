@@ -106,6 +106,8 @@ TEST(WorkspaceX11, FrontmostApplicationThroughTheWindowManager)
     EXPECT_FALSE(Workspace::shared().activate(pid));
 
     // The window manager names a window that is gone: no application, and the next look-up works.
+    const auto plainApp = Workspace::shared().runningApplication(plain->pid());
+    ASSERT_TRUE(plainApp.has_value());
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     const auto setActive = [&](Window window) {
@@ -117,7 +119,7 @@ TEST(WorkspaceX11, FrontmostApplicationThroughTheWindowManager)
     XDestroyWindow(display, gone);
     setActive(gone);
     EXPECT_FALSE(Workspace::shared().frontmostApplication().has_value());
-    setActive(Window(Workspace::shared().runningApplication(plain->pid())->window));
+    setActive(Window(plainApp->window));
     EXPECT_TRUE(frontmostIs(plain->pid()));
     XCloseDisplay(display);
 }
