@@ -11,7 +11,6 @@
 #include "Marbletab/Services/VolumeMonitor.h"
 #include "Marbletab/Utilities/Calendar.h"
 #include "Platform/Logging.h"
-#include "Platform/ObjectStore/StoreEngine.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserNotifications.h"
@@ -284,8 +283,7 @@ void ClipboardManager::addItem(const ItemPtr& item)
     if (largeImage)
         container.prewriteExternal(ClipboardItem::Fields::imageData, *image, std::move(writtenAhead));
     else
-        container.engine().prewriteLongText(ClipboardItem::entity(), ClipboardItem::Fields::content.index,
-                                            item->content(), std::move(writtenAhead));
+        container.prewriteLongText(ClipboardItem::Fields::content, item->content(), std::move(writtenAhead));
 }
 
 void ClipboardManager::insertReadyCaptures()

@@ -31,6 +31,11 @@ void ModelContainer::prewriteExternal(const EntityType& entity, int field, const
     engine_->prewriteExternal(entity, field, bytes, std::move(done));
 }
 
+void ModelContainer::prewriteLongText(const EntityType& entity, int field, const QString& text, std::function<void()> done)
+{
+    engine_->prewriteLongText(entity, field, text, std::move(done));
+}
+
 SubstringIndex& ModelContainer::addSubstringIndex(SubstringIndex::Definition definition)
 {
     return engine_->addSubstringIndex(std::make_unique<SubstringIndex>(*engine_, std::move(definition)));

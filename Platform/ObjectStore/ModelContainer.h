@@ -75,6 +75,13 @@ public:
         prewriteExternal(M::entity(), field.index, bytes, std::move(done));
     }
     void prewriteExternal(const EntityType& entity, int field, const QByteArray& bytes, std::function<void()> done);
+    // The same for a long text of an on-demand text field. See StoreEngine::prewriteLongText.
+    template <class M, class V>
+    void prewriteLongText(const Field<M, V>& field, const QString& text, std::function<void()> done)
+    {
+        prewriteLongText(M::entity(), field.index, text, std::move(done));
+    }
+    void prewriteLongText(const EntityType& entity, int field, const QString& text, std::function<void()> done);
 
     // Adds a substring index on one entity of the schema (creating its tables when new); saves
     // keep it up to date from then on.

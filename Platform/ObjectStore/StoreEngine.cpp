@@ -182,12 +182,22 @@ void forEachUtf8Slice(QStringView text, Take take)
     }
 }
 
-// Steps `insert`, whose parameter `dataIndex` is the side row's data, with the UTF-8 of `text`:
-// the row is made to its size and filled a slice at a time, so neither this side nor SQLite
-// holds a second copy of the whole text. Returns the side row's id.
-qint64 insertLongText(sqlite3* db, Statement& insert, int dataIndex, const QString& sideTable, QStringView text)
+// What a side row holds: an external field's bytes, or an on-demand field's long text.
+using SideValue = std::variant<QByteArray, QString>;
+
+// Steps `insert`, whose parameter `dataIndex` is the side row's data, with `value`; returns the
+// side row's id. A text goes in as UTF-8 into a row made to its size and filled a slice at a
+// time, so neither this side nor SQLite holds a second copy of the whole text.
+qint64 insertSideRow(sqlite3* db, Statement& insert, int dataIndex, const QString& sideTable, const SideValue& value)
 {
     constexpr auto W = StoreError::Kind::write;
+    const QString* longText = std::get_if<QString>(&value);
+    if (!longText) {
+        bindBytes(insert.get(), dataIndex, std::get<QByteArray>(value));
+        insert.step(W);
+        return sqlite3_last_insert_rowid(db);
+    }
+    const QStringView text = *longText;
     sqlite3_int64 length = 0;
     forEachUtf8Slice(text, [&](QByteArrayView slice) { length += slice.size(); });
     sqlite3_bind_zeroblob64(insert.get(), dataIndex, sqlite3_uint64(length));
@@ -514,7 +524,7 @@ struct StoreEngine::Private {
     struct Prewritten {
         const EntityType* entity;
         int field;
-        std::variant<QByteArray, QString> value; // the very data the save will find in that field
+        SideValue value; // the very data the save will find in that field
         qint64 ownerRow;  // the reserved row id
         qint64 sideRow;
 
@@ -735,7 +745,7 @@ struct StoreEngine::Private {
     // without holding the write lock, copies the log into the store file at full durability. The
     // save that then inserts the model under that id writes no large row and finds nothing large
     // left to flush or copy, and the main connection never waits long for the lock.
-    Prewritten prewrite(const EntityType& entity, int field, const std::variant<QByteArray, QString>& value)
+    Prewritten prewrite(const EntityType& entity, int field, const SideValue& value)
     {
         constexpr auto W = StoreError::Kind::write;
         openPrewriteConnection();
@@ -763,13 +773,7 @@ struct StoreEngine::Private {
                 Statement insert(prewriteDb, QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(quoted(sideTableName(entity))), W);
                 sqlite3_bind_int64(insert.get(), 1, ownerRow);
                 bindText(insert.get(), 2, entity.field(field).name);
-                if (const QString* text = std::get_if<QString>(&value)) {
-                    sideRow = insertLongText(prewriteDb, insert, 3, sideTableName(entity), *text);
-                } else {
-                    bindBytes(insert.get(), 3, std::get<QByteArray>(value));
-                    insert.step(W);
-                    sideRow = sqlite3_last_insert_rowid(prewriteDb);
-                }
+                sideRow = insertSideRow(prewriteDb, insert, 3, sideTableName(entity), value);
             } // statements finished: nothing of this connection reads on while it checkpoints
             exec(prewriteDb, QStringLiteral("COMMIT"), W);
             // Flushes the log, copies it into the store file and flushes that.
@@ -1177,7 +1181,6 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
     try {
         const auto statement = [&](const QString& sql) -> Statement& { return d->cached(sql, W); };
         // What a side row holds: bytes, or a long text stored as its UTF-8.
-        using SideValue = std::variant<QByteArray, QString>;
         const auto writeSide = [&](const EntityType& entity, qint64 row, int field, const SideValue* value, bool replace) {
             const QString side = quoted(sideTableName(entity));
             if (replace) {
@@ -1191,13 +1194,7 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
             Statement& insert = statement(QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(side));
             sqlite3_bind_int64(insert.get(), 1, row);
             bindText(insert.get(), 2, entity.field(field).name);
-            const QString* text = std::get_if<QString>(value);
-            if (!text) {
-                bindBytes(insert.get(), 3, std::get<QByteArray>(*value));
-                insert.step(W);
-                return;
-            }
-            insertLongText(d->db, insert, 3, sideTableName(entity), *text);
+            insertSideRow(d->db, insert, 3, sideTableName(entity), *value);
         };
         // Binds a field's column (and the length column of an on-demand text, at `lengthIndex`);
         // returns what goes to the side table.

@@ -261,7 +261,7 @@ TEST_F(OnDemandTextTest, ALongTextWrittenAheadIsTakenByTheSaveOfThatVeryString)
         auto container = openNotes();
         const auto writeAhead = [&](const QString& text) {
             std::atomic<bool> done = false;
-            container->engine().prewriteLongText(LongNote::entity(), F::body.index, text, [&] { done = true; });
+            container->prewriteLongText(F::body, text, [&] { done = true; });
             while (!done)
                 QThread::msleep(1);
         };
