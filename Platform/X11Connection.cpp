@@ -61,7 +61,7 @@ Atom Connection::atom(const char* name)
 
 QString Connection::atomName(Atom atom)
 {
-    ErrorTrap trap(*this);
+    // An unknown atom answers with an error in place of the reply: no name.
     char* name = XGetAtomName(display_, atom);
     if (!name)
         return {};
