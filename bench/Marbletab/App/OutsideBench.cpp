@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
 
@@ -99,13 +100,27 @@ public:
         return false;
     }
 
-    // Launches and waits for "ready"; the time it took, or −1.
+    // Launches and waits for "ready"; the time it took, or −1. The log of the launch before is
+    // kept in $TOVAN_BENCH_LOGS, when set, as launch-<n>.log.
     double launch(std::unique_ptr<RunningApp>& app, int timeoutMs = 120'000)
     {
+        keepLog(app);
         app = std::make_unique<RunningApp>(home_, RunningApp::Options{.environment = {QStringLiteral("TOVAN_TIMING_LOG=1")}});
         if (!app->started() || !app->waitForLog("Launch finished: ready", timeoutMs))
             return -1;
         return app->loggedAtMs("Launch finished: ready") - app->startedAtMs();
+    }
+
+    void keepLog(const std::unique_ptr<RunningApp>& app)
+    {
+        const QString folder = qEnvironmentVariable("TOVAN_BENCH_LOGS");
+        if (!app || folder.isEmpty())
+            return;
+        app->quit();
+        QDir().mkpath(folder);
+        QFile file(QDir(folder).filePath(QStringLiteral("launch-%1-%2.log").arg(state_.range(0)).arg(++launches_)));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(app->log());
     }
 
     bool settle(RunningApp& app, int timeoutMs = 300'000)
@@ -167,6 +182,7 @@ public:
     benchmark::State& state_;
     std::mt19937 random_{7};
     int copyNumber_ = 0;
+    int launches_ = 0;
     QRect panel_;
 };
 
@@ -217,7 +233,13 @@ void BM_MigratedHistory(benchmark::State& state)
         state.counters["rss_ready_mb"] = megabytes(ProcessMemory::residentBytes(app->pid(), "VmRSS"));
         const qint64 switches = processSwitches(app->pid());
         const qint64 mainSwitches = mainThreadSwitches(app->pid());
+        const auto threadsBefore = threadSwitches(app->pid());
         const double idleCpu = app->cpuOver(kIdleWindowMs);
+        // Which threads woke, for the record.
+        for (const auto& [thread, after] : threadSwitches(app->pid()))
+            if (const qint64 woke = after - (threadsBefore.contains(thread) ? threadsBefore.at(thread) : 0); woke > 0)
+                std::fprintf(stderr, "idle wake-ups of thread %s: %lld in %d s\n", qUtf8Printable(thread),
+                             static_cast<long long>(woke), kIdleWindowMs / 1000);
         state.counters["idle_wakeups_per_s"] = double(processSwitches(app->pid()) - switches) * 1000.0 / kIdleWindowMs;
         state.counters["idle_main_wakeups_per_s"] = double(mainThreadSwitches(app->pid()) - mainSwitches) * 1000.0 / kIdleWindowMs;
         state.counters["idle_cpu_ms_per_s"] = idleCpu * 1000.0 / kIdleWindowMs;
@@ -314,6 +336,7 @@ void BM_MigratedHistory(benchmark::State& state)
         state.counters["week_log_mb"] = megabytes(story.home_.logBytes());
         state.counters["week_store_over_text"] = double(story.home_.storeBytes() - facts.imageBytes) / double(facts.textBytes);
         state.counters["load_end"] = loadAverage();
+        story.keepLog(app);
     }
 }
 BENCHMARK(BM_MigratedHistory)->ArgName("items")->Arg(1'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);

@@ -55,12 +55,23 @@ qint64 mainThreadSwitches(qint64 pid)
     return switchesIn(QStringLiteral("/proc/%1/task/%1/status").arg(pid));
 }
 
+std::map<QString, qint64> threadSwitches(qint64 pid)
+{
+    std::map<QString, qint64> threads;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : QString();
+        threads[task + u' ' + name] = std::max<qint64>(0, switchesIn(tasks.filePath(task + QStringLiteral("/status"))));
+    }
+    return threads;
+}
+
 qint64 processSwitches(qint64 pid)
 {
     qint64 total = 0;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        total += std::max<qint64>(0, switchesIn(tasks.filePath(task + QStringLiteral("/status"))));
+    for (const auto& [thread, switches] : threadSwitches(pid))
+        total += switches;
     return total;
 }
 

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <map>
 #include <random>
 
 namespace runningapp {
@@ -21,6 +22,8 @@ double processCpuMs(qint64 pid);
 qint64 mainThreadSwitches(qint64 pid);
 // Context switches of every thread of the process: the wake-ups of the whole process.
 qint64 processSwitches(qint64 pid);
+// The same per thread, by "<tid> <name>".
+std::map<QString, qint64> threadSwitches(qint64 pid);
 // Runs the event loop (the app's output arrives through it) for `ms`, asleep while nothing comes.
 void pump(int ms);
 bool waitFor(const std::function<bool()>& condition, int ms);
