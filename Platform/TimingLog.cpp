@@ -91,10 +91,13 @@ public:
         default:
             return false;
         }
+        // Only a window the server shows can be painted: before that, Qt leaves the repaint for
+        // the window's first exposure.
+        const bool reachesScreen = widget_->windowHandle()->isExposed();
         delivering_ = true;
         QCoreApplication::sendEvent(watched, event);
         delivering_ = false;
-        if (state().waiting) {
+        if (state().waiting && reachesScreen && widget_->windowHandle()->isExposed()) {
             std::fprintf(stderr, "Timing: %s to painted %.1f ms\n", state().waiting,
                          clockMs(CLOCK_MONOTONIC) - state().waitingSinceMs);
             state().waiting = nullptr;
@@ -125,8 +128,9 @@ void TimingLog::processStarted()
         return;
     state().startBootMs = processStartBootMs();
     state().lastStepBootMs = clockMs(CLOCK_BOOTTIME);
-    std::fprintf(stderr, "Timing: main() %.1f ms after the process started\n",
-                 state().lastStepBootMs - state().startBootMs);
+    // The CPU time tells loading the program apart from waiting for a processor on a busy machine.
+    std::fprintf(stderr, "Timing: main() %.1f ms after the process started (%.1f ms of CPU)\n",
+                 state().lastStepBootMs - state().startBootMs, clockMs(CLOCK_PROCESS_CPUTIME_ID));
 }
 
 void TimingLog::launchStep(const char* step)

@@ -7,7 +7,7 @@ namespace platform {
 // Opt-in timing lines a user can send along with a report of a slow start or a slow overlay. On
 // when the environment variable TOVAN_TIMING_LOG is set to anything but "0"; each line goes to
 // standard error:
-//   Timing: main() 41.0 ms after the process started
+//   Timing: main() 41.0 ms after the process started (30.2 ms of CPU)
 //   Timing: launch step <name> 12.3 ms (at 95.1 ms)
 //   Timing: hot key to painted 24.6 ms
 //   Timing: key to painted 6.2 ms

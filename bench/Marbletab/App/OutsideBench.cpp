@@ -94,8 +94,10 @@ class Story {
 public:
     Story(benchmark::State& state) : state_(state) {}
 
-    bool fail(const char* why)
+    bool fail(const char* why, std::unique_ptr<RunningApp>* app = nullptr)
     {
+        if (app)
+            keepLog(*app);
         state_.SkipWithError(why);
         return false;
     }
@@ -254,14 +256,14 @@ void BM_MigratedHistory(benchmark::State& state)
             return (void)story.fail("launch 3 did not settle");
         const auto firstShowing = story.showOverlay(screen);
         if (!firstShowing)
-            return (void)story.fail("the overlay did not show");
+            return (void)story.fail("the overlay did not show", &app);
         state.counters["first_show_ms"] = *firstShowing;
         story.closeOverlay(screen);
         std::vector<double> presses;
         for (int press = 0; press < 18; ++press) {
             const auto shown = story.showOverlay(screen);
             if (!shown)
-                return (void)story.fail("the overlay did not show");
+                return (void)story.fail("the overlay did not show", &app);
             presses.push_back(*shown);
             story.closeOverlay(screen);
         }
@@ -270,12 +272,12 @@ void BM_MigratedHistory(benchmark::State& state)
 
         std::vector<double> keys;
         if (!story.showOverlay(screen))
-            return (void)story.fail("the overlay did not show");
+            return (void)story.fail("the overlay did not show", &app);
         for (const QString& word : queryWords(8)) {
             for (const QChar character : word) {
                 const auto repainted = story.typeKey(screen, character);
                 if (!repainted)
-                    return (void)story.fail("a key caused no repaint");
+                    return (void)story.fail("a key caused no repaint", &app);
                 keys.push_back(*repainted);
             }
             for (int i = 0; i < int(word.size()); ++i)
@@ -294,7 +296,7 @@ void BM_MigratedHistory(benchmark::State& state)
             pump(300);
             const auto shown = story.showOverlay(screen);
             if (!shown)
-                return (void)story.fail("the overlay did not show");
+                return (void)story.fail("the overlay did not show", &app);
             afterCopy.push_back(*shown);
             story.closeOverlay(screen);
         }
