@@ -3,7 +3,6 @@
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/ViewModels/HistoryFacts.h"
 
-#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +15,7 @@ using Items = std::vector<std::shared_ptr<ClipboardItem>>;
 
 std::shared_ptr<ClipboardItem> item(int n)
 {
-    const QDateTime at = QDateTime::fromSecsSinceEpoch(1'780'000'000 - n * 60, QTimeZone::UTC);
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(1'780'000'000 - n * 60, Qt::UTC);
     auto made = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("text %1 ünïcode").arg(n),
                                                 n % 3 ? ContentType::text : ContentType::url, at);
     // Tags, applications and notes that later slices bring first, and some they share.
