@@ -103,6 +103,8 @@ public:
     sqlite3_stmt* get() const { return stmt_; }
     // SQLITE_ROW → true, SQLITE_DONE → false, anything else throws. A finished statement lets go
     // of its values at once: a kept statement would otherwise hold a copy of the last bytes bound.
+    // A failed one is reset before the throw: a statement that stopped on a lock stays active,
+    // keeping its transaction open and every later COMMIT of the connection refused.
     bool step(StoreError::Kind kind)
     {
         const int rc = sqlite3_step(stmt_);
@@ -112,7 +114,9 @@ public:
             reset();
             return false;
         }
-        throw StoreError(kind, QStringLiteral("Store operation failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))), rc);
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+        reset();
+        throw StoreError(kind, QStringLiteral("Store operation failed: %1").arg(message), rc);
     }
     void reset()
     {

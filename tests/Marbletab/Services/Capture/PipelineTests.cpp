@@ -394,13 +394,13 @@ TEST_F(Pipeline, LargeImagesAreWrittenAheadAndLaterCapturesKeepTheirOrder)
     EXPECT_EQ((*image)->imageData(), large);
 }
 
-TEST_F(Pipeline, DemoModeHoldsCapturesBack)
+TEST_F(Pipeline, DemoModeStoresCapturesAndListsThemWhenItEnds)
 {
     f.demoActive = true;
     f.pasteboard.copyText(QStringLiteral("during demo"));
     f.poll();
     EXPECT_TRUE(m.items().empty());
-    EXPECT_TRUE(f.stored().empty());
+    EXPECT_EQ(f.stored().size(), 1u);
     ASSERT_EQ(f.buffered.size(), 1u);
     f.demoActive = false;
     m.ingestBufferedCaptures(f.buffered);
