@@ -208,8 +208,9 @@ void BM_MigratedHistory(benchmark::State& state)
         std::unique_ptr<RunningApp> app;
 
         // Launch 1: the migration.
+        // The index of a migrated history merges in steps after the migration: settled once done.
         const double migrated = story.launch(app, 600'000);
-        if (migrated < 0 || !story.settle(*app)) {
+        if (migrated < 0 || !story.settle(*app, 1'800'000)) {
             story.fail("the migrating launch did not finish");
             return;
         }
@@ -339,6 +340,9 @@ void BM_MigratedHistory(benchmark::State& state)
         state.counters["week_store_over_text"] = double(story.home_.storeBytes() - facts.imageBytes) / double(facts.textBytes);
         state.counters["load_end"] = loadAverage();
         story.keepLog(app);
+        // The store itself, for a look at what it is made of (sqlite3's dbstat).
+        if (const QString logs = qEnvironmentVariable("TOVAN_BENCH_LOGS"); !logs.isEmpty())
+            QFile::copy(story.home_.storePath(), QDir(logs).filePath(QStringLiteral("store-%1.store").arg(items)));
     }
 }
 BENCHMARK(BM_MigratedHistory)->ArgName("items")->Arg(1'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);
