@@ -5,6 +5,7 @@
 #include "Marbletab/Persistence/StorageManager.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/AtomicFileWriter.h"
+#include "Platform/ObjectStore/SubstringIndex.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 
@@ -325,6 +326,9 @@ bool ExportImportManager::mergeImportedData(const ClipboardExport& data, bool me
         history.context().insert(item);
         history.flush();
     }
+    if (!data.items().isEmpty())
+        if (platform::SubstringIndex* index = history.context().container().substringIndex(ClipboardItem::entity()))
+            index->mergeAllLevelsInSteps();
     SnippetManager* library = nullptr;
     if (mergeSnippets || mergeCollections)
         library = &dependencies_.libraryStore();

@@ -208,14 +208,26 @@ void ClipboardManager::startMonitoring()
         timer_->setInterval(pollingIntervalMs);
         connect(timer_, &QTimer::timeout, this, &ClipboardManager::pollTick);
     }
-    timer_->start();
+    if (d_.pasteboard->announcesChanges()) {
+        // Nothing runs while nothing is copied: the app sleeps until the clipboard changes. The
+        // look runs on a turn of its own, as a poll's would.
+        timer_->setSingleShot(true);
+        connect(d_.pasteboard, &platform::Pasteboard::changed, this, &ClipboardManager::pollTick,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+    } else {
+        timer_->start();
+    }
     platform::printLine(QStringLiteral("ClipboardManager: Started monitoring"));
 }
 
 void ClipboardManager::pollTick()
 {
-    if (isBatchPasting)
+    if (isBatchPasting) {
+        // The batch's end is no change of the clipboard: what came meanwhile is looked at after it.
+        if (timer_ && timer_->isSingleShot())
+            timer_->start();
         return;
+    }
     captureNewCopies();
 }
 

@@ -101,9 +101,11 @@ public:
     void setCleanupDefaults(platform::UserDefaults& defaults) { cleanupDefaults_ = &defaults; }
 
     // --- Poll ----------------------------------------------------------------------------------
-    // Takes the clipboard's current state as seen, then polls every 0.5 s.
+    // Takes the clipboard's current state as seen, then looks again each time the clipboard
+    // announces a new state (X11), or every 0.5 s where it announces none.
     void startMonitoring();
-    // One poll: captures when the change count moved since the last look.
+    // One look: captures when the change count moved since the last look. While a batch pastes
+    // it looks again every 0.5 s until the batch is over.
     void pollTick();
     // Captures every state the clipboard went through since the last look, oldest first: each
     // copy another application made, however quickly they followed each other.
@@ -314,7 +316,7 @@ private:
     };
     std::optional<PendingWrite> pendingWrite_;
     quint64 writeSerial_ = 0;
-    QTimer* timer_ = nullptr;
+    QTimer* timer_ = nullptr; // the poll, or the look again after a batch
     std::function<void()> pendingCleanupSweep_;
     // The sweep under way: its cut-off and the items it has still to remove.
     void removeSweepSlice();

@@ -134,6 +134,7 @@ struct SubstringIndex::Private {
     // Whether the open transaction wrote the full-text tables; merging waits for a pause.
     bool wroteText = false;
     QTimer mergeTimer;
+    bool mergeAllLevels = false; // the steps merge every level, not only full ones
     bool mergeGramsNext = false; // which table the next merge turn starts with
 
     ~Private()
@@ -241,14 +242,16 @@ SubstringIndex::SubstringIndex(StoreEngine& engine, Definition definition)
     QObject::connect(&d->mergeTimer, &QTimer::timeout, [this] {
         try {
             // One table a turn, taking turns, so that a turn stays a few milliseconds long.
+            const int pages = d->mergeAllLevels ? -mergeStepPages : mergeStepPages;
             for (int tried = 0; tried < 2; ++tried) {
                 const QString& table = d->mergeGramsNext ? d->grams : d->trigrams;
                 d->mergeGramsNext = !d->mergeGramsNext;
-                if (d->merge(table, mergeStepPages)) {
+                if (d->merge(table, pages)) {
                     scheduleMerge(0);
                     return;
                 }
             }
+            d->mergeAllLevels = false;
         } catch (const StoreError& error) {
             // Another program holds the store: merge once it has let go. A merge step is a
             // transaction of its own, so a failed one leaves the index as it was.
@@ -267,6 +270,12 @@ bool SubstringIndex::mergeStep(int pages)
     const bool trigrams = d->merge(d->trigrams, pages);
     const bool grams = d->merge(d->grams, pages);
     return trigrams || grams;
+}
+
+void SubstringIndex::mergeAllLevelsInSteps()
+{
+    d->mergeAllLevels = true;
+    scheduleMerge(0);
 }
 
 void SubstringIndex::scheduleMerge(int delayMs)
