@@ -104,6 +104,14 @@ TEST(Launch, TellsOnceOfASettingsFileItCouldNotReadOrWrite)
     shell.settings.set(QStringLiteral("showInMenuBar"), false);
     ASSERT_EQ(shell.notices.size(), 2);
     EXPECT_TRUE(shell.notices[1].startsWith(QStringLiteral("Tovan couldn’t save your settings\n")));
+
+    // A change that would make a file the next launch refuses is not written: told once too.
+    QDir().rmdir(file);
+    shell.settings.set(QStringLiteral("linkPreviewCache"), QByteArray(4 * 1024 * 1024, 'x'));
+    shell.settings.set(QStringLiteral("clipboardStatistics"), QByteArray(4 * 1024 * 1024, 'y'));
+    ASSERT_EQ(shell.notices.size(), 3);
+    EXPECT_TRUE(shell.notices[2].startsWith(QStringLiteral("Tovan didn’t save a change to its settings\n")));
+    EXPECT_FALSE(shell.settings.contains(QStringLiteral("linkPreviewCache")));
 }
 
 TEST(Launch, IsParkedWhileTheStoreOpensAndRunsAgainFromTheFirstStep)
