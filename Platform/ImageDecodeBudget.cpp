@@ -22,6 +22,11 @@ bool ImageDecodeBudget::allowsFullDecode(const QSize& size)
     return !size.isValid() || qint64(size.width()) * size.height() <= maxPixels;
 }
 
+bool ImageDecodeBudget::allowsDecode(const QSize& size)
+{
+    return !size.isValid() || qint64(size.width()) * size.height() <= maxScaledPixels;
+}
+
 QImage ImageDecodeBudget::read(QImageReader& reader)
 {
     install();
@@ -48,6 +53,10 @@ QImage ImageDecodeBudget::readScaled(QImageReader& reader, const QSize& bound)
     const QSize size = reader.size();
     if (!size.isValid() || !bound.isValid() || (size.width() <= bound.width() && size.height() <= bound.height()))
         return read(reader);
+    if (!allowsDecode(size)) {
+        qCInfo(lcImageDecode) << "not decoding an image of" << size << "at all";
+        return {};
+    }
     // Handlers that do not scale while decoding (TIFF, BMP, …) scale after a full decode.
     if (!reader.supportsOption(QImageIOHandler::ScaledSize) && !allowsFullDecode(size)) {
         qCInfo(lcImageDecode) << "not decoding an image of" << size << "that its format cannot scale while reading";

@@ -21,7 +21,10 @@ std::optional<PasteboardImage> PasteboardImage::fromData(const QByteArray& data)
     if (format == "png" && size.isValid()) {
         // Kept as it came. Decoding it through is what tells a valid image from a damaged one;
         // beyond the budget it is decoded scaled down while it is read, which costs the memory of
-        // a small picture whatever its dimensions.
+        // a small picture whatever its dimensions; beyond what may be decoded at all it is kept
+        // unchecked, with the size its header gives.
+        if (!ImageDecodeBudget::allowsDecode(size))
+            return PasteboardImage{data, size, true};
         const QImage checked = ImageDecodeBudget::allowsFullDecode(size)
             ? ImageDecodeBudget::read(reader)
             : ImageDecodeBudget::readScaled(reader, QSize(validationSide, validationSide));

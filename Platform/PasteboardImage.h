@@ -17,7 +17,8 @@ struct PasteboardImage {
     bool isPNG = true;
 
     // Nothing when the bytes do not decode, or when converting them would need a full decode
-    // beyond ImageDecodeBudget (a PNG of any size is only read through, scaled down). Any thread.
+    // beyond ImageDecodeBudget. A PNG is only read through, scaled down, and one larger than the
+    // budget lets decode at all is kept without reading its pixels. Any thread.
     static std::optional<PasteboardImage> fromData(const QByteArray& data);
 
     // Whether the bytes are a PNG file (by its signature).

@@ -180,20 +180,23 @@ void UserDefaults::load()
     qCWarning(lcDefaults).noquote() << "Settings file" << filePath_ << "is unreadable; kept as" << aside;
 }
 
-bool UserDefaults::save()
+UserDefaults::SaveResult UserDefaults::save()
 {
+    const QByteArray text = QByteArray::fromStdString(toJson(values_).dump(2));
+    // Checked as load() checks, so that no write leaves a file the next launch sets aside.
+    if (text.size() > maxFileBytes || nestsDeeperThan(text, maxNesting))
+        return SaveResult::refused;
     const QFileInfo info(filePath_);
     if (!Paths::ensurePrivateDirectory(info.absolutePath())) {
         qCWarning(lcDefaults).noquote() << "Cannot use settings folder" << info.absolutePath();
-        return false;
+        return SaveResult::failed;
     }
-    const std::string text = toJson(values_).dump(2);
-    if (const auto error = AtomicFileWriter::write(filePath_, QByteArray::fromStdString(text))) {
+    if (const auto error = AtomicFileWriter::write(filePath_, text)) {
         qCWarning(lcDefaults).noquote() << "Cannot write settings:" << *error;
         Q_EMIT writeFailed(*error);
-        return false;
+        return SaveResult::failed;
     }
-    return true;
+    return SaveResult::saved;
 }
 
 void UserDefaults::reload()
@@ -291,10 +294,19 @@ void UserDefaults::set(const QString& key, const QVariant& value)
     }
     // Normalise to the types a reload gives back, so reads do not depend on the write path.
     const QVariant stored = fromJson(toJson(value));
-    if (values_.value(key) == stored && values_.value(key).metaType() == stored.metaType())
+    const QVariant previous = values_.value(key);
+    if (previous == stored && previous.metaType() == stored.metaType())
         return;
     values_.insert(key, stored);
-    save();
+    if (save() == SaveResult::refused) {
+        if (previous.isValid())
+            values_.insert(key, previous);
+        else
+            values_.remove(key);
+        qCWarning(lcDefaults).noquote() << "Not storing" << key << ": the settings file would be too large to read back";
+        Q_EMIT writeRefused(key);
+        return;
+    }
     Q_EMIT valueChanged(key);
 }
 

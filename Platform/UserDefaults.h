@@ -15,9 +15,11 @@ namespace platform {
 // and dictionaries (QVariantMap) map to the JSON types; bytes (QByteArray) and dates (QDateTime)
 // are stored as tagged objects {"$bytes": base64} and {"$date": ISO-8601 UTC}. Every change is
 // written at once, atomically, with mode 0600; a write that fails (a full disk) leaves the file as
-// it was, and the change holds in memory until a later write succeeds. A missing file is an empty
-// domain; an unreadable, corrupt, oversized or too deeply nested one is moved aside (never
-// overwritten) and the domain starts empty.
+// it was, and the change holds in memory until a later write succeeds. A change that would make
+// the file one the next load refuses (past maxFileBytes or maxNesting) is not made at all: the
+// file and the value stay as they were. A missing file is an empty domain; an unreadable,
+// corrupt, oversized or too deeply nested one is moved aside (never overwritten) and the domain
+// starts empty.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -65,10 +67,14 @@ Q_SIGNALS:
     void valueChanged(const QString& key);
     // A change could not be written; `error` says why. The file keeps its previous contents.
     void writeFailed(const QString& error);
+    // A change to `key` was refused: with it the file would be too large or too deeply nested to
+    // load. The file and the key keep their previous contents.
+    void writeRefused(const QString& key);
 
 private:
+    enum class SaveResult { saved, failed, refused };
     void load();
-    bool save();
+    SaveResult save();
 
     QString filePath_;
     QVariantMap values_;

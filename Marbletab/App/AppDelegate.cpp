@@ -3,6 +3,7 @@
 #include "Marbletab/App/AppTestEnvironment.h"
 #include "Marbletab/App/ContentViewWiring.h"
 #include "Marbletab/App/SettingsFileNotices.h"
+#include "Marbletab/App/StoreSpaceNotices.h"
 #include "Marbletab/App/SettingsMigrations.h"
 #include "Marbletab/App/UpdaterController.h"
 #include "Marbletab/App/WelcomeWiring.h"
@@ -176,6 +177,7 @@ void AppDelegate::applicationDidFinishLaunching()
     d_.setAccessoryActivationPolicy();
     d_.startWindowCoordinator();
     watchSettingsFile();
+    watchStoreSpace();
     runEarlySettingsMigrations();
     d_.applyAppearance();
     TimingLog::launchStep("settings and appearance");
@@ -220,6 +222,13 @@ void AppDelegate::watchSettingsFile()
         return;
     settingsFileNotices_ = std::make_unique<SettingsFileNotices>(settings(), d_.postNotice);
     settingsFileNotices_->reportUnreadableFile();
+}
+
+void AppDelegate::watchStoreSpace()
+{
+    if (!d_.postNotice || !d_.saveRecovery || storeSpaceNotices_)
+        return;
+    storeSpaceNotices_ = std::make_unique<StoreSpaceNotices>(d_.saveRecovery(), d_.postNotice);
 }
 
 void AppDelegate::runEarlySettingsMigrations()

@@ -21,6 +21,7 @@
 
 class PersistenceSaveRecovery;
 class SettingsFileNotices;
+class StoreSpaceNotices;
 class QSystemTrayIcon;
 namespace platform {
 class ModelContext;
@@ -198,6 +199,7 @@ private:
     // The launch steps, in order.
     bool parkLaunchIfStoreIsOpening();
     void watchSettingsFile();
+    void watchStoreSpace();
     void runEarlySettingsMigrations();
     void startCapture();
     void createStatusItem();
@@ -208,6 +210,7 @@ private:
     Dependencies d_;
     std::unique_ptr<OverlayController> overlay_;
     std::unique_ptr<SettingsFileNotices> settingsFileNotices_;
+    std::unique_ptr<StoreSpaceNotices> storeSpaceNotices_;
     std::unique_ptr<QSystemTrayIcon> statusItem_;
     QPointer<QMenu> demoMenu_;
     std::unique_ptr<QObject> debugSummonHook_;

@@ -10,6 +10,11 @@ SettingsFileNotices::SettingsFileNotices(platform::UserDefaults& settings, Post 
             return;
         post_(writeFailedTitle(), writeFailedBody(error));
     });
+    connect(&settings_, &platform::UserDefaults::writeRefused, this, [this] {
+        if (std::exchange(toldWriteRefused_, true))
+            return;
+        post_(writeRefusedTitle(), writeRefusedBody());
+    });
 }
 
 void SettingsFileNotices::reportUnreadableFile()
@@ -41,4 +46,15 @@ QString SettingsFileNotices::writeFailedBody(const QString& error)
     return QStringLiteral("The settings file could not be written (%1), so it keeps its previous contents. Changes "
                           "you make now last until Tovan quits; free up disk space to keep them.")
         .arg(error);
+}
+
+QString SettingsFileNotices::writeRefusedTitle()
+{
+    return QStringLiteral("Tovan didn’t save a change to its settings");
+}
+
+QString SettingsFileNotices::writeRefusedBody()
+{
+    return QStringLiteral("With it, the settings file would have been too large to read at the next start, so the "
+                          "file keeps its previous contents. Your other settings are saved as usual.");
 }

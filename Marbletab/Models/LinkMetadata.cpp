@@ -1,6 +1,7 @@
 #include "Marbletab/Models/LinkMetadata.h"
 
 #include "Marbletab/Utilities/JSONCoding.h"
+#include "Marbletab/Utilities/TextUtilities.h"
 
 namespace {
 
@@ -11,6 +12,20 @@ void putOptional(nlohmann::ordered_json& record, const char* key, const std::opt
 }
 
 } // namespace
+
+std::optional<QString> LinkMetadata::displayableTitle(QStringView title)
+{
+    QString shown = withoutReorderingControls(title).simplified();
+    if (shown.isEmpty())
+        return std::nullopt;
+    if (shown.size() > maxTitleLength) {
+        qsizetype cut = maxTitleLength - 1;
+        if (shown.at(cut - 1).isHighSurrogate())
+            --cut; // never half a character
+        shown = shown.left(cut).trimmed() + QChar(0x2026);
+    }
+    return shown;
+}
 
 QByteArray LinkMetadata::encodeCache(const Cache& cache)
 {

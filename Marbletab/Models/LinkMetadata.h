@@ -23,6 +23,12 @@ struct LinkMetadata {
 
     using Cache = QHash<QString, LinkMetadata>;
 
+    // A page title as it may be kept and shown: white space folded to single spaces, without the
+    // controls that reorder text (withoutReorderingControls()), at most maxTitleLength characters
+    // (a longer one is cut and ends in "…"); none when nothing is left.
+    static std::optional<QString> displayableTitle(QStringView title);
+    static constexpr qsizetype maxTitleLength = 1000;
+
     // The stored form of a whole cache: one JSON object whose member names are the URL texts and
     // whose values are records with "url" and, when they have a value, "title", "description",
     // "imageURL" and "siteName".

@@ -27,8 +27,11 @@ PreparedCriterion::PreparedCriterion(const SmartCriterion& criterion, const QDat
         saved_ = value == u"true";
         break;
     case CriterionField::content:
-        if (op_ == CriterionOp::matchesRegex)
-            regex_ = makeRegex(value);
+        if (op_ == CriterionOp::matchesRegex) {
+            regex_ = makeBoundedRegex(value);
+            pattern_ = value;
+            gaveUp_ = std::make_shared<std::atomic_bool>(false);
+        }
         else if (op_ == CriterionOp::beginsWith || op_ == CriterionOp::endsWith)
             normalized_ = nfc(value.toLower());
         else
@@ -52,6 +55,13 @@ PreparedCriterion PreparedCriterion::withOwnPattern() const
         copy.regex_.optimize();
     }
     return copy;
+}
+
+std::optional<QString> PreparedCriterion::patternThatGaveUp() const
+{
+    if (!gaveUp_ || !gaveUp_->load(std::memory_order_relaxed))
+        return std::nullopt;
+    return pattern_;
 }
 
 int PreparedCriterion::cost() const
@@ -115,7 +125,12 @@ bool PreparedCriterion::matchesContent(const Item& item) const
     case CriterionOp::endsWith:
         return nfc(item.content().toLower()).endsWith(normalized_);
     case CriterionOp::matchesRegex:
-        return regexFinds(regex_, item.content());
+        switch (regexSearch(regex_, item.content())) {
+        case RegexSearch::found: return true;
+        case RegexSearch::notFound: return false;
+        case RegexSearch::tooSlow: gaveUp_->store(true, std::memory_order_relaxed); return false;
+        }
+        return false;
     default:
         return false;
     }

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -29,6 +31,10 @@ public:
     // How much one test costs: fields of the item's row first, then tags, texts, patterns.
     int cost() const;
 
+    // A pattern condition's pattern, when some item's search gave up on it (regexStepLimit): that
+    // item counted as not matching. Shared with the copies made by withOwnPattern().
+    std::optional<QString> patternThatGaveUp() const;
+
 private:
     template <class Item>
     bool matchesContent(const Item& item) const;
@@ -43,6 +49,8 @@ private:
     std::optional<ContentType> type_;     // none: the value names no type
     bool saved_ = false;
     QRegularExpression regex_;
+    std::shared_ptr<std::atomic_bool> gaveUp_;
     std::optional<std::pair<QDateTime, QDateTime>> window_;
     std::optional<qint64> limit_;
+    QString pattern_;
 };

@@ -29,3 +29,13 @@ SmartListMatcher SmartListMatcher::withOwnPatterns() const
         condition = condition.withOwnPattern();
     return copy;
 }
+
+QStringList SmartListMatcher::patternsThatGaveUp() const
+{
+    QStringList patterns;
+    for (const PreparedCriterion& condition : conditions_) {
+        if (const auto pattern = condition.patternThatGaveUp(); pattern && !patterns.contains(*pattern))
+            patterns.append(*pattern);
+    }
+    return patterns;
+}

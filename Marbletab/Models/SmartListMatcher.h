@@ -4,6 +4,8 @@
 #include "Marbletab/Models/PreparedCriterion.h"
 #include "Marbletab/Models/SmartList.h"
 
+#include <QStringList>
+
 #include <vector>
 
 // A smart list's conditions prepared once to test a whole history at one moment: for each item's
@@ -18,6 +20,9 @@ public:
 
     // A copy for one more thread: see PreparedCriterion::withOwnPattern().
     SmartListMatcher withOwnPatterns() const;
+
+    // The patterns that gave up on some item tested so far, by this matcher or its copies.
+    QStringList patternsThatGaveUp() const;
 
 private:
     std::vector<PreparedCriterion> conditions_;

@@ -19,17 +19,37 @@ Snippet::Snippet(QUuid id, QString name, QString content, QString category, QStr
     setCreatedAt(std::move(createdAt));
 }
 
+namespace {
+const QRegularExpression& markerRegex()
+{
+    static const QRegularExpression regex = makeRegex(QStringLiteral(R"(\{\{([^{}]+)\}\})"));
+    return regex;
+}
+} // namespace
+
 QStringList Snippet::extractPlaceholders(const QString& text)
 {
-    const QRegularExpression regex = makeRegex(QStringLiteral(R"(\{\{([^}]+)\}\})"));
     QStringList names;
-    if (!regex.isValid())
-        return names;
-    auto it = regex.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        if (match.lastCapturedIndex() >= 1)
-            names.append(match.captured(1));
-    }
+    for (auto it = markerRegex().globalMatch(text); it.hasNext();)
+        names.append(it.next().captured(1));
     return names;
+}
+
+QString Snippet::fillPlaceholders(const QString& text,
+                                  const std::function<std::optional<QString>(const QString& name)>& valueOf)
+{
+    QString filled;
+    filled.reserve(text.size());
+    qsizetype copied = 0;
+    for (auto it = markerRegex().globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const std::optional<QString> value = valueOf(match.captured(1));
+        if (!value)
+            continue;
+        filled += QStringView(text).sliced(copied, match.capturedStart() - copied);
+        filled += *value;
+        copied = match.capturedEnd();
+    }
+    filled += QStringView(text).sliced(copied);
+    return filled;
 }

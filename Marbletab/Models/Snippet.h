@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 #define SNIPPET_FIELDS(FIELD)                                                                         \
@@ -33,6 +34,13 @@ public:
             std::optional<QDateTime> lastUsed = std::nullopt,
             QDateTime createdAt = QDateTime::currentDateTimeUtc());
 
-    // The names between double braces, in order of appearance, repeats kept, untrimmed.
+    // The names of the markers in `text`, in order of appearance, repeats kept, untrimmed. A marker
+    // is "{{", a name without braces, "}}": in "{{{a}}}" the marker is "{{a}}", between two
+    // braces of the text.
     static QStringList extractPlaceholders(const QString& text);
+    // `text` with each marker whose name `valueOf` knows replaced by that value, in one pass over
+    // `text`: values are inserted as they are (a value holding a marker is not filled again), and
+    // everything else, unknown markers included, is kept unit for unit.
+    static QString fillPlaceholders(const QString& text,
+                                    const std::function<std::optional<QString>(const QString& name)>& valueOf);
 };

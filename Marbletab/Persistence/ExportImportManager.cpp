@@ -37,6 +37,17 @@ QString capitalised(const QString& text)
     return text.left(1).toUpper() + text.mid(1).toLower();
 }
 
+// A spreadsheet opening the file runs a cell that starts with one of these as a formula (a copied
+// "=HYPERLINK(…)" would fetch and open addresses); a leading apostrophe keeps the cell text, and
+// spreadsheets do not show it.
+QString inertCell(const QString& text)
+{
+    static constexpr QStringView formulaStarts = u"=+-@\t\r";
+    if (!text.isEmpty() && formulaStarts.contains(text.front()))
+        return QLatin1Char('\'') + text;
+    return text;
+}
+
 QString quoted(const QString& text)
 {
     QString doubled = text;
@@ -179,10 +190,10 @@ QByteArray ExportImportManager::csvText(const Items& items)
     QString text = QStringLiteral("ID,Type,Content,Timestamp,Pinned,Tags\n");
     for (const auto& item : items) {
         text += item->id().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char(',') + typeName(*item) +
-                QLatin1Char(',') + quoted(item->content()) + QLatin1Char(',') +
+                QLatin1Char(',') + quoted(inertCell(item->content())) + QLatin1Char(',') +
                 item->timestamp().toUTC().toString(Qt::ISODate) + QLatin1Char(',') +
                 (item->isPinned() ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char(',') +
-                quoted(item->tags().join(QLatin1Char(';'))) + QLatin1Char('\n');
+                quoted(inertCell(item->tags().join(QLatin1Char(';')))) + QLatin1Char('\n');
     }
     return text.toUtf8();
 }

@@ -68,7 +68,9 @@ public:
     bool mergeImportedData(const ClipboardExport& data, bool mergeSnippets = true, bool mergeCollections = true);
 
     static QString baseName(double secondsSince1970);
-    // The text formats, as bytes. `now` is the "Exported" moment; dates use `locale`.
+    // The text formats, as bytes. `now` is the "Exported" moment; dates use `locale`. A CSV text
+    // cell that a spreadsheet would run as a formula (starting with =, +, -, @, a tab or a carriage
+    // return) starts with an apostrophe.
     static QByteArray csvText(const Items& items);
     static QByteArray plainText(const Items& items, const QDateTime& now, const QLocale& locale);
     static QByteArray markdownText(const Items& items, const QDateTime& now, const QLocale& locale);

@@ -7,6 +7,7 @@
 
 #include <QTimer>
 
+#include <exception>
 #include <map>
 #include <utility>
 
@@ -25,6 +26,17 @@ bool hasJournal(const ModelContext& context)
 void defaultSave(ModelContext& context)
 {
     context.save();
+}
+
+bool isDiskFull(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const StoreError& store) {
+        return store.isDiskFull();
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace
@@ -51,6 +63,7 @@ void PersistenceSaveRecovery::saveOrThrow(ModelContext& context)
 {
     context.setAutosaveEnabled(false);
 
+    const bool wasFailing = isFailing(context);
     const auto failedEntry = failedInsertions_.find(&context);
     const bool isRetry = failedEntry != failedInsertions_.end();
 
@@ -119,9 +132,13 @@ void PersistenceSaveRecovery::saveOrThrow(ModelContext& context)
         failures_[&context] = &context;
         watch(context);
         qCWarning(lcPersistenceRecovery) << "Could not save pending changes; retaining context for retry";
+        if (diskWasFull && isDiskFull(std::current_exception()))
+            diskWasFull(context);
         throw;
     }
     forget(&context);
+    if (wasFailing && savedAgain)
+        savedAgain(context);
 }
 
 bool PersistenceSaveRecovery::flush(ModelContext& context)

@@ -54,6 +54,10 @@ public:
 
     // What callers invoke once when a context starts failing. Replaceable.
     ContextAction reportFailure;
+    // Told of every save that fails because the disk is full, and of the first save that succeeds
+    // after a failed one. Empty unless filled.
+    ContextAction diskWasFull;
+    ContextAction savedAgain;
     // The alert shown by scheduleAlert. Replaceable (tests answer it); the default is a QMessageBox.
     AlertPresenter presentAlert;
 

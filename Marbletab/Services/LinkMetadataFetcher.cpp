@@ -184,7 +184,7 @@ private:
         if (addresses.isEmpty())
             return fail(QStringLiteral("host not found"));
         if (!std::all_of(addresses.begin(), addresses.end(), d_.isAllowedAddress))
-            return fail(QStringLiteral("not a public address"));
+            return refuse(QStringLiteral("not a public address"));
 
         QUrl target = currentURL_;
         target.setHost(addresses.first().toString());
@@ -218,7 +218,7 @@ private:
             return fail(QStringLiteral("too many redirects"));
         const QUrl next = currentURL_.resolved(QUrl::fromEncoded(location));
         if (location.isEmpty() || !isRedirectAllowed(currentURL_, next))
-            return fail(QStringLiteral("redirect refused"));
+            return refuse(QStringLiteral("redirect refused"));
         begin(next);
     }
 
@@ -296,6 +296,10 @@ private:
     }
 
     void fail(const QString& reason) { answer({std::nullopt, originalURL_.host() + QStringLiteral(": ") + reason}); }
+    void refuse(const QString& reason)
+    {
+        answer({std::nullopt, originalURL_.host() + QStringLiteral(": ") + reason, true});
+    }
 
     void answer(Outcome outcome)
     {
@@ -382,8 +386,10 @@ void LinkMetadataFetcher::fetch(const QUrl& url, Completion completion)
         QMetaObject::invokeMethod(
             this,
             [completion = std::move(completion), host = url.host()] {
-                completion({std::nullopt, (host.isEmpty() ? QStringLiteral("link") : host) +
-                                              QStringLiteral(": only web addresses are previewed")});
+                completion({std::nullopt,
+                            (host.isEmpty() ? QStringLiteral("link") : host) +
+                                QStringLiteral(": only web addresses are previewed"),
+                            true});
             },
             Qt::QueuedConnection);
         return;

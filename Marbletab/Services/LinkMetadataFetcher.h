@@ -50,10 +50,12 @@ public:
         QUrl originalURL;
     };
     // Either metadata, an error naming only the host ("example.org: timed out"), or neither
-    // (an answer that is not a web page).
+    // (an answer that is not a web page). `refused`: the error is the address's own (not public,
+    // a redirect that may not be followed), so asking again gives the same answer.
     struct Outcome {
         std::optional<Metadata> metadata;
         std::optional<QString> error;
+        bool refused = false;
     };
     using Completion = std::function<void(Outcome)>;
 

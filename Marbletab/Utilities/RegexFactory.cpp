@@ -13,9 +13,10 @@ namespace {
 // over and over; the results are identical either way.
 class RegexCache {
 public:
-    QRegularExpression get(const QString& pattern, bool caseInsensitive)
+    // `source` is the pattern as PCRE2 compiles it.
+    QRegularExpression get(const QString& source, bool caseInsensitive)
     {
-        const Key key{pattern, caseInsensitive};
+        const Key key{source, caseInsensitive};
         QMutexLocker lock(&mutex_);
         if (auto it = index_.find(key); it != index_.end()) {
             order_.splice(order_.begin(), order_, it.value());
@@ -24,7 +25,7 @@ public:
         QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
         if (caseInsensitive)
             options |= QRegularExpression::CaseInsensitiveOption;
-        QRegularExpression regex(QStringLiteral("(*ANY)") + pattern, options);
+        QRegularExpression regex(source, options);
         regex.optimize();
         order_.emplace_front(key, regex);
         index_.insert(key, order_.begin());
@@ -53,7 +54,32 @@ RegexCache& cache()
 
 QRegularExpression makeRegex(const QString& pattern, bool caseInsensitive)
 {
-    return cache().get(pattern, caseInsensitive);
+    return cache().get(QStringLiteral("(*ANY)") + pattern, caseInsensitive);
+}
+
+QRegularExpression makeBoundedRegex(const QString& pattern)
+{
+    // PCRE2 takes the last of several settings of one limit, so ours goes after the settings the
+    // pattern opens with, such as its own "(*LIMIT_MATCH=…)".
+    static const QRegularExpression leadingSettings(QStringLiteral(R"(^(?:\(\*[A-Z_]+(?:=\d+)?\))*)"));
+    const qsizetype settingsEnd = leadingSettings.match(pattern).capturedEnd();
+    return cache().get(QStringLiteral("(*ANY)") + pattern.left(settingsEnd) +
+                           QStringLiteral("(*LIMIT_MATCH=%1)").arg(regexStepLimit) + pattern.mid(settingsEnd),
+                       false);
+}
+
+RegexSearch regexSearch(const QRegularExpression& regex, QStringView text)
+{
+    if (!regex.isValid())
+        return RegexSearch::notFound;
+    const QRegularExpressionMatch match = regex.match(text);
+    if (match.hasMatch())
+        return RegexSearch::found;
+    // A search that stopped short reports an invalid match: the step limit (or the JIT's stack),
+    // or a text PCRE2 refuses to read.
+    if (!match.isValid() && text.isValidUtf16())
+        return RegexSearch::tooSlow;
+    return RegexSearch::notFound;
 }
 
 bool regexFinds(const QRegularExpression& regex, QStringView text)

@@ -12,3 +12,20 @@ QRegularExpression makeRegex(const QString& pattern, bool caseInsensitive = fals
 // Whether the expression matches anywhere in the text. An invalid expression, and a search
 // that PCRE2 abandons on its match or stack limits (runaway backtracking), count as no match.
 bool regexFinds(const QRegularExpression& regex, QStringView text);
+
+// How a search under a step limit ended: `tooSlow` when it gave up.
+enum class RegexSearch { found, notFound, tooSlow };
+
+// The steps of backtracking one search of a bounded expression may take. Ordinary patterns take
+// tens of them on any text; a pattern that backtracks without end (`^(\w+\s?)*$` on a sentence
+// ending in a full stop) reaches the limit within a few microseconds instead of running for
+// seconds.
+inline constexpr int regexStepLimit = 1000;
+
+// makeRegex() for a pattern that is tried on many texts in turn (a smart list's condition): each
+// search gives up after regexStepLimit steps. A limit the pattern sets for itself does not apply.
+QRegularExpression makeBoundedRegex(const QString& pattern);
+
+// Searches the text with a bounded expression (or any other). An invalid expression, and a text
+// that is not valid UTF-16, find nothing.
+RegexSearch regexSearch(const QRegularExpression& regex, QStringView text);

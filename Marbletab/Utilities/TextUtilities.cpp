@@ -172,6 +172,22 @@ QStringView leftGraphemes(QStringView text, qsizetype count)
     return text.first(end);
 }
 
+QString withoutReorderingControls(QStringView text)
+{
+    const auto reorders = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (c.category() == QChar::Other_Control && !c.isSpace()) || u == 0x061C || u == 0x200E || u == 0x200F
+            || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x206F);
+    };
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if (!reorders(c))
+            kept.append(c);
+    }
+    return kept;
+}
+
 QString nfc(const QString& text)
 {
     // normalized() returns ASCII and already-composed text without copying.

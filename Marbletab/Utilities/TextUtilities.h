@@ -55,6 +55,12 @@ inline char16_t caseFoldedUnit(char16_t unit)
     return char16_t(QChar::toCaseFolded(char32_t(unit)));
 }
 
+// The text without the invisible characters that change the order in which the text after them
+// is shown (bidirectional embeddings, overrides, isolates and marks, the Arabic letter mark, the
+// deprecated shaping and swapping controls U+206A–U+206F) and without control characters other
+// than white space: from a web page, "abc<U+202E>fdp.exe" would show as "abcexe.pdf".
+QString withoutReorderingControls(QStringView text);
+
 // Canonical equivalence: compares the NFC forms.
 QString nfc(const QString& text);
 bool nfcEquals(const QString& a, const QString& b);

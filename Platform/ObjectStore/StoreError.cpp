@@ -14,4 +14,9 @@ bool StoreError::isBusy() const
     return (sqliteCode_ & 0xff) == SQLITE_BUSY;
 }
 
+bool StoreError::isDiskFull() const
+{
+    return (sqliteCode_ & 0xff) == SQLITE_FULL;
+}
+
 } // namespace platform

@@ -27,6 +27,8 @@ public:
     // Another connection (another process) held the lock the operation needed: nothing is wrong
     // with the store, and the same operation can succeed later.
     bool isBusy() const;
+    // The disk (or the store's own size limit) had no room for what was written.
+    bool isDiskFull() const;
 
 private:
     Kind kind_;

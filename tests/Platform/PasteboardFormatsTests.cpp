@@ -5,6 +5,9 @@
 #include "Platform/Pasteboard.h"
 #include "support/PictureBomb.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 #include <gtest/gtest.h>
 
 using platform::Pasteboard;
@@ -111,4 +114,25 @@ TEST(PasteboardFormats, APictureBombIsCheckedScaledDownAndKeptAsItCame)
     EXPECT_EQ(image->bytes, bomb);
     EXPECT_FALSE(platform::PasteboardImage::fromData(bomb.left(bomb.size() / 2))) << "a damaged one is refused";
     EXPECT_TRUE(platform::ImageDecodeBudget::fromData(bomb).isNull()) << "and never decoded in full";
+}
+
+TEST(PasteboardFormats, APictureBombBeyondTheDecodeLimitIsKeptWithoutReadingItsPixels)
+{
+    // 10 001 × 10 000 pixels: even read through scaled down, every row is inflated (a 40 000 ×
+    // 40 000 one took 20 s of CPU).
+    const QByteArray bomb = picturebomb::png(10'001, 10'000);
+    const auto image = platform::PasteboardImage::fromData(bomb);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size, QSize(10'001, 10'000)) << "the size its header gives";
+    EXPECT_EQ(image->bytes, bomb);
+    // Its pixels are never read, so not even a damaged one is told apart.
+    const auto truncated = platform::PasteboardImage::fromData(bomb.left(bomb.size() / 2));
+    ASSERT_TRUE(truncated);
+    EXPECT_EQ(truncated->size, QSize(10'001, 10'000));
+
+    QByteArray input = bomb;
+    QBuffer buffer(&input);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    EXPECT_TRUE(platform::ImageDecodeBudget::readScaled(reader, QSize(256, 256)).isNull());
 }

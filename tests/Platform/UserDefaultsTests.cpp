@@ -160,6 +160,54 @@ TEST_F(UserDefaultsTest, AFullDiskKeepsTheOldFileAndSaysSo)
     EXPECT_EQ(UserDefaults(file).storedBool(QStringLiteral("privacyMode")), true) << "the next write takes it along";
 }
 
+// Whatever is stored, the file written is one the next launch reads: a change that would push it
+// past the load's bounds is refused, and the file and the value stay as they were.
+TEST_F(UserDefaultsTest, AChangeTheNextLoadWouldRefuseIsNotMade)
+{
+    UserDefaults defaults(path());
+    defaults.set(QStringLiteral("excludedApps"), QStringList{QStringLiteral("KeePassXC")});
+    defaults.set(QStringLiteral("cache"), QByteArray(1000, 'c'));
+    QFile before(path());
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+
+    QVariant deep = QVariantList{};
+    for (int level = 0; level < UserDefaults::maxNesting; ++level)
+        deep = QVariantList{deep};
+    const struct {
+        const char* what;
+        QString key;
+        QVariant value;
+    } refused[] = {
+        {"a new key of 5 MB", QStringLiteral("huge"), QString(5 * 1024 * 1024, QLatin1Char('x'))},
+        // Bytes are stored as base64: 3.5 MB of them make more than 4 MiB of text.
+        {"an existing key grown past the bound", QStringLiteral("cache"), QByteArray(3'500'000, 'c')},
+        {"a value nested too deep", QStringLiteral("deep"), deep},
+    };
+    QSignalSpy refusedKeys(&defaults, &UserDefaults::writeRefused);
+    QSignalSpy changed(&defaults, &UserDefaults::valueChanged);
+    for (const auto& r : refused) {
+        defaults.set(r.key, r.value);
+        QFile after(path());
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), old) << r.what;
+    }
+    ASSERT_EQ(refusedKeys.size(), 3);
+    EXPECT_EQ(refusedKeys[1].at(0).toString(), QStringLiteral("cache"));
+    EXPECT_TRUE(changed.isEmpty());
+    EXPECT_FALSE(defaults.contains(QStringLiteral("huge")));
+    EXPECT_FALSE(defaults.contains(QStringLiteral("deep")));
+    EXPECT_EQ(defaults.data(QStringLiteral("cache")), QByteArray(1000, 'c')) << "the value in memory is the file's";
+
+    // Writes within the bounds go on as before, and the file reads back whole.
+    defaults.set(QStringLiteral("privacyMode"), true);
+    UserDefaults reread(path());
+    EXPECT_FALSE(reread.lastQuarantinedFile());
+    EXPECT_EQ(reread.stringArray(QStringLiteral("excludedApps")), QStringList{QStringLiteral("KeePassXC")});
+    EXPECT_EQ(reread.storedBool(QStringLiteral("privacyMode")), true);
+}
+
 // A settings file is small; one that is huge or nested thousands deep is damaged (or hostile) and
 // must neither take seconds to read nor overflow the stack: it is kept aside like a corrupt one.
 TEST_F(UserDefaultsTest, OversizedOrDeeplyNestedFileIsKeptAsideWithoutReadingIt)

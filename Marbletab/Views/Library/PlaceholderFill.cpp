@@ -1,5 +1,7 @@
 #include "Marbletab/Views/Library/PlaceholderFill.h"
 
+#include "Marbletab/Utilities/TextUtilities.h"
+
 #include <algorithm>
 
 PlaceholderFill::PlaceholderFill(const Snippet& snippet)
@@ -39,11 +41,14 @@ bool PlaceholderFill::canCopy() const
 
 QString PlaceholderFill::filledText() const
 {
-    // Canonically equivalent spellings of a marker match: both sides are composed first.
-    QString text = content_.normalized(QString::NormalizationForm_C);
-    for (const auto& [name, value] : values_)
-        text.replace(marker(name).normalized(QString::NormalizationForm_C), value);
-    return text;
+    // Canonically equivalent spellings of a name match; the text itself is never normalised.
+    return Snippet::fillPlaceholders(content_, [this](const QString& name) -> std::optional<QString> {
+        for (const auto& [key, value] : values_) {
+            if (nfcEquals(key, name))
+                return value;
+        }
+        return std::nullopt;
+    });
 }
 
 QString PlaceholderFill::marker(const QString& name)

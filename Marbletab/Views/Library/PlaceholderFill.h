@@ -9,9 +9,9 @@
 #include <vector>
 
 // The values typed into the fill sheet for one snippet's placeholders, and the text they make.
-// One value per distinct name of the snippet's stored list, all empty at first. Markers are
-// filled in the order their names first appear in that list, so a value that itself holds
-// another name's marker always gives the same text.
+// One value per distinct name of the snippet's stored list, all empty at first. Every marker is
+// filled in one pass over the snippet's text, so a value that itself holds a marker is copied as
+// typed, and the text between markers is copied unchanged.
 class PlaceholderFill {
 public:
     explicit PlaceholderFill(const Snippet& snippet);

@@ -133,7 +133,10 @@ SmartListBuilderView::SmartListBuilderView(SmartListForm& form, SmartListMatchCo
     connect(&form_, &SmartListForm::changed, this, &SmartListBuilderView::refresh);
     connect(&form_, &SmartListForm::conditionsChanged, this,
             [this] { counter_.recount(form_.draft(), form_.matchMode()); });
-    connect(&counter_, &SmartListMatchCounter::counted, this, &SmartListBuilderView::refreshCount);
+    connect(&counter_, &SmartListMatchCounter::counted, this, [this] {
+        form_.setSlowPatterns(counter_.patternsThatGaveUp());
+        refreshCount();
+    });
     refresh();
     refreshCount();
     counter_.recount(form_.draft(), form_.matchMode());
@@ -282,7 +285,9 @@ void SmartListBuilderView::syncCondition(int index)
         row.text->setText(criterion.value);
     }
     row.remove->setEnabled(form_.canRemoveCondition());
-    const QString error = form_.conditionError(index);
+    QString error = form_.conditionError(index);
+    if (error.isEmpty())
+        error = form_.conditionWarning(index);
     row.error->setText(error);
     row.error->setVisible(!error.isEmpty());
 }

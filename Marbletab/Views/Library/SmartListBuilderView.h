@@ -31,7 +31,7 @@ public:
         QComboBox* choice = nullptr;
         QLineEdit* text = nullptr;
         QAbstractButton* remove = nullptr;
-        QLabel* error = nullptr;
+        QLabel* error = nullptr; // why it cannot be saved, or that its pattern is too slow
     };
 
     // Parts, for tests and screenshots.

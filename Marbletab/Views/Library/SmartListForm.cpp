@@ -145,6 +145,25 @@ QString SmartListForm::conditionError(int index) const
     return QStringLiteral("Not a valid regular expression: %1").arg(regex.errorString());
 }
 
+void SmartListForm::setSlowPatterns(const QStringList& patterns)
+{
+    if (patterns == slowPatterns_)
+        return;
+    slowPatterns_ = patterns;
+    Q_EMIT changed();
+}
+
+QString SmartListForm::conditionWarning(int index) const
+{
+    if (index < 0 || index >= draft_.size())
+        return {};
+    const SmartCriterion& criterion = draft_[index];
+    if (criterion.field != CriterionField::content || criterion.op != CriterionOp::matchesRegex
+        || !slowPatterns_.contains(criterion.value))
+        return {};
+    return QStringLiteral("This pattern is too slow on some items and doesn’t match them. Try a simpler pattern.");
+}
+
 bool SmartListForm::canSave() const
 {
     if (name_.trimmed().isEmpty())

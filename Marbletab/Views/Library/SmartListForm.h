@@ -58,6 +58,10 @@ public:
     bool canRemoveCondition() const { return draft_.size() > 1; }
     // Why the condition cannot be saved (a pattern that is no regular expression), or empty.
     QString conditionError(int index) const;
+    // The patterns the last count found too slow on some items, which then did not match.
+    void setSlowPatterns(const QStringList& patterns);
+    // That the condition's pattern is one of those, or empty. It can still be saved.
+    QString conditionWarning(int index) const;
     // A name with a visible character and no condition in error.
     bool canSave() const;
     // Updates the edited list in place, or adds a new one (also when the edited list is gone),
@@ -86,4 +90,5 @@ private:
     SmartMatchMode matchMode_ = SmartMatchMode::all;
     QList<SmartCriterion> draft_;
     std::optional<QUuid> confirmingDeleteID_;
+    QStringList slowPatterns_;
 };

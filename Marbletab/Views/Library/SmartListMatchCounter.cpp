@@ -43,6 +43,7 @@ struct SmartListMatchCounter::Run {
     Calendar calendar;
     // Set when a newer edit replaces the count: its tasks stop early.
     std::shared_ptr<std::atomic_bool> cancelled = std::make_shared<std::atomic_bool>(false);
+    std::shared_ptr<const SmartListMatcher> matcher;
     QFutureWatcher<int>* watcher = nullptr;
 };
 
@@ -117,8 +118,10 @@ void SmartListMatchCounter::startCount()
     }
     // Prepared once here; each task tests with its own copy of the compiled patterns.
     auto matcher = std::make_shared<const SmartListMatcher>(run.criteria, run.mode, run.now, run.calendar);
+    run.matcher = matcher;
     run.watcher = new QFutureWatcher<int>(this);
-    connect(run.watcher, &QFutureWatcherBase::finished, this, [this] { finish(running_->watcher->result()); });
+    connect(run.watcher, &QFutureWatcherBase::finished, this,
+            [this] { finish(running_->watcher->result(), running_->matcher->patternsThatGaveUp()); });
     run.watcher->setFuture(QtConcurrent::mappedReduced<int>(
         ranges,
         [rows, matcher, cancelled = run.cancelled](const Range& range) {
@@ -127,12 +130,13 @@ void SmartListMatchCounter::startCount()
         [](int& total, int part) { total += part; }, QtConcurrent::UnorderedReduce));
 }
 
-void SmartListMatchCounter::finish(int count)
+void SmartListMatchCounter::finish(int count, QStringList patternsThatGaveUp)
 {
     if (running_->watcher)
         running_->watcher->deleteLater();
     running_.reset();
     count_ = count;
+    patternsThatGaveUp_ = std::move(patternsThatGaveUp);
     Q_EMIT counted(count);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,9 @@ public:
     void recount(const QList<SmartCriterion>& criteria, SmartMatchMode mode);
     // The last finished count; none while the first is running.
     std::optional<int> count() const { return count_; }
+    // The patterns that gave up on some item in the last finished count (those items did not
+    // count as matches).
+    const QStringList& patternsThatGaveUp() const { return patternsThatGaveUp_; }
     bool isCounting() const { return running_ != nullptr; }
 
     // The whole count at once, on the calling thread, the way a live count tests each item.
@@ -58,11 +62,12 @@ private:
     void abandon();
     void step();
     void startCount();
-    void finish(int count);
+    void finish(int count, QStringList patternsThatGaveUp = {});
 
     Dependencies d_;
     std::unique_ptr<HistorySnapshot> snapshot_;
     std::unique_ptr<Run> running_;
     std::optional<int> count_;
+    QStringList patternsThatGaveUp_;
     QTimer* timer_;
 };

@@ -1,7 +1,8 @@
 // The cost of the overlay's view model over a large history: one search keystroke (a full
 // applyFilters() run through search(query:)) for queries of 1, 2, 3 and 8 characters, and the
 // re-filter that follows one new capture. Reported as the 95th percentile of single runs. Then
-// keystrokes with texts of 100 MB in the history, which are searched off the main thread.
+// keystrokes with texts of 100 MB in the history, which are searched off the main thread, and
+// smart lists whose patterns backtrack without end, over 10 000 sentences.
 //
 // The history is 100 000 stored items from a seeded generator: mostly prose of a few words to a
 // few sentences, links, code, addresses, numbers, colours, images and files, some tagged, some
@@ -358,8 +359,77 @@ void hugeTextInPlace(benchmark::State& state)
     }
 }
 
+// 10 000 items of sentences in lower case ending in a full stop, on which both patterns of
+// runawayPatterns backtrack without end, and a tenth of word lists they match at once.
+ViewModelFixture& sentenceHistory()
+{
+    static ViewModelFixture* made = [] {
+        auto* f = new ViewModelFixture;
+        QRandomGenerator random(20'261'216);
+        auto& context = f->capture.container->mainContext();
+        for (int i = 0; i < 10'000; ++i) {
+            QStringList picked;
+            for (int w = 0, count = 4 + int(random.bounded(16)); w < count; ++w)
+                picked.append(words()[int(random.bounded(words().size()))]);
+            const QString content = picked.join(QLatin1Char(' ')) + (i % 10 ? QStringLiteral(".") : QString());
+            context.insert(std::make_shared<ClipboardItem>(QUuid::createUuid(), content, ContentType::text,
+                                                           f->now().addSecs(-37LL * i)));
+        }
+        context.save();
+        f->make();
+        while (!f->capture.manager->isHistoryLoaded())
+            QCoreApplication::processEvents();
+        ViewModelFixture::settle();
+        return f;
+    }();
+    return *made;
+}
+
+const QStringList runawayPatterns{QStringLiteral(R"(^(\w+\s?)*$)"), QStringLiteral("^([a-z ]+)*$")};
+
+// The first showing of a smart list whose pattern backtracks without end on most items: every
+// item is tested (range 0: which pattern). Each iteration lists a new list, which no earlier pass
+// has tested.
+void runawayPatternShowing(benchmark::State& state)
+{
+    ViewModelFixture& f = sentenceHistory();
+    const QString pattern = runawayPatterns[int(state.range(0))];
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = f.addSmartList(QStringLiteral("Pattern"), {{CriterionField::content, CriterionOp::matchesRegex, pattern}});
+        state.ResumeTiming();
+        f.viewModel->restoreSmartList(list);
+        benchmark::DoNotOptimize(f.viewModel->filteredItems().size());
+        state.PauseTiming();
+        state.counters["rows"] = double(f.viewModel->filteredItems().size());
+        f.viewModel->resetSurfaceToHistory();
+        f.capture.snippets->deleteSmartList(list);
+        ViewModelFixture::settle();
+        state.ResumeTiming();
+    }
+}
+
+// A search keystroke with such a list among the smart lists, once its members are known.
+void runawayPatternKeystroke(benchmark::State& state)
+{
+    ViewModelFixture& f = sentenceHistory();
+    auto list = f.addSmartList(QStringLiteral("Pattern"),
+                               {{CriterionField::content, CriterionOp::matchesRegex, runawayPatterns[int(state.range(0))]}});
+    f.viewModel->search(QStringLiteral("a"));
+    static int turn = 0;
+    for (auto _ : state) {
+        f.viewModel->search(queriesOfLength(2)[turn++ % 4]);
+        benchmark::DoNotOptimize(f.viewModel->filteredItems().size());
+    }
+    f.viewModel->search(QString());
+    f.capture.snippets->deleteSmartList(list);
+    ViewModelFixture::settle();
+}
+
 } // namespace
 
+BENCHMARK(runawayPatternShowing)->Arg(0)->Arg(1)->Apply(configure);
+BENCHMARK(runawayPatternKeystroke)->Arg(0)->Arg(1)->Apply(configure);
 BENCHMARK(searchKeystroke)->Arg(1)->Arg(2)->Arg(3)->Arg(8)->Apply(configure);
 BENCHMARK(searchKeystrokeWithoutIndex)->Arg(1)->Arg(2)->Arg(3)->Arg(8)->Apply(configure);
 BENCHMARK(refilterAfterCapture)->Apply(configure);

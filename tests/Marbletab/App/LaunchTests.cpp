@@ -2,6 +2,10 @@
 // the first-run welcome and the accessibility prompt (only when no welcome window is shown).
 #include "AppTestSupport.h"
 
+#include "Marbletab/App/StoreSpaceNotices.h"
+#include "Marbletab/Models/ClipboardItem.h"
+#include "Platform/ObjectStore/ModelContext.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,6 +108,55 @@ TEST(Launch, TellsOnceOfASettingsFileItCouldNotReadOrWrite)
     shell.settings.set(QStringLiteral("showInMenuBar"), false);
     ASSERT_EQ(shell.notices.size(), 2);
     EXPECT_TRUE(shell.notices[1].startsWith(QStringLiteral("Tovan couldn’t save your settings\n")));
+
+    // A change that would make a file the next launch refuses is not written: told once too.
+    QDir().rmdir(file);
+    shell.settings.set(QStringLiteral("linkPreviewCache"), QByteArray(4 * 1024 * 1024, 'x'));
+    shell.settings.set(QStringLiteral("clipboardStatistics"), QByteArray(4 * 1024 * 1024, 'y'));
+    ASSERT_EQ(shell.notices.size(), 3);
+    EXPECT_TRUE(shell.notices[2].startsWith(QStringLiteral("Tovan didn’t save a change to its settings\n")));
+    EXPECT_FALSE(shell.settings.contains(QStringLiteral("linkPreviewCache")));
+}
+
+TEST(Launch, TellsWhenTheStoreDiskIsFullAndWhenSavingWorksAgain)
+{
+    Shell shell;
+    platform::ModelContainer& container = shell.openStore();
+    platform::ModelContext& context = container.mainContext();
+    auto delegate = shell.makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    shell.notices.clear();
+    const auto copy = [&](const QString& content) {
+        context.insert(std::make_shared<ClipboardItem>(QUuid::createUuid(), content, ContentType::text));
+        return shell.recovery.flush(context);
+    };
+    ASSERT_TRUE(copy(QStringLiteral("saved")));
+
+    // Full: told at the first failed save, not at each; the copies wait in memory.
+    container.setMaxPageCount(container.pageCount());
+    EXPECT_FALSE(copy(QString(200'000, QLatin1Char('a'))));
+    EXPECT_FALSE(copy(QString(200'000, QLatin1Char('b'))));
+    ASSERT_EQ(shell.notices.size(), 1);
+    EXPECT_TRUE(shell.notices[0].startsWith(StoreSpaceNotices::diskFullTitle() + u'\n'));
+
+    // Room again: the next save writes them, and says so once.
+    container.setMaxPageCount(1'000'000);
+    EXPECT_TRUE(copy(QStringLiteral("after")));
+    EXPECT_TRUE(copy(QStringLiteral("later")));
+    ASSERT_EQ(shell.notices.size(), 2);
+    EXPECT_TRUE(shell.notices[1].startsWith(StoreSpaceNotices::savedAgainTitle() + u'\n'));
+    EXPECT_EQ(context.fetch(platform::FetchDescriptor<ClipboardItem>{.includePendingChanges = false}).size(), 5u);
+
+    // Another failure is no full disk: nothing said, and nothing when it passes; a full disk
+    // later is told again.
+    container.setFailNextWrites(1);
+    EXPECT_FALSE(copy(QStringLiteral("injected")));
+    EXPECT_TRUE(copy(QStringLiteral("fine")));
+    EXPECT_EQ(shell.notices.size(), 2);
+    container.setMaxPageCount(container.pageCount());
+    EXPECT_FALSE(copy(QString(200'000, QLatin1Char('c'))));
+    ASSERT_EQ(shell.notices.size(), 3);
+    EXPECT_TRUE(shell.notices[2].startsWith(StoreSpaceNotices::diskFullTitle() + u'\n'));
 }
 
 TEST(Launch, IsParkedWhileTheStoreOpensAndRunsAgainFromTheFirstStep)

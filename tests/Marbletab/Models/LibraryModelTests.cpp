@@ -10,7 +10,7 @@ TEST(Snippet, ExtractPlaceholders)
     const std::pair<QString, QStringList> cases[] = {
         {"Hi {{name}}, {{name}} and {{ title }}", {"name", "name", " title "}},
         {"{{}} {name} {{a}b}}", {}},
-        {"{{{x}}}", {"{x"}},
+        {"{{{x}}}", {"x"}},
         {"{{two\nlines}}", {"two\nlines"}},
         {"", {}},
     };

@@ -423,3 +423,42 @@ TEST(FilterPipeline, ChangesInPlaceAndTheDayReachTheNextPass)
     vm.search(QString());
     EXPECT_EQ(contents(vm.filteredItems()), QStringList{"report draft"});
 }
+
+// Patterns that backtrack without end on ordinary sentences once held the overlay for seconds per
+// item: each search now gives up after a bounded number of steps, and that item does not match.
+TEST(FilterPipeline, RunawayPatternsGiveUpPerItemAtTenThousandItems)
+{
+    ViewModelFixture f;
+    constexpr int itemCount = 10'000;
+    QStringList wordLists;
+    platform::ModelContext& context = f.capture.container->mainContext();
+    for (int i = 0; i < itemCount; ++i) {
+        const bool wordList = i % 3 == 0;
+        // Letters and spaces only: both patterns match at once. A sentence with its full stop sends
+        // both into backtracking that never ends.
+        QString content = wordList ? QStringLiteral("alpha beta gamma ") + QString(QChar(u'a' + i % 26)).repeated(1 + i % 5)
+                                   : QStringLiteral("the quick brown fox %1 jumps over the lazy dog.")
+                                         .arg(QString(QChar(u'a' + i % 26)).repeated(1 + i % 7));
+        if (wordList)
+            wordLists.prepend(content); // newest first
+        context.insert(std::make_shared<ClipboardItem>(QUuid::createUuid(), content, ContentType::text,
+                                                       f.now().addSecs(-itemCount + i)));
+    }
+    context.save();
+    auto& vm = f.make();
+    ASSERT_EQ(f.capture.manager->items().size(), size_t(itemCount));
+
+    for (const QString pattern : {QStringLiteral(R"(^(\w+\s?)*$)"), QStringLiteral("^([a-z ]+)*$")}) {
+        auto list = f.addSmartList(pattern, {{CriterionField::content, CriterionOp::matchesRegex, pattern}});
+        vm.restoreSmartList(list);
+        EXPECT_EQ(contents(vm.filteredItems()), wordLists) << pattern.toStdString();
+        // A keystroke lists every smart list's matches as sections.
+        vm.search(QStringLiteral("alpha"));
+        ASSERT_FALSE(vm.searchSections().empty());
+        const auto section = std::find_if(vm.searchSections().begin(), vm.searchSections().end(),
+                                          [&](const SearchSection& s) { return s.title.endsWith(pattern); });
+        ASSERT_NE(section, vm.searchSections().end()) << pattern.toStdString();
+        EXPECT_EQ(section->items().size(), size_t(wordLists.size()));
+        vm.search(QString());
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "Marbletab/Models/ClipboardRule.h"
 #include "Marbletab/Utilities/TextUtilities.h"
+#include "support/PictureBomb.h"
 #include "support/WaitUntil.h"
 
 #include <QBuffer>
@@ -363,6 +364,20 @@ TEST_F(Pipeline, ImagesScreenshotsAndBadBytes)
         EXPECT_EQ(m.items()[0]->content(), QStringLiteral("[Image 9x4]")) << format;
         EXPECT_EQ(QImage::fromData(*m.items()[0]->imageData(), "PNG").size(), QSize(9, 4)) << format;
     }
+}
+
+TEST_F(Pipeline, APictureBombIsKeptWithItsSizeWithoutDecodingIt)
+{
+    // Too many pixels to read even scaled down; half of it, damaged, would not decode at all.
+    const QByteArray bomb = picturebomb::png(10'001, 10'000);
+    const QByteArray damaged = bomb.left(bomb.size() / 2);
+    f.pasteboard.copy({{T::png, damaged}});
+    f.poll();
+    testsupport::waitUntil([&] { return !m.items().empty(); });
+    ASSERT_EQ(m.items().size(), 1u);
+    EXPECT_EQ(m.items()[0]->content(), QStringLiteral("[Image 10001x10000]"));
+    EXPECT_EQ(m.items()[0]->contentType(), ContentType::image);
+    EXPECT_EQ(m.items()[0]->imageData(), damaged) << "kept as it came";
 }
 
 TEST_F(Pipeline, LargeImagesAreWrittenAheadAndLaterCapturesKeepTheirOrder)

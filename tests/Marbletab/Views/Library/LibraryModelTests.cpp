@@ -136,7 +136,7 @@ TEST(SnippetEditor, SavesThroughTheStoreAndFailsForADeletedSnippet)
     EXPECT_EQ(editing.saveError(), SnippetEditorModel::saveFailedMessage());
 }
 
-TEST(PlaceholderFill, FillsInTheOrderOfTheStoredList)
+TEST(PlaceholderFill, FillsEveryMarkerInOnePassOverTheText)
 {
     const struct {
         QString content;
@@ -152,11 +152,15 @@ TEST(PlaceholderFill, FillsInTheOrderOfTheStoredList)
         {QStringLiteral("{{ who }} {{who}}"), {" who "}, {{" who ", "x"}}, QStringLiteral("x {{who}}"), true},
         // A marker whose name is not listed stays; a listed name without a marker must still be filled.
         {QStringLiteral("{{a}} {{other}}"), {"a", "b"}, {{"a", "1"}}, QStringLiteral("1 {{other}}"), false},
-        // A value holding a later name's marker is filled too, every time.
-        {QStringLiteral("{{a}}-{{b}}"), {}, {{"a", "{{b}}"}, {"b", "B"}}, QStringLiteral("B-B"), true},
+        // A value is inserted as typed: a marker in it is never filled, whatever the order.
+        {QStringLiteral("{{a}}-{{b}}"), {}, {{"a", "{{b}}"}, {"b", "B"}}, QStringLiteral("{{b}}-B"), true},
         {QStringLiteral("{{b}}-{{a}}"), {}, {{"a", "{{b}}"}, {"b", "B"}}, QStringLiteral("B-{{b}}"), true},
-        // Canonically equivalent spellings of a name match.
+        // Braces around a marker are text.
+        {QStringLiteral("{{{a}}}"), {}, {{"a", "X"}}, QStringLiteral("{X}"), true},
+        // Canonically equivalent spellings of a name match; the text around markers keeps its form.
         {QStringLiteral("{{Cafe\u0301}}"), {"Caf\u00e9"}, {{"Caf\u00e9", "ok"}}, QStringLiteral("ok"), true},
+        {QStringLiteral("Cafe\u0301 \u1100\u1161 {{who}} \u212B"), {}, {{"who", "A\u030A"}},
+         QStringLiteral("Cafe\u0301 \u1100\u1161 A\u030A \u212B"), true},
     };
     for (const auto& c : cases) {
         auto s = snippet(QStringLiteral("S"), c.content);

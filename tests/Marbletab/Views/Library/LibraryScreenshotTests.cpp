@@ -194,3 +194,27 @@ TEST_F(LibraryScreenshots, SmartListSheet)
         save(sheet.grab().toImage(), QStringLiteral("smart-lists-editing-") + appearanceFileName(theme, dark));
     });
 }
+
+TEST_F(LibraryScreenshots, SmartListBuilderWithATooSlowPattern)
+{
+    f.addStored(QStringLiteral("the quick brown fox jumps over the lazy dog."));
+    f.manager->loadItems();
+    forEachAppearance([&](const Theme& theme, bool dark) {
+        ThemedContainer host(ThemeManager::shared(), new QWidget);
+        SmartListManagementView sheet(
+            {f.snippets.get(),
+             {[this]() -> const SmartListMatchCounter::ItemList& { return f.manager->items(); },
+              [] { return QDateTime::currentDateTimeUtc(); }}},
+            &host);
+        sheet.show();
+        settle();
+        sheet.form().setName(QStringLiteral("Plain sentences"));
+        sheet.form().changeField(0, CriterionField::content);
+        sheet.form().setOperator(0, CriterionOp::matchesRegex);
+        sheet.form().setValue(0, QStringLiteral(R"(^(\w+\s?)*$)"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.counter().isCounting(); }, 10000));
+        settle();
+        ASSERT_FALSE(sheet.form().conditionWarning(0).isEmpty());
+        save(sheet.grab().toImage(), QStringLiteral("smart-lists-slow-pattern-") + appearanceFileName(theme, dark));
+    });
+}

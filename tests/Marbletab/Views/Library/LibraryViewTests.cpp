@@ -17,6 +17,7 @@
 #include "Marbletab/Views/Overlay/ItemContextMenu.h"
 #include "Marbletab/Views/Overlay/PanelFloatingLayer.h"
 #include "ViewModelTestSupport.h"
+#include "support/WaitUntil.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -287,6 +288,54 @@ TEST_F(GroupWindowFixture, RenamesAndDeletesFromThePaintedRows)
     ASSERT_TRUE(keep);
     click(keep);
     EXPECT_EQ(view->rows().rowCount(), 1);
+}
+
+TEST(SmartListSheet, SaysWhenAPatternIsTooSlowForSomeItems)
+{
+    CaptureFixture f;
+    f.addStored(QStringLiteral("the quick brown fox jumps over the lazy dog."));
+    f.addStored(QStringLiteral("alpha beta gamma"));
+    f.make();
+    SmartListManagementView sheet({f.snippets.get(), SmartListMatchCounter::Dependencies{
+                                                         [&f]() -> const SmartListMatchCounter::ItemList& {
+                                                             return f.manager->items();
+                                                         },
+                                                         [] { return QDateTime::currentDateTimeUtc(); }}});
+    sheet.show();
+    settle();
+    SmartListBuilderView* builder = sheet.builder();
+    type(builder->nameField(), QStringLiteral("Sentences"));
+    QComboBox* field = builder->conditionRows()[0].field;
+    field->setCurrentIndex(field->findText(QStringLiteral("Content")));
+    Q_EMIT field->activated(field->currentIndex());
+    settle();
+    QComboBox* op = builder->conditionRows()[0].op;
+    op->setCurrentIndex(op->findText(QStringLiteral("matches regex")));
+    Q_EMIT op->activated(op->currentIndex());
+    settle();
+
+    const struct {
+        QString pattern;
+        int count;
+        bool tooSlow;
+    } cases[] = {
+        {QStringLiteral(R"(^(\w+\s?)*$)"), 1, true},
+        {QStringLiteral("^([a-z ]+)*$"), 1, true},
+        // Its own higher limit does not let it run on.
+        {QStringLiteral(R"((*LIMIT_MATCH=100000000)^(\w+\s?)*$)"), 1, true},
+        {QStringLiteral(R"(^(?:\w+\s?)*+$)"), 1, false},
+        {QStringLiteral(R"(\bfox\b)"), 1, false},
+    };
+    for (const auto& c : cases) {
+        type(builder->conditionRows()[0].text, c.pattern);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.counter().isCounting(); }, testsupport::kPatienceMs));
+        EXPECT_EQ(builder->countLabel()->text(), SmartListBuilderView::countText(c.count)) << c.pattern.toStdString();
+        QLabel* note = builder->conditionRows()[0].error;
+        EXPECT_EQ(note->isVisibleTo(builder), c.tooSlow) << c.pattern.toStdString();
+        if (c.tooSlow)
+            EXPECT_TRUE(note->text().contains(QStringLiteral("too slow"))) << note->text().toStdString();
+        EXPECT_TRUE(builder->primaryButton()->isEnabled()) << "a slow pattern can still be saved";
+    }
 }
 
 TEST(SmartListSheet, BuildsEditsAndDeletesAList)

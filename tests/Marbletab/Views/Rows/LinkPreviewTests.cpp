@@ -195,16 +195,17 @@ TEST_F(FetcherFixture, RefusesWhatIsNotAWebPageOrOutOfBounds)
     struct Case {
         QUrl url;
         std::optional<QString> error; // nullopt: neither metadata nor error
+        bool refused = false;         // the address's own answer, the same every time
     };
     const QString host = QStringLiteral("127.0.0.1");
     const Case cases[] = {
         {http.url("/image"), std::nullopt},
         {http.url("/slow"), host + ": timed out"},
-        {http.url("/to-ftp"), host + ": redirect refused"},
+        {http.url("/to-ftp"), host + ": redirect refused", true},
         {http.url("/hop/1"), host + ": too many redirects"},
         {http.url("/missing"), host + ": HTTP status 404"},
         {http.url("/private"), host + ": the server asks for credentials"},
-        {https.url("/to-http"), host + ": redirect refused"},
+        {https.url("/to-http"), host + ": redirect refused", true},
     };
     httpsTarget = http.url("/page").toEncoded();
     for (const Case& c : cases) {
@@ -212,6 +213,7 @@ TEST_F(FetcherFixture, RefusesWhatIsNotAWebPageOrOutOfBounds)
         const LinkMetadataFetcher::Outcome outcome = fetchNow(slow ? hasty : fetcher, c.url);
         EXPECT_FALSE(outcome.metadata) << c.url.toString().toStdString();
         EXPECT_EQ(outcome.error, c.error) << c.url.toString().toStdString();
+        EXPECT_EQ(outcome.refused, c.refused) << c.url.toString().toStdString();
     }
     for (const Request& request : http.requests())
         EXPECT_NE(request.path, "/page") << "the redirect from https down to http was never followed";
@@ -280,6 +282,7 @@ TEST_F(FetcherFixture, ConnectsOnlyToCheckedAddressesWithTheNameAsHost)
         const LinkMetadataFetcher::Outcome outcome = fetchNow(fetcher, c.url);
         EXPECT_FALSE(outcome.metadata) << c.url.toString().toStdString();
         EXPECT_EQ(outcome.error, c.error) << c.url.toString().toStdString();
+        EXPECT_EQ(outcome.refused, c.error.endsWith(u"not a public address")) << c.url.toString().toStdString();
     }
     EXPECT_TRUE(refused.requests().isEmpty());
 }
@@ -358,11 +361,14 @@ struct ManagerFixture : ::testing::Test {
     QList<LinkMetadataFetcher::Completion> pending;
     QStringList printed;
     platform::LineCapture capture{[this](const QString& line) { printed.append(line); }};
+    qint64 uptimeMs = 1'000'000;
 
-    std::unique_ptr<LinkPreviewManager> makeManager()
+    std::unique_ptr<LinkPreviewManager> makeManager(LinkPreviewManager::Bounds bounds = {})
     {
         LinkPreviewManager::Dependencies d;
         d.defaults = &defaults;
+        d.uptimeMs = [this] { return uptimeMs; };
+        d.bounds = bounds;
         d.fetch = [this](const QUrl& url, LinkMetadataFetcher::Completion completion) {
             fetched.append(url);
             pending.append(std::move(completion));
@@ -435,7 +441,7 @@ TEST_F(ManagerFixture, RefusesNonWebAddressesWithoutFetching)
     EXPECT_TRUE(fetched.isEmpty());
 }
 
-TEST_F(ManagerFixture, FailuresAreReportedByHostAndNotCached)
+TEST_F(ManagerFixture, FailuresAreReportedByHostAndRememberedForAWhile)
 {
     auto manager = makeManager();
     const QString url = QStringLiteral("https://example.org/private?token=abc");
@@ -443,11 +449,111 @@ TEST_F(ManagerFixture, FailuresAreReportedByHostAndNotCached)
     pending[0]({std::nullopt, QStringLiteral("example.org: timed out")});
     EXPECT_EQ(printed, QStringList{"LinkPreviewManager: Error fetching metadata: example.org: timed out"});
     EXPECT_FALSE(manager->isFetching(url));
-    EXPECT_FALSE(ask(*manager, url).has_value()) << "the next request fetches again";
-    EXPECT_EQ(fetched.size(), 2);
-    pending[1]({std::nullopt, std::nullopt}); // neither metadata nor error: silent
-    EXPECT_EQ(printed.size(), 1);
     EXPECT_TRUE(manager->cache().isEmpty());
+
+    // Every showing of the link asks again: within the hour it is answered at once, unfetched.
+    uptimeMs += LinkPreviewManager::failureMemoryMs - 1;
+    const auto remembered = ask(*manager, url);
+    ASSERT_TRUE(remembered.has_value());
+    EXPECT_FALSE(remembered->has_value());
+    EXPECT_EQ(fetched.size(), 1);
+    uptimeMs += 1;
+    EXPECT_FALSE(ask(*manager, url).has_value()) << "an hour later it is fetched again";
+    ASSERT_EQ(fetched.size(), 2);
+    pending[1]({std::nullopt, std::nullopt}); // neither metadata nor error: silent, and not held against it
+    EXPECT_EQ(printed.size(), 1);
+    EXPECT_FALSE(ask(*manager, url).has_value());
+    EXPECT_EQ(fetched.size(), 3);
+
+    // An address the fetcher refuses is not asked about again until the next launch.
+    const QString intranet = QStringLiteral("https://router.example/");
+    ask(*manager, intranet);
+    pending[3]({std::nullopt, QStringLiteral("router.example: not a public address"), true});
+    uptimeMs += 10 * LinkPreviewManager::failureMemoryMs;
+    ASSERT_TRUE(ask(*manager, intranet).has_value());
+    EXPECT_EQ(fetched.size(), 4);
+    auto relaunched = makeManager();
+    EXPECT_FALSE(ask(*relaunched, intranet).has_value());
+    EXPECT_EQ(fetched.size(), 5);
+}
+
+TEST_F(ManagerFixture, TitlesAreFoldedCutAndFreeOfReorderingControls)
+{
+    const QString huge = QStringLiteral("Title ") + QString(524'263, QLatin1Char('x'));
+    const struct {
+        QString fetched;
+        std::optional<QString> kept;
+    } cases[] = {
+        {QStringLiteral("abc\u202Efdp.exe\u202C"), QStringLiteral("abcfdp.exe")},
+        {QStringLiteral("\u2067evil\u2069 \u200F\u061C\u200Emark \u202Bx\u202A\u202D\u206A"), QStringLiteral("evil mark x")},
+        {QStringLiteral("a\u0000b\u0007  \t c"), QStringLiteral("ab c")},
+        {QStringLiteral("\u202E \u202C"), std::nullopt},
+        {QStringLiteral("Caf\u00e9 \U0001F600 \u05E9\u05DC\u05D5\u05DD"), QStringLiteral("Caf\u00e9 \U0001F600 \u05E9\u05DC\u05D5\u05DD")},
+        {huge, QStringLiteral("Title ") + QString(LinkMetadata::maxTitleLength - 7, QLatin1Char('x')) + QChar(0x2026)},
+        // A cut never splits a character in two.
+        {QString(LinkMetadata::maxTitleLength - 2, QLatin1Char('a')) + QStringLiteral("\U0001F600\U0001F600"),
+         QString(LinkMetadata::maxTitleLength - 2, QLatin1Char('a')) + QChar(0x2026)},
+    };
+    auto manager = makeManager();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const QString url = QStringLiteral("https://example.org/%1").arg(i);
+        ask(*manager, url);
+        pending[i]({LinkMetadataFetcher::Metadata{cases[i].fetched, QUrl(url)}, std::nullopt});
+        EXPECT_EQ(manager->cache().value(url).title, cases[i].kept) << i;
+    }
+    // A record kept by an earlier version is held to the same rules when it is read.
+    LinkMetadata::Cache old{{QStringLiteral("https://old.example/"),
+                             {QStringLiteral("https://old.example/"), QStringLiteral("abc\u202Efdp.exe\u202C"), {}, {}, {}}}};
+    defaults.set(QStringLiteral("linkPreviewCache"), LinkMetadata::encodeCache(old));
+    EXPECT_EQ(makeManager()->cache().value(QStringLiteral("https://old.example/")).title, QStringLiteral("abcfdp.exe"));
+}
+
+TEST_F(ManagerFixture, TheCacheStaysWithinItsBoundsAndTheSettingsStayReadable)
+{
+    // Seven pages with titles of half a megabyte once made a settings file the next launch
+    // refused, taking every setting with it.
+    defaults.set(QStringLiteral("excludedApps"), QStringLiteral("KeePassXC"));
+    auto manager = makeManager();
+    const QString huge(524'269, QLatin1Char('T'));
+    for (int i = 0; i < 7; ++i) {
+        const QString url = QStringLiteral("https://pages.example/%1").arg(i);
+        ask(*manager, url);
+        pending.last()({LinkMetadataFetcher::Metadata{huge, QUrl(url)}, std::nullopt});
+    }
+    platform::UserDefaults relaunched(defaults.filePath());
+    EXPECT_FALSE(relaunched.lastQuarantinedFile());
+    EXPECT_EQ(relaunched.string(QStringLiteral("excludedApps")), QStringLiteral("KeePassXC"));
+    EXPECT_EQ(makeManager()->cache().size(), 7);
+
+    // Many links: the oldest records go first, by count and by bytes; a record larger than its
+    // own bound is answered and not kept.
+    const LinkPreviewManager::Bounds small{.entries = 20, .bytes = 8 * 1024, .recordBytes = 2 * 1024};
+    manager = makeManager(small);
+    const auto fetchMany = [&](int count, int urlLength) {
+        for (int i = 0; i < count; ++i) {
+            const QString url = QStringLiteral("https://many.example/%1/").arg(i).leftJustified(urlLength, QLatin1Char('x'));
+            ask(*manager, url);
+            pending.last()({LinkMetadataFetcher::Metadata{QStringLiteral("Page %1").arg(i), QUrl(url)}, std::nullopt});
+        }
+    };
+    fetchMany(small.entries + 10, 0);
+    EXPECT_EQ(manager->cache().size(), small.entries);
+    EXPECT_FALSE(manager->cache().contains(QStringLiteral("https://many.example/9/")));
+    EXPECT_TRUE(manager->cache().contains(QStringLiteral("https://many.example/10/")));
+    fetchMany(20, 700); // records of about 1.5 kB
+    const QByteArray stored = defaults.data(QStringLiteral("linkPreviewCache")).value_or(QByteArray());
+    EXPECT_LE(stored.size(), small.bytes);
+    EXPECT_GT(stored.size(), small.bytes - 2 * small.recordBytes);
+    EXPECT_TRUE(manager->cache().value(QStringLiteral("https://many.example/19/").leftJustified(700, QLatin1Char('x'))).title);
+    EXPECT_EQ(makeManager(small)->cache().size(), manager->cache().size()) << "read back within the same bounds";
+
+    const QString enormous = QStringLiteral("https://enormous.example/") + QString(1000, QLatin1Char('q'));
+    std::optional<LinkMetadata> answered;
+    manager->fetchMetadata(enormous, [&](std::optional<LinkMetadata> m) { answered = m; });
+    pending.last()({LinkMetadataFetcher::Metadata{QStringLiteral("Enormous"), QUrl(enormous)}, std::nullopt});
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->title, QStringLiteral("Enormous"));
+    EXPECT_FALSE(manager->cache().contains(enormous));
 }
 
 TEST_F(ManagerFixture, UnreadableStoreStartsEmptyAndPruningKeepsLiveLinks)

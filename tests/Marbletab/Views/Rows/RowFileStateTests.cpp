@@ -4,6 +4,7 @@
 #include "Marbletab/Views/Rows/RowStateStore.h"
 #include "Marbletab/Views/Rows/RowThumbnailCache.h"
 #include "RowTestSupport.h"
+#include "support/PictureBomb.h"
 #include "support/WaitUntil.h"
 
 #include <QDir>
@@ -346,6 +347,9 @@ TEST_F(StatesFixture, ThumbnailsStayWithinTheirLimits)
     const RowThumbnailCache::Limits limits;
     // A 200-megapixel image is refused by the allocation limit before any pixel is decoded.
     EXPECT_TRUE(RowThumbnailCache::decode(hugePngHeader(20000, 10000), std::nullopt, {}, limits, QSize(384, 150)).image.isNull());
+    // One just beyond what is read at all, even scaled down: the row shows its icon instead.
+    EXPECT_TRUE(RowThumbnailCache::decode(picturebomb::png(10'001, 10'000), std::nullopt, {}, limits, QSize(384, 150))
+                    .image.isNull());
 
     // Large images are kept scaled down to the box, and never beyond the side limit, with their
     // own size remembered.

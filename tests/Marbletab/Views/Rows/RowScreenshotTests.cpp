@@ -18,6 +18,7 @@
 #include "Marbletab/Views/Sheets/SplitIntoQueuePopover.h"
 #include "Platform/UserDefaults.h"
 #include "RowTestSupport.h"
+#include "support/PictureBomb.h"
 #include "support/ScopedAppearance.h"
 #include "support/WaitUntil.h"
 
@@ -105,6 +106,7 @@ struct RowsFixture : ::testing::Test {
     RowStateStore* states = services.states.get();
     QStandardItemModel model;
     std::vector<std::shared_ptr<ClipboardItem>> items;
+    std::shared_ptr<ClipboardItem> bomb;
 
     void SetUp() override
     {
@@ -145,6 +147,9 @@ struct RowsFixture : ::testing::Test {
         add(ContentType::code, "SELECT id, total FROM orders\nWHERE customer = 'alvarez'\nORDER BY created_at DESC;", 26 * 60);
         add(ContentType::email, "alvarez@example.org", 3 * 24 * 60);
         add(ContentType::phone, "+1 555 0100", 4 * 24 * 60);
+        // Too large to read even scaled down: its icon and size stand in for a thumbnail.
+        bomb = add(ContentType::image, QStringLiteral("[Image 10001x10000]"), 5 * 24 * 60);
+        bomb->setImageData(picturebomb::png(10'001, 10'000));
         for (std::size_t i = 0; i < items.size(); ++i) {
             auto* row = new QStandardItem;
             row->setData(QVariant::fromValue(items[i]), Delegate::ItemRole);
@@ -167,7 +172,7 @@ struct RowsFixture : ::testing::Test {
                 !item->content().contains(u"status.example"))
                 return false;
             if (item->contentType() == ContentType::image &&
-                (density == PanelDensity::list ? !state->imageDims : !cache.contains(item->id())))
+                (density == PanelDensity::list ? !state->imageDims : item != bomb && !cache.contains(item->id())))
                 return false;
         }
         return true;
