@@ -32,4 +32,29 @@ ClipboardSnapshot ClipboardSnapshot::of(const PasteboardContent& content)
     return snapshot;
 }
 
+PasteboardContent ClipboardSnapshot::toContent() const
+{
+    namespace T = PasteboardType;
+    const auto read = [this](const QString& type) -> std::optional<QByteArray> {
+        const auto it = data.constFind(type);
+        return it == data.constEnd() ? std::nullopt : std::optional<QByteArray>(*it);
+    };
+    PasteboardContent content;
+    if (const auto list = read(T::uriList))
+        content.fileURLs = Pasteboard::fileURLsFromURIList(*list).value_or(QList<QUrl>());
+    else if (const auto files = read(T::gnomeCopiedFiles))
+        content.fileURLs = Pasteboard::fileURLsFromCopiedFiles(*files).value_or(QList<QUrl>());
+    if (text && !text->isEmpty())
+        content.text = text;
+    content.rtf = read(T::rtf);
+    if (!content.rtf)
+        content.rtf = read(T::rtfAlternative);
+    content.html = read(T::html);
+    if (const auto pdf = read(T::pdf))
+        content.vector = std::make_pair(T::pdf, *pdf);
+    if (image && image->isPNG)
+        content.png = image->bytes;
+    return content;
+}
+
 } // namespace platform

@@ -25,6 +25,8 @@ struct ClipboardSnapshot {
 
     // What our own write offers, in the order it offers it.
     static ClipboardSnapshot of(const PasteboardContent& content);
+    // What of this state can be offered again once its owner has gone: the forms read.
+    PasteboardContent toContent() const;
 };
 
 } // namespace platform

@@ -34,14 +34,6 @@ bool processAlive(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-QString processName(qint64 pid)
-{
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (!comm.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(comm.readAll()).trimmed();
-}
-
 class X11Workspace final : public Workspace {
 public:
     std::optional<RunningApp> frontmostApplication() override
@@ -451,6 +443,14 @@ bool Workspace::isScreenSaverActive()
     const QDBusMessage reply = bus.call(call, QDBus::Block, 200);
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
         && reply.arguments().constFirst().toBool();
+}
+
+QString Workspace::processName(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(comm.readAll()).trimmed();
 }
 
 std::optional<QString> Workspace::desktopEntryName(const QString& windowClass)

@@ -45,6 +45,8 @@ public:
 
     // This process and the identifier its windows carry. Never empty.
     static qint64 ownPid();
+    // A process's command name, empty once it is gone: what names an application without a window.
+    static QString processName(qint64 pid);
     static QString ownIdentifier();
 
     // Window classes of screen lockers, lower case.

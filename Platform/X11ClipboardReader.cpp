@@ -5,6 +5,8 @@
 #include "Platform/Logging.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/Utf8ChunkDecoder.h"
+#include "Platform/Workspace.h"
+#include "Platform/X11ClipboardManagerSelection.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -17,6 +19,7 @@
 #include <climits>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -73,6 +76,7 @@ struct X11ClipboardReader::Private {
     quint32 ownBase = 0;
     quint32 ownMask = 0;
     Publish publish;
+    Publish handedOver;
     Limits limits;
 
     xcb_connection_t* c = nullptr;
@@ -90,8 +94,24 @@ struct X11ClipboardReader::Private {
         xcb_timestamp_t since = 0;   // when it took the clipboard
         xcb_timestamp_t noticed = 0; // the notice's time, used for our requests
     };
-    std::optional<Owner> next; // the newest foreign owner, not read yet
-    quint64 generation = 0;     // grows with every change of owner
+    std::optional<Owner> next;    // the newest foreign owner, not read yet
+    std::optional<Owner> current; // the foreign owner the clipboard has now
+    quint64 generation = 0;        // grows with every change of owner
+
+    // The newest state read: of which generation, and the copy while anyone still holds it.
+    quint64 readGeneration = 0;
+    std::weak_ptr<const ClipboardSnapshot> lastRead;
+
+    // The clipboard hand-over of programs that quit.
+    using SaveRequest = X11ClipboardManagerSelection::SaveRequest;
+    std::optional<X11ClipboardManagerSelection> manager;
+    std::vector<SaveRequest> saves;          // from the current owner, not answered yet
+    std::optional<QDeadlineTimer> handOverDue; // when the first of them must be answered
+    struct HandOver {
+        quint64 generation = 0;
+        std::shared_ptr<const ClipboardSnapshot> copy;
+    };
+    std::optional<HandOver> handOver; // a copy we hold for a program that will quit
 
     // What one state's reads share.
     struct State {
@@ -99,6 +119,7 @@ struct X11ClipboardReader::Private {
         quint64 generation = 0;
         QDeadlineTimer budget;
         QSet<xcb_atom_t> offered;
+        std::optional<quint32> ownerPid;
     };
 
     ~Private()
@@ -160,6 +181,10 @@ struct X11ClipboardReader::Private {
         for (const QString& format : otherFormats())
             formatOf.insert(atom(format), format);
 
+        // Before the notices are selected: it reads the connection's events while it waits.
+        manager.emplace(c, root, [this](const SaveRequest& request) { requestSave(request); });
+        manager->acquire(2000);
+
         // Notices go to a window of ours; the round trip makes sure they are selected before
         // start() returns.
         const xcb_window_t noticeWindow = xcb_generate_id(c);
@@ -201,40 +226,60 @@ struct X11ClipboardReader::Private {
         if ((event.response_type & 0x7f) != selectionNotice)
             return false;
         const auto& n = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
-        // An owner that leaves (its window or connection gone) changes nothing: what it copied
-        // was read when it copied.
-        if (n.subtype != XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER || n.owner == XCB_NONE)
+        if (n.subtype != XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER || n.owner == XCB_NONE) {
+            // An owner that leaves (its window or connection gone) changes nothing: what it copied
+            // was read when it copied. One that handed its copy over leaves it with us.
+            current.reset();
+            if (handOver && handOver->generation == generation)
+                handedOver(std::move(handOver->copy));
+            handOver.reset();
             return true;
+        }
         ++generation;
-        if ((n.owner & ~ownMask) == ownBase)
+        handOver.reset();
+        if ((n.owner & ~ownMask) == ownBase) {
             next.reset(); // our own write: Qt serves it, nothing to read
-        else
-            next = Owner{n.owner, n.selection_timestamp, n.timestamp};
+            current.reset();
+        } else {
+            next = current = Owner{n.owner, n.selection_timestamp, n.timestamp};
+        }
         return true;
     }
 
-    void drainNotices()
+    // Follows the notices and answers the clipboard-manager selection's requests; true when
+    // `event` was for either.
+    bool handle(const xcb_generic_event_t& event)
     {
-        while (Owned<xcb_generic_event_t> event{xcb_poll_for_event(c)})
-            notice(*event);
+        return notice(event) || (manager && manager->handle(event));
     }
 
-    // Waits for an event that `match` accepts, following notices meanwhile. nullptr when the
-    // owner took longer than the response timeout (or the state's budget ran out).
+    void drainEvents()
+    {
+        while (Owned<xcb_generic_event_t> event{xcb_poll_for_event(c)})
+            handle(*event);
+    }
+
+    // Waits for an event that `match` accepts, handling the others meanwhile. nullptr when the
+    // owner took longer than the response timeout (or the state's budget ran out, or an owner
+    // that quits must have its answer).
     template <class Match>
     Owned<xcb_generic_event_t> waitFor(const State& state, Match match)
     {
         const QDeadlineTimer response(limits.responseTimeoutMs);
-        const QDeadlineTimer& deadline = response.deadline() < state.budget.deadline() ? response : state.budget;
-        while (Owned<xcb_generic_event_t> event = nextEvent(deadline)) {
-            if (notice(*event)) {
+        for (;;) {
+            QDeadlineTimer deadline = response.deadline() < state.budget.deadline() ? response : state.budget;
+            if (handOverDue && handOverDue->deadline() < deadline.deadline())
+                deadline = *handOverDue;
+            Owned<xcb_generic_event_t> event = nextEvent(deadline);
+            if (!event)
+                return nullptr;
+            if (handle(*event)) {
                 if (generation != state.generation)
                     throw Superseded{};
             } else if (match(*event)) {
                 return event;
             }
         }
-        return nullptr;
     }
 
     // --- One conversion ---------------------------------------------------------------------
@@ -440,9 +485,8 @@ struct X11ClipboardReader::Private {
         return std::nullopt;
     }
 
-    // The window class of the owner's application: its process through the X-Resource
-    // extension, then that process's top-level window.
-    std::optional<QString> ownerClass(xcb_window_t owner)
+    // The process of the owner's client, through the X-Resource extension.
+    std::optional<quint32> ownerProcess(xcb_window_t owner)
     {
         if (!hasClientIDs)
             return std::nullopt;
@@ -455,9 +499,12 @@ struct X11ClipboardReader::Private {
         for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem; xcb_res_client_id_value_next(&it))
             if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && it.data->length >= 4)
                 pid = *xcb_res_client_id_value_value(it.data);
-        if (!pid)
-            return std::nullopt;
+        return pid;
+    }
 
+    // The window class of a process's application: that of its top-level window.
+    std::optional<QString> windowClass(quint32 pid)
+    {
         Owned<xcb_get_property_reply_t> list(xcb_get_property_reply(
             c, xcb_get_property(c, 0, root, atom(QByteArrayLiteral("_NET_CLIENT_LIST")), XCB_ATOM_WINDOW, 0, 65536),
             nullptr));
@@ -477,7 +524,7 @@ struct X11ClipboardReader::Private {
             }
             Owned<xcb_get_property_reply_t> p(xcb_get_property_reply(c, cookies[size_t(i)], nullptr));
             if (p && p->format == 32 && xcb_get_property_value_length(p.get()) == 4
-                && *static_cast<const quint32*>(xcb_get_property_value(p.get())) == *pid)
+                && *static_cast<const quint32*>(xcb_get_property_value(p.get())) == pid)
                 window = windows[i];
         }
         if (window == XCB_NONE)
@@ -503,8 +550,11 @@ struct X11ClipboardReader::Private {
         const xcb_atom_t targetsAtom = atom(QByteArrayLiteral("TARGETS"));
         // The owner may quit right after copying: its target list is asked for first, and its
         // application looked up while it answers.
-        const Result result = convert(state, targetsAtom, qint64(limits.maxTargets) * 4, true, targets,
-                                      [&] { snapshot.ownerClass = ownerClass(state.owner.window); });
+        const Result result = convert(state, targetsAtom, qint64(limits.maxTargets) * 4, true, targets, [&] {
+            state.ownerPid = ownerProcess(state.owner.window);
+            if (state.ownerPid)
+                snapshot.ownerClass = windowClass(*state.ownerPid);
+        });
         if (result == Result::timedOut) {
             qCWarning(lcClipboardReader) << "clipboard owner did not answer within" << limits.responseTimeoutMs << "ms";
             return false;
@@ -585,23 +635,77 @@ struct X11ClipboardReader::Private {
         return true;
     }
 
-    void read(const Owner& owner)
+    // Reads the owner's state and publishes it, unless it was published before (a copy read
+    // again for its hand-over); the state read, or nullptr when there was none.
+    std::shared_ptr<const ClipboardSnapshot> read(const Owner& owner)
     {
-        State state{owner, generation, QDeadlineTimer(limits.stateBudgetMs), {}};
+        State state{owner, generation, QDeadlineTimer(limits.stateBudgetMs), {}, {}};
         auto snapshot = std::make_shared<ClipboardSnapshot>();
         snapshot->ownerSince = owner.since;
         try {
             if (!collect(state, *snapshot))
-                return;
+                return nullptr;
         } catch (const Superseded&) {
-            return;
+            return nullptr;
         } catch (const GaveUp&) {
             // Publish what the owner gave before it stopped.
         }
-        drainNotices();
+        drainEvents();
         if (generation != state.generation)
-            return; // a newer copy came while this one was decoded
-        publish(std::move(snapshot));
+            return nullptr; // a newer copy came while this one was decoded
+        // A program that hands its copy over as it quits may have closed its windows already:
+        // it is named by its process then.
+        if (!snapshot->ownerClass && state.ownerPid && !saves.empty())
+            if (const QString name = Workspace::processName(*state.ownerPid); !name.isEmpty())
+                snapshot->ownerClass = name;
+        const bool first = readGeneration != generation;
+        readGeneration = generation;
+        lastRead = snapshot;
+        if (first)
+            publish(snapshot);
+        return snapshot;
+    }
+
+    // --- The hand-over ------------------------------------------------------------------------
+
+    static bool sameClient(xcb_window_t a, xcb_window_t b, quint32 mask) { return (a & ~mask) == (b & ~mask); }
+
+    void requestSave(const SaveRequest& request)
+    {
+        // Only the clipboard is kept, so only its owner has a copy to hand over (Qt programs also
+        // ask when they own just the primary selection).
+        if (!current || !sameClient(request.requestor, current->window, xcb_get_setup(c)->resource_id_mask)) {
+            manager->answer(request, false);
+            return;
+        }
+        if (saves.empty())
+            handOverDue = QDeadlineTimer(limits.handOverBudgetMs);
+        saves.push_back(request);
+    }
+
+    // Answers the current owner's save requests once its copy is in hand: as read when it
+    // copied, or read now (the program serves its requests until it has the answer).
+    void answerSaves()
+    {
+        std::shared_ptr<const ClipboardSnapshot> copy;
+        if (current) {
+            if (readGeneration == generation)
+                copy = lastRead.lock();
+            if (!copy && !handOverDue->hasExpired())
+                copy = read(*current);
+        }
+        const bool saved = copy && !copy->toContent().isEmpty();
+        for (const SaveRequest& request : std::exchange(saves, {}))
+            manager->answer(request, saved);
+        handOverDue.reset();
+        if (saved) {
+            qCInfo(lcClipboardReader) << "keeps the copy of a program that quits";
+            handOver = HandOver{generation, std::move(copy)};
+        } else {
+            qCInfo(lcClipboardReader) << "refused to keep the copy of a program that quits: nothing that capture "
+                                         "keeps was read in time";
+            handOver.reset();
+        }
     }
 
     void run()
@@ -613,22 +717,37 @@ struct X11ClipboardReader::Private {
                     read(owner);
                     continue;
                 }
+                if (!saves.empty()) {
+                    answerSaves();
+                    continue;
+                }
                 if (const auto event = nextEvent(QDeadlineTimer(QDeadlineTimer::Forever)))
-                    notice(*event);
+                    handle(*event);
             }
         } catch (const Stopped&) {
         }
     }
+
+    // After the thread: programs still waiting for an answer are told no, and the role is given up.
+    void stopHandOver()
+    {
+        if (!manager)
+            return;
+        for (const SaveRequest& request : std::exchange(saves, {}))
+            manager->answer(request, false);
+        manager->release();
+    }
 };
 
 X11ClipboardReader::X11ClipboardReader(QByteArray display, quint32 ownBase, quint32 ownMask, Publish publish,
-                                       Limits limits)
+                                       Publish handedOver, Limits limits)
     : d(std::make_unique<Private>())
 {
     d->displayName = std::move(display);
     d->ownBase = ownBase;
     d->ownMask = ownMask;
     d->publish = std::move(publish);
+    d->handedOver = std::move(handedOver);
     d->limits = limits;
 }
 
@@ -639,6 +758,7 @@ X11ClipboardReader::~X11ClipboardReader()
         [[maybe_unused]] const ssize_t written = ::write(d->wakeFd, &one, sizeof one);
         d->thread.join();
     }
+    d->stopHandOver();
 }
 
 bool X11ClipboardReader::start()

@@ -76,6 +76,10 @@ bool X11Pasteboard::start(const QByteArray& display)
                 qCWarning(lcPasteboard) << "dropped" << dropped << "copies the main thread did not take in time";
             QMetaObject::invokeMethod(this, [this] { acceptPublished(); }, Qt::QueuedConnection);
         },
+        [this](std::shared_ptr<const ClipboardSnapshot> copy) {
+            QMetaObject::invokeMethod(
+                this, [this, copy = std::move(copy)] { offerHandedOver(*copy); }, Qt::QueuedConnection);
+        },
         X11ClipboardReader::Limits{});
     return reader_->start();
 }
@@ -172,17 +176,24 @@ bool X11Pasteboard::write(const PasteboardContent& content)
     return takeClipboard(content);
 }
 
+bool X11Pasteboard::offer(const PasteboardContent& content, std::optional<quint32>& time)
+{
+    time.reset();
+    if (const std::optional<Time> now = x11::Connection::shared()->serverTime()) {
+        time = quint32(*now);
+        setQtTime(*time);
+    }
+    QGuiApplication::clipboard()->setMimeData(content.toMimeData(), QClipboard::Clipboard);
+    return serverSaysWeOwn("CLIPBOARD");
+}
+
 bool X11Pasteboard::takeClipboard(const PasteboardContent& content)
 {
-    x11::Connection& connection = *x11::Connection::shared();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const std::optional<Time> time = connection.serverTime();
-        if (time)
-            setQtTime(quint32(*time));
-        QGuiApplication::clipboard()->setMimeData(content.toMimeData(), QClipboard::Clipboard);
-        if (serverSaysWeOwn("CLIPBOARD")) {
+        std::optional<quint32> time;
+        if (offer(content, time)) {
             if (time)
-                ownSince_ = quint32(*time);
+                ownSince_ = *time;
             current_ = std::make_shared<const ClipboardSnapshot>(ClipboardSnapshot::of(content));
             // Copies that came before ours and were not captured are past states now.
             uncaptured_.clear();
@@ -194,6 +205,17 @@ bool X11Pasteboard::takeClipboard(const PasteboardContent& content)
     }
     qCWarning(lcPasteboard) << "could not take the clipboard: another application holds it";
     return false;
+}
+
+void X11Pasteboard::offerHandedOver(const ClipboardSnapshot& copy)
+{
+    // The program that handed its copy over has gone; a copy made since is newer and stays.
+    x11::Connection& connection = *x11::Connection::shared();
+    if (XGetSelectionOwner(connection.display(), connection.atom("CLIPBOARD")) != None)
+        return;
+    std::optional<quint32> time;
+    if (!offer(copy.toContent(), time))
+        qCInfo(lcPasteboard) << "another application took the clipboard before the copy of one that quit was offered";
 }
 
 bool X11Pasteboard::copyOwnWriteToPrimarySelection()

@@ -19,6 +19,8 @@ class X11ClipboardReader;
 // every one of them in the order they were made, and keeps them for capture (takeNextCopy()).
 // Our own writes go through Qt, which serves them, after taking the clipboard for real: with a
 // fresh server timestamp, confirmed by the server, retried once.
+// The copy of a program that handed it over as it quit is offered again the same way once the
+// program has gone; that is no new state: the change count and capture's copies stay as they are.
 class X11Pasteboard final : public Pasteboard {
 public:
     // nullptr when the app does not run on X11 or the reader cannot follow the clipboard.
@@ -45,6 +47,10 @@ private:
     X11Pasteboard(quint32 ownBase, quint32 ownMask);
     bool start(const QByteArray& display);
     bool takeClipboard(const PasteboardContent& content);
+    // Qt takes the clipboard for `content` at a fresh server time (set in `time` when the server
+    // gave one); whether the server confirms it.
+    bool offer(const PasteboardContent& content, std::optional<quint32>& time);
+    void offerHandedOver(const ClipboardSnapshot& copy);
     bool serverSaysWeOwn(const char* selection) const;
     void acceptPublished();
 

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace x11test {
 
@@ -142,6 +144,32 @@ OwnerKind clipboardOwner()
     if (window == XCB_NONE)
         return OwnerKind::none;
     return (window & ~setup->resource_id_mask) == setup->resource_id_base ? OwnerKind::us : OwnerKind::other;
+}
+
+qint64 selectionOwnerPid(const char* selection)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(selection)), selection), nullptr);
+    xcb_get_selection_owner_reply_t* owner
+        = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+    const xcb_window_t window = owner->owner;
+    std::free(owner);
+    std::free(atom);
+    if (window == XCB_NONE)
+        return 0;
+    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    xcb_res_query_client_ids_reply_t* ids
+        = xcb_res_query_client_ids_reply(connection, xcb_res_query_client_ids(connection, 1, &spec), nullptr);
+    if (!ids)
+        return 0;
+    qint64 pid = 0;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(ids); it.rem; xcb_res_client_id_value_next(&it))
+        if (it.data->length >= 4)
+            pid = *xcb_res_client_id_value_value(it.data);
+    std::free(ids);
+    return pid;
 }
 
 bool xclipRead(const QString& target, QByteArray* out)

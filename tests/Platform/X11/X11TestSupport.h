@@ -59,6 +59,8 @@ std::unique_ptr<Helper> startXClient(const QStringList& arguments);
 // Who owns the CLIPBOARD selection, as the X server sees it.
 enum class OwnerKind { none, us, other };
 OwnerKind clipboardOwner();
+// The process whose client owns a selection ("CLIPBOARD", "CLIPBOARD_MANAGER"); 0 when none does.
+qint64 selectionOwnerPid(const char* selection);
 
 // xclip as the other application: offers `data` as `target` until someone else takes the
 // clipboard. Returns once xclip owns it.

@@ -13,7 +13,14 @@
 //   trickle T=V                serves T incrementally, one byte every 100 ms, without end
 //   retake MS T=V              trickles, and takes the clipboard again every MS milliseconds
 //   many-targets N T=V …       serves, listing N atoms that do not exist after its targets
+//   clipboard-manager          owns CLIPBOARD_MANAGER, as a desktop's clipboard daemon does: prints
+//                              "save-targets" for each request to keep a copy (and grants it), "lost"
+//                              when another client takes the selection
 // It prints "ready" when in place and runs until killed (or its time is up).
+// With --hand-over before the mode, a clipboard owner then hands its copy to the clipboard manager
+// as a program that quits does (SAVE_TARGETS), prints "answered saved MS" or "answered refused MS"
+// with the milliseconds the answer took, and quits; "no clipboard manager" when there is none.
+// --hand-over-on-input does the same once a line arrives on standard input.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -78,7 +85,50 @@ int main(int argc, char** argv)
         return 1;
     XSetErrorHandler(ignoreErrors);
     const Window root = DefaultRootWindow(display);
+    const bool askOnInput = std::string(argv[1]) == "--hand-over-on-input";
+    const bool handOver = askOnInput || std::string(argv[1]) == "--hand-over";
+    if (handOver) {
+        ++argv;
+        --argc;
+        if (argc < 2)
+            return 2;
+    }
     const std::string mode = argv[1];
+    const Atom clipboardManager = XInternAtom(display, "CLIPBOARD_MANAGER", False);
+    const Atom saveTargets = XInternAtom(display, "SAVE_TARGETS", False);
+
+    if (mode == "clipboard-manager") {
+        const Window window = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(display, clipboardManager, window, CurrentTime);
+        if (XGetSelectionOwner(display, clipboardManager) != window)
+            return 1;
+        ready();
+        for (;;) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == SelectionClear) {
+                std::puts("lost");
+                std::fflush(stdout);
+                continue;
+            }
+            if (event.type != SelectionRequest)
+                continue;
+            const XSelectionRequestEvent& request = event.xselectionrequest;
+            XEvent reply{};
+            reply.xselection.type = SelectionNotify;
+            reply.xselection.requestor = request.requestor;
+            reply.xselection.selection = request.selection;
+            reply.xselection.target = request.target;
+            reply.xselection.time = request.time;
+            if (request.target == saveTargets) {
+                std::puts("save-targets");
+                std::fflush(stdout);
+                reply.xselection.property = request.property != None ? request.property : request.target;
+            }
+            XSendEvent(display, request.requestor, False, 0, &reply);
+            XFlush(display);
+        }
+    }
 
     if (mode == "grab-keyboard") {
         // Another client may hold the keyboard a while on a loaded machine: up to 30 s.
@@ -166,6 +216,9 @@ int main(int argc, char** argv)
         return 1;
     ready();
     const Clock::time_point start = Clock::now();
+    Clock::time_point askedAt;
+    bool asked = false;
+    bool told = !askOnInput;
     Clock::time_point nextRetake = start + std::chrono::milliseconds(number);
     std::vector<Trickle> trickles;
     bool formatAsked = false;
@@ -175,6 +228,18 @@ int main(int argc, char** argv)
         const Clock::time_point now = Clock::now();
         if (mode == "quit-after" && formatAsked && now >= start + std::chrono::milliseconds(number))
             return 0;
+        if (handOver && !asked && told) {
+            if (XGetSelectionOwner(display, clipboardManager) == None) {
+                std::puts("no clipboard manager");
+                std::fflush(stdout);
+                return 0;
+            }
+            // The property names no targets: all of them are to be kept.
+            XConvertSelection(display, clipboardManager, saveTargets, XInternAtom(display, "XCLIENT_SAVE", False),
+                              window, CurrentTime);
+            askedAt = now;
+            asked = true;
+        }
         if (mode == "retake" && now >= nextRetake) {
             own();
             nextRetake = now + std::chrono::milliseconds(number);
@@ -191,12 +256,23 @@ int main(int argc, char** argv)
         XFlush(display);
 
         if (XPending(display) == 0) {
-            pollfd fd{ConnectionNumber(display), POLLIN, 0};
-            poll(&fd, 1, 10);
+            pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+            poll(fds, told ? 1 : 2, 10);
+            if (!told && fds[1].revents) {
+                char line[64];
+                told = read(STDIN_FILENO, line, sizeof line) > 0;
+            }
             continue;
         }
         XEvent event;
         XNextEvent(display, &event);
+        if (handOver && event.type == SelectionNotify && event.xselection.selection == clipboardManager) {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - askedAt).count();
+            std::printf("answered %s %lld\n", event.xselection.property != None ? "saved" : "refused",
+                        static_cast<long long>(ms));
+            std::fflush(stdout);
+            return 0;
+        }
         if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete) {
             for (Trickle& t : trickles)
                 if (t.requestor == event.xproperty.window && t.property == event.xproperty.atom && t.waiting) {

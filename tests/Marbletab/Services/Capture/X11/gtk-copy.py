@@ -9,6 +9,11 @@ python3-gi belongs to).
                                        read); prints "done" after the last
 
 Prints "ready" once the (first) copy is made and serves the last until killed.
+
+    gtk-copy.py hand-over text TEXT           a GTK application named "gtk-notes" that quits right
+    gtk-copy.py hand-over image WIDTH HEIGHT  after copying: once its window is shown it copies,
+                                              prints "copied", and 10 ms later hands the copy to the
+                                              clipboard manager (gtk_clipboard_store) and quits
 """
 import os
 import sys
@@ -17,7 +22,46 @@ import gi
 
 gi.require_version("Gdk", "3.0")
 gi.require_version("Gtk", "3.0")
-from gi.repository import Gdk, GdkPixbuf, GLib, Gtk  # noqa: E402
+from gi.repository import GLib  # noqa: E402
+
+HAND_OVER = sys.argv[1] == "hand-over"
+if HAND_OVER:
+    # The window class comes from the program's name, taken when GTK starts.
+    GLib.set_prgname("gtk-notes")
+    del sys.argv[1]
+
+from gi.repository import Gdk, GdkPixbuf, Gtk  # noqa: E402
+
+
+def copy_image(clipboard, width, height):
+    pixbuf = GdkPixbuf.Pixbuf.new(GdkPixbuf.Colorspace.RGB, False, 8, width, height)
+    pixbuf.fill(0x3366CCFF)
+    clipboard.set_image(pixbuf)
+
+
+def hand_over():
+    clipboard = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD)
+
+    def store_and_quit():
+        clipboard.set_can_store(None)
+        clipboard.store()
+        Gtk.main_quit()
+        return False
+
+    def copy(*_):
+        if sys.argv[1] == "text":
+            clipboard.set_text(sys.argv[2], -1)
+        else:
+            copy_image(clipboard, int(sys.argv[2]), int(sys.argv[3]))
+        print("copied", flush=True)
+        GLib.timeout_add(10, store_and_quit)
+        return False
+
+    window = Gtk.Window(title="GTK notes")
+    window.set_default_size(300, 80)
+    window.connect("map-event", lambda *_: GLib.idle_add(copy) and False)
+    window.show_all()
+    Gtk.main()
 
 
 def main():
@@ -44,12 +88,12 @@ def main():
 
         GLib.io_add_watch(sys.stdin.fileno(), GLib.IO_IN | GLib.IO_HUP, on_input)
     else:
-        width, height = int(sys.argv[2]), int(sys.argv[3])
-        pixbuf = GdkPixbuf.Pixbuf.new(GdkPixbuf.Colorspace.RGB, False, 8, width, height)
-        pixbuf.fill(0x3366CCFF)
-        clipboard.set_image(pixbuf)
+        copy_image(clipboard, int(sys.argv[2]), int(sys.argv[3]))
     GLib.idle_add(lambda: print("ready", flush=True) and False)
     Gtk.main()
 
 
-main()
+if HAND_OVER:
+    hand_over()
+else:
+    main()
