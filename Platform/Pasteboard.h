@@ -83,6 +83,9 @@ public:
     ~Pasteboard() override = default;
 
     virtual qint64 changeCount() const = 0;
+    // Whether changed() comes with every new state (another application's copy and our own
+    // write), so that a reader need not poll the change count.
+    virtual bool announcesChanges() const { return false; }
 
     // The formats of the current state, read once per change. A password-manager hint of
     // "secret" adds PasteboardType::concealed, so marker tests need no second rule.

@@ -26,6 +26,7 @@ public:
     ~X11Pasteboard() override;
 
     qint64 changeCount() const override { return count_; }
+    bool announcesChanges() const override { return true; }
     QStringList types() override;
     std::optional<QByteArray> data(const QString& mimeType) override;
     std::optional<QString> string() override;

@@ -19,6 +19,8 @@ packages=(
   libxcb-xinput-dev libxcb-xfixes0-dev x11-xserver-utils
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+  # the outside benchmark watches the screen through XDamage
+  libxdamage-dev
   xvfb xauth xclip xdotool openbox dbus dbus-x11 at-spi2-core
   python3-gi gir1.2-gtk-3.0
   # a Qt 5 text field, whose caret has no bounds on the accessibility bus

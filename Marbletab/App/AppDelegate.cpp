@@ -29,6 +29,7 @@
 #include "Platform/AccessibilityTrust.h"
 #include "Platform/DebugSummonListener.h"
 #include "Platform/Logging.h"
+#include "Platform/TimingLog.h"
 #include "Platform/ObjectStore/ModelContainer.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
@@ -171,15 +172,19 @@ void AppDelegate::applicationDidFinishLaunching()
     if (parkLaunchIfStoreIsOpening())
         return;
     sharedDelegate = this;
+    using platform::TimingLog;
     d_.setAccessoryActivationPolicy();
     d_.startWindowCoordinator();
     watchSettingsFile();
     runEarlySettingsMigrations();
     d_.applyAppearance();
+    TimingLog::launchStep("settings and appearance");
     startCapture();
     d_.startUpdater();
     overlay_->setupOverlayPanel();
+    TimingLog::launchStep("overlay panel");
     createStatusItem();
+    TimingLog::launchStep("status item");
     installShortcutsAndHooks();
     // A click on our tray icon toggles the overlay itself; as an outside click it would first
     // close the overlay that the toggle then opens again.
@@ -190,6 +195,7 @@ void AppDelegate::applicationDidFinishLaunching()
     overlay_->observeWorkspace();
     decideFirstRunWelcome();
     promptForAccessibilityIfNeeded();
+    TimingLog::launchStep("shortcuts, monitors and welcome");
     launchFinished_ = true;
     qCInfo(lcAppDelegate) << "Launch finished: ready";
 }
@@ -225,19 +231,25 @@ void AppDelegate::runEarlySettingsMigrations()
 
 void AppDelegate::startCapture()
 {
+    using platform::TimingLog;
     d_.cleanupTempFiles();
     d_.openStore();
     storeOpened_ = true;
     d_.whenHistoryLoaded([this] {
+        TimingLog::launchStep("rest of the history, in the background");
         d_.migratePinnedToSaved();
         d_.reconcileGroupMembership();
         d_.buildSearchIndex(); // items saved before the index existed
+        TimingLog::launchStep("upkeep after the history loaded");
     });
+    TimingLog::launchStep("history's first slice");
     d_.startStatistics();
+    TimingLog::launchStep("statistics");
     d_.startMonitoring();
     d_.startVolumeMonitor();
     d_.migrateHistoryCleanup();
     d_.startCleanupTriggers();
+    TimingLog::launchStep("capture and cleanup");
 }
 
 void AppDelegate::migratePinnedToSavedIfNeeded()
@@ -426,6 +438,7 @@ void AppDelegate::setupHotKey()
     QPointer<AppDelegate> self(this);
     binder->setHandler(
         [self] {
+            platform::TimingLog::hotKeyPressed();
             // Never inside the key event: the toggle runs on the next turn of the loop.
             QMetaObject::invokeMethod(
                 qApp,

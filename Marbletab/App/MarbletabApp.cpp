@@ -6,6 +6,7 @@
 #include "Platform/EventLoopSliceLog.h"
 #include "Platform/Logging.h"
 #include "Platform/TerminationSignal.h"
+#include "Platform/TimingLog.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -27,6 +28,7 @@ void MarbletabApp::configureAllocator()
 
 int MarbletabApp::run(int argc, char** argv)
 {
+    platform::TimingLog::processStarted();
     configureAllocator();
     // Tovan talks to X11 (EWMH, XTest, key grabs); on Wayland it runs through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -39,6 +41,7 @@ int MarbletabApp::run(int argc, char** argv)
     // Closing a window never ends Tovan; only a termination request does.
     QApplication::setQuitOnLastWindowClosed(false);
     platform::EventLoopSliceLog::startIfRequested();
+    platform::TimingLog::launchStep("application object");
 
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Role::secondary) {
@@ -61,7 +64,11 @@ int MarbletabApp::run(int argc, char** argv)
 
     // The store opens first. While its failure alert is up, the launch below finds it still
     // opening and parks until it opens; quitting from the alert ends the process.
-    QTimer::singleShot(0, &app, [] { ModelContainerProvider::shared(); });
+    platform::TimingLog::launchStep("single instance and delegate");
+    QTimer::singleShot(0, &app, [] {
+        ModelContainerProvider::shared();
+        platform::TimingLog::launchStep("store opened");
+    });
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     QApplication::exec();
     return 0;

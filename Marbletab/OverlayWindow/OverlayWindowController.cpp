@@ -11,6 +11,7 @@
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Platform/DesktopEventMonitor.h"
 #include "Platform/Logging.h"
+#include "Platform/TimingLog.h"
 
 #include <QDialog>
 #include <QWindow>
@@ -78,6 +79,7 @@ void OverlayWindowController::setupOverlayPanel()
     // Hidden at the origin with the stored size until the first show places it.
     space.setFrame(panel, QRectF(QPointF(0, 0), size));
     sizing_.setPanel(&panel);
+    platform::TimingLog::watch(&panel);
 
     connect(&panel, &FloatingPanel::keyStatusChanged, this, [this](bool isKey) {
         if (!isKey)

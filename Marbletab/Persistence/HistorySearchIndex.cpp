@@ -23,6 +23,8 @@ constexpr int rowsPerSlice = 500;
 // another process's writes (waiting in SQLite's busy handler, which sleeps between tries) and
 // the user's own edits are not starved while a large history is being indexed.
 constexpr qint64 minimumPauseMs = 50;
+// While another program holds the store.
+constexpr int lockedRetryMs = 500;
 
 // Everything searched after the content, each part on a line of its own: line breaks keep the
 // texts apart, as a needle never holds one (the index refuses it).
@@ -159,8 +161,13 @@ void HistorySearchIndex::buildSlice()
             return;
         }
     } catch (const platform::StoreError& error) {
-        // Tried again at the next launch; until then the search reads every item.
-        qCWarning(lcHistorySearchIndex) << "Could not index the history:" << error.message();
+        // Another program holds the store: go on once it has let go. Any other failure is tried
+        // again at the next launch; until then the search reads every item.
+        if (error.isBusy()) {
+            QTimer::singleShot(lockedRetryMs, this, &HistorySearchIndex::buildSlice);
+        } else {
+            qCWarning(lcHistorySearchIndex) << "Could not index the history:" << error.message();
+        }
         return;
     }
     QTimer::singleShot(std::max(slice.elapsed(), minimumPauseMs), this, &HistorySearchIndex::buildSlice);

@@ -5,6 +5,7 @@
 #include "Marbletab/Persistence/StorageManager.h"
 
 #include "Platform/ObjectStore/StoreError.h"
+#include "Platform/ObjectStore/SubstringIndex.h"
 
 #include <algorithm>
 
@@ -47,12 +48,21 @@ qsizetype ImportMerge::recordCount() const
 
 void ImportMerge::runSlice(nanoseconds budget)
 {
-    if (!saved_) {
+    if (saved_ && processed_ < recordCount() && !failure_)
+        addSlice(budget);
+    else if (!saved_)
         saved_ = save();
-        return;
+    if (saved_ && !indexMergeRequested_ && importedItems_ > 0 && (processed_ >= itemCount() || failure_)) {
+        // A whole history arrived at once: its search index merges every level in the steps that
+        // follow, rather than a large part of it inside the merges later copies set off.
+        indexMergeRequested_ = true;
+        if (platform::SubstringIndex* index = history_.context().container().substringIndex(ClipboardItem::entity()))
+            index->mergeAllLevelsInSteps();
     }
-    if (processed_ == recordCount() || failure_)
-        return;
+}
+
+void ImportMerge::addSlice(nanoseconds budget)
+{
     const nanoseconds start = clock_();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     qsizetype added = 0;

@@ -51,6 +51,7 @@ public:
     static Clock steadyClock();
 
 private:
+    void addSlice(std::chrono::nanoseconds budget);
     // Looks at the next record; true when it was added to a context.
     bool addNext(const QDateTime& now);
     bool addItem(qsizetype index, const QDateTime& now);
@@ -68,6 +69,7 @@ private:
     bool saved_ = true;
     std::optional<QString> failure_;
     bool libraryTouched_ = false;
+    bool indexMergeRequested_ = false;
     // Ids met so far in the file, and the stored ones among the items looked up ahead.
     QSet<QUuid> seen_;
     QSet<QUuid> storedAhead_;

@@ -2,6 +2,7 @@
 
 #include "Marbletab/Models/ModelConversion.h"
 #include "Platform/Logging.h"
+#include "Platform/ObjectStore/SubstringIndex.h"
 #include "Platform/UserDefaults.h"
 
 #include <QDate>
@@ -139,6 +140,8 @@ bool JSONToSwiftDataMigrator::runIfNeeded(ModelContainer& container, const QStri
     defaults.removeObject(pendingKey);
     if (readFile)
         archiveJSON(sourcePath);
+    if (platform::SubstringIndex* index = container.substringIndex(ClipboardItem::entity()))
+        index->mergeAllLevelsInSteps();
     qCInfo(lcMigrator) << "legacy migration saved successfully";
     return true;
 }

@@ -73,7 +73,7 @@ ClipboardManager::Dependencies ClipboardManager::Dependencies::live()
         AnalyticsManager::shared().recordClipboard(item, characters);
     };
     d.isDemoActive = [] { return DemoModeController::shared().isActive(); };
-    d.bufferCapture = [](const ItemPtr& item) { DemoModeController::shared().bufferCapture(item); };
+    d.bufferCapture = [](const ItemPtr& item) { return DemoModeController::shared().bufferCapture(item); };
     d.isTestRun = [] { return platform::isTestRun(); };
     d.mountedVolumes = [] { return MountSnapshot::current(); };
     d.nonLocalVolumes = [] { return FileReference::nonLocalVolumeRoots(); };
@@ -95,7 +95,7 @@ ClipboardManager::ClipboardManager(Dependencies dependencies, QObject* parent)
     if (!d_.isDemoActive)
         d_.isDemoActive = [] { return false; };
     if (!d_.bufferCapture)
-        d_.bufferCapture = [](const ItemPtr&) {};
+        d_.bufferCapture = [](const ItemPtr&) { return true; };
     if (!d_.now)
         d_.now = [] { return QDateTime::currentDateTimeUtc(); };
     if (!d_.isTestRun)
@@ -115,6 +115,9 @@ ClipboardManager::~ClipboardManager()
 
 void ClipboardManager::setItems(ItemList items)
 {
+    std::swap(deletedBatches_, setAsideBatches_);
+    if (!d_.isDemoActive())
+        setAsideBatches_.clear();
     replaceItems(std::move(items));
 }
 
@@ -205,14 +208,26 @@ void ClipboardManager::startMonitoring()
         timer_->setInterval(pollingIntervalMs);
         connect(timer_, &QTimer::timeout, this, &ClipboardManager::pollTick);
     }
-    timer_->start();
+    if (d_.pasteboard->announcesChanges()) {
+        // Nothing runs while nothing is copied: the app sleeps until the clipboard changes. The
+        // look runs on a turn of its own, as a poll's would.
+        timer_->setSingleShot(true);
+        connect(d_.pasteboard, &platform::Pasteboard::changed, this, &ClipboardManager::pollTick,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+    } else {
+        timer_->start();
+    }
     platform::printLine(QStringLiteral("ClipboardManager: Started monitoring"));
 }
 
 void ClipboardManager::pollTick()
 {
-    if (isBatchPasting)
+    if (isBatchPasting) {
+        // The batch's end is no change of the clipboard: what came meanwhile is looked at after it.
+        if (timer_ && timer_->isSingleShot())
+            timer_->start();
         return;
+    }
     captureNewCopies();
 }
 
@@ -251,17 +266,18 @@ void ClipboardManager::syncChangeCountToPasteboard()
 
 void ClipboardManager::addItem(const ItemPtr& item)
 {
-    if (d_.isDemoActive()) {
-        d_.bufferCapture(item);
+    // A real copy made during demo mode is stored as it comes (a crash must not lose it) and
+    // listed once demo mode ends; a repeat of the copy before it is not kept.
+    const bool demo = d_.isDemoActive();
+    if (demo && !d_.bufferCapture(item))
         return;
-    }
     // Captures go in in the order they were made. A large image or a long text is first written
     // into the store off the main thread, so that its save writes only the item's row; captures
     // after it wait.
     const auto image = item->imageData();
     const bool largeImage = image && image->size() >= largeImageBytes;
     const bool longText = !image && item->isContentResident() && item->contentLength() >= longTextLength;
-    pendingInserts_.push_back({item, !largeImage && !longText});
+    pendingInserts_.push_back({item, !largeImage && !longText, !demo});
     if (!largeImage && !longText) {
         QMetaObject::invokeMethod(this, [this] { insertReadyCaptures(); }, Qt::QueuedConnection);
         return;
@@ -289,10 +305,17 @@ void ClipboardManager::addItem(const ItemPtr& item)
 void ClipboardManager::insertReadyCaptures()
 {
     while (!pendingInserts_.empty() && pendingInserts_.front().ready) {
-        const ItemPtr item = pendingInserts_.front().item;
+        const PendingInsert pending = pendingInserts_.front();
         pendingInserts_.pop_front();
-        insertAtFront(item);
-        d_.storage->context().insert(item);
+        if (pending.listed) {
+            // Demo mode began while it was written ahead: it waits for demo mode's end like
+            // the copies made since.
+            if (!d_.isDemoActive())
+                insertAtFront(pending.item);
+            else if (!d_.bufferCapture(pending.item))
+                continue;
+        }
+        d_.storage->context().insert(pending.item);
         flushHistory();
     }
 }
@@ -336,10 +359,12 @@ void ClipboardManager::deleteItems(const std::vector<ItemPtr>& items)
 {
     if (items.empty())
         return;
-    std::vector<ItemPtr> batch;
-    batch.reserve(items.size());
-    for (const auto& entry : items)
-        batch.push_back(detachedCopy(*entry));
+    DeletedBatch batch;
+    batch.copies.reserve(items.size());
+    for (const auto& entry : items) {
+        batch.copies.push_back(detachedCopy(*entry));
+        batch.stored = batch.stored && entry->modelContext();
+    }
     deletedBatches_.push_back(std::move(batch));
     constexpr size_t maxBatches = 10;
     if (deletedBatches_.size() > maxBatches)
@@ -368,16 +393,25 @@ int ClipboardManager::undoLastDelete()
 {
     if (deletedBatches_.empty())
         return 0;
-    std::vector<ItemPtr> batch = std::move(deletedBatches_.back());
+    DeletedBatch batch = std::move(deletedBatches_.back());
     deletedBatches_.pop_back();
-    restampForRestore(batch, d_.now());
+    if (!batch.stored) {
+        // Demo items come back into the list they were shown in, never into the store.
+        Q_EMIT objectWillChange();
+        for (auto copy = batch.copies.rbegin(); copy != batch.copies.rend(); ++copy)
+            items_.push_front(*copy);
+        slotsDirty_ = true;
+        Q_EMIT itemsChanged();
+        return static_cast<int>(batch.copies.size());
+    }
+    restampForRestore(batch.copies, d_.now());
     auto& context = d_.storage->context();
-    for (const auto& copy : batch) {
+    for (const auto& copy : batch.copies) {
         context.insert(copy);
         flushHistory();
     }
     loadItems();
-    return static_cast<int>(batch.size());
+    return static_cast<int>(batch.copies.size());
 }
 
 void ClipboardManager::removeFromGroup(const ItemPtr& item, const QUuid& collectionID)
@@ -573,12 +607,12 @@ void ClipboardManager::whenHistoryLoaded(std::function<void()> work)
 
 void ClipboardManager::ingestBufferedCaptures(const std::vector<ItemPtr>& captures)
 {
-    auto& context = d_.storage->context();
-    for (const auto& capture : captures) {
+    // Stored when they were made (or waiting in the save path, or still being written ahead);
+    // only the list is theirs to join now.
+    for (const auto& capture : captures)
         insertAtFront(capture);
-        context.insert(capture);
+    if (!captures.empty())
         flushHistory();
-    }
 }
 
 void ClipboardManager::recordUse(const std::vector<ItemPtr>& items)

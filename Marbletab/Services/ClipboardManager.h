@@ -62,9 +62,10 @@ public:
         std::function<void(const QString& message)> notify;
         // Usage statistics: counts a captured text item of `characters` user-perceived characters.
         std::function<void(const ClipboardItem&, qsizetype characters)> recordClipboard;
-        // Demo mode: whether it shows its own data, and where captures wait meanwhile.
+        // Demo mode: whether it shows its own data, and where captures wait to be listed
+        // meanwhile (false: a repeat, not kept). They are stored as they come all the same.
         std::function<bool()> isDemoActive;
-        std::function<void(const ItemPtr&)> bufferCapture;
+        std::function<bool(const ItemPtr&)> bufferCapture;
         // A test run never sweeps.
         std::function<bool()> isTestRun;
         // Inputs of the missing-file scan; called off the main thread.
@@ -84,7 +85,9 @@ public:
 
     // --- The published state -----------------------------------------------------------------
     const ItemList& items() const { return items_; }
-    // Replaces the list wholesale (demo mode).
+    // Replaces the list wholesale (demo mode). The deletes that can be undone belong to the list
+    // they were made in: the other list's wait until it is back, and demo mode's are dropped
+    // when it ends.
     void setItems(ItemList items);
     bool isPrivacyMode() const { return isPrivacyMode_; }
     // The user's switch. Turning it off while capture is held (see isCaptureHeld()) is the user
@@ -98,9 +101,11 @@ public:
     void setCleanupDefaults(platform::UserDefaults& defaults) { cleanupDefaults_ = &defaults; }
 
     // --- Poll ----------------------------------------------------------------------------------
-    // Takes the clipboard's current state as seen, then polls every 0.5 s.
+    // Takes the clipboard's current state as seen, then looks again each time the clipboard
+    // announces a new state (X11), or every 0.5 s where it announces none.
     void startMonitoring();
-    // One poll: captures when the change count moved since the last look.
+    // One look: captures when the change count moved since the last look. While a batch pastes
+    // it looks again every 0.5 s until the batch is over.
     void pollTick();
     // Captures every state the clipboard went through since the last look, oldest first: each
     // copy another application made, however quickly they followed each other.
@@ -141,6 +146,9 @@ public:
     static constexpr qsizetype longTextLength = 128 * 1024;
 
     // --- Retention -----------------------------------------------------------------------------
+    // The retention periods offered, in days.
+    static const QList<int>& retentionChoices();
+    // The stored period when it is one of retentionChoices(), else the default.
     static int retentionDays(const platform::UserDefaults& defaults);
     static bool setRetentionDays(int days, platform::UserDefaults& defaults);
     static void migrateHistoryCleanup(platform::UserDefaults& defaults, std::optional<bool> hasExistingData);
@@ -201,6 +209,8 @@ public:
     // Runs `work` once the history is whole: now, or on historyLoaded() (never for a history
     // that could not be read).
     void whenHistoryLoaded(std::function<void()> work);
+    // Lists the copies made during demo mode, in order, at the front (the last one first); they
+    // were stored as they came.
     void ingestBufferedCaptures(const std::vector<ItemPtr>& captures);
     void recordUse(const std::vector<ItemPtr>& items);
     ItemPtr item(const QUuid& id) const;
@@ -306,18 +316,27 @@ private:
     };
     std::optional<PendingWrite> pendingWrite_;
     quint64 writeSerial_ = 0;
-    QTimer* timer_ = nullptr;
+    QTimer* timer_ = nullptr; // the poll, or the look again after a batch
     std::function<void()> pendingCleanupSweep_;
     // The sweep under way: its cut-off and the items it has still to remove.
     void removeSweepSlice();
     QDateTime sweepCutoff_;
     std::deque<ItemPtr> sweepQueue_;
     std::vector<QMetaObject::Connection> cleanupObservers_;
-    std::vector<std::vector<ItemPtr>> deletedBatches_;
-    // Captures on their way into the list and the store, oldest first.
+    // What a delete took, for undo: copies of the items, and whether they were stored (demo
+    // mode's items never are, and an undo must not store them).
+    struct DeletedBatch {
+        std::vector<ItemPtr> copies;
+        bool stored = true;
+    };
+    std::vector<DeletedBatch> deletedBatches_;
+    std::vector<DeletedBatch> setAsideBatches_;
+    // Captures on their way into the store and the list, oldest first. One made during demo
+    // mode is listed when demo mode ends, not now.
     struct PendingInsert {
         ItemPtr item;
         bool ready = false;
+        bool listed = true;
     };
     std::deque<PendingInsert> pendingInserts_;
     // Expires with the manager: work finishing on another thread checks it first.

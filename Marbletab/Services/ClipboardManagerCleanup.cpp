@@ -12,17 +12,25 @@
 
 // --- Retention ---------------------------------------------------------------------------------
 
+const QList<int>& ClipboardManager::retentionChoices()
+{
+    static const QList<int> days{1, 7, 30, 90, 365};
+    return days;
+}
+
 int ClipboardManager::retentionDays(const platform::UserDefaults& defaults)
 {
+    // A damaged or hand-edited value (0, a negative number, a period never offered) must not
+    // make the sweep delete more than the user chose: it reads as the default.
     const qint64 days = SettingsKeys::historyRetentionDays.read(defaults);
-    if (days < 2)
-        return 1;
-    return static_cast<int>(std::min<qint64>(days, std::numeric_limits<int>::max()));
+    if (!retentionChoices().contains(days))
+        return int(SettingsKeys::historyRetentionDays.defaultValue);
+    return int(days);
 }
 
 bool ClipboardManager::setRetentionDays(int days, platform::UserDefaults& defaults)
 {
-    if (days != 1 && days != 7 && days != 30 && days != 90 && days != 365)
+    if (!retentionChoices().contains(days))
         return false;
     SettingsKeys::historyRetentionDays.write(defaults, days);
     return true;

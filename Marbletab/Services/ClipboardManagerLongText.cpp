@@ -105,6 +105,5 @@ void ClipboardManager::finishLongText(const LongTextVerdict& verdict, const Rich
     }
     // Copies made meanwhile wait in the clipboard's queue, or are its current state.
     copiesMayWait_ = true;
-    if (!isBatchPasting)
-        captureNewCopies();
+    pollTick();
 }

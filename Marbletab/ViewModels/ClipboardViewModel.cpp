@@ -133,6 +133,12 @@ void ClipboardViewModel::deliverItems()
     // whole list, a cost at every copy that would grow with the history.
     Q_EMIT objectWillChange();
     itemsBehind_ = true;
+    // A slice of the history loaded at launch lands at the list's end: its facts are made now, a
+    // slice at a time, so that the first showing does not make the whole history's at once. (A
+    // capture changes the list's front.)
+    const auto& source = d_.clipboardManager->items();
+    if (source.size() > items_.size() && (items_.empty() || source.front() == items_.front()))
+        catchUpItems();
     invalidateCaches();
     Q_EMIT itemsChanged();
     refilterIfShown();
@@ -153,7 +159,15 @@ void ClipboardViewModel::catchUpItems() const
     // already touched, where a list grown to fresh memory would fault in every page of it (about
     // 20 ms for 100 000 items on a virtual machine).
     const size_t withRoom = count + std::max<size_t>(count / 10, 64);
-    if (prepended) {
+    const bool appended = !prepended && count > items_.size()
+                          && std::equal(items_.begin(), items_.end(), source.begin(),
+                                        [](const ItemPtr& mine, const ItemPtr& theirs) { return mine == theirs; });
+    if (appended) {
+        if (items_.capacity() < count)
+            items_.reserve(withRoom);
+        items_.insert(items_.end(), source.begin() + qsizetype(items_.size()), source.end());
+        facts_.syncAppended(items_);
+    } else if (prepended) {
         if (items_.capacity() < count)
             items_.reserve(withRoom);
         items_.insert(items_.begin(), source.begin(), source.begin() + qsizetype(added));

@@ -286,10 +286,14 @@ public:
     // The panel toast's text, or none when no item was removed.
     std::optional<QString> clearHistory(const QSet<QUuid>& ids);
     bool isSaved(const ClipboardItem& item) const;
-    // How many items changed membership of the Saved group.
+    // How many items changed membership of the Saved group. Demo mode's items are left out of
+    // the groups (the user is told), here and in addToGroup().
     int setSaved(const ItemList& items, bool saved);
     void addToGroup(const ItemList& items, const QUuid& collectionID);
+    static QString demoItemsNotFiledMessage();
+    // Refused while demo mode shows its data (the user is told why).
     void exportHistory(ExportFormat format, bool includeSnippets = false, bool includeStats = false);
+    static QString exportRefusedInDemoModeMessage();
     // A desktop notification titled "Tovan".
     void showNotification(const QString& message);
 
@@ -366,6 +370,8 @@ Q_SIGNALS:
     void notificationUndelivered(const QString& message);
 
 private:
+    // Tells the user when `items` hold demo items, which stay out of the groups.
+    void tellWhenDemoItemsStayOut(const ItemList& items);
     // The service values the view model mirrors; each arrives on a later main-loop turn.
     enum Delivery : quint8 { itemsDelivery = 1, privacyDelivery = 2, collectionsDelivery = 4, smartListsDelivery = 8 };
     void scheduleDelivery(Delivery delivery);

@@ -67,13 +67,28 @@ bool ClipboardViewModel::pinIfMember(const ItemPtr& item, const QUuid& collectio
     return true;
 }
 
+void ClipboardViewModel::tellWhenDemoItemsStayOut(const ItemList& items)
+{
+    // Demo mode's items were never stored; their ids must not reach the user's groups.
+    if (std::any_of(items.begin(), items.end(), [](const ItemPtr& item) { return !item->modelContext(); }))
+        showNotification(demoItemsNotFiledMessage());
+}
+
+QString ClipboardViewModel::demoItemsNotFiledMessage()
+{
+    return QStringLiteral("Demo items can’t be saved or added to groups");
+}
+
 int ClipboardViewModel::setSaved(const ItemList& items, bool saved)
 {
     if (items.empty())
         return 0;
+    tellWhenDemoItemsStayOut(items);
     const QUuid savedID = ClipboardCollection::savedGroupID();
     int changed = 0;
     for (const auto& item : items) {
+        if (!item->modelContext())
+            continue;
         const auto group = savedGroup();
         if (group && group->itemIDs().contains(item->id())) {
             if (!saved) {
@@ -95,15 +110,28 @@ void ClipboardViewModel::addToGroup(const ItemList& items, const QUuid& collecti
 {
     if (items.empty())
         return;
+    tellWhenDemoItemsStayOut(items);
     for (const auto& item : items) {
+        if (!item->modelContext())
+            continue;
         d_.snippetManager->addItemToCollection(item->id(), collectionID);
         pinIfMember(item, collectionID);
     }
     applyFilters();
 }
 
+QString ClipboardViewModel::exportRefusedInDemoModeMessage()
+{
+    return QStringLiteral("Export isn’t available in demo mode: stop demo mode to export your history");
+}
+
 void ClipboardViewModel::exportHistory(ExportFormat format, bool includeSnippets, bool includeStats)
 {
+    // The list shows demo data: an export of it would be taken for the user's history.
+    if (d_.isDemoActive()) {
+        showNotification(exportRefusedInDemoModeMessage());
+        return;
+    }
     const double seconds = double(d_.now().toMSecsSinceEpoch()) / 1000.0;
     const auto result =
         d_.exportFile(format, items(), ExportImportManager::baseName(seconds), includeSnippets, includeStats);

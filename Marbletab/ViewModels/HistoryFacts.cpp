@@ -100,6 +100,28 @@ void HistoryFacts::sync(const std::vector<std::shared_ptr<ClipboardItem>>& items
     first_ = room;
 }
 
+void HistoryFacts::syncAppended(const std::vector<std::shared_ptr<ClipboardItem>>& items)
+{
+    const size_t kept = live().size();
+    if (kept > items.size()) {
+        sync(items);
+        return;
+    }
+    ++revision_;
+    positionsValid_ = false;
+    positions_.clear();
+    idPositionsValid_ = false;
+    idPositions_.clear();
+    storage_.reserve(first_ + items.size());
+    for (size_t i = kept; i < items.size(); ++i)
+        storage_.push_back(read(*items[i]));
+    if (liveness_ && liveness_->revision + 1 == revision_ && liveness_->everyItemLive) {
+        const std::span<const Entry> added = live().subspan(kept);
+        liveness_->revision = revision_;
+        liveness_->everyItemLive = std::all_of(added.begin(), added.end(), isLive);
+    }
+}
+
 size_t HistoryFacts::roomInFront(size_t entries)
 {
     return std::max<size_t>(entries / 10, 64);

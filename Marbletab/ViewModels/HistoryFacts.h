@@ -66,6 +66,9 @@ public:
     // Aligns the entries with `items`. `prepended`: the list is the previous one with that many
     // items put in front (a capture), so every other entry is kept as it is.
     void sync(const std::vector<std::shared_ptr<ClipboardItem>>& items, std::optional<size_t> prepended = std::nullopt);
+    // Aligns the entries with `items`, which is the previous list with items added at its end (a
+    // slice of the history loaded at launch): only those are read.
+    void syncAppended(const std::vector<std::shared_ptr<ClipboardItem>>& items);
     // Reads the entry of `item` again after its field `fieldIndex` changed in place.
     void refresh(const ClipboardItem& item, int fieldIndex);
 

@@ -103,6 +103,8 @@ public:
     sqlite3_stmt* get() const { return stmt_; }
     // SQLITE_ROW → true, SQLITE_DONE → false, anything else throws. A finished statement lets go
     // of its values at once: a kept statement would otherwise hold a copy of the last bytes bound.
+    // A failed one is reset before the throw: a statement that stopped on a lock stays active,
+    // keeping its transaction open and every later COMMIT of the connection refused.
     bool step(StoreError::Kind kind)
     {
         const int rc = sqlite3_step(stmt_);
@@ -112,7 +114,9 @@ public:
             reset();
             return false;
         }
-        throw StoreError(kind, QStringLiteral("Store operation failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))), rc);
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+        reset();
+        throw StoreError(kind, QStringLiteral("Store operation failed: %1").arg(message), rc);
     }
     void reset()
     {
@@ -608,6 +612,9 @@ struct StoreEngine::Private {
     // checkpoint size), not after every commit: a capture touches the same few pages of every
     // table and index, which a copy per commit wrote into the store file and flushed each time.
     static constexpr int checkpointLogFrames = 1000;
+    // What the log is cut back to after it was copied into the store file (SQLite's
+    // journal_size_limit): about the pages of one batch.
+    static constexpr qint64 logSizeLimitBytes = 4 * 1024 * 1024;
 
     void scheduleLogSync(bool checkpoint)
     {
@@ -649,6 +656,20 @@ struct StoreEngine::Private {
         flushLogFile();
         if (rc != SQLITE_OK && rc != SQLITE_BUSY)
             throw StoreError(W, QStringLiteral("Cannot copy the store's log into the store: %1").arg(QString::fromUtf8(sqlite3_errmsg(prewriteDb))), rc);
+    }
+
+    // On the prewriter's thread: copies what is left of the log into the store file at full
+    // durability and cuts the log to nothing, unless a reader still needs it.
+    void emptyLog()
+    {
+        try {
+            openPrewriteConnection();
+            exec(prewriteDb, QStringLiteral("PRAGMA synchronous = FULL"), StoreError::Kind::write);
+        } catch (const StoreError& error) {
+            qCWarning(lcObjectStore) << "Could not empty the store's log:" << error.message();
+            return;
+        }
+        sqlite3_wal_checkpoint_v2(prewriteDb, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
 
     void flushLogFile()
@@ -1003,8 +1024,12 @@ StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelC
         }
         d->beforeLogSync = options.beforeLogSync;
         sqlite3_wal_hook(d->db, &Private::committed, d.get());
+        // A log that grew (one large save, a migration) is cut back to a few MB once its pages are
+        // in the store file, at the next commit; quitting empties it (waitForWrites()).
         exec(d->db, QStringLiteral("PRAGMA synchronous = OFF; PRAGMA foreign_keys = OFF; PRAGMA temp_store = MEMORY; "
-                              "PRAGMA mmap_size = 0; PRAGMA cache_size = -2048"), StoreError::Kind::open);
+                              "PRAGMA mmap_size = 0; PRAGMA cache_size = -2048; PRAGMA journal_size_limit = %1")
+                        .arg(Private::logSizeLimitBytes),
+             StoreError::Kind::open);
         d->createOrUpgrade();
         if (options.maxPageCount)
             setMaxPageCount(*options.maxPageCount);
@@ -1446,6 +1471,8 @@ std::optional<QByteArray> StoreEngine::loadExternal(const EntityType& entity, qi
 bool StoreEngine::waitForWrites(int timeoutMs)
 {
     d->scheduleLogSync(true);
+    // Then the log goes: a store at rest is its file alone.
+    d->prewriter.start([p = d.get()] { p->emptyLog(); });
     return d->prewriter.waitForDone(timeoutMs);
 }
 

@@ -134,6 +134,7 @@ struct SubstringIndex::Private {
     // Whether the open transaction wrote the full-text tables; merging waits for a pause.
     bool wroteText = false;
     QTimer mergeTimer;
+    bool mergeAllLevels = false; // the steps merge every level, not only full ones
     bool mergeGramsNext = false; // which table the next merge turn starts with
 
     ~Private()
@@ -169,7 +170,12 @@ struct SubstringIndex::Private {
             sqlite3_clear_bindings(statement);  // no bound text outlives the call
             return false;
         }
-        throw StoreError(kind, QStringLiteral("Search index operation failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))), rc);
+        // Reset before the throw: a merge that stopped on another program's lock would otherwise
+        // stay active and keep every later COMMIT of the connection refused.
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        throw StoreError(kind, QStringLiteral("Search index operation failed: %1").arg(message), rc);
     }
 
     // Merges one full-text table's segments, writing about `pages` pages; whether there was work.
@@ -186,10 +192,11 @@ struct SubstringIndex::Private {
     void exec(const QString& sql, StoreError::Kind kind)
     {
         char* error = nullptr;
-        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+        if (rc != SQLITE_OK) {
             const QString message = error ? QString::fromUtf8(error) : QString();
             sqlite3_free(error);
-            throw StoreError(kind, QStringLiteral("Search index operation failed: %1").arg(message));
+            throw StoreError(kind, QStringLiteral("Search index operation failed: %1").arg(message), rc);
         }
     }
 };
@@ -235,16 +242,23 @@ SubstringIndex::SubstringIndex(StoreEngine& engine, Definition definition)
     QObject::connect(&d->mergeTimer, &QTimer::timeout, [this] {
         try {
             // One table a turn, taking turns, so that a turn stays a few milliseconds long.
+            const int pages = d->mergeAllLevels ? -mergeStepPages : mergeStepPages;
             for (int tried = 0; tried < 2; ++tried) {
                 const QString& table = d->mergeGramsNext ? d->grams : d->trigrams;
                 d->mergeGramsNext = !d->mergeGramsNext;
-                if (d->merge(table, mergeStepPages)) {
+                if (d->merge(table, pages)) {
                     scheduleMerge(0);
                     return;
                 }
             }
+            d->mergeAllLevels = false;
         } catch (const StoreError& error) {
-            qCWarning(lcSubstringIndex) << "Could not merge the search index:" << error.message();
+            // Another program holds the store: merge once it has let go. A merge step is a
+            // transaction of its own, so a failed one leaves the index as it was.
+            if (error.isBusy())
+                scheduleMerge(mergePauseMs);
+            else
+                qCWarning(lcSubstringIndex) << "Could not merge the search index:" << error.message();
         }
     });
 }
@@ -256,6 +270,12 @@ bool SubstringIndex::mergeStep(int pages)
     const bool trigrams = d->merge(d->trigrams, pages);
     const bool grams = d->merge(d->grams, pages);
     return trigrams || grams;
+}
+
+void SubstringIndex::mergeAllLevelsInSteps()
+{
+    d->mergeAllLevels = true;
+    scheduleMerge(0);
 }
 
 void SubstringIndex::scheduleMerge(int delayMs)

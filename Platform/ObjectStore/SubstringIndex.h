@@ -72,6 +72,11 @@ public:
     // with the size of the index. A negative `pages` merges every level together (a merged
     // index after as many steps as it takes).
     bool mergeStep(int pages);
+    // Merges every level together in the steps that follow saves, until one segment a level is
+    // left: for after a whole history arrived at once (a migration, an import). Left to the
+    // steps after later copies, its segments would be rewritten by the merges those copies
+    // set off, a large part of the index at a time.
+    void mergeAllLevelsInSteps();
 
     // Case folding of Qt's case-insensitive comparison, code point by code point.
     static QString foldCase(QStringView text);

@@ -66,23 +66,24 @@ void DemoModeController::disable()
     const std::vector<ItemPtr> captures = std::exchange(capturedDuringDemo_, {});
     d_.ingestBufferedCaptures(captures);
     d_.syncChangeCount();
-    qCInfo(lcDemoMode, "demo mode off: %d held-back captures stored", int(captures.size()));
+    qCInfo(lcDemoMode, "demo mode off: %d held-back captures listed", int(captures.size()));
 }
 
-void DemoModeController::bufferCapture(const ItemPtr& item)
+bool DemoModeController::bufferCapture(const ItemPtr& item)
 {
     if (!isActive_)
-        return;
+        return false;
     // Only texts repeat: two different pictures of one size share their text and are both kept.
     if (!capturedDuringDemo_.empty()) {
         const ClipboardItem& last = *capturedDuringDemo_.back();
         if (isTextKind(last) && isTextKind(*item)
             && last.content().normalized(QString::NormalizationForm_C)
                    == item->content().normalized(QString::NormalizationForm_C))
-            return;
+            return false;
     }
     capturedDuringDemo_.push_back(item);
-    qCInfo(lcDemoMode, "capture held back: %d waiting", int(capturedDuringDemo_.size()));
+    qCInfo(lcDemoMode, "capture stored, listed when demo mode ends: %d waiting", int(capturedDuringDemo_.size()));
+    return true;
 }
 
 std::vector<DemoModeController::ItemPtr> DemoModeController::build(DemoScenario scenario) const

@@ -15,8 +15,9 @@ class ClipboardItem;
 
 // Demo mode: the history list shows a generated data set while screenshots are taken. The real
 // list stays in memory untouched, the store is neither read nor written by switching, and real
-// copies made meanwhile wait here until demo mode ends, when they join the history (newest
-// first). Nothing of demo mode is stored: a relaunch starts with it off.
+// copies made meanwhile are stored as they come but wait here to be listed until demo mode ends,
+// when they join the list (newest first). Nothing of demo mode is stored: a relaunch starts with
+// it off and lists every real copy.
 //
 // Main thread only.
 class DemoModeController : public QObject {
@@ -30,7 +31,7 @@ public:
     struct Dependencies {
         std::function<ItemList()> items;
         std::function<void(ItemList)> setItems;
-        // Puts held-back captures at the front of the history, in order, and saves them.
+        // Puts held-back captures at the front of the history, in order.
         std::function<void(const std::vector<ItemPtr>&)> ingestBufferedCaptures;
         // Takes the clipboard's current state as seen, so it is not captured when demo mode ends.
         std::function<void()> syncChangeCount;
@@ -44,11 +45,12 @@ public:
     bool isActive() const { return isActive_; }
     // Swaps the list for the scenario's data set; nothing while demo mode is on.
     void enable(DemoScenario scenario);
-    // Brings the real list back, minus items deleted meanwhile, and stores the held-back
-    // captures; nothing while demo mode is off.
+    // Brings the real list back, minus items deleted meanwhile, with the held-back captures at
+    // its front; nothing while demo mode is off.
     void disable();
-    // Holds a real capture back; a text repeating the last held-back text is dropped.
-    void bufferCapture(const ItemPtr& item);
+    // Holds a real capture back from the list until demo mode ends (the capture manager stores
+    // it at once); a text repeating the last held-back text is dropped: false.
+    bool bufferCapture(const ItemPtr& item);
 
     const std::vector<ItemPtr>& capturedDuringDemo() const { return capturedDuringDemo_; }
 

@@ -19,17 +19,18 @@ class UserDefaults;
 }
 
 // The local usage counters: kept text captures, non-empty searches and posted overlay pastes, in
-// one record saved under "clipboardStatistics" after every change. Nothing leaves the machine.
+// one record saved under "clipboardStatistics" within a second of a change. Nothing leaves the
+// machine.
 //
 // The period counters (today, this week, this month) are zeroed when their period has ended. The
 // moment they were last zeroed is not stored: at start it is taken from the newest recorded day,
 // and the check runs at start, before each count and whenever the record is read for display, so
 // a process that stays up past midnight starts the new day at zero.
 //
-// Every change is stored within half a minute, together with the changes that follow it, and at
-// once when the application quits or an export reads the record: writing the settings file (a disk
-// flush on the main thread) after each capture would cost every copy a few milliseconds of CPU
-// and a wait for the disk. What a crash can take is the last half minute's counts.
+// Every change is stored within a second, together with the changes that follow it, and at once
+// when the application quits or an export reads the record: writing the settings file (a disk
+// flush on the main thread) after each capture would cost every copy of a quick series a few
+// milliseconds of CPU and a wait for the disk. What a crash can take is the last second's counts.
 //
 // A stored record that cannot be read is left as it is (and logged) until the next count writes a
 // new one: a record from a newer version is not wiped at start.
@@ -45,7 +46,7 @@ public:
         std::function<QTimeZone()> timeZone;
         std::function<Qt::DayOfWeek()> firstDayOfWeek;
         // How long a change waits to be stored with the ones that follow it.
-        int saveDelayMs = 30'000;
+        int saveDelayMs = 1'000;
         static Dependencies live();
     };
 

@@ -1,5 +1,6 @@
 #include "Marbletab/Views/Settings/CleanupSection.h"
 
+#include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Views/Settings/RetentionChange.h"
 #include "Marbletab/Views/Settings/RetentionNarrowingSheet.h"
 #include "Marbletab/Views/Settings/SettingsHighlight.h"
@@ -30,7 +31,7 @@ CleanupSection::CleanupSection(CleanupSectionModel::Dependencies dependencies, S
     rowLayout->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(QStringLiteral("Keep unsaved items for:"), row);
     picker_ = new QComboBox(row);
-    for (int days : RetentionChange::offeredDays())
+    for (int days : ClipboardManager::retentionChoices())
         picker_->addItem(RetentionChange::retentionLabel(days), days);
     label->setBuddy(picker_);
     rowLayout->addWidget(label);

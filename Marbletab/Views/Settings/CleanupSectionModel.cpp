@@ -59,7 +59,7 @@ void CleanupSectionModel::setCleanupEnabled(bool enabled)
 
 int CleanupSectionModel::storedDays() const
 {
-    return int(SettingsKeys::historyRetentionDays.read(*d_.settings));
+    return ClipboardManager::retentionDays(*d_.settings);
 }
 
 int CleanupSectionModel::shownDays() const

@@ -2,6 +2,7 @@
 
 #include "Marbletab/Persistence/ExportImportManager.h"
 #include "Marbletab/Services/ClipboardManager.h"
+#include "Marbletab/Services/DemoMode/DemoModeController.h"
 
 DataTools::Dependencies DataTools::Dependencies::live()
 {
@@ -14,6 +15,7 @@ DataTools::Dependencies DataTools::Dependencies::live()
             return {std::nullopt, result.error};
         return {Written{*result.value, qsizetype(items.size())}, QString()};
     };
+    d.isDemoActive = [] { return DemoModeController::shared().isActive(); };
     return d;
 }
 
@@ -24,6 +26,8 @@ DataTools::DataTools(Dependencies dependencies)
 
 DataTools::Banner DataTools::exportHistory()
 {
+    if (d_.isDemoActive && d_.isDemoActive())
+        return {QStringLiteral("Export isn’t available in demo mode. Stop Demo Mode to export your history."), false};
     const auto [written, error] = d_.writeExport();
     if (!written)
         return {QStringLiteral("Export failed: ") + error, false};

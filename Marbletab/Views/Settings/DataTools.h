@@ -26,6 +26,8 @@ public:
     struct Dependencies {
         // Writes the history with snippets and groups as JSON where exports go, or says why not.
         std::function<std::pair<std::optional<Written>, QString>()> writeExport;
+        // While demo mode shows its data, the list is not the user's history: no export.
+        std::function<bool()> isDemoActive;
         static Dependencies live();
     };
 

@@ -12,12 +12,6 @@ QString change(int oldDays, int newDays)
 
 } // namespace
 
-const QList<int>& offeredDays()
-{
-    static const QList<int> days{1, 7, 30, 90, 365};
-    return days;
-}
-
 QString retentionLabel(int days)
 {
     switch (days) {

@@ -6,8 +6,6 @@
 // The texts of the retention window and of the question asked before it narrows.
 namespace RetentionChange {
 
-// The windows offered, in days.
-const QList<int>& offeredDays();
 // "1 day", "1 week", "1 month", "3 months", "1 year", else "<n> days".
 QString retentionLabel(int days);
 // "Keeping items for <new> instead of <old> will remove <count> at the next cleanup. Saved items

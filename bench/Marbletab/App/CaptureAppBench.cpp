@@ -15,6 +15,7 @@
 // another tovan binary to measure (another build, to compare).
 
 #include "HistoryCorpus.h"
+#include "RunningApp.h"
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "tests/support/ProcessMemory.h"
@@ -40,6 +41,8 @@
 
 namespace {
 
+using namespace runningapp;
+
 constexpr int kCopies = 20;
 constexpr int kCopyIntervalMs = 1000;
 constexpr int kIdleWindowMs = 10'000;
@@ -54,169 +57,22 @@ QString corpusFolder()
     return configured.isEmpty() ? QStringLiteral("bench-corpus") : configured;
 }
 
-double monotonicMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// CPU time of every thread of a process, alive or ended, in milliseconds.
-double processCpuMs(qint64 pid)
-{
-    clockid_t clock{};
-    timespec used{};
-    if (clock_getcpuclockid(pid_t(pid), &clock) != 0 || clock_gettime(clock, &used) != 0)
-        return -1;
-    return double(used.tv_sec) * 1e3 + double(used.tv_nsec) / 1e6;
-}
-
-// Context switches of the main thread (each wait for events that ended is one).
-qint64 mainThreadSwitches(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/task/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    qint64 switches = 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
-            switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-    return switches;
-}
-
-// Runs the event loop (the app's output arrives through it) for `ms`, asleep while nothing comes.
-void pump(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()>& condition, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        pump(20);
-    return condition();
-}
-
-// A text of exactly 1 024 characters from the corpus vocabulary, different for each copy.
-QString copyText(int copy, std::mt19937& random)
-{
-    QString text = QStringLiteral("copy %1 ").arg(copy);
-    std::uniform_int_distribution<int> word(0, HistoryCorpus::vocabularySize() - 1);
-    while (text.size() < 1024)
-        text += HistoryCorpus::word(word(random)) + u' ';
-    text.truncate(1023);
-    return text + u'.';
-}
-
-bool copyWithXclip(const QString& text)
-{
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                                          QStringLiteral("UTF8_STRING"), QStringLiteral("-i")});
-    if (!xclip.waitForStarted(5000))
-        return false;
-    xclip.write(text.toUtf8());
-    xclip.closeWriteChannel();
-    // xclip forks a child that serves the copy until another program takes the clipboard.
-    return xclip.waitForFinished(5000) && xclip.exitCode() == 0;
-}
-
-bool copyFileWithXclip(const QString& path)
-{
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                                          QStringLiteral("UTF8_STRING"), QStringLiteral("-i"), path});
-    return xclip.waitForFinished(60000) && xclip.exitCode() == 0;
-}
-
-// The app under measurement, launched on its own copy of a stored history.
-class RunningApp {
+// The app under measurement, launched as a test run (for its slice log) on its own copy of a
+// stored history.
+class AppOnCopy {
 public:
-    explicit RunningApp(const QString& store)
+    explicit AppOnCopy(const QString& store)
+        : copied_(QFile::copy(store, home_.storePath())),
+          app_(home_, {.testRun = true, .environment = {QStringLiteral("TOVAN_SLICE_LOG_MS=2")}})
     {
-        const QString dataHome = scratch_.filePath(QStringLiteral("data"));
-        const QString folder = QDir(dataHome).filePath(QStringLiteral("Marbletab"));
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        storePath_ = QDir(folder).filePath(QStringLiteral("marbletab.store"));
-        copied_ = QFile::copy(store, storePath_);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // This program runs offscreen; the app runs on the session's X server.
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("TOVAN_TEST_RUN"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("TOVAN_SLICE_LOG_MS"), QStringLiteral("2"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString path = scratch_.filePath(QString::fromLatin1(variable));
-            QDir().mkpath(path);
-            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            environment.insert(QString::fromLatin1(variable), path);
-        }
-        process_.setProcessEnvironment(environment);
-        QObject::connect(&process_, &QProcess::readyReadStandardError, [this] { log_ += process_.readAllStandardError(); });
-        QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] { log_ += process_.readAllStandardOutput(); });
-        if (copied_)
-            process_.start(qEnvironmentVariable("TOVAN_BENCH_APP", QStringLiteral(TOVAN_BINARY)), {});
     }
-    ~RunningApp()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            ::kill(pid_t(process_.processId()), SIGTERM);
-            if (!process_.waitForFinished(30000)) {
-                process_.kill();
-                process_.waitForFinished();
-            }
-        }
-    }
-
-    bool started() { return copied_ && process_.waitForStarted(10000); }
-    qint64 pid() const { return process_.processId(); }
-    const QByteArray& log() const { return log_; }
-    bool waitForLog(const QByteArray& text, int ms)
-    {
-        return waitFor([&] { return log_.contains(text) || process_.state() == QProcess::NotRunning; }, ms) && log_.contains(text);
-    }
-    // CPU time the process spends in a window of `ms`.
-    double cpuOver(int ms)
-    {
-        const double before = processCpuMs(pid());
-        pump(ms);
-        return processCpuMs(pid()) - before;
-    }
-    // Waits until a quiet window costs at most `allowedMs`; false when it never does.
-    bool waitUntilQuiet(double allowedMs, int timeoutMs)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeoutMs)
-            if (cpuOver(kQuietWindowMs) <= allowedMs)
-                return true;
-        return false;
-    }
-    // The longest main-thread slice the app reported that ended between two moments.
-    double longestSliceMs(double fromMs, double toMs) const
-    {
-        static const QRegularExpression line(QStringLiteral("main-thread slice ([0-9.]+) ms at ([0-9.]+)"));
-        double longest = 0;
-        auto matches = line.globalMatch(QString::fromUtf8(log_));
-        while (matches.hasNext()) {
-            const auto match = matches.next();
-            const double at = match.captured(2).toDouble();
-            if (at >= fromMs && at <= toMs)
-                longest = std::max(longest, match.captured(1).toDouble());
-        }
-        return longest;
-    }
-    // How many of the newest items hold one of the texts.
+    RunningApp* operator->() { return &app_; }
+    bool started() { return copied_ && app_.started(); }
+    // How many of the newest items hold one of the texts, read once the app has quit.
     int stored(const QStringList& texts)
     {
-        ::kill(pid_t(process_.processId()), SIGTERM);
-        process_.waitForFinished(30000);
-        auto container = ModelContainerProvider::openStore(storePath_, QString());
+        app_.quit();
+        auto container = ModelContainerProvider::openStore(home_.storePath(), QString());
         platform::FetchDescriptor<ClipboardItem> newest;
         newest.sortBy = {platform::SortDescriptor<ClipboardItem>(ClipboardItem::Fields::timestamp, platform::SortOrder::reverse)};
         newest.fetchLimit = int(texts.size()) * 2;
@@ -227,21 +83,19 @@ public:
     }
 
 private:
-    QTemporaryDir scratch_;
-    QString storePath_;
-    bool copied_ = false;
-    QProcess process_;
-    QByteArray log_;
+    AppHome home_;
+    bool copied_;
+    RunningApp app_;
 };
 
 // Waits for the launch, then until loading the history and whatever follows a launch settle.
-bool launchedAndIdle(RunningApp& app, benchmark::State& state)
+bool launchedAndIdle(AppOnCopy& app, benchmark::State& state)
 {
-    if (!app.started() || !app.waitForLog("Launch finished: ready", 120'000)) {
+    if (!app.started() || !app->waitForLog("Launch finished: ready", 120'000)) {
         state.SkipWithError("the app did not launch");
         return false;
     }
-    if (!app.waitUntilQuiet(kQuietWindowMs * 0.02, 300'000)) {
+    if (!app->waitUntilQuiet(kQuietWindowMs * 0.02, kQuietWindowMs, 300'000)) {
         state.SkipWithError("the app never became idle");
         return false;
     }
@@ -254,17 +108,17 @@ void BM_CopiesInRunningApp(benchmark::State& state)
     const QString store = HistoryCorpus::cached(corpusFolder(), HistoryCorpus::Kind::standard, items);
     std::mt19937 random(7);
     for (auto _ : state) {
-        RunningApp app(store);
+        AppOnCopy app(store);
         if (!launchedAndIdle(app, state))
             return;
-        const qint64 switchesBefore = mainThreadSwitches(app.pid());
-        const double idleCpu = app.cpuOver(kIdleWindowMs);
-        const double idleWakeups = double(mainThreadSwitches(app.pid()) - switchesBefore) * 1000.0 / kIdleWindowMs;
+        const qint64 switchesBefore = mainThreadSwitches(app->pid());
+        const double idleCpu = app->cpuOver(kIdleWindowMs);
+        const double idleWakeups = double(mainThreadSwitches(app->pid()) - switchesBefore) * 1000.0 / kIdleWindowMs;
         const double idleCpuPerMs = idleCpu / kIdleWindowMs;
 
         QStringList texts;
         const double start = monotonicMs();
-        const double cpuStart = processCpuMs(app.pid());
+        const double cpuStart = processCpuMs(app->pid());
         for (int copy = 0; copy < kCopies; ++copy) {
             texts.append(copyText(copy, random));
             const double due = start + copy * kCopyIntervalMs;
@@ -275,9 +129,9 @@ void BM_CopiesInRunningApp(benchmark::State& state)
             }
         }
         pump(int(std::max(0.0, start + kCopies * kCopyIntervalMs - monotonicMs())));
-        const bool settled = app.waitUntilQuiet(kQuietWindowMs * idleCpuPerMs + kQuietSlackMs, 300'000);
+        const bool settled = app->waitUntilQuiet(kQuietWindowMs * idleCpuPerMs + kQuietSlackMs, kQuietWindowMs, 300'000);
         const double end = monotonicMs();
-        const double cpu = processCpuMs(app.pid()) - cpuStart;
+        const double cpu = processCpuMs(app->pid()) - cpuStart;
         const double window = end - start;
 
         state.SetIterationTime(window / 1000.0);
@@ -285,7 +139,7 @@ void BM_CopiesInRunningApp(benchmark::State& state)
         state.counters["raw_cpu_per_copy_ms"] = cpu / kCopies;
         state.counters["idle_cpu_ms_per_s"] = idleCpuPerMs * 1000.0;
         state.counters["idle_wakeups_per_s"] = idleWakeups;
-        state.counters["longest_slice_ms"] = app.longestSliceMs(start, end);
+        state.counters["longest_slice_ms"] = app->longestSliceMs(start, end);
         state.counters["settle_s"] = (window - kCopies * kCopyIntervalMs) / 1000.0;
         if (!settled)
             state.SkipWithError("the app did not become quiet after the copies");
@@ -334,33 +188,33 @@ void BM_LargeTextCopyInRunningApp(benchmark::State& state)
         }
     }
     for (auto _ : state) {
-        RunningApp app(store);
+        AppOnCopy app(store);
         if (!launchedAndIdle(app, state))
             return;
-        const double idleCpuPerMs = app.cpuOver(kIdleWindowMs) / kIdleWindowMs;
-        const qint64 idleResident = ProcessMemory::residentBytes(app.pid(), "VmRSS");
-        if (!ProcessMemory::resetPeak(app.pid())) {
+        const double idleCpuPerMs = app->cpuOver(kIdleWindowMs) / kIdleWindowMs;
+        const qint64 idleResident = ProcessMemory::residentBytes(app->pid(), "VmRSS");
+        if (!ProcessMemory::resetPeak(app->pid())) {
             state.SkipWithError("cannot reset the peak of resident memory");
             return;
         }
         const double start = monotonicMs();
-        const double cpuStart = processCpuMs(app.pid());
+        const double cpuStart = processCpuMs(app->pid());
         if (!copyFileWithXclip(textFile)) {
             state.SkipWithError("xclip could not copy");
             return;
         }
-        const bool settled = app.waitUntilQuiet(kQuietWindowMs * idleCpuPerMs + kQuietSlackMs, 600'000);
+        const bool settled = app->waitUntilQuiet(kQuietWindowMs * idleCpuPerMs + kQuietSlackMs, kQuietWindowMs, 600'000);
         const double end = monotonicMs();
-        const double cpu = processCpuMs(app.pid()) - cpuStart;
-        const qint64 peak = ProcessMemory::residentBytes(app.pid(), "VmHWM");
+        const double cpu = processCpuMs(app->pid()) - cpuStart;
+        const qint64 peak = ProcessMemory::residentBytes(app->pid(), "VmHWM");
 
         state.SetIterationTime((end - start) / 1000.0);
         state.counters["peak_over_text"] = double(peak - idleResident) / double(textBytes);
         state.counters["text_mb"] = double(textBytes) / 1e6;
         state.counters["idle_rss_mb"] = double(idleResident) / 1e6;
         state.counters["peak_rss_mb"] = double(peak) / 1e6;
-        state.counters["after_rss_mb"] = double(ProcessMemory::residentBytes(app.pid(), "VmRSS")) / 1e6;
-        state.counters["longest_slice_ms"] = app.longestSliceMs(start, end);
+        state.counters["after_rss_mb"] = double(ProcessMemory::residentBytes(app->pid(), "VmRSS")) / 1e6;
+        state.counters["longest_slice_ms"] = app->longestSliceMs(start, end);
         state.counters["cpu_s"] = (cpu - idleCpuPerMs * (end - start)) / 1000.0;
         if (!settled)
             state.SkipWithError("the app did not become quiet after the copy");

@@ -6,14 +6,13 @@
 #include "Marbletab/Persistence/PersistenceRetryIdentifiable.h"
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/RecoveryJournalEntry.h"
-#include "StoreLockHolder.h"
+#include "support/StoreLockHolder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -181,7 +180,7 @@ TEST(SaveRecovery, AStoreLockedByAnotherProgramKeepsTheWorkAndSavesOnceItIsFree)
     context.insert(makeItem(QStringLiteral("before")));
     ASSERT_TRUE(recovery.flush(context));
 
-    LockHolder other(store.path);
+    testsupport::StoreLockHolder other(store.path);
     ASSERT_TRUE(other.isLocked());
     auto copied = makeItem(QStringLiteral("copied while locked"));
     context.insert(copied);

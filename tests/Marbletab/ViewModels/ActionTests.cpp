@@ -1,8 +1,12 @@
-// Item actions: delete and clear with the undo hint, the Saved toggle, groups, export, notices.
+// Item actions: delete and clear with the undo hint, the Saved toggle, groups, export, notices,
+// and that nothing done to demo mode's items reaches the store.
 #include "ViewModelTestSupport.h"
 
 #include "Chordwell/ModifierFlags.h"
 #include "Marbletab/Persistence/ExportImportManager.h"
+#include "Marbletab/Persistence/SnippetManager.h"
+#include "Marbletab/Persistence/StorageManager.h"
+#include "Marbletab/Services/DemoMode/DemoDataFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -151,4 +155,98 @@ TEST(ItemActions, ExportWritesRevealsAndNotifies)
     EXPECT_NE(f.exports[1].baseName, firstName);
     EXPECT_EQ(f.revealed.size(), 1);
     EXPECT_EQ(f.notifications.last(), QStringLiteral("Tovan: Export failed: No space left on device"));
+}
+
+namespace {
+
+// What the store holds of items and groups, read through a context of its own.
+QStringList storedState(ViewModelFixture& f)
+{
+    platform::ModelContext fresh(*f.capture.container);
+    QStringList state;
+    for (const auto& item : fresh.fetch(platform::FetchDescriptor<ClipboardItem>{}))
+        state << QStringLiteral("item %1 %2 [%3] pinned=%4")
+                     .arg(item->id().toString(), item->content(), item->tags().join(u','))
+                     .arg(item->isPinned());
+    for (const auto& group : fresh.fetch(platform::FetchDescriptor<ClipboardCollection>{})) {
+        QStringList members;
+        for (const QUuid& id : group->itemIDs())
+            members << id.toString();
+        state << QStringLiteral("group %1 {%2}").arg(group->name(), members.join(u','));
+    }
+    state.sort();
+    return state;
+}
+
+} // namespace
+
+TEST(ItemActions, NothingDoneToADemoItemReachesTheStore)
+{
+    using ItemPtr = ClipboardManager::ItemPtr;
+    struct Case {
+        const char* name;
+        std::function<void(ViewModelFixture&, const ItemPtr& demo, const QUuid& group)> act;
+    };
+    const std::vector<Case> cases{
+        {"delete", [](ViewModelFixture& f, const ItemPtr& demo, const QUuid&) { f.viewModel->deleteItems({demo}); }},
+        {"delete, then undo",
+         [](ViewModelFixture& f, const ItemPtr& demo, const QUuid&) {
+             f.viewModel->deleteItems({demo});
+             EXPECT_EQ(f.capture.manager->undoLastDelete(), 1);
+             EXPECT_EQ(f.capture.manager->items().front()->id(), demo->id()) << "back in the demo list";
+         }},
+        {"save", [](ViewModelFixture& f, const ItemPtr& demo, const QUuid&) { f.viewModel->setSaved({demo}, true); }},
+        {"unsave", [](ViewModelFixture& f, const ItemPtr& demo, const QUuid&) { f.viewModel->setSaved({demo}, false); }},
+        {"add to group",
+         [](ViewModelFixture& f, const ItemPtr& demo, const QUuid& group) { f.viewModel->addToGroup({demo}, group); }},
+        {"remove from group",
+         [](ViewModelFixture& f, const ItemPtr& demo, const QUuid& group) { f.capture.manager->removeFromGroup(demo, group); }},
+        {"tag", [](ViewModelFixture& f, const ItemPtr& demo, const QUuid&) { f.viewModel->addTag(demo, QStringLiteral("demo")); }},
+        {"edit",
+         [](ViewModelFixture& f, const ItemPtr& demo, const QUuid&) {
+             demo->setContent(QStringLiteral("edited"));
+             demo->setNotes(QStringLiteral("a note"));
+             f.capture.storage->flush();
+         }},
+        {"transform",
+         [](ViewModelFixture& f, const ItemPtr& demo, const QUuid&) {
+             const FormatPreset upper(QUuid::createUuid(), QStringLiteral("Upper"), {TransformStep::uppercase}, 0);
+             f.viewModel->writeFormatted(demo, upper);
+         }},
+        {"paste as plain text", [](ViewModelFixture& f, const ItemPtr& demo, const QUuid&) { f.viewModel->writePlainText(demo); }},
+        {"use", [](ViewModelFixture& f, const ItemPtr& demo, const QUuid&) { f.capture.manager->recordUse({demo}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewModelFixture f;
+        f.add(QStringLiteral("real copy"));
+        f.make();
+        const QUuid group = f.addGroup(QStringLiteral("Work"))->id();
+        const QStringList before = storedState(f);
+
+        f.capture.demoActive = f.demoActive = true;
+        const auto demo = DemoDataFactory([&f] { return f.now(); }).minimalSet();
+        f.capture.manager->setItems(ClipboardManager::ItemList(demo.begin(), demo.end()));
+        f.settle();
+        c.act(f, demo.front(), group);
+        f.settle();
+        f.capture.storage->flush();
+
+        f.capture.demoActive = f.demoActive = false;
+        f.capture.manager->setItems({});
+        f.reload();
+        EXPECT_EQ(storedState(f), before);
+        EXPECT_FALSE(f.capture.manager->canUndoDelete()) << "a demo delete is not undone into the real history";
+    }
+}
+
+TEST(ItemActions, ExportIsRefusedWhileDemoModeShowsItsData)
+{
+    ViewModelFixture f;
+    f.add(QStringLiteral("real copy"));
+    VM& vm = f.make();
+    f.demoActive = true;
+    vm.exportHistory(ExportFormat::json);
+    EXPECT_TRUE(f.exports.empty());
+    EXPECT_EQ(f.notifications, QStringList{QStringLiteral("Tovan: ") + VM::exportRefusedInDemoModeMessage()});
 }

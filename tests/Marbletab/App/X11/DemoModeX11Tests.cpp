@@ -1,7 +1,8 @@
-// Demo mode in the real tovan under the private X server, around real copies made by another
-// process (xclip): switched on from the settings window's demo tools, the copies made meanwhile
-// wait and join the history when demo mode ends or the app quits, and nothing of the demo set is
-// ever stored.
+// Demo mode and a locked store in the real tovan under the private X server, around real copies
+// made by another process (xclip): demo mode switched on from the settings window's demo tools
+// stores the copies made meanwhile as they come and lists them when it ends, and nothing of the
+// demo set is ever stored; copies made while another program holds the store are all stored once
+// it lets go; neither loses a copy to a kill.
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Platform/ObjectStore/ModelContext.h"
@@ -9,8 +10,10 @@
 #include "Platform/UserDefaults.h"
 #include "DesktopDriver.h"
 #include "X11TestSupport.h"
+#include "support/StoreLockHolder.h"
 #include "support/TovanProcess.h"
 
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -23,12 +26,20 @@ constexpr int kLaunchMs = 60000;
 constexpr int kShortMs = 15000;
 const QString kSettingsTitle = QStringLiteral("Settings — Tovan");
 
-QStringList storedTexts()
+// The stored history's texts, oldest copy first.
+QStringList storedInCopyOrder()
 {
     platform::ModelContainer container(ModelContainerProvider::schema(), ModelContainerProvider::storeURL());
     QStringList texts;
-    for (const auto& item : container.mainContext().fetch(platform::FetchDescriptor<ClipboardItem>{}))
+    for (const auto& item :
+         container.mainContext().fetch(platform::FetchDescriptor<ClipboardItem>{.sortBy = {{ClipboardItem::Fields::timestamp}}}))
         texts << item->content();
+    return texts;
+}
+
+QStringList storedTexts()
+{
+    QStringList texts = storedInCopyOrder();
     texts.sort();
     return texts;
 }
@@ -85,18 +96,22 @@ protected:
         FAIL() << "no " << effect.toStdString() << "\n" << log();
     }
 
-    // "Showcase" from the demo tools; copies made meanwhile are held back, not stored.
+    // "Showcase" from the demo tools; copies made meanwhile are stored at once, listed later.
     void enableDemoAndCopy()
     {
         openSettings();
         pressBySearch(QStringLiteral("showcase"), QStringLiteral("demo mode on: showcase, 12 items"));
         ASSERT_FALSE(HasFatalFailure());
+        const int held = tovan_->count(kHeldBack);
         copy("copied during demo one");
-        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("capture held back:"), 1, kShortMs)) << log();
+        ASSERT_TRUE(tovan_->waitForCount(kHeldBack, held + 1, kShortMs)) << log();
         copy("copied during demo two");
-        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("capture held back:"), 2, kShortMs)) << log();
-        EXPECT_EQ(storedTexts(), (QStringList{"real one", "real two"}));
+        ASSERT_TRUE(tovan_->waitForCount(kHeldBack, held + 2, kShortMs)) << log();
+        EXPECT_TRUE(waitUntil([] { return storedTexts().contains(QStringLiteral("copied during demo two")); }, kShortMs))
+            << storedTexts().join(u'|').toStdString();
     }
+
+    const QString kHeldBack = QStringLiteral("capture stored, listed when demo mode ends:");
 
     std::unique_ptr<TovanProcess> tovan_;
     std::unique_ptr<Helper> xclip_;
@@ -110,7 +125,7 @@ TEST_F(DemoModeInTheRunningApp, StoppingDemoModeStoresTheCopiesMadeMeanwhileAndN
 {
     enableDemoAndCopy();
     ASSERT_FALSE(HasFatalFailure());
-    pressBySearch(QStringLiteral("stop demo"), QStringLiteral("demo mode off: 2 held-back captures stored"));
+    pressBySearch(QStringLiteral("stop demo"), QStringLiteral("demo mode off: 2 held-back captures listed"));
     ASSERT_FALSE(HasFatalFailure());
     // Each once: what was on the clipboard when demo mode ended is not taken again.
     EXPECT_TRUE(waitUntil([] { return storedTexts() == everything; }, kShortMs))
@@ -124,5 +139,46 @@ TEST_F(DemoModeInTheRunningApp, QuittingInDemoModeStoresTheCopiesMadeMeanwhile)
     tovan_->terminate();
     ASSERT_TRUE(tovan_->waitForExit(kLaunchMs)) << log();
     EXPECT_EQ(storedTexts(), everything);
-    EXPECT_TRUE(tovan_->log().contains(QStringLiteral("demo mode off: 2 held-back captures stored"))) << log();
+    EXPECT_TRUE(tovan_->log().contains(QStringLiteral("demo mode off: 2 held-back captures listed"))) << log();
+}
+
+// Another program holds the store for a second, then for six, while copies keep coming (its
+// first second also stops the search index's merge, due right after the last save); then demo
+// mode. A kill loses none of the copies, and the next start finds them all.
+TEST_F(DemoModeInTheRunningApp, CopiesMadeWhileTheStoreIsLockedAndInDemoModeSurviveAKill)
+{
+    QStringList expected{"real one", "real two"};
+    const QString storePath = ModelContainerProvider::storeURL();
+    int copied = 0;
+    for (const int lockMs : {1000, 6000}) {
+        testsupport::StoreLockHolder other(storePath, lockMs > 1000 ? QStringLiteral("BEGIN EXCLUSIVE")
+                                                                    : QStringLiteral("BEGIN IMMEDIATE"));
+        ASSERT_TRUE(other.isLocked());
+        QElapsedTimer held;
+        held.start();
+        // A copy about every 0.8 s for as long as the lock is held.
+        do {
+            const QByteArray text = "copied while locked " + QByteArray::number(++copied);
+            copy(text.constData());
+            expected << QString::fromLatin1(text);
+            testsupport::letTimePass(800);
+        } while (held.elapsed() < lockMs);
+        ASSERT_TRUE(tovan_->log().contains(QStringLiteral("The store is locked by another program"))) << log();
+        ASSERT_TRUE(other.release());
+        // Saved again by itself once the lock is gone, in the order they were made.
+        EXPECT_TRUE(waitUntil([&] { return storedInCopyOrder() == expected; }, kShortMs))
+            << storedInCopyOrder().join(u'|').toStdString() << "\n" << log();
+    }
+
+    enableDemoAndCopy();
+    ASSERT_FALSE(HasFatalFailure());
+    expected << "copied during demo one" << "copied during demo two";
+
+    ::kill(pid_t(tovan_->pid()), SIGKILL);
+    ASSERT_TRUE(tovan_->waitForExit(kLaunchMs));
+    EXPECT_EQ(storedInCopyOrder(), expected);
+
+    tovan_ = std::make_unique<TovanProcess>();
+    ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
+    EXPECT_EQ(storedInCopyOrder(), expected);
 }

@@ -127,7 +127,10 @@ ClipboardManager::Dependencies CaptureFixture::dependencies()
         recordedCharacters.push_back(characters);
     };
     d.isDemoActive = [this] { return demoActive; };
-    d.bufferCapture = [this](const ClipboardManager::ItemPtr& item) { buffered.push_back(item); };
+    d.bufferCapture = [this](const ClipboardManager::ItemPtr& item) {
+        buffered.push_back(item);
+        return true;
+    };
     d.isTestRun = [this] { return testRun; };
     d.mountedVolumes = [m = mounted] { return m; };
     d.nonLocalVolumes = [n = nonLocal] { return n; };

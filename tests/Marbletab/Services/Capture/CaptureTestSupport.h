@@ -27,6 +27,7 @@ public:
     bool refuseWrites = false; // as when another client keeps the clipboard
     // The text of copyText() as the clipboard's reader hands it over: decoded off the main thread.
     std::optional<QString> decoded;
+    bool announces = false; // as X11's does: changed() with every new state
 
     void copy(std::initializer_list<std::pair<QString, QByteArray>> entries)
     {
@@ -38,6 +39,8 @@ public:
             formats.insert(type, bytes);
         }
         ++count;
+        if (announces)
+            Q_EMIT changed();
     }
     void copyText(const QString& text)
     {
@@ -46,6 +49,7 @@ public:
     }
 
     qint64 changeCount() const override { return count; }
+    bool announcesChanges() const override { return announces; }
     QStringList types() override { return order; }
     std::optional<QByteArray> data(const QString& type) override
     {

@@ -35,10 +35,14 @@ TEST(Retention, SettingsAndMigration)
 {
     CaptureFixture f;
     auto& s = *f.settings;
+    // Only the periods offered are taken; anything else reads as the default, never as a day.
     const std::vector<std::pair<QVariant, int>> stored{{QVariant(), 30},
-                                                      {QVariant(qint64(0)), 1},
-                                                      {QVariant(qint64(-3)), 1},
-                                                      {QVariant(qint64(400)), 400},
+                                                      {QVariant(qint64(0)), 30},
+                                                      {QVariant(qint64(-3)), 30},
+                                                      {QVariant(qint64(1)), 1},
+                                                      {QVariant(qint64(14)), 30},
+                                                      {QVariant(qint64(400)), 30},
+                                                      {QVariant(qint64(90)), 90},
                                                       {QVariant(QStringLiteral("7")), 30}};
     for (const auto& [value, days] : stored) {
         if (value.isValid())

@@ -5,8 +5,11 @@
 #include "support/WaitUntil.h"
 
 #include <QBuffer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace T = platform::PasteboardType;
 
@@ -70,6 +73,39 @@ TEST_F(Pipeline, PollCapturesEachNewStateOnceAndSkipsOwnWrites)
     auto& reopened = f.make();
     ASSERT_EQ(reopened.items().size(), 3u);
     EXPECT_EQ(reopened.items()[0]->content(), QStringLiteral("during batch"));
+}
+
+TEST(Capture, AClipboardThatAnnouncesItsChangesIsLookedAtOnlyWhenItDoes)
+{
+    CaptureFixture f;
+    f.pasteboard.announces = true;
+    ClipboardManager& m = f.make();
+    m.startMonitoring();
+    const auto ticking = [&] {
+        const auto timers = m.findChildren<QTimer*>();
+        return std::any_of(timers.begin(), timers.end(), [](const QTimer* timer) { return timer->isActive(); });
+    };
+    EXPECT_FALSE(ticking()) << "nothing may wake the app while nothing is copied";
+
+    f.pasteboard.copyText(QStringLiteral("first"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m.items().size() == 1; })) << "the announced copy was not taken";
+    EXPECT_EQ(m.items()[0]->content(), QStringLiteral("first"));
+
+    // A copy announced while a batch pastes is taken once the batch is over, though the batch's
+    // end announces nothing.
+    m.isBatchPasting = true;
+    f.pasteboard.copyText(QStringLiteral("during batch"));
+    testsupport::letTimePass(50);
+    EXPECT_EQ(m.items().size(), 1u);
+    m.isBatchPasting = false;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m.items().size() == 2; })) << "the copy made during the batch was lost";
+    EXPECT_EQ(m.items()[0]->content(), QStringLiteral("during batch"));
+    EXPECT_FALSE(ticking());
+
+    // Our own write announces itself too, and is passed over.
+    ASSERT_TRUE(m.writeOutgoingText(QStringLiteral("ours")));
+    testsupport::letTimePass(50);
+    EXPECT_EQ(m.items().size(), 2u);
 }
 
 TEST_F(Pipeline, RefusalsPrintTheirLineAndStoreNothing)
@@ -358,13 +394,13 @@ TEST_F(Pipeline, LargeImagesAreWrittenAheadAndLaterCapturesKeepTheirOrder)
     EXPECT_EQ((*image)->imageData(), large);
 }
 
-TEST_F(Pipeline, DemoModeHoldsCapturesBack)
+TEST_F(Pipeline, DemoModeStoresCapturesAndListsThemWhenItEnds)
 {
     f.demoActive = true;
     f.pasteboard.copyText(QStringLiteral("during demo"));
     f.poll();
     EXPECT_TRUE(m.items().empty());
-    EXPECT_TRUE(f.stored().empty());
+    EXPECT_EQ(f.stored().size(), 1u);
     ASSERT_EQ(f.buffered.size(), 1u);
     f.demoActive = false;
     m.ingestBufferedCaptures(f.buffered);

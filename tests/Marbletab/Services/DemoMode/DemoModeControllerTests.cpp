@@ -41,7 +41,7 @@ struct DemoFixture {
             capture.addStored(text, capture.now.addSecs(-600 + stored.indexOf(text)));
         ClipboardManager::Dependencies d = capture.dependencies();
         d.isDemoActive = [this] { return demo->isActive(); };
-        d.bufferCapture = [this](const ClipboardManager::ItemPtr& item) { demo->bufferCapture(item); };
+        d.bufferCapture = [this](const ClipboardManager::ItemPtr& item) { return demo->bufferCapture(item); };
         capture.manager = std::make_unique<ClipboardManager>(d);
         capture.manager->loadItems();
         capture.manager->startMonitoring();
@@ -93,7 +93,8 @@ TEST(DemoMode, CopiesMadeMeanwhileJoinTheRealHistoryNewestFirstAndNoDemoItemIsSt
         f.copy(QString::fromLatin1(text));
     ASSERT_EQ(f.demo->capturedDuringDemo().size(), 3u);
     EXPECT_EQ(f.listed().size(), 4);   // the demo set stays as it was
-    EXPECT_EQ(f.storedTexts(), (QStringList{"real one", "real two"}));
+    // Stored as they came: a crash during demo mode loses none of them.
+    EXPECT_EQ(f.storedTexts(), (QStringList{"A", "B", "C", "real one", "real two"}));
 
     // Enabling again changes nothing.
     f.demo->enable(DemoScenario::heavyHistory);

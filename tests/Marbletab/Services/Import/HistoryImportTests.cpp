@@ -1,6 +1,5 @@
 // The import as the app runs it, against a real store file: the file read on a worker, the merge
 // in slices on later turns of the event loop, Cancel, and another program's lock on the store.
-#include "StoreLockHolder.h"
 #include "StoreTestSupport.h"
 
 #include "Marbletab/Models/ModelConversion.h"
@@ -10,6 +9,7 @@
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Persistence/StorageManager.h"
 #include "Marbletab/Services/HistoryImport.h"
+#include "support/StoreLockHolder.h"
 #include "support/WaitUntil.h"
 
 #include <QHash>
@@ -179,13 +179,13 @@ TEST(HistoryImport, AStoreLockedByAnotherProgramHoldsTheImportBackAndLosesNothin
     World world;
     HistoryImport importer(world.dependencies());
     const QString file = world.exportFile(60);
-    std::unique_ptr<LockHolder> lock;
+    std::unique_ptr<testsupport::StoreLockHolder> lock;
     bool waited = false;
     QObject::connect(&importer, &HistoryImport::progressChanged, [&] {
         const HistoryImport::Progress& progress = importer.progress();
         waited = waited || progress.phase == Phase::waitingToSave;
         if (!lock && progress.phase == Phase::importing && progress.processedRecords >= 20) {
-            lock = std::make_unique<LockHolder>(world.store.path);
+            lock = std::make_unique<testsupport::StoreLockHolder>(world.store.path);
             ASSERT_TRUE(lock->isLocked());
             QTimer::singleShot(1000, [&] { lock->release(); });
         }

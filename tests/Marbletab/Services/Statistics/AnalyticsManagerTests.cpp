@@ -138,14 +138,16 @@ TEST(AnalyticsManager, SearchesPastesAndTheFullReset)
     EXPECT_EQ(f.make()->statistics(), ClipboardStatistics());
 }
 
-TEST(AnalyticsManager, ChangesAreStoredTogetherAfterAShortWaitAndWhenTheManagerGoes)
+TEST(AnalyticsManager, ChangesAreStoredTogetherWithinASecondAndWhenTheManagerGoes)
 {
     Fixture f;
-    auto manager = f.make(50);
+    // The delay the app runs with: a kill loses at most the last second's counts.
+    auto manager = f.make(AnalyticsManager::Dependencies{}.saveDelayMs);
     for (int i = 0; i < 3; ++i)
         manager->recordSearch();
     EXPECT_EQ(f.storedSearches(), 0);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return f.storedSearches() == 3; }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return f.storedSearches() == 3; }, 5000))
+        << "the counts were not stored within a few seconds";
 
     manager->recordSearch();
     manager.reset();

@@ -25,7 +25,7 @@ using Pending = CleanupSectionModel::PendingNarrowing;
 
 TEST(RetentionChange, LabelsMessagesAndTitles)
 {
-    EXPECT_EQ(RetentionChange::offeredDays(), (QList<int>{1, 7, 30, 90, 365}));
+    EXPECT_EQ(ClipboardManager::retentionChoices(), (QList<int>{1, 7, 30, 90, 365}));
     const std::vector<std::pair<int, const char*>> labels{
         {1, "1 day"}, {7, "1 week"}, {30, "1 month"}, {90, "3 months"}, {365, "1 year"}, {14, "14 days"}};
     for (const auto& [days, label] : labels)
@@ -131,7 +131,7 @@ TEST(CleanupSection, ACountThatFailsSaysSoAndOffersNothingToConfirm)
     EXPECT_EQ(section.sheet()->confirmButton()->text(), QStringLiteral("Remove 1"));
 }
 
-TEST(CleanupSection, AWindowWrittenElsewhereIsFollowedAndOneNotOfferedShowsNoSelection)
+TEST(CleanupSection, AWindowWrittenElsewhereIsFollowedAndOneNotOfferedShowsTheDefaultItReadsAs)
 {
     Fixture fixture;
     CleanupSection section(fixture.panes().general.cleanup, fixture.router);
@@ -140,7 +140,7 @@ TEST(CleanupSection, AWindowWrittenElsewhereIsFollowedAndOneNotOfferedShowsNoSel
     EXPECT_TRUE(section.cleanupSwitch()->isChecked());
     EXPECT_EQ(section.picker()->currentText(), QStringLiteral("1 year"));
     SettingsKeys::historyRetentionDays.write(fixture.defaults, 14);
-    EXPECT_EQ(section.picker()->currentIndex(), -1);
+    EXPECT_EQ(section.picker()->currentText(), QStringLiteral("1 month"));
 }
 
 TEST(CleanupCount, TheBackgroundCountMatchesTheSweepRuleOnARealStore)

@@ -15,6 +15,7 @@
 #include "Marbletab/Views/Settings/DataToolsSection.h"
 #include "Marbletab/Views/Settings/ResultBanner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -308,4 +309,21 @@ TEST(DataTools, TheStatisticsTotalsFollowTheCountsAndResetAtOnce)
     // Without statistics the section is not offered.
     DataToolsSection without(fixture.panes().general.dataTools, fixture.router);
     EXPECT_EQ(without.resetStatisticsButton(), nullptr);
+}
+
+TEST(DataTools, ExportIsRefusedWhileDemoModeShowsItsData)
+{
+    World world;
+    world.container->mainContext().insert(makeItem(QStringLiteral("a real copy")));
+    ASSERT_TRUE(world.history.flush());
+    Fixture fixture;
+    fixture.tools = world.tools();
+    fixture.tools.isDemoActive = [] { return true; };
+    DataToolsSection section(fixture.panes().general.dataTools, fixture.router);
+
+    section.exportButton()->click();
+    EXPECT_FALSE(section.banner()->succeeded());
+    EXPECT_EQ(section.banner()->text(),
+              QStringLiteral("Export isn’t available in demo mode. Stop Demo Mode to export your history."));
+    EXPECT_TRUE(QDir(world.exports.path()).isEmpty()) << "nothing written";
 }

@@ -1,0 +1,350 @@
+// The app as a user measures it: the release `tovan` binary started, used and watched from
+// outside, on a history made the way users make theirs. Needs a desktop session (X server and
+// window manager), e.g. bench/measure-from-outside.sh, which builds and runs this program.
+//
+// A year of copies (UserHistory) is handed to the app as its legacy history file, which the first
+// launch migrates; the same home is then used as a user would:
+// - launch 1: the migration, up to "Launch finished: ready"; the store's log (-wal) and the store
+//   on disk after it and after a clean quit;
+// - launch 2, the first run after the migration: start to ready, resident memory, idle CPU and
+//   wake-ups of the whole process over 20 s, then 20 copies of a 1 KB text a second apart (xclip),
+//   CPU per copy until the process is quiet again;
+// - launch 3: start to ready; the first showing after launch (hot key to the X server's first
+//   damage of the screen), 18 more hot-key presses (Escape in between), 40 keys typed into the
+//   search field (key to the last damage of the repaint), 10 presses right after another
+//   program's copy, 20 copies again ("the next run"), resident memory; the log after a quit;
+// - launches 4–8: start to ready, five times;
+// - a week of use: seven launches of 40 copies each, then five launches timed again.
+// Every time is wall time from outside: a key's time starts when XTest sends it and ends when the
+// X server reports the damage it caused; start to ready runs from the process's start to the log's
+// "Launch finished: ready". The machine's load average is reported with each run.
+
+#include "HistoryCorpus.h"
+#include "RunningApp.h"
+#include "ScreenWatch.h"
+#include "UserHistory.h"
+#include "tests/support/ProcessMemory.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <X11/keysym.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+
+namespace {
+
+using namespace runningapp;
+
+constexpr int kQuietWindowMs = 2000;
+constexpr int kIdleWindowMs = 20'000;
+constexpr int kCopies = 20;
+// Damage of fewer pixels is a caret's blink, not a repaint.
+constexpr int kRepaintArea = 400;
+// The overlay's first paint covers at least this much of the screen.
+constexpr int kPanelArea = 150 * 150;
+
+QString corpusFolder()
+{
+    const QString configured = qEnvironmentVariable("TOVAN_BENCH_CORPUS");
+    return configured.isEmpty() ? QStringLiteral("bench-corpus") : configured;
+}
+
+double loadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// Nearest rank: 0 is the least, 1 the largest.
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const auto rank = qsizetype(std::ceil(fraction * double(values.size()))) - 1;
+    return values[size_t(std::clamp<qsizetype>(rank, 0, qsizetype(values.size()) - 1))];
+}
+
+double megabytes(qint64 bytes)
+{
+    return double(bytes) / 1e6;
+}
+
+// Latin words of the corpus, for queries a user types.
+QStringList queryWords(int count)
+{
+    QStringList words;
+    for (int rank = 5; words.size() < count && rank < HistoryCorpus::vocabularySize(); rank += 7) {
+        const QString word = HistoryCorpus::word(rank).toLower();
+        if (word.size() >= 5 && std::all_of(word.begin(), word.end(), [](QChar c) { return c >= u'a' && c <= u'z'; }))
+            words.append(word.left(5));
+    }
+    return words;
+}
+
+class Story {
+public:
+    Story(benchmark::State& state) : state_(state) {}
+
+    bool fail(const char* why, std::unique_ptr<RunningApp>* app = nullptr)
+    {
+        if (app)
+            keepLog(*app);
+        state_.SkipWithError(why);
+        return false;
+    }
+
+    // Launches and waits for "ready"; the time it took, or −1. The log of the launch before is
+    // kept in $TOVAN_BENCH_LOGS, when set, as launch-<n>.log.
+    double launch(std::unique_ptr<RunningApp>& app, int timeoutMs = 120'000)
+    {
+        keepLog(app);
+        app = std::make_unique<RunningApp>(home_, RunningApp::Options{.environment = {QStringLiteral("TOVAN_TIMING_LOG=1")}});
+        if (!app->started() || !app->waitForLog("Launch finished: ready", timeoutMs))
+            return -1;
+        return app->loggedAtMs("Launch finished: ready") - app->startedAtMs();
+    }
+
+    void keepLog(const std::unique_ptr<RunningApp>& app)
+    {
+        const QString folder = qEnvironmentVariable("TOVAN_BENCH_LOGS");
+        if (!app || folder.isEmpty())
+            return;
+        app->quit();
+        QDir().mkpath(folder);
+        QFile file(QDir(folder).filePath(QStringLiteral("launch-%1-%2.log").arg(state_.range(0)).arg(++launches_)));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(app->log());
+    }
+
+    bool settle(RunningApp& app, int timeoutMs = 300'000)
+    {
+        return app.waitUntilQuiet(kQuietWindowMs * 0.01, kQuietWindowMs, timeoutMs);
+    }
+
+    // CPU per copy of `copies` copies `intervalMs` apart, until the process is as quiet as before.
+    double copies(RunningApp& app, int copies, int intervalMs, double idleCpuPerMs)
+    {
+        const double start = monotonicMs();
+        const double cpuStart = processCpuMs(app.pid());
+        for (int copy = 0; copy < copies; ++copy) {
+            pump(int(std::max(0.0, start + copy * intervalMs - monotonicMs())));
+            if (!copyWithXclip(copyText(copyNumber_++, random_)))
+                return -1;
+        }
+        pump(int(std::max(0.0, start + copies * intervalMs - monotonicMs())));
+        if (!app.waitUntilQuiet(kQuietWindowMs * idleCpuPerMs + 4, kQuietWindowMs, 300'000))
+            return -1;
+        const double window = monotonicMs() - start;
+        return (processCpuMs(app.pid()) - cpuStart - idleCpuPerMs * window) / copies;
+    }
+
+    // Hot key to the first damage of the overlay's size; the overlay stays up.
+    std::optional<double> showOverlay(ScreenWatch& screen)
+    {
+        const double pressed = screen.tap(XK_v, {XK_Super_L, XK_Shift_L});
+        const auto painted = screen.first(kPanelArea, 5000);
+        if (!painted)
+            return std::nullopt;
+        panel_ = painted->rect;
+        screen.collect(kRepaintArea, 150, 2000);
+        return painted->atMs - pressed;
+    }
+
+    void closeOverlay(ScreenWatch& screen)
+    {
+        screen.tap(XK_Escape);
+        screen.collect(1, 150, 2000);
+    }
+
+    // Key typed into the search field to the last repaint it caused.
+    std::optional<double> typeKey(ScreenWatch& screen, QChar character)
+    {
+        const unsigned long keysym = character == u'\b' ? XK_BackSpace : XK_a + (character.unicode() - u'a');
+        const double pressed = screen.tap(keysym);
+        const auto damage = screen.collect(kRepaintArea, 80, 2000);
+        double last = -1;
+        for (const auto& piece : damage)
+            if (piece.rect.width() * piece.rect.height() >= kRepaintArea)
+                last = piece.atMs;
+        if (last < 0)
+            return std::nullopt;
+        return last - pressed;
+    }
+
+    AppHome home_;
+    benchmark::State& state_;
+    std::mt19937 random_{7};
+    int copyNumber_ = 0;
+    int launches_ = 0;
+    QRect panel_;
+};
+
+void BM_MigratedHistory(benchmark::State& state)
+{
+    const int items = int(state.range(0));
+    const QString legacy = UserHistory::cached(corpusFolder(), UserHistory::Form::legacyHistory, items);
+    const UserHistory::Facts facts = UserHistory::facts(legacy);
+    ScreenWatch screen;
+    if (!screen.ok()) {
+        state.SkipWithError("no XDamage or XTest on the display");
+        return;
+    }
+    for (auto _ : state) {
+        Story story(state);
+        state.counters["load_start"] = loadAverage();
+        if (!QFile::copy(legacy, story.home_.dataFolder() + QStringLiteral("/clipboard_items.json"))) {
+            story.fail("could not place the legacy history");
+            return;
+        }
+        std::unique_ptr<RunningApp> app;
+
+        // Launch 1: the migration.
+        // The index of a migrated history merges in steps after the migration: settled once done.
+        const double migrated = story.launch(app, 600'000);
+        if (migrated < 0 || !story.settle(*app, 1'800'000)) {
+            story.fail("the migrating launch did not finish");
+            return;
+        }
+        state.counters["migration_ready_ms"] = migrated;
+        state.counters["log_after_migration_mb"] = megabytes(story.home_.logBytes());
+        if (!app->quit()) {
+            story.fail("the app did not quit");
+            return;
+        }
+        state.counters["log_after_quit_mb"] = megabytes(story.home_.logBytes());
+        const qint64 stored = story.home_.storeBytes();
+        state.counters["store_mb"] = megabytes(stored);
+        state.counters["text_mb"] = megabytes(facts.textBytes);
+        state.counters["store_over_text"] = double(stored - facts.imageBytes) / double(facts.textBytes);
+
+        // Launch 2: the first run after the migration.
+        std::vector<double> ready;
+        ready.push_back(story.launch(app));
+        if (ready.back() < 0 || !story.settle(*app)) {
+            story.fail("launch 2 did not settle");
+            return;
+        }
+        state.counters["rss_ready_mb"] = megabytes(ProcessMemory::residentBytes(app->pid(), "VmRSS"));
+        const qint64 switches = processSwitches(app->pid());
+        const qint64 mainSwitches = mainThreadSwitches(app->pid());
+        const auto threadsBefore = threadSwitches(app->pid());
+        const double idleCpu = app->cpuOver(kIdleWindowMs);
+        // Which threads woke, for the record.
+        for (const auto& [thread, after] : threadSwitches(app->pid()))
+            if (const qint64 woke = after - (threadsBefore.contains(thread) ? threadsBefore.at(thread) : 0); woke > 0)
+                std::fprintf(stderr, "idle wake-ups of thread %s: %lld in %d s\n", qUtf8Printable(thread),
+                             static_cast<long long>(woke), kIdleWindowMs / 1000);
+        state.counters["idle_wakeups_per_s"] = double(processSwitches(app->pid()) - switches) * 1000.0 / kIdleWindowMs;
+        state.counters["idle_main_wakeups_per_s"] = double(mainThreadSwitches(app->pid()) - mainSwitches) * 1000.0 / kIdleWindowMs;
+        state.counters["idle_cpu_ms_per_s"] = idleCpu * 1000.0 / kIdleWindowMs;
+        state.counters["copy_cpu_first_run_ms"] = story.copies(*app, kCopies, 1000, idleCpu / kIdleWindowMs);
+        state.counters["load_copies_first_run"] = loadAverage();
+        if (!app->quit())
+            return (void)story.fail("the app did not quit");
+
+        // Launch 3: the overlay, keys, the next run's copies.
+        ready.push_back(story.launch(app));
+        if (ready.back() < 0 || !story.settle(*app))
+            return (void)story.fail("launch 3 did not settle");
+        const auto firstShowing = story.showOverlay(screen);
+        if (!firstShowing)
+            return (void)story.fail("the overlay did not show", &app);
+        state.counters["first_show_ms"] = *firstShowing;
+        story.closeOverlay(screen);
+        std::vector<double> presses;
+        for (int press = 0; press < 18; ++press) {
+            const auto shown = story.showOverlay(screen);
+            if (!shown)
+                return (void)story.fail("the overlay did not show", &app);
+            presses.push_back(*shown);
+            story.closeOverlay(screen);
+        }
+        state.counters["hotkey_median_ms"] = percentile(presses, 0.5);
+        state.counters["hotkey_p95_ms"] = percentile(presses, 0.95);
+
+        std::vector<double> keys;
+        if (!story.showOverlay(screen))
+            return (void)story.fail("the overlay did not show", &app);
+        for (const QString& word : queryWords(8)) {
+            for (const QChar character : word) {
+                const auto repainted = story.typeKey(screen, character);
+                if (!repainted)
+                    return (void)story.fail("a key caused no repaint", &app);
+                keys.push_back(*repainted);
+            }
+            for (int i = 0; i < int(word.size()); ++i)
+                story.typeKey(screen, u'\b');
+        }
+        story.closeOverlay(screen);
+        state.counters["key_median_ms"] = percentile(keys, 0.5);
+        state.counters["key_p95_ms"] = percentile(keys, 0.95);
+        state.counters["key_max_ms"] = percentile(keys, 1.0);
+        state.counters["rss_used_mb"] = megabytes(ProcessMemory::residentBytes(app->pid(), "VmRSS"));
+
+        std::vector<double> afterCopy;
+        for (int press = 0; press < 10; ++press) {
+            if (!copyWithXclip(copyText(story.copyNumber_++, story.random_)))
+                return (void)story.fail("xclip could not copy");
+            pump(300);
+            const auto shown = story.showOverlay(screen);
+            if (!shown)
+                return (void)story.fail("the overlay did not show", &app);
+            afterCopy.push_back(*shown);
+            story.closeOverlay(screen);
+        }
+        state.counters["hotkey_after_copy_median_ms"] = percentile(afterCopy, 0.5);
+        state.counters["hotkey_after_copy_p95_ms"] = percentile(afterCopy, 0.95);
+        if (!story.settle(*app))
+            return (void)story.fail("launch 3 did not settle after the presses");
+        const double idleCpuPerMs = app->cpuOver(5000) / 5000.0;
+        state.counters["copy_cpu_next_run_ms"] = story.copies(*app, kCopies, 1000, idleCpuPerMs);
+        if (!app->quit())
+            return (void)story.fail("the app did not quit");
+        state.counters["log_after_use_mb"] = megabytes(story.home_.logBytes());
+
+        // Launches 4–8.
+        for (int launch = 0; launch < 5; ++launch) {
+            ready.push_back(story.launch(app));
+            if (ready.back() < 0 || !app->quit())
+                return (void)story.fail("a launch did not finish");
+        }
+        state.counters["ready_median_ms"] = percentile(ready, 0.5);
+        state.counters["ready_min_ms"] = percentile(ready, 0);
+        state.counters["ready_max_ms"] = percentile(ready, 1.0);
+
+        // A week of use, then five launches again.
+        for (int day = 0; day < 7; ++day) {
+            if (story.launch(app) < 0 || !story.settle(*app))
+                return (void)story.fail("a day's launch did not settle");
+            if (story.copies(*app, 40, 200, 0) < 0 || !app->quit())
+                return (void)story.fail("a day's copies did not finish");
+        }
+        std::vector<double> weekReady;
+        for (int launch = 0; launch < 5; ++launch) {
+            weekReady.push_back(story.launch(app));
+            if (weekReady.back() < 0 || !app->quit())
+                return (void)story.fail("a launch did not finish");
+        }
+        state.counters["week_ready_median_ms"] = percentile(weekReady, 0.5);
+        state.counters["week_ready_max_ms"] = percentile(weekReady, 1.0);
+        state.counters["week_log_mb"] = megabytes(story.home_.logBytes());
+        state.counters["week_store_over_text"] = double(story.home_.storeBytes() - facts.imageBytes) / double(facts.textBytes);
+        state.counters["load_end"] = loadAverage();
+        story.keepLog(app);
+        // The store itself, for a look at what it is made of (sqlite3's dbstat).
+        if (const QString logs = qEnvironmentVariable("TOVAN_BENCH_LOGS"); !logs.isEmpty())
+            QFile::copy(story.home_.storePath(), QDir(logs).filePath(QStringLiteral("store-%1.store").arg(items)));
+    }
+}
+BENCHMARK(BM_MigratedHistory)->ArgName("items")->Arg(1'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The app as a user measures it: builds the release tovan and bench/Marbletab/App/outside_bench,
+# then runs the benchmark in a private desktop session (Xvfb, openbox, session bus). Histories are
+# made once and kept in $TOVAN_BENCH_CORPUS (default: build/rel/bench-corpus).
+#   bench/measure-from-outside.sh                       both sizes
+#   bench/measure-from-outside.sh --benchmark_filter=/1000$   one size
+# Prints the machine's load average before and after; the benchmark reports it with each run too.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${TOVAN_BENCH_BUILD:-$root/build/rel}"
+[ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" --target tovan outside_bench
+export TOVAN_BENCH_CORPUS="${TOVAN_BENCH_CORPUS:-$build/bench-corpus}"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+"$root/tests/support/run-test.sh" --x11 "$build/bench/Marbletab/App/outside_bench" --benchmark_counters_tabular=true "$@"
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
