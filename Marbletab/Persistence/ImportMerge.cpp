@@ -3,7 +3,6 @@
 #include "Marbletab/Models/ModelConversion.h"
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Persistence/StorageManager.h"
-
 #include "Platform/ObjectStore/StoreError.h"
 #include "Platform/ObjectStore/SubstringIndex.h"
 
@@ -63,6 +62,9 @@ void ImportMerge::runSlice(nanoseconds budget)
 
 void ImportMerge::addSlice(nanoseconds budget)
 {
+    // Looked up afresh in each slice: between two slices the user may have brought an item back
+    // (an undone delete) under an id the file holds.
+    lookedUpTo_ = processed_;
     const nanoseconds start = clock_();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     qsizetype added = 0;

@@ -70,7 +70,8 @@ private:
     std::optional<QString> failure_;
     bool libraryTouched_ = false;
     bool indexMergeRequested_ = false;
-    // Ids met so far in the file, and the stored ones among the items looked up ahead.
+    // Ids met so far in the file, and the stored ones among the items looked up ahead in this
+    // slice.
     QSet<QUuid> seen_;
     QSet<QUuid> storedAhead_;
     qsizetype lookedUpTo_ = 0;

@@ -348,6 +348,25 @@ TEST(ExportImport, ImportAddsOnlyRecordsWhoseIdIsNotStoredYet)
     }
 }
 
+// Between two slices the user brings an item back (an undone delete) that the file also holds: the
+// next slice does not add it again.
+TEST(ExportImport, AnItemStoredBetweenSlicesIsNotAddedAgain)
+{
+    Stores stores;
+    const QUuid later = QUuid::createUuid();
+    const auto merge = stores.manager(QString()).beginMerge(exportOf(
+        {ClipboardItemDTO(QUuid::createUuid(), QStringLiteral("first")), ClipboardItemDTO(later, QStringLiteral("imported"))}));
+    merge->runSlice(std::chrono::nanoseconds(1));
+    ASSERT_EQ(merge->processedCount(), 1);
+    stores.container->mainContext().insert(makeItem(QStringLiteral("brought back"), later));
+    ASSERT_TRUE(stores.history.flush());
+    merge->runSlice(std::chrono::nanoseconds(1));
+    EXPECT_TRUE(merge->isFinished());
+    EXPECT_EQ(merge->skippedItems(), 1);
+    EXPECT_EQ(storedContents(stores.container->mainContext()),
+              (QStringList{QStringLiteral("brought back"), QStringLiteral("first")}));
+}
+
 // A slice adds records while its time and the save they will cost stay within the budget, at least
 // one, and saves them once.
 TEST(ExportImport, ASliceStopsWhenItsTimeIsSpent)
