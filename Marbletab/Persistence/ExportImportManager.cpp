@@ -1,11 +1,11 @@
 #include "Marbletab/Persistence/ExportImportManager.h"
 
 #include "Marbletab/Models/ModelConversion.h"
+#include "Marbletab/Persistence/ImportMerge.h"
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Persistence/StorageManager.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/AtomicFileWriter.h"
-#include "Platform/ObjectStore/SubstringIndex.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 
@@ -327,42 +327,7 @@ ExportImportManager::Result<ClipboardExport> ExportImportManager::importClipboar
     return {std::move(decoded).value(), {}};
 }
 
-bool ExportImportManager::mergeImportedData(const ClipboardExport& data, bool mergeSnippets, bool mergeCollections)
+std::unique_ptr<ImportMerge> ExportImportManager::beginMerge(ClipboardExport data) const
 {
-    StorageManager& history = dependencies_.historyStore();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (const ClipboardItemDTO& record : data.items()) {
-        const std::shared_ptr<ClipboardItem> item = makeClipboardItem(record);
-        item->setCleanupClock(now);
-        history.context().insert(item);
-        history.flush();
-    }
-    if (!data.items().isEmpty())
-        if (platform::SubstringIndex* index = history.context().container().substringIndex(ClipboardItem::entity()))
-            index->mergeAllLevelsInSteps();
-    SnippetManager* library = nullptr;
-    if (mergeSnippets || mergeCollections)
-        library = &dependencies_.libraryStore();
-    if (mergeSnippets) {
-        for (const SnippetDTO& record : data.snippets()) {
-            const auto& present = library->snippets();
-            if (std::any_of(present.begin(), present.end(), [&](const auto& s) { return s->id() == record.id(); }))
-                continue;
-            library->addSnippet(makeSnippet(record));
-        }
-    }
-    if (mergeCollections) {
-        for (const ClipboardCollectionDTO& record : data.collections()) {
-            const auto& present = library->collections();
-            if (std::any_of(present.begin(), present.end(), [&](const auto& c) { return c->id() == record.id(); }))
-                continue;
-            library->addCollection(makeClipboardCollection(record));
-        }
-    }
-
-    // The final save covers every context the merge used, each through its own save path.
-    bool allSaved = history.flush();
-    if (library && (&library->context() != &history.context() || &library->recovery() != &history.recovery()))
-        allSaved = library->flush() && allSaved;
-    return allSaved;
+    return std::make_unique<ImportMerge>(std::move(data), dependencies_.historyStore(), dependencies_.libraryStore());
 }

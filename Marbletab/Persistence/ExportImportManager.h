@@ -15,12 +15,13 @@
 #include <optional>
 #include <vector>
 
+class ImportMerge;
 class SnippetManager;
 class StorageManager;
 
 // Writes the history to a file (JSON, CSV, plain text, Markdown, HTML) in the user's documents
-// folder, each file private (0600), reads
-// a JSON export back, and merges one into the store. Main thread only.
+// folder, each file private (0600), reads a JSON export back, and starts merging one into the
+// store. Main thread only, but for importClipboardHistory().
 class ExportImportManager {
 public:
     using Items = std::vector<std::shared_ptr<ClipboardItem>>;
@@ -61,11 +62,12 @@ public:
     Result<QString> exportAs(ExportFormat format, const Items& items, const QString& baseName,
                              bool includeSnippets = false, bool includeStats = false);
 
-    // Reads and decodes a JSON export; any failure yields nothing. No effect on the store.
+    // Reads and decodes a JSON export; any failure yields nothing. No effect on the store. Safe
+    // on any thread: a large file is read on a worker.
     Result<ClipboardExport> importClipboardHistory(const QString& path) const;
-    // Inserts every item (saving after each), then new snippets and groups; true only when the
-    // final save of every store context used succeeded.
-    bool mergeImportedData(const ClipboardExport& data, bool mergeSnippets = true, bool mergeCollections = true);
+    // The merge of an export's items, snippets and groups into the history and library stores,
+    // to be run a slice at a time.
+    std::unique_ptr<ImportMerge> beginMerge(ClipboardExport data) const;
 
     static QString baseName(double secondsSince1970);
     // The text formats, as bytes. `now` is the "Exported" moment; dates use `locale`. A CSV text

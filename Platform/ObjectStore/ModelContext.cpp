@@ -2,6 +2,7 @@
 
 #include "Platform/Logging.h"
 #include "Platform/ObjectStore/ModelContainer.h"
+#include "Platform/ObjectStore/PackedRow.h"
 #include "Platform/ObjectStore/StoreEngine.h"
 #include "Platform/ObjectStore/StoreError.h"
 
@@ -264,6 +265,33 @@ std::shared_ptr<PersistentModel> ModelContext::materialize(const EntityType& ent
 std::vector<qint64> ModelContext::fetchModelRowIDs(const EntityType& entity, const FetchRequest& request)
 {
     return container_->engine().selectRowIDs(entity, request, true);
+}
+
+std::vector<FieldValue> ModelContext::fetchModelValues(const EntityType& entity, const FetchRequest& request, int field)
+{
+    if (field < 0 || field >= entity.fieldCount())
+        throw StoreError(StoreError::Kind::misuse, QStringLiteral("No such field of %1").arg(entity.name()));
+    const FieldOptions& options = entity.field(field).options;
+    if (options.externalStorage || options.textOnDemand)
+        throw StoreError(StoreError::Kind::misuse, QStringLiteral("%1 is not read by value").arg(entity.field(field).name));
+    const bool pending = request.includePendingChanges && d->hasPendingFor(entity);
+    const std::unordered_set<qint64> dirty = pending ? d->dirtyRows(entity) : std::unordered_set<qint64>{};
+    FetchRequest unordered = request;
+    unordered.sortBy.clear();
+    unordered.fetchLimit.reset();
+    unordered.fetchOffset = 0;
+    std::vector<FieldValue> values;
+    container_->engine().selectRows(entity, unordered, false, [&](qint64 row, const StoreEngine::RowLoader& load) {
+        if (dirty.contains(row))
+            return;
+        quint64 unloaded = 0;
+        values.push_back(PackedRow::value(load(unloaded).packed, entity, field));
+    });
+    if (pending) {
+        for (const auto& model : d->pendingMatches(entity, request))
+            values.push_back(model->value(field));
+    }
+    return values;
 }
 
 std::vector<std::shared_ptr<PersistentModel>> ModelContext::fetchModelRows(const EntityType& entity, const std::vector<qint64>& rowIDs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/ObjectStore/FetchDescriptor.h"
+#include "Platform/ObjectStore/Field.h"
 #include "Platform/ObjectStore/PersistentModel.h"
 
 #include <QObject>
@@ -61,6 +62,22 @@ public:
         return fetchModelCount(M::entity(), toRequest(descriptor));
     }
 
+    // The values of one field of the models `descriptor` selects, in no particular order (sort
+    // and window are ignored), read from the rows without making models: which of these ids are
+    // stored, say, over an index. With includePendingChanges unsaved inserts, changes and
+    // deletions count as in fetch(); without, the values are the saved ones. External bytes and
+    // on-demand texts are not read this way (StoreError::Kind::misuse).
+    template <class M, class V>
+    std::vector<V> fetchValues(const Field<M, V>& field, const FetchDescriptor<M>& descriptor = {})
+    {
+        std::vector<FieldValue> values = fetchModelValues(M::entity(), toRequest(descriptor), field.index);
+        std::vector<V> result;
+        result.reserve(values.size());
+        for (FieldValue& value : values)
+            result.push_back(std::get<V>(std::move(value)));
+        return result;
+    }
+
     // Row ids of the saved models `descriptor` selects, in its order and window; unsaved changes
     // are not looked at. With fetchRows() a long list can be loaded a slice at a time.
     template <class M>
@@ -91,6 +108,7 @@ public:
 
     std::vector<std::shared_ptr<PersistentModel>> fetchModels(const EntityType& entity, const FetchRequest& request);
     std::vector<qint64> fetchModelRowIDs(const EntityType& entity, const FetchRequest& request);
+    std::vector<FieldValue> fetchModelValues(const EntityType& entity, const FetchRequest& request, int field);
     std::vector<std::shared_ptr<PersistentModel>> fetchModelRows(const EntityType& entity, const std::vector<qint64>& rowIDs);
     int fetchModelCount(const EntityType& entity, const FetchRequest& request);
     void countSavedModelsInBackground(const EntityType& entity, const FetchRequest& request,

@@ -7,13 +7,6 @@
 DataTools::Dependencies DataTools::Dependencies::live()
 {
     Dependencies d;
-    d.readExport = [](const QString& path) {
-        auto result = ExportImportManager::shared().importClipboardHistory(path);
-        return std::make_pair(std::move(result.value), result.error);
-    };
-    d.merge = [](const ClipboardExport& data) { return ExportImportManager::shared().mergeImportedData(data, true, true); };
-    // A long history comes back a slice per turn of the event loop, so the window stays responsive.
-    d.reloadHistory = [] { ClipboardManager::shared().loadItemsInSlices(); };
     d.writeExport = []() -> std::pair<std::optional<Written>, QString> {
         const ClipboardManager::ItemList& history = ClipboardManager::shared().items();
         const ExportImportManager::Items items(history.begin(), history.end());
@@ -31,21 +24,6 @@ DataTools::DataTools(Dependencies dependencies)
 {
 }
 
-DataTools::Banner DataTools::importFile(const QString& path)
-{
-    const auto [decoded, error] = d_.readExport(path);
-    if (!decoded)
-        return {QStringLiteral("Import failed: ") + error, false};
-    const bool allSaved = d_.merge(*decoded);
-    d_.reloadHistory();
-    if (!allSaved) {
-        return {QStringLiteral("Import is in memory but not fully saved. Keep Tovan open and use Retry in the save "
-                               "alert; don’t import the file again."),
-                false};
-    }
-    return {importedMessage(decoded->items().size()), true};
-}
-
 DataTools::Banner DataTools::exportHistory()
 {
     if (d_.isDemoActive && d_.isDemoActive())
@@ -56,9 +34,55 @@ DataTools::Banner DataTools::exportHistory()
     return {exportedMessage(*written), true};
 }
 
-QString DataTools::importedMessage(qsizetype items)
+DataTools::Banner DataTools::importBanner(const HistoryImport::Outcome& outcome)
 {
-    return QStringLiteral("Imported ") + QString::number(items) + (items == 1 ? QStringLiteral(" item.") : QStringLiteral(" items."));
+    using Kind = HistoryImport::Outcome::Kind;
+    if (!outcome.saved) {
+        return {QStringLiteral("Import is in memory but not fully saved. Keep Tovan open and use Retry in the save "
+                               "alert; don’t import the file again."),
+                false};
+    }
+    switch (outcome.kind) {
+    case Kind::failed:
+        return {QStringLiteral("Import failed: ") + outcome.error, false};
+    case Kind::cancelled:
+        return {QStringLiteral("Import cancelled. ") + importedMessage(outcome.imported, outcome.skipped), false};
+    case Kind::finished:
+        break;
+    }
+    return {importedMessage(outcome.imported, outcome.skipped), true};
+}
+
+QString DataTools::progressText(const HistoryImport::Progress& progress)
+{
+    using Phase = HistoryImport::Phase;
+    if (progress.cancelling)
+        return QStringLiteral("Cancelling…");
+    switch (progress.phase) {
+    case Phase::idle:
+        return {};
+    case Phase::reading:
+        return QStringLiteral("Reading the file…");
+    case Phase::importing:
+        return QStringLiteral("Importing %1 of %2 %3…")
+            .arg(progress.processedItems)
+            .arg(progress.items)
+            .arg(progress.items == 1 ? QStringLiteral("item") : QStringLiteral("items"));
+    case Phase::waitingToSave:
+        return QStringLiteral("Waiting until the history can be saved…");
+    }
+    return {};
+}
+
+QString DataTools::importedMessage(qsizetype imported, qsizetype skipped)
+{
+    QString text = QStringLiteral("Imported ") + QString::number(imported) +
+                   (imported == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+    if (skipped > 0) {
+        text += QStringLiteral("; ") + QString::number(skipped) +
+                (skipped == 1 ? QStringLiteral(" was") : QStringLiteral(" were")) + QStringLiteral(" already in the history");
+    }
+    return text + QLatin1Char('.');
 }
 
 QString DataTools::exportedMessage(const Written& written)

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Marbletab/Models/ClipboardExport.h"
+#include "Marbletab/Services/HistoryImport.h"
 
 #include <QString>
 
 #include <functional>
 #include <optional>
 
-// What the data tools do and what their result banner says: importing an export file into the
-// history and library, and exporting them to a file that can be imported again. Main thread only.
+// What the data tools do and what they say: exporting the history to a file that can be imported
+// again, and the words for an import's progress and its result banner. Main thread only.
 class DataTools {
 public:
     // A finished import or export: the banner's text and whether it went well.
@@ -24,11 +24,6 @@ public:
     };
 
     struct Dependencies {
-        // Reads and decodes an export file (a regular file within the size limit), or says why not.
-        std::function<std::pair<std::optional<ClipboardExport>, QString>(const QString& path)> readExport;
-        // Merges every item, snippet and group; true when all of it was saved.
-        std::function<bool(const ClipboardExport&)> merge;
-        std::function<void()> reloadHistory;
         // Writes the history with snippets and groups as JSON where exports go, or says why not.
         std::function<std::pair<std::optional<Written>, QString>()> writeExport;
         // While demo mode shows its data, the list is not the user's history: no export.
@@ -38,10 +33,12 @@ public:
 
     explicit DataTools(Dependencies dependencies);
 
-    Banner importFile(const QString& path);
     Banner exportHistory();
 
-    static QString importedMessage(qsizetype items);
+    static Banner importBanner(const HistoryImport::Outcome& outcome);
+    // The line over the progress bar while an import runs.
+    static QString progressText(const HistoryImport::Progress& progress);
+    static QString importedMessage(qsizetype imported, qsizetype skipped = 0);
     static QString exportedMessage(const Written& written);
 
 private:

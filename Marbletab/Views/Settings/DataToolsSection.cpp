@@ -11,6 +11,8 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -34,17 +36,19 @@ DataToolsSection::Dependencies DataToolsSection::Dependencies::live()
 {
     Dependencies d;
     d.tools = DataTools::Dependencies::live();
-    d.chooseImportFile = [](QWidget* parent) -> std::optional<QString> {
-        QFileDialog dialog(parent, QStringLiteral("Choose a JSON export from Tovan."),
-                           ExportImportManager::shared().outputDirectory(), QStringLiteral("JSON export (*.json)"));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Import"));
-        dialog.setWindowModality(Qt::WindowModal);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        return dialog.selectedFiles().front();
+    d.chooseImportFile = [](QWidget* parent, std::function<void(const QString&)> chosen) {
+        // Not run in a loop of its own: the window can rebuild, or drop, this section meanwhile.
+        auto* dialog = new QFileDialog(parent, QStringLiteral("Choose a JSON export from Tovan."),
+                                       ExportImportManager::shared().outputDirectory(),
+                                       QStringLiteral("JSON export (*.json)"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Import"));
+        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, std::move(chosen));
+        dialog->open();
     };
+    d.importer = &HistoryImport::shared();
     d.linkPreviews = &LinkPreviewManager::shared();
     d.analytics = &AnalyticsManager::shared();
     return d;
@@ -64,6 +68,20 @@ DataToolsSection::DataToolsSection(Dependencies dependencies, SettingsRouter& ro
     exchange->addRow(leading(import_, exchange->card()));
     SettingsHighlight::attach(import_, QStringLiteral("advanced.importHistory"), router);
     exchange->addCaption(QStringLiteral("Merge clipboard items from a JSON file exported from Tovan."));
+    progressRow_ = new QWidget(exchange->card());
+    auto* progressLayout = new QVBoxLayout(progressRow_);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    progressCaption_ = new QLabel(progressRow_);
+    progressLayout->addWidget(progressCaption_);
+    auto* barRow = new QHBoxLayout;
+    progressBar_ = new QProgressBar(progressRow_);
+    progressBar_->setTextVisible(false);
+    progressBar_->setAccessibleName(QStringLiteral("Import progress"));
+    barRow->addWidget(progressBar_, 1);
+    cancelImport_ = new QPushButton(QStringLiteral("Cancel"), progressRow_);
+    barRow->addWidget(cancelImport_);
+    progressLayout->addLayout(barRow);
+    exchange->addRow(progressRow_);
     export_ = new QPushButton(QStringLiteral("Export History…"));
     exchange->addRow(leading(export_, exchange->card()));
     SettingsHighlight::attach(export_, QStringLiteral("advanced.exportHistory"), router);
@@ -81,6 +99,15 @@ DataToolsSection::DataToolsSection(Dependencies dependencies, SettingsRouter& ro
     layout->addWidget(previews);
 
     connect(import_, &QPushButton::clicked, this, &DataToolsSection::presentImportPanel);
+    if (d_.importer) {
+        connect(cancelImport_, &QPushButton::clicked, d_.importer, &HistoryImport::cancel);
+        connect(d_.importer, &HistoryImport::progressChanged, this, &DataToolsSection::refreshImportProgress);
+        connect(d_.importer, &HistoryImport::finished, this, &DataToolsSection::presentImportOutcome);
+        // An import that ended while no section was on screen.
+        if (const std::optional<HistoryImport::Outcome> outcome = d_.importer->takeOutcome())
+            presentImportOutcome(*outcome);
+    }
+    refreshImportProgress();
     connect(export_, &QPushButton::clicked, this, &DataToolsSection::exportHistory);
     connect(clearCache_, &QPushButton::clicked, this, &DataToolsSection::clearLinkPreviewCache);
     if (d_.linkPreviews)
@@ -106,13 +133,40 @@ DataToolsSection::DataToolsSection(Dependencies dependencies, SettingsRouter& ro
 
 void DataToolsSection::presentImportPanel()
 {
-    const std::optional<QString> path = d_.chooseImportFile(window());
-    if (!path || path->isEmpty())
+    if (!d_.importer || d_.importer->isRunning())
         return;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    const DataTools::Banner result = tools_.importFile(*path);
-    QApplication::restoreOverrideCursor();
-    banner_->present(result.text, result.succeeded);
+    // The import outlives this section; the chooser reaches only the importer.
+    d_.chooseImportFile(window(), [importer = QPointer<HistoryImport>(d_.importer)](const QString& path) {
+        if (importer && !path.isEmpty())
+            importer->start(path);
+    });
+}
+
+void DataToolsSection::refreshImportProgress()
+{
+    const bool running = d_.importer && d_.importer->isRunning();
+    import_->setEnabled(d_.importer && !running);
+    progressRow_->setVisible(running);
+    if (!running)
+        return;
+    const HistoryImport::Progress& progress = d_.importer->progress();
+    progressCaption_->setText(DataTools::progressText(progress));
+    if (progress.phase == HistoryImport::Phase::reading) {
+        progressBar_->setRange(0, 0);  // busy: the size of the work is not known yet
+    } else {
+        // Scaled to the bar's int range.
+        const qsizetype total = std::max<qsizetype>(1, progress.records);
+        progressBar_->setRange(0, 1000);
+        progressBar_->setValue(int(progress.processedRecords * 1000 / total));
+    }
+    cancelImport_->setEnabled(!progress.cancelling);
+}
+
+void DataToolsSection::presentImportOutcome(const HistoryImport::Outcome& outcome)
+{
+    const DataTools::Banner banner = DataTools::importBanner(outcome);
+    banner_->present(banner.text, banner.succeeded);
+    d_.importer->takeOutcome(); // told
 }
 
 void DataToolsSection::exportHistory()

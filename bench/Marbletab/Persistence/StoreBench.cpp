@@ -3,12 +3,14 @@
 
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Persistence/ExportImportManager.h"
+#include "Marbletab/Persistence/ImportMerge.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Persistence/StorageManager.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -112,14 +114,28 @@ void BM_Import10k(benchmark::State& state)
 {
     static TenThousand data;
     const auto written = data.manager.exportAs(ExportFormat::json, data.history.loadItems().value(), QStringLiteral("import"));
+    double longestSliceMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         TenThousand target(0);
         state.ResumeTiming();
-        const auto imported = target.manager.importClipboardHistory(*written.value);
-        if (!imported.ok() || !target.manager.mergeImportedData(*imported.value, true, true))
+        auto imported = target.manager.importClipboardHistory(*written.value);
+        if (!imported.ok()) {
             state.SkipWithError("import failed");
+            break;
+        }
+        // As the app runs it: slices of 25 ms on the main thread, each saved once.
+        const auto merge = target.manager.beginMerge(std::move(*imported.value));
+        while (!merge->isFinished() && merge->isSaved()) {
+            QElapsedTimer slice;
+            slice.start();
+            merge->runSlice(std::chrono::milliseconds(25));
+            longestSliceMs = std::max(longestSliceMs, slice.nsecsElapsed() / 1e6);
+        }
+        if (!merge->isFinished())
+            state.SkipWithError("import not saved");
     }
+    state.counters["longest slice ms"] = longestSliceMs;
 }
 BENCHMARK(BM_Import10k)->Unit(benchmark::kMillisecond)->Iterations(1);
 

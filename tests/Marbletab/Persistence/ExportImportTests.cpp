@@ -1,8 +1,11 @@
-// Export writers (exact bytes), the JSON round trip, bad import files and the import merge.
+// Export writers (exact bytes), the JSON round trip, bad import files and the import merge:
+// one row per id, slices bounded by time, saves that fail.
 
 #include "StoreTestSupport.h"
 
+#include "Marbletab/Models/ModelConversion.h"
 #include "Marbletab/Persistence/ExportImportManager.h"
+#include "Marbletab/Persistence/ImportMerge.h"
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Persistence/StorageManager.h"
@@ -62,6 +65,30 @@ struct Stores {
                                             }});
     }
 };
+
+// The whole merge, slice after slice as the import runs it, while its saves succeed.
+std::unique_ptr<ImportMerge> mergeAll(const ExportImportManager& manager, const ClipboardExport& data)
+{
+    std::unique_ptr<ImportMerge> merge = manager.beginMerge(data);
+    while (!merge->isFinished() && merge->isSaved())
+        merge->runSlice(std::chrono::milliseconds(25));
+    return merge;
+}
+
+ClipboardExport exportOf(QList<ClipboardItemDTO> items, QList<SnippetDTO> snippets = {})
+{
+    return ClipboardExport(ClipboardExport::currentVersion, QDateTime::currentDateTimeUtc(), std::move(items),
+                           std::move(snippets), {}, std::nullopt);
+}
+
+QStringList storedContents(ModelContext& context)
+{
+    QStringList contents;
+    for (const auto& row : savedRows<ClipboardItem>(context))
+        contents << row->content();
+    contents.sort();
+    return contents;
+}
 
 } // namespace
 
@@ -228,10 +255,13 @@ TEST(ExportImport, JSONRoundTripMergesIntoTheStore)
     Stores target;
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
     ExportImportManager importer = target.manager(out.path());
-    EXPECT_TRUE(importer.mergeImportedData(*everything.value, true, true));
-    EXPECT_TRUE(importer.mergeImportedData(*everything.value, true, true));  // twice: items double
+    EXPECT_TRUE(mergeAll(importer, *everything.value)->isFinished());
+    const auto again = mergeAll(importer, *everything.value);
+    EXPECT_TRUE(again->isFinished());
+    EXPECT_EQ(again->importedItems(), 0) << "twice: one row per id";
+    EXPECT_EQ(again->skippedItems(), 2);
     auto items = savedRows<ClipboardItem>(target.container->mainContext());
-    ASSERT_EQ(items.size(), 4u);
+    ASSERT_EQ(items.size(), 2u);
     for (const auto& stored : items) {
         ASSERT_TRUE(stored->cleanupClock());
         EXPECT_GE(*stored->cleanupClock(), before);
@@ -308,9 +338,108 @@ TEST(ExportImport, BadFilesFailClearlyAndChangeNothing)
     EXPECT_FALSE(stores.container->mainContext().hasChanges());
 }
 
-// Saves that fail during a merge: one report, the work kept, false returned; a later retry saves
-// it and keeps the item the user already had under the same id.
-TEST(ExportImport, FailedMergeReportsOnceKeepsTheWorkAndRetriesSafely)
+// A record whose id is stored already, or came earlier in the file, is skipped; the stored item
+// keeps its own content.
+TEST(ExportImport, ImportAddsOnlyRecordsWhoseIdIsNotStoredYet)
+{
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+    const QUuid c = QUuid::createUuid();
+    const auto record = [](const QUuid& id, const char* content) { return ClipboardItemDTO(id, QString::fromUtf8(content)); };
+    struct Case {
+        const char* name;
+        QList<ClipboardItemDTO> saved;    // in the history before
+        QList<ClipboardItemDTO> pending;  // inserted, its save not done yet
+        std::vector<QList<ClipboardItemDTO>> files;
+        std::vector<std::pair<qsizetype, qsizetype>> importedAndSkipped;
+        QStringList contents;
+    };
+    const std::vector<Case> cases{
+        {"the same file twice", {}, {}, {{record(a, "a"), record(b, "b")}, {record(a, "a"), record(b, "b")}},
+         {{2, 0}, {0, 2}}, {"a", "b"}},
+        {"a record repeated in the file", {}, {}, {{record(a, "a"), record(b, "b"), record(a, "a again"), record(a, "a")}},
+         {{2, 2}}, {"a", "b"}},
+        {"an export of the history itself", {record(a, "mine"), record(b, "also mine")}, {},
+         {{record(a, "mine"), record(b, "also mine")}}, {{0, 2}}, {"also mine", "mine"}},
+        {"a twin of a stored item", {record(a, "mine")}, {}, {{record(a, "imported"), record(c, "c")}}, {{1, 1}},
+         {"c", "mine"}},
+        {"an item whose save still waits", {}, {record(a, "waiting")}, {{record(a, "imported"), record(b, "b")}},
+         {{1, 1}}, {"b", "waiting"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Stores stores;
+        ModelContext& context = stores.container->mainContext();
+        for (const ClipboardItemDTO& saved : test.saved)
+            context.insert(makeClipboardItem(saved));
+        context.save();
+        for (const ClipboardItemDTO& pending : test.pending)
+            context.insert(makeClipboardItem(pending));
+        const ExportImportManager manager = stores.manager(QString());
+        for (size_t i = 0; i < test.files.size(); ++i) {
+            const auto merge = mergeAll(manager, exportOf(test.files[i]));
+            EXPECT_TRUE(merge->isFinished());
+            EXPECT_EQ(std::make_pair(merge->importedItems(), merge->skippedItems()), test.importedAndSkipped[i]) << "file " << i;
+        }
+        EXPECT_EQ(storedContents(context), test.contents);
+    }
+}
+
+// Between two slices the user brings an item back (an undone delete) that the file also holds: the
+// next slice does not add it again.
+TEST(ExportImport, AnItemStoredBetweenSlicesIsNotAddedAgain)
+{
+    Stores stores;
+    const QUuid later = QUuid::createUuid();
+    const auto merge = stores.manager(QString()).beginMerge(exportOf(
+        {ClipboardItemDTO(QUuid::createUuid(), QStringLiteral("first")), ClipboardItemDTO(later, QStringLiteral("imported"))}));
+    merge->runSlice(std::chrono::nanoseconds(1));
+    ASSERT_EQ(merge->processedCount(), 1);
+    stores.container->mainContext().insert(makeItem(QStringLiteral("brought back"), later));
+    ASSERT_TRUE(stores.history.flush());
+    merge->runSlice(std::chrono::nanoseconds(1));
+    EXPECT_TRUE(merge->isFinished());
+    EXPECT_EQ(merge->skippedItems(), 1);
+    EXPECT_EQ(storedContents(stores.container->mainContext()),
+              (QStringList{QStringLiteral("brought back"), QStringLiteral("first")}));
+}
+
+// A slice adds records while its time and the save they will cost stay within the budget, at least
+// one, and saves them once.
+TEST(ExportImport, ASliceStopsWhenItsTimeIsSpent)
+{
+    Stores stores;
+    int saves = 0;
+    QObject::connect(&stores.container->mainContext(), &ModelContext::didSave, [&] { ++saves; });
+    QList<ClipboardItemDTO> records;
+    for (int i = 0; i < 40; ++i)
+        records.push_back(ClipboardItemDTO(QUuid::createUuid(), QString::number(i)));
+    // Each look at the clock is a millisecond later.
+    std::chrono::nanoseconds now{};
+    ImportMerge merge(exportOf(records), stores.history, stores.library, [&] { return now += std::chrono::milliseconds(1); });
+
+    merge.runSlice(std::chrono::milliseconds(10));
+    EXPECT_GT(merge.processedCount(), 1);
+    EXPECT_LT(merge.processedCount(), 10);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(savedRows<ClipboardItem>(stores.container->mainContext()).size(), size_t(merge.processedCount()));
+    merge.runSlice(std::chrono::nanoseconds(1));
+    EXPECT_EQ(saves, 2) << "a slice whose time is gone still adds one record";
+
+    int slices = 2;
+    while (!merge.isFinished() && slices < 100) {
+        merge.runSlice(std::chrono::milliseconds(10));
+        ++slices;
+    }
+    EXPECT_TRUE(merge.isFinished());
+    EXPECT_GT(slices, 4);
+    EXPECT_EQ(merge.importedItems(), 40);
+}
+
+// Saves that fail during a merge: reported once, the slice's work kept, nothing more added while
+// they fail; once a save succeeds the rest comes in, and the item the user already had under the
+// same id is kept.
+TEST(ExportImport, AFailingSaveHoldsTheMergeBackAndLosesNothing)
 {
     Stores stores;
     ModelContext& context = stores.container->mainContext();
@@ -318,27 +447,30 @@ TEST(ExportImport, FailedMergeReportsOnceKeepsTheWorkAndRetriesSafely)
     context.insert(makeItem(QStringLiteral("mine"), shared));
     context.save();
 
-    ClipboardItemDTO twin(shared, QStringLiteral("imported"));
-    ClipboardItemDTO other(QUuid::createUuid(), QStringLiteral("other"));
-    ClipboardExport data(QStringLiteral("2.0"), QDateTime::currentDateTimeUtc(), {twin, other}, {}, {}, std::nullopt);
+    const auto merge = stores.manager(QString()).beginMerge(exportOf(
+        {ClipboardItemDTO(shared, QStringLiteral("imported")), ClipboardItemDTO(QUuid::createUuid(), QStringLiteral("first")),
+         ClipboardItemDTO(QUuid::createUuid(), QStringLiteral("second"))}));
     stores.container->setFailNextWrites(1000);
-    QTemporaryDir dir;
-    EXPECT_FALSE(stores.manager(dir.path()).mergeImportedData(data, true, true));
+    merge->runSlice(std::chrono::nanoseconds(1)); // the twin: skipped
+    merge->runSlice(std::chrono::nanoseconds(1)); // "first": its save fails
+    EXPECT_FALSE(merge->isSaved());
     EXPECT_EQ(stores.reports, 1);
     EXPECT_TRUE(stores.recovery.isFailing(context));
+    for (int i = 0; i < 3; ++i)
+        merge->runSlice(std::chrono::milliseconds(25));
+    EXPECT_EQ(merge->processedCount(), 2) << "nothing more while the save fails";
+    EXPECT_EQ(stores.reports, 1);
 
     stores.container->setFailNextWrites(0);
-    EXPECT_TRUE(stores.history.flush());
-    QStringList contents;
-    for (const auto& row : savedRows<ClipboardItem>(context))
-        contents << row->content();
-    contents.sort();
-    EXPECT_EQ(contents, (QStringList{QStringLiteral("imported"), QStringLiteral("mine"), QStringLiteral("other")}));
+    while (!merge->isFinished())
+        merge->runSlice(std::chrono::milliseconds(25));
+    EXPECT_EQ(storedContents(context), (QStringList{QStringLiteral("first"), QStringLiteral("mine"), QStringLiteral("second")}));
+    EXPECT_FALSE(stores.recovery.isFailing(context));
 }
 
-// Items and library in separate contexts with separate save paths: the merge succeeds only when
-// both final saves do.
-TEST(ExportImport, FinalSaveCoversEveryContextUsed)
+// Items and library in separate contexts with separate save paths: the merge is finished only once
+// both have saved.
+TEST(ExportImport, TheMergeEndsOnlyWhenEveryContextUsedIsSaved)
 {
     TempStore store;
     auto container = store.open();
@@ -361,15 +493,16 @@ TEST(ExportImport, FinalSaveCoversEveryContextUsed)
                                             .currentStatistics = {}});
     SnippetDTO snippet(QUuid::createUuid(), QStringLiteral("n"), QStringLiteral("c"), QStringLiteral("General"), {}, {},
                        false, 0, std::nullopt, QDateTime::currentDateTimeUtc());
-    ClipboardExport data(QStringLiteral("1.0"), QDateTime::currentDateTimeUtc(),
-                         {ClipboardItemDTO(QUuid::createUuid(), QStringLiteral("i"))}, {snippet}, {}, std::nullopt);
+    const auto merge = manager.beginMerge(exportOf({ClipboardItemDTO(QUuid::createUuid(), QStringLiteral("i"))}, {snippet}));
 
-    EXPECT_FALSE(manager.mergeImportedData(data, true, true));
-    EXPECT_GE(libraryWrites, 2) << "the library context gets its own final save";
-    EXPECT_EQ(container->mainContext().fetchCount<ClipboardItem>(), 1);
+    for (int i = 0; i < 5; ++i)
+        merge->runSlice(std::chrono::milliseconds(25));
+    EXPECT_EQ(merge->processedCount(), merge->recordCount());
+    EXPECT_FALSE(merge->isFinished());
+    EXPECT_GE(libraryWrites, 2) << "the library context is saved, and again";
+    EXPECT_EQ(savedRows<ClipboardItem>(container->mainContext()).size(), 1u);
     failLibrary = false;
-    EXPECT_TRUE(manager.mergeImportedData(ClipboardExport(QStringLiteral("1.0"), QDateTime::currentDateTimeUtc(), {}, {}, {},
-                                                          std::nullopt),
-                                          true, true));
+    merge->runSlice(std::chrono::milliseconds(25));
+    EXPECT_TRUE(merge->isFinished());
     EXPECT_EQ(savedRows<Snippet>(libraryContext).size(), 1u);
 }

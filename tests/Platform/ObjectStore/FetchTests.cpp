@@ -68,6 +68,21 @@ QStringList tagsOf(const std::vector<std::shared_ptr<SampleRecord>>& records)
     return tags;
 }
 
+template <class V>
+std::vector<V> sorted(std::vector<V> values)
+{
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+std::vector<QUuid> idsOf(const std::vector<std::shared_ptr<SampleRecord>>& records)
+{
+    std::vector<QUuid> ids;
+    for (const auto& record : records)
+        ids.push_back(record->id());
+    return sorted(ids);
+}
+
 struct PredicateCase {
     const char* name;
     Predicate<SampleRecord> predicate;
@@ -143,6 +158,10 @@ TEST_F(StoreTest, PredicatesSelectTheSameRowsInSqlAndInMemory)
         EXPECT_EQ(sql, memory) << test.name;
         EXPECT_EQ(saved->mainContext().fetchCount(descriptor), sql.size()) << test.name;
         EXPECT_EQ(pending->mainContext().fetchCount(descriptor), memory.size()) << test.name;
+        EXPECT_EQ(sorted(saved->mainContext().fetchValues(F::id, descriptor)), idsOf(saved->mainContext().fetch(descriptor)))
+            << test.name;
+        EXPECT_EQ(sorted(pending->mainContext().fetchValues(F::id, descriptor)), idsOf(pending->mainContext().fetch(descriptor)))
+            << test.name;
     }
     // Spot checks that the shared answer is the right one.
     EXPECT_EQ(tagsOf(saved->mainContext().fetch<SampleRecord>({.predicate = !(F::limit >= 2)})),
@@ -228,6 +247,15 @@ TEST_F(StoreTest, FetchReflectsPendingChangesUnlessAskedForSavedRowsOnly)
     EXPECT_EQ(committed.front(), rows[0]);
     EXPECT_EQ(context.fetchCount(savedOnly), 4);
     EXPECT_EQ(context.fetchCount<SampleRecord>({.includePendingChanges = false}), 8);
+
+    // Values read by themselves follow the same rule, the saved ones as saved; a window is ignored.
+    const std::vector<QString> current{QStringLiteral("Banana"), QStringLiteral("avocado"), QStringLiteral("zucchini"),
+                                       QString::fromUtf16(u"\U0001F600 smile")};
+    EXPECT_EQ(sorted(context.fetchValues(F::title, window)), sorted(current));
+    const std::vector<QString> saved{QStringLiteral("apple"), QStringLiteral("cherry"), QString::fromUtf16(u"éclair"),
+                                     QString::fromUtf16(u"\U0001F600 smile")};
+    EXPECT_EQ(sorted(context.fetchValues(F::title, savedOnly)), sorted(saved));
+    EXPECT_THROW(context.fetchValues(F::image), platform::StoreError) << "external bytes are not read by value";
 
     // After the save the store gives exactly what the pending view showed.
     context.save();

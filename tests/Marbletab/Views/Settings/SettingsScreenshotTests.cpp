@@ -1,6 +1,6 @@
 // Renders the settings window offscreen in the six themes, light and dark, as PNG sheets under
-// <build>/screenshots/settings/: the General and About tabs, the open data tools with a result,
-// the search hits, and the cleanup question.
+// <build>/screenshots/settings/: the General and About tabs, the open data tools with a result and
+// with an import under way, the search hits, and the cleanup question.
 #include "SettingsScreenshotSupport.h"
 
 #include "Marbletab/Themes/AppearanceManager.h"
@@ -36,6 +36,28 @@ TEST_F(SettingsScreenshots, GeneralTabWithTheDataToolsAndAnExportResult)
         general->dataTools()->exportHistory();
         fixture.router.openResult({QStringLiteral("advanced.clearLinkCache"), QStringLiteral("Clear Link Preview Cache"),
                                    {}, SettingsTab::general});
+    });
+}
+
+// An import under way, held back by saves that fail from its 41st item on: its line, the bar
+// part-filled and Cancel.
+TEST_F(SettingsScreenshots, GeneralTabWithAnImportUnderWay)
+{
+    window(QStringLiteral("general-data-tools-importing"), SettingsTab::general, [](Fixture& fixture, SettingsView& view) {
+        QList<ClipboardItemDTO> items;
+        for (int i = 0; i < 100; ++i)
+            items.push_back(ClipboardItemDTO(QUuid::createUuid(), QStringLiteral("An imported line of text, number %1").arg(i)));
+        fixture.importedFile = ClipboardExport(ClipboardExport::currentVersion, QDateTime::currentDateTimeUtc(), items, {},
+                                               {}, std::nullopt);
+        fixture.chosenFile = QStringLiteral("/home/alexandra.montgomery-whitfield/Documents/Tovan_Export_1772366400.123456.json");
+        QObject::connect(fixture.importer.get(), &HistoryImport::progressChanged, [&fixture] {
+            if (fixture.importer->progress().processedRecords == 40)
+                fixture.container->setFailNextWrites(1'000'000);
+        });
+        fixture.router.setExpanded(SettingsDisclosureGroup::dataMaintenance, true);
+        auto* general = static_cast<GeneralSettingsView*>(view.pane());
+        general->dataTools()->importButton()->click();
+        waitUntil([&] { return fixture.importer->progress().phase == HistoryImport::Phase::waitingToSave; });
     });
 }
 

@@ -1,5 +1,6 @@
 #include "SettingsTestSupport.h"
 
+#include "Marbletab/Persistence/ImportMerge.h"
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Settings/SettingsHighlight.h"
 
@@ -20,9 +21,15 @@ void spin(int ms)
 
 Fixture::Fixture()
 {
-    tools.readExport = [](const QString&) { return std::make_pair(std::optional<ClipboardExport>(), QStringLiteral("not wired")); };
-    tools.merge = [](const ClipboardExport&) { return true; };
-    tools.reloadHistory = [] {};
+    importer = std::make_unique<HistoryImport>(HistoryImport::Dependencies{
+        .readExport = [this](const QString&) {
+            return std::make_pair(importedFile, importedFile ? QString() : QStringLiteral("not wired"));
+        },
+        .runInBackground = [](std::function<void()> work) { work(); },
+        .beginMerge = [this](ClipboardExport data) { return std::make_unique<ImportMerge>(std::move(data), history, library); },
+        .reloadHistory = [] {},
+        .sliceBudget = std::chrono::milliseconds(0),
+    });
     tools.writeExport = []() -> std::pair<std::optional<DataTools::Written>, QString> { return {std::nullopt, QStringLiteral("not wired")}; };
     demo = std::make_unique<DemoModeController>(DemoModeController::Dependencies{
         .items = [this] { return demoList; },
@@ -62,7 +69,13 @@ SettingsPanes::Dependencies Fixture::panes()
             done(count);
     };
     d.general.dataTools.tools = tools;
-    d.general.dataTools.chooseImportFile = [this](QWidget*) { return chosenFile; };
+    d.general.dataTools.chooseImportFile = [this](QWidget*, std::function<void(const QString&)> chosen) {
+        if (deferChoice)
+            pendingChoice = std::move(chosen);
+        else if (chosenFile)
+            chosen(*chosenFile);
+    };
+    d.general.dataTools.importer = importer.get();
     d.general.dataTools.linkPreviews = nullptr;
     d.general.demoTools.controller = demo.get();
     d.general.demoTools.currentAppearance = [this] { return appearance; };

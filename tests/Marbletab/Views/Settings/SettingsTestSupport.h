@@ -4,7 +4,9 @@
 #include "FakeHotKeys.h"
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/SnippetManager.h"
+#include "Marbletab/Persistence/StorageManager.h"
 #include "Marbletab/Services/DemoMode/DemoModeController.h"
+#include "Marbletab/Services/HistoryImport.h"
 #include "Marbletab/Views/Settings/SettingsPanes.h"
 #include "Marbletab/Views/Settings/SettingsRouter.h"
 #include "Platform/UserDefaults.h"
@@ -52,9 +54,15 @@ struct Fixture {
     std::function<void(std::optional<qint64>)> pendingCount;
     QList<QDateTime> cutoffs;
 
-    // The data tools.
+    // The data tools: the file the chooser picks at once, or, with `deferChoice`, the chooser's
+    // answer held back in `pendingChoice`; an importer that reads `importedFile` from any path
+    // (nothing when unset) and merges it into the fixture's store a record a slice.
     std::optional<QString> chosenFile;
+    bool deferChoice = false;
+    std::function<void(const QString&)> pendingChoice;
+    std::optional<ClipboardExport> importedFile;
     DataTools::Dependencies tools;
+    std::unique_ptr<HistoryImport> importer;
 
     // The About tab.
     int helpOpened = 0;
@@ -74,6 +82,7 @@ struct Fixture {
     int saveFailures = 0;
     PersistenceSaveRecovery recovery{{}, [this](platform::ModelContext&) { ++saveFailures; }};
     SnippetManager library{&container->mainContext(), &recovery};
+    StorageManager history{&container->mainContext(), &recovery};
 
     // The running applications the excluded-apps picker lists.
     std::vector<platform::RunningApp> runningApps;
