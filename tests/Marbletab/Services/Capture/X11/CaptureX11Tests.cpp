@@ -441,13 +441,14 @@ TEST_F(CaptureX11, BadInputNeitherCrashesNorHangs)
 {
     QElapsedTimer timer;
 
-    // 50 MB of text: captured whole (text has no cap).
+    // 50 MB of text: captured whole (text has no cap). The ceilings leave room for the sanitizer
+    // build on a busy machine, where these two take tens of seconds; the figures are recorded.
     QByteArray big(50 * 1024 * 1024, 'a');
     for (qsizetype i = 80; i < big.size(); i += 81)
         big[i] = '\n';
     timer.start();
     auto bigText = xclipOffer(big, QStringLiteral("UTF8_STRING"));
-    pollUntil([&] { return !m->items().empty(); }, 60000);
+    pollUntil([&] { return !m->items().empty(); }, 180000);
     RecordProperty("capture_50MB_text_ms", QString::number(timer.elapsed()).toStdString());
     ASSERT_EQ(m->items().size(), 1u);
     EXPECT_EQ(m->items()[0]->content().size(), big.size());
@@ -455,7 +456,7 @@ TEST_F(CaptureX11, BadInputNeitherCrashesNorHangs)
     // A 40-megapixel image.
     timer.start();
     auto huge = xclipOffer(samplePng(8000, 5000), QStringLiteral("image/png"));
-    pollUntil([&] { return m->items().size() == 2; }, 60000);
+    pollUntil([&] { return m->items().size() == 2; }, 180000);
     RecordProperty("capture_40MP_image_ms", QString::number(timer.elapsed()).toStdString());
     ASSERT_EQ(m->items().size(), 2u);
     EXPECT_EQ(m->items()[0]->content(), QStringLiteral("[Image 8000x5000]"));
