@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Overlay/ContentView.h"
 
 #include "Chordwell/ShortcutStore.h"
+#include "Lanternpage/Integration/LanternpageCommands.h"
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Services/PasteFeedbackPresenter.h"
@@ -1353,6 +1354,7 @@ MoreMenuModel ContentView::moreMenu() const
     in.allowQuit = settings_.allowQuit();
     in.isPasteQueueActive = d_.isPasteQueueActive();
     in.settingsShortcut = shortcutText(TovanShortcutAction::openSettings);
+    in.helpShortcut = lanternpage::LanternpageCommands::shortcut().toString(QKeySequence::NativeText);
     MoreMenuModel model = MoreMenuModel::make(in);
     for (MoreMenuModel::Entry& entry : model.entries)
         entry.enabled = entry.enabled && canPerform(entry.command);
