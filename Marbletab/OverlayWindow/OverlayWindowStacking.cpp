@@ -26,9 +26,14 @@ OverlayWindowStacking::OverlayWindowStacking(QWidget* overlay, std::function<voi
     qApp->installEventFilter(this);
     reclaim_.setSingleShot(true);
     reclaim_.setInterval(kReclaimMs);
+    // The application without the keyboard a moment later, not just between two of its windows.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
-        if (!focus && reclaim_.isActive())
-            takeKeyboardBack();
+        if (focus || !reclaim_.isActive())
+            return;
+        QTimer::singleShot(kFocusSettleMs, this, [this] {
+            if (!QGuiApplication::focusWindow() && reclaim_.isActive())
+                takeKeyboardBack();
+        });
     });
 }
 
@@ -71,7 +76,11 @@ bool OverlayWindowStacking::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (type == QEvent::Hide)
         windowHidden(window);
-    else if (overlay_->isVisible())
+    else if (!overlay_->isVisible())
+        return false;
+    else if (type == QEvent::WindowActivate && reclaim_.isActive() && !isLifted(window))
+        takeKeyboardBack(); // the window manager handing the keyboard on, not the user
+    else
         lift(window);
     return false;
 }
@@ -80,21 +89,26 @@ void OverlayWindowStacking::lift(QWidget* window)
 {
     // Shown, the window is mapped floating; brought forward, it moves up to the floating
     // windows. Raised after that, it lies above the overlay.
+    // Another window comes up over the overlay: the keyboard is its now.
+    reclaim_.stop();
     window->winId();
     setFloating(window, true);
     window->raise();
+    if (!isLifted(window))
+        lifted_.push_back(window);
+}
+
+bool OverlayWindowStacking::isLifted(const QWidget* window) const
+{
     for (const QPointer<QWidget>& known : lifted_)
         if (known == window)
-            return;
-    lifted_.push_back(window);
+            return true;
+    return false;
 }
 
 void OverlayWindowStacking::windowHidden(QWidget* window)
 {
-    bool wasLifted = false;
-    for (const QPointer<QWidget>& known : lifted_)
-        wasLifted = wasLifted || known == window;
-    if (!wasLifted)
+    if (!isLifted(window))
         return;
     // Once the window is gone: the window manager gives the keyboard to whatever lies below,
     // which is not the overlay (it takes no focus it is not asked to take), and may do so after

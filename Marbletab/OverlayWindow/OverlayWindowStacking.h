@@ -14,7 +14,8 @@ class QWidget;
 // dialogs and message boxes alike, through one application-wide watch instead of a fix per
 // window. Such a window floats too, for as long as the overlay is up; brought forward while the
 // overlay is up, it floats as well. When the last of them closes with the overlay still up, the
-// overlay takes the keyboard back, so no key goes to the application behind. Main thread only.
+// overlay takes the keyboard back, so no key goes to the application behind: also from another
+// window of ours that the window manager activates in its place. Main thread only.
 class OverlayWindowStacking : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +36,7 @@ protected:
 
 private:
     void lift(QWidget* window);
+    bool isLifted(const QWidget* window) const;
     void windowHidden(QWidget* window);
     void takeKeyboardBack();
     // Each window back to the level it asked for itself.
@@ -43,6 +45,7 @@ private:
     // How long after such a window closed a focus loss is the window manager's doing (it hands the
     // keyboard on to another application, sometimes only after the overlay took it).
     static constexpr int kReclaimMs = 2000;
+    static constexpr int kFocusSettleMs = 150;
 
     QPointer<QWidget> overlay_;
     std::function<void()> takeKeyboard_;

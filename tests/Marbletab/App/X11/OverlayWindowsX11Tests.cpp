@@ -5,6 +5,7 @@
 // in every window that offers it; keys close windows as the desktop's do; Return and the arrows
 // do what the sheets' buttons promise. Keys and clicks come from XTest; where a click needs a place
 // on screen, the place is read from the accessibility tree.
+#include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Models/SmartList.h"
 #include "Marbletab/Models/Snippet.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
@@ -16,6 +17,7 @@
 #include "support/TovanProcess.h"
 
 #include <QDBusConnection>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -37,6 +39,20 @@ std::vector<std::shared_ptr<Model>> stored()
 {
     platform::ModelContainer container(ModelContainerProvider::schema(), ModelContainerProvider::storeURL());
     return container.mainContext().fetch(platform::FetchDescriptor<Model>{});
+}
+
+// The history tovan finds at its launch, oldest first: written before it starts, so no copy
+// waits for the store while the test reads it.
+void seedHistory(std::initializer_list<const char*> texts)
+{
+    platform::ModelContainer container(ModelContainerProvider::schema(), ModelContainerProvider::storeURL());
+    QDateTime time = QDateTime::currentDateTimeUtc().addSecs(-600);
+    for (const char* text : texts) {
+        container.mainContext().insert(
+            std::make_shared<ClipboardItem>(QUuid::createUuid(), QString::fromUtf8(text), ContentType::text, time));
+        time = time.addSecs(1);
+    }
+    container.mainContext().save();
 }
 
 // One plain snippet in the store before the first launch (the built-in ones are only seeded into
@@ -62,13 +78,14 @@ protected:
     // target in front.
     void launch(bool returningUser = true)
     {
-        if (returningUser)
+        if (returningUser) {
             platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("hasCompletedWelcome"), true);
+            seedHistory({"alpha first copy", "beta second copy", "gamma third copy"});
+        }
         tovan_ = std::make_unique<TovanProcess>();
         ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
         if (!returningUser)
             return;
-        ASSERT_TRUE(copyIntoHistory({"alpha first copy", "beta second copy", "gamma third copy"}, xclip_)) << log();
         target_ = startTarget(QStringLiteral("OverlayWindowsTarget"));
         ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); })) << "the target never got the focus";
         ASSERT_TRUE(moveTo(QPoint(640, 200)));
@@ -78,7 +95,6 @@ protected:
     {
         target_.reset();
         tovan_.reset();
-        xclip_.reset();
         setAccessibilityEnabled(false);
     }
 
@@ -160,7 +176,6 @@ protected:
 
     std::unique_ptr<TovanProcess> tovan_;
     std::unique_ptr<Helper> target_;
-    std::unique_ptr<Helper> xclip_;
     AccessibilityTree tree_;
 };
 
@@ -280,7 +295,7 @@ TEST_F(OverlayWindows, KeysCloseWindowsAsTheDesktopsDo)
         const QString title = QStringLiteral("^") + QString::fromUtf8(c.title);
         openOverlay();
         ASSERT_TRUE(c.open());
-        ASSERT_TRUE(windowWithKeyboard(title)) << "active: " << activeWindowName().toStdString();
+        ASSERT_TRUE(windowWithKeyboard(title)) << "active: " << activeWindowName().toStdString() << "\n" << log();
         ASSERT_TRUE(key(QString::fromUtf8(c.closeKey)));
         EXPECT_TRUE(isGone(title)) << c.closeKey << " left it open; " << windows();
     }
@@ -354,4 +369,59 @@ TEST_F(OverlayWindows, ReturnAndTheArrowsDoWhatTheSheetsPromise)
     ASSERT_TRUE(click(QStringLiteral("Text"), QStringLiteral("check box")));
     ASSERT_TRUE(click(QStringLiteral("Delete %1").arg(before)));
     EXPECT_TRUE(waitUntil([] { return historyCount() == 0; })) << log();
+}
+
+TEST_F(OverlayWindows, AfterARowLeavesTheSurfaceTheHighlightAndTheNextCommandAreOnItsNeighbour)
+{
+    launch();
+    openOverlay();
+    // Only the selection is highlighted: the pointer rests away from the overlay.
+    ASSERT_TRUE(moveTo(QPoint(1275, 795)));
+    const bool reversed = tovan_->log().contains(QStringLiteral("reversed=yes"));
+    // Where the highlighted row is drawn, from 0 (the list's top) to 1 (its bottom): the rows' left
+    // margin shows the list's background, apart from the highlighted row's fill.
+    const auto highlight = [&]() -> std::optional<double> {
+        const std::optional<QRect> list =
+            tree_.findInActiveWindow(tovan_->pid(), QStringLiteral("Clipboard history"));
+        if (!list)
+            return std::nullopt;
+        const QImage column =
+            QGuiApplication::primaryScreen()->grabWindow(0, list->left() + 14, list->top(), 1, list->height()).toImage();
+        QHash<QRgb, QList<int>> rows;
+        for (int y = 0; y < column.height(); ++y)
+            rows[column.pixel(0, y)] << y;
+        QList<QList<int>> runs = rows.values();
+        std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+        if (runs.size() < 2 || runs[1].size() < 20)
+            return std::nullopt;
+        return (runs[1].front() + runs[1].back()) / 2.0 / column.height();
+    };
+    // Three rows: the newest, highlighted, lies at the top (at the bottom in a bottom-up list).
+    std::optional<double> at;
+    ASSERT_TRUE(waitUntil([&] { return (at = highlight()) && (reversed ? *at > 0.66 : *at < 0.33); }))
+        << "highlight at " << at.value_or(-1);
+    // The middle row, saved away: it leaves the list, and its neighbour takes its place.
+    ASSERT_TRUE(key(reversed ? QStringLiteral("Up") : QStringLiteral("Down")));
+    ASSERT_TRUE(waitUntil([&] { return (at = highlight()) && *at > 0.33 && *at < 0.66; })) << "highlight at " << at.value_or(-1);
+    ASSERT_TRUE(key(QStringLiteral("ctrl+s")));
+    ASSERT_TRUE(waitUntil([] {
+        for (const auto& item : stored<ClipboardItem>())
+            if (item->content() == QStringLiteral("beta second copy"))
+                return item->isPinned();
+        return false;
+    })) << log();
+    // Two rows left: the one below the saved row (the older; the newer in a bottom-up list) is
+    // highlighted, and the next command acts on it.
+    const QString neighbour = reversed ? QStringLiteral("gamma third copy") : QStringLiteral("alpha first copy");
+    EXPECT_TRUE(waitUntil([&] { return (at = highlight()) && *at > 0.5; })) << "highlight at " << at.value_or(-1);
+    ASSERT_TRUE(key(QStringLiteral("ctrl+t")));
+    ASSERT_TRUE(windowWithKeyboard(QStringLiteral("^Add Tag")));
+    ASSERT_TRUE(typeText(QStringLiteral("red")));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    EXPECT_TRUE(waitUntil([&] {
+        for (const auto& item : stored<ClipboardItem>())
+            if (item->tags().contains(QStringLiteral("red")))
+                return item->content() == neighbour;
+        return false;
+    })) << log();
 }
