@@ -6,6 +6,9 @@
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace chordwell {
 
@@ -67,6 +70,58 @@ std::optional<QString> RecordingTextField::flagsDisplay(ModifierFlags modifiers,
     return symbols(modifiers) + QStringLiteral("...");
 }
 
+QFont RecordingTextField::hintFont() const
+{
+    QFont hint = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    hint.setPointSizeF(font().pointSizeF());
+    hint.setItalic(true);
+    return hint;
+}
+
+QRect RecordingTextField::textArea() const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    // QLineEdit keeps 2 pixels between its contents and the text on either side.
+    return style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins())
+        .adjusted(2, 0, -2, 0);
+}
+
+int RecordingTextField::wholeTextWidth() const
+{
+    const int text = hasCandidate_
+        ? fontMetrics().horizontalAdvance(candidateText_) + QFontMetrics(hintFont()).horizontalAdvance(saveHint())
+        : fontMetrics().horizontalAdvance(this->text());
+    // Whatever the frame and margins take around the text area.
+    return text + width() - textArea().width() + 1;
+}
+
+QSize RecordingTextField::sizeHint() const
+{
+    return {wholeTextWidth(), QLineEdit::sizeHint().height()};
+}
+
+void RecordingTextField::paintEvent(QPaintEvent* event)
+{
+    if (!hasCandidate_) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    const QRect area = textArea();
+    painter.setClipRect(area);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.setFont(font());
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, candidateText_);
+    QRect hint = area;
+    hint.setLeft(area.left() + fontMetrics().horizontalAdvance(candidateText_));
+    painter.setFont(hintFont());
+    painter.drawText(hint, Qt::AlignLeft | Qt::AlignVCenter, saveHint());
+}
+
 bool RecordingTextField::event(QEvent* event)
 {
     // Claimed before any shortcut of the window sees it, and Tab before focus moves.
@@ -114,6 +169,7 @@ void RecordingTextField::showModifiers(ModifierFlags modifiers)
                                                                          : palette().color(QPalette::PlaceholderText));
     setPalette(p);
     setText(*text);
+    updateGeometry();
 }
 
 void RecordingTextField::capture(const KeyEventValue& event)
@@ -126,9 +182,11 @@ void RecordingTextField::capture(const KeyEventValue& event)
     QPalette p = palette();
     p.setColor(QPalette::Text, candidateGreen(p));
     setPalette(p);
-    setText(shortcut.displayName + saveHint());
-    setCursorPosition(0); // a narrow field shows the combination, and the hint as far as it fits
+    candidateText_ = shortcut.displayName;
     hasCandidate_ = true;
+    setText(shortcut.displayName + saveHint());
+    setCursorPosition(0);
+    updateGeometry();
     if (onKeyRecorded)
         onKeyRecorded(shortcut);
 }

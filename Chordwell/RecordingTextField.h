@@ -35,19 +35,30 @@ public:
     // The hint after a candidate: "  —  Save or " and the Return key's name.
     static QString saveHint();
 
+    // The width that shows the whole text: the candidate and its hint, or the prompt.
+    int wholeTextWidth() const;
+    QSize sizeHint() const override;
+
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // A candidate is drawn in the field's font, its hint after it in the interface font, italic.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void capture(const KeyEventValue& event);
     void complete(bool commit);
     void showModifiers(ModifierFlags modifiers);
 
+    QFont hintFont() const;
+    // The text area, as QLineEdit lays it out.
+    QRect textArea() const;
+
     bool didComplete_ = false;
     bool hasCandidate_ = false;
+    QString candidateText_;
 };
 
 } // namespace chordwell

@@ -103,6 +103,13 @@ public:
         setRefusal(std::nullopt);
     }
 
+    // Whether resetAll() would change anything: a shortcut differs from its default, or a
+    // refusal is shown.
+    bool canResetAll() const
+    {
+        return refusal_.has_value() || store_.shortcuts() != ShortcutStore<A>::defaultShortcuts();
+    }
+
     Binding<CustomKeyboardShortcut> binding(A action)
     {
         return {[this, action] { return store_.shortcut(action); },

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace chordwell {
 
 ShortcutRecorder::ShortcutRecorder(Binding<CustomKeyboardShortcut> shortcut, const QString& title,
@@ -34,6 +36,10 @@ ShortcutRecorder::ShortcutRecorder(Binding<CustomKeyboardShortcut> shortcut, con
         b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
         layout->addWidget(b);
     }
+    // A click on Save or Cancel must not take the focus from the field: losing it cancels the
+    // recording before the click lands.
+    save_->setFocusPolicy(Qt::TabFocus);
+    cancel_->setFocusPolicy(Qt::TabFocus);
     button_->setAccessibleName(title);
 
     connect(button_, &QPushButton::clicked, this, &ShortcutRecorder::startRecording);
@@ -66,6 +72,25 @@ void ShortcutRecorder::refresh()
     clear_->setVisible(!recording);
     clear_->setEnabled(!current.isUnbound());
     save_->setEnabled(candidate_ && (!callbacks_.isCommitEnabled || callbacks_.isCommitEnabled(*candidate_)));
+    fitTitle();
+}
+
+void ShortcutRecorder::fitTitle()
+{
+    int title = titleWidth;
+    if (field_) {
+        // Everything but the title and the field (margins, spacing, buttons) keeps its width.
+        const int others = width() - title_->width() - field_->width();
+        title = std::clamp(width() - others - field_->wholeTextWidth(), narrowTitleWidth, titleWidth);
+    }
+    if (title != title_->width() || title_->minimumWidth() != title)
+        title_->setFixedWidth(title);
+}
+
+void ShortcutRecorder::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitTitle();
 }
 
 void ShortcutRecorder::startRecording()

@@ -32,6 +32,8 @@ public:
     };
 
     static constexpr int titleWidth = 180;
+    // The title's narrowest width, wrapped, while a recording needs the room for its field.
+    static constexpr int narrowTitleWidth = 64;
     static constexpr int spacing = 8;
 
     ShortcutRecorder(Binding<CustomKeyboardShortcut> shortcut, const QString& title, Callbacks callbacks,
@@ -59,8 +61,11 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The title narrows while the field needs the room to show its whole text.
+    void fitTitle();
     void fieldCompleted(RecordingTextField* field, bool commit);
     void setCandidate(const CustomKeyboardShortcut& shortcut);
     void endRecording();

@@ -3,6 +3,7 @@
 #include "Lanternpage/Window/HelpWindowController.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 
 namespace lanternpage::LanternpageCommands {
@@ -12,10 +13,15 @@ QString title(const HelpContent& content, const std::optional<QString>& appName)
     return appName ? *appName + QStringLiteral(" Help") : content.windowTitle;
 }
 
+QKeySequence shortcut()
+{
+    return QKeySequence(QStringLiteral("Ctrl+?"));
+}
+
 QAction* makeAction(const HelpContent& content, const std::optional<QString>& appName, QObject* parent)
 {
     auto* action = new QAction(title(content, appName), parent);
-    action->setShortcut(QKeySequence(QStringLiteral("Ctrl+?")));
+    action->setShortcut(shortcut());
     action->setShortcutContext(Qt::ApplicationShortcut);
     QObject::connect(action, &QAction::triggered, action, [content] { HelpWindowController::showHelp(content); });
     return action;

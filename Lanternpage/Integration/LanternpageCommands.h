@@ -7,6 +7,7 @@
 #include <optional>
 
 class QAction;
+class QKeySequence;
 class QMenu;
 class QObject;
 
@@ -18,6 +19,8 @@ namespace LanternpageCommands {
 
 // The name followed by " Help"; without a name, the content's window title.
 QString title(const HelpContent& content, const std::optional<QString>& appName);
+// Ctrl+?.
+QKeySequence shortcut();
 // A new action (owned by `parent`); its shortcut works in every window of the application.
 QAction* makeAction(const HelpContent& content, const std::optional<QString>& appName, QObject* parent);
 // Adds that action at the end of `menu`; nothing without a menu.

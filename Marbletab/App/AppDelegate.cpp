@@ -111,7 +111,7 @@ AppDelegate::Dependencies AppDelegate::Dependencies::live()
     d.makeOverlay = [](AppDelegate& delegate) -> std::unique_ptr<OverlayController> {
         OverlayEnvironment environment = OverlayEnvironment::live();
         environment.makeRootView = [&delegate](OverlayController& overlay) {
-            return new ContentView(overlay, nullptr, UserDefaults::standard(), ContentViewWiring::dependencies(delegate));
+            return ContentViewWiring::makeRootView(overlay, ContentViewWiring::dependencies(delegate));
         };
         return std::make_unique<OverlayWindowController>(std::move(environment), OverlayDependencies::live());
     };

@@ -10,6 +10,7 @@
 #include "Marbletab/Views/Library/SmartListManagementView.h"
 #include "Marbletab/Views/Library/SnippetsView.h"
 #include "Marbletab/Views/Statistics/AnalyticsWindowController.h"
+#include "Platform/UserDefaults.h"
 
 namespace ContentViewWiring {
 
@@ -26,18 +27,14 @@ ContentView::Dependencies dependencies(AppDelegate& delegate)
             return store->shortcut(action);
         return chordwell::ShortcutActionTraits<TovanShortcutAction>::defaultShortcut(action);
     };
-    d.openHelp = [&delegate] {
-        delegate.closeOverlay();
-        TovanHelp::show();
-    };
+    // Help and the statistics open above the overlay, which stays; the settings window takes
+    // its place.
+    d.openHelp = [] { TovanHelp::show(); };
     d.openSettings = [&delegate] { SettingsWindowWiring::open(delegate); };
     // Format presets live on the Privacy & Rules tab.
     d.openPresetSettings = [&delegate] { SettingsWindowWiring::open(delegate, QStringLiteral("presets.section")); };
     d.showWelcome = [&delegate] { delegate.showWelcome(); };
-    d.showAnalytics = [&delegate] {
-        delegate.closeOverlay();
-        AnalyticsWindowController::shared().show();
-    };
+    d.showAnalytics = [] { AnalyticsWindowController::shared().show(); };
     d.checkForUpdates = [](QWidget* window) { UpdaterController::shared().checkForUpdates(window); };
     d.restart = [] { AppRestartManager::restartApp(); };
     d.quit = [] { AppRestartManager::quit(); };
@@ -47,6 +44,13 @@ ContentView::Dependencies dependencies(AppDelegate& delegate)
     d.presentSnippets = [](QWidget* parent) -> QWidget* { return SnippetsView::present(parent); };
     d.presentSmartListManagement = [](QWidget* parent) -> QWidget* { return SmartListManagementView::present(parent); };
     return d;
+}
+
+ContentView* makeRootView(OverlayController& overlay, ContentView::Dependencies dependencies)
+{
+    auto* view = new ContentView(overlay, nullptr, platform::UserDefaults::standard(), std::move(dependencies));
+    view->addAction(TovanHelp::action());
+    return view;
 }
 
 } // namespace ContentViewWiring

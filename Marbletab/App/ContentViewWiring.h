@@ -11,5 +11,7 @@ class AppDelegate;
 namespace ContentViewWiring {
 
 ContentView::Dependencies dependencies(AppDelegate& delegate);
+// The root view over `overlay` with those entries, offering the application's help command.
+ContentView* makeRootView(OverlayController& overlay, ContentView::Dependencies dependencies);
 
 } // namespace ContentViewWiring

@@ -8,8 +8,10 @@
 #include "Marbletab/Models/TovanShortcutAction.h"
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Common/WindowCloseKeys.h"
 
 #include <QAction>
+#include <QApplication>
 
 // Qt's resource initialiser lives outside any namespace.
 static void initHelpResources()
@@ -79,19 +81,41 @@ const HelpContent& content()
     return built;
 }
 
-void show(const std::optional<QString>& topicID)
+namespace {
+
+// The help window in Tovan's look, with the keys of a window of its kind: set up before any way
+// into it opens it.
+void styleHelpWindow()
 {
     static const bool styled = [] {
         HelpWindowController::Dependencies d = HelpWindowController::Dependencies::live();
         d.decorate = [](QWidget* view) -> QWidget* {
             auto* themed = new ThemedContainer(ThemeManager::shared(), view);
-            themed->addAction(LanternpageCommands::makeAction(content(), QStringLiteral("Tovan"), themed));
+            themed->addAction(action());
+            WindowCloseKeys::install(themed, WindowCloseKeys::Escape::closesWindow);
             return themed;
         };
         HelpWindowController::shared().setDependencies(std::move(d));
         return true;
     }();
     Q_UNUSED(styled);
+}
+
+} // namespace
+
+QAction* action()
+{
+    static QAction* const help = [] {
+        QAction* made = LanternpageCommands::makeAction(content(), QStringLiteral("Tovan"), qApp);
+        styleHelpWindow();
+        return made;
+    }();
+    return help;
+}
+
+void show(const std::optional<QString>& topicID)
+{
+    styleHelpWindow();
     HelpWindowController::showHelp(content(), topicID);
 }
 

@@ -37,11 +37,8 @@ void UpdaterController::checkForUpdates(QWidget* window)
         message_ = makeMessage().release();
         message_->setAttribute(Qt::WA_DeleteOnClose);
     }
-    if (message_->parentWidget() != window) {
-        Qt::WindowFlags flags = message_->windowFlags();
-        flags.setFlag(Qt::WindowStaysOnTopHint, window != nullptr);
-        message_->setParent(window, flags);
-    }
+    if (message_->parentWidget() != window)
+        message_->setParent(window, message_->windowFlags());
     message_->show();
     message_->raise();
     message_->activateWindow();

@@ -20,8 +20,7 @@ public:
     bool canCheckForUpdates() const { return canCheckForUpdates_; }
 
     // "Check for Updates…": shows where updates come from (one message at a time, not modal),
-    // over `window` when one is given: the overlay floats above other windows, and a message
-    // beneath it would take the keyboard unseen.
+    // over `window` when one is given.
     void checkForUpdates(QWidget* window = nullptr);
     QMessageBox* message() const { return message_; }
 

@@ -1,13 +1,11 @@
 #include "Marbletab/App/WelcomeWiring.h"
 
-#include "Lanternpage/Integration/LanternpageCommands.h"
 #include "Marbletab/App/AppDelegate.h"
 #include "Marbletab/App/TovanHelp.h"
 #include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/WindowSystem.h"
 
-#include <QAction>
 #include <QSystemTrayIcon>
 
 namespace WelcomeWiring {
@@ -40,9 +38,7 @@ WelcomeWindowController::Dependencies dependencies()
     d.view.openHelp = [] { TovanHelp::show(QStringLiteral("welcome")); };
     d.coordinator = &WelcomePresentationCoordinator::shared();
     d.activate = &platform::WindowSystem::bringToFront;
-    d.prepareWindow = [](QWidget* window) {
-        window->addAction(lanternpage::LanternpageCommands::makeAction(TovanHelp::content(), QStringLiteral("Tovan"), window));
-    };
+    d.prepareWindow = [](QWidget* window) { window->addAction(TovanHelp::action()); };
     return d;
 }
 

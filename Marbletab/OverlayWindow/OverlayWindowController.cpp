@@ -90,14 +90,9 @@ void OverlayWindowController::setupOverlayPanel()
             [this](QMouseEvent* event) { sizing_.beginOverlayDrag(overlayPanel_, *event); });
     connect(&panel, &OverlayPanel::sheetEnded, this, [this] {
         sizing_.windowDidEndSheet();
-        // The window manager gives the keyboard to whatever lies below a closed dialog, which
-        // need not be the overlay still on screen: it takes it back, with the control that had it.
-        // Until it has it, a focus loss is the one of the sheet's end, as after a show.
-        if (overlayPanel_ && overlayPanel_->isVisible()) {
-            sizing_.state().lastShowTime = env_.uptime();
-            overlayPanel_->orderFront(true);
-        }
+        takeKeyboardBack();
     });
+    stacking_ = std::make_unique<OverlayWindowStacking>(&panel, [this] { takeKeyboardBack(); });
 
     // The queue model reaches its panel through us.
     PasteQueueManager::Dependencies queueDependencies = env_.pasteQueue->dependencies();
@@ -124,6 +119,17 @@ void OverlayWindowController::setupOverlayPanel()
     });
     observeNotifications();
     applyBackdrops();
+}
+
+void OverlayWindowController::takeKeyboardBack()
+{
+    // The window manager gives the keyboard to whatever lies below a closed window, which need
+    // not be the overlay still on screen: it takes it back, with the control that had it. Until it
+    // has it, a focus loss is the one of that window's end, as after a show.
+    if (overlayPanel_ && overlayPanel_->isVisible()) {
+        sizing_.state().lastShowTime = env_.uptime();
+        overlayPanel_->orderFront(true);
+    }
 }
 
 void OverlayWindowController::observeNotifications()
@@ -311,6 +317,8 @@ void OverlayWindowController::activeSpaceDidChange()
 
 void OverlayWindowController::handleOutsideClick()
 {
+    if (stacking_)
+        stacking_->userWentElsewhere();
     if (overlayPanel_ && overlayPanel_->isVisible() && !deps_.keepOpen())
         closeOverlay();
 }

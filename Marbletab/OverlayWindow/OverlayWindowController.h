@@ -5,6 +5,7 @@
 #include "Marbletab/OverlayWindow/OverlayEnvironment.h"
 #include "Marbletab/OverlayWindow/OverlayPlacement.h"
 #include "Marbletab/OverlayWindow/OverlaySizing.h"
+#include "Marbletab/OverlayWindow/OverlayWindowStacking.h"
 #include "Marbletab/OverlayWindow/PasteQueuePanelController.h"
 #include "Marbletab/OverlayWindow/QuickLookController.h"
 #include "Marbletab/Services/OverlayPasteSession.h"
@@ -74,6 +75,7 @@ public:
     OverlaySizing& sizing() { return sizing_; }
     PasteQueuePanelController& pasteQueuePanel() { return pasteQueuePanel_; }
     QuickLookController& quickLook() { return quickLook_; }
+    OverlayWindowStacking* stacking() const { return stacking_.get(); }
     EventMonitor* eventMonitor() const { return eventMonitor_.get(); }
     const OverlayDependencies& dependencies() const { return deps_; }
 
@@ -85,6 +87,8 @@ private:
     void moveToLateCaret(const QRectF& caret);
     // Panel and sheet to the front, the sheet with the keyboard.
     void frontSheet();
+    // A sheet or a window above the overlay closed while it is up: the keyboard comes back here.
+    void takeKeyboardBack();
     void observeNotifications();
 
     OverlayEnvironment env_;
@@ -96,6 +100,7 @@ private:
     PasteQueuePanelController pasteQueuePanel_;
     QuickLookController quickLook_;
     std::unique_ptr<EventMonitor> eventMonitor_;
+    std::unique_ptr<OverlayWindowStacking> stacking_;
     // Counts the showings: a late caret belongs to the showing that asked for it.
     quint64 showings_ = 0;
 };

@@ -84,9 +84,11 @@ void PasteQueuePanelController::engagePasteQueueKeyboard()
     if (!front || deps_.isSelf(*front))
         front = hooks_.pasteTarget();
     keyboardReturnTarget_ = front;
-    hooks_.closeOverlay();
+    // The panel asks for the keyboard before the overlay goes: the window manager then has no
+    // focus to hand on when the overlay is unmapped, and the first Space reaches the panel.
     panel_->setKeyboardModeEngaged(true);
     panel_->orderFront(true);
+    hooks_.closeOverlay();
 }
 
 void PasteQueuePanelController::pasteQueueHUDDidBecomeKey()

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 using namespace chordwell;
@@ -204,6 +205,33 @@ TEST_F(ShortcutRecorderTest, HidingTheRecorderEndsTheRecording)
     h.window.hide();
     EXPECT_FALSE(h.recorder->isRecording());
     EXPECT_EQ(h.recordingReports, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ShortcutRecorderTest, APointerClickOnSaveOrCancelEndsTheRecordingAsTheButtonSays)
+{
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "Save" : "Cancel");
+        RecorderHarness h;
+        // As wide as a row of the keyboard settings in their window's first size.
+        h.window.resize(500, 80);
+        h.window.show();
+        h.window.activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return h.window.isActiveWindow(); }));
+        RecordingTextField* field = h.start();
+        ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+        press(field, Qt::Key_K, k, Qt::ControlModifier | Qt::ShiftModifier);
+        // The title makes room, so the candidate and its hint show whole.
+        EXPECT_TRUE(waitUntil([&] { return field->width() >= field->wholeTextWidth(); }))
+            << "the field shows \"" << field->text().toStdString() << "\" in " << field->width() << " of "
+            << field->wholeTextWidth() << " pixels";
+
+        // The press goes through the application's focus handling, as the pointer's would.
+        QPushButton* button = save ? h.recorder->saveButton() : h.recorder->cancelButton();
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_FALSE(h.recorder->isRecording());
+        EXPECT_EQ(h.writes, save ? 1 : 0);
+        EXPECT_EQ(h.stored, save ? key(40, command | shift) : key(9, control | shift));
+    }
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Themes/SymbolImage.h"
+#include "Marbletab/Views/Common/DestructiveButton.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Library/ChoiceStrip.h"
@@ -243,7 +244,7 @@ QWidget* GroupManagementView::makeActiveRow(const GroupManagementModel::GroupPtr
     keep->setToolTip(QStringLiteral("Delete the group; move its items into Saved so they're kept").toHtmlEscaped());
     auto* remove = LibraryWidgets::button(QStringLiteral("Delete Items"), widget);
     remove->setToolTip(QStringLiteral("Delete the group and its items").toHtmlEscaped());
-    LibraryWidgets::makeDestructive(remove, theme.danger.resolved());
+    DestructiveButton::tint(remove, theme.danger.resolved());
     auto* cancel = LibraryWidgets::button(QStringLiteral("Cancel"), widget);
     connect(keep, &QPushButton::clicked, this, [this, weak] {
         if (const auto target = weak.lock())

@@ -2,11 +2,10 @@
 
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Common/WindowCloseKeys.h"
 #include "Marbletab/Views/Common/WindowPresenter.h"
 #include "Marbletab/Views/Library/GroupManagementView.h"
-#include "Marbletab/Views/Library/LibraryWidgets.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -49,7 +48,6 @@ GroupManagementWindowController::Dependencies GroupManagementWindowController::D
     Dependencies d;
     d.model = &GroupManagementModel::Dependencies::live;
     d.present = &WindowPresenter::present;
-    d.opener = [] { return QApplication::activeWindow(); };
     return d;
 }
 
@@ -105,12 +103,9 @@ void GroupManagementWindowController::show(int pendingAddCount, GroupCreated onG
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSizeConstraint(QLayout::SetFixedSize);
         layout->addWidget(new ThemedContainer(ThemeManager::shared(), view_));
+        WindowCloseKeys::install(window);
         window->adjustSize();
         window_ = window;
-        window->winId();
-        opener_ = d_.opener ? d_.opener() : nullptr;
-        if (opener_ && opener_->isVisible() && opener_->windowHandle())
-            window->windowHandle()->setTransientParent(opener_->windowHandle());
         if (QScreen* screen = window->screen())
             window->move(screen->availableGeometry().center() - window->rect().center());
     }
@@ -129,5 +124,4 @@ void GroupManagementWindowController::windowWillClose()
     request_ = Request();
     model_ = nullptr;
     window_.clear();
-    LibraryWidgets::giveKeyboardBack(std::exchange(opener_, nullptr));
 }

@@ -30,9 +30,6 @@ public:
         std::function<GroupManagementModel::Dependencies()> model;
         // Brings the window to the user (live: de-minimise, raise, activate).
         std::function<void(QWidget* window)> present;
-        // The window it is opened from (live: the active one): the new window stays above it,
-        // and gives the keyboard back to it on closing.
-        std::function<QWidget*()> opener;
 
         static Dependencies live();
     };
@@ -56,7 +53,6 @@ private:
 
     Dependencies d_;
     QPointer<QWidget> window_;
-    QPointer<QWidget> opener_;
     QPointer<GroupManagementView> view_;
     GroupManagementModel* model_ = nullptr;
     Request request_;

@@ -180,13 +180,6 @@ QPushButton* button(const QString& text, QWidget* parent)
     return button;
 }
 
-void makeDestructive(QPushButton* button, const QColor& danger)
-{
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, danger);
-    button->setPalette(palette);
-}
-
 QLabel* rowIcon(const QString& symbol, const QColor& tint, QWidget* parent)
 {
     auto* label = new QLabel(parent);

@@ -27,7 +27,6 @@ QLabel* caption(const QString& text, QWidget* parent);
 QWidget* divider(QWidget* parent);
 // A push button that never takes Return from the window's default button.
 QPushButton* button(const QString& text, QWidget* parent);
-void makeDestructive(QPushButton* button, const QColor& danger);
 // The tinted symbol of a group or list, in its 22-point frame.
 QLabel* rowIcon(const QString& symbol, const QColor& tint, QWidget* parent);
 

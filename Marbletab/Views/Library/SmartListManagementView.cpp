@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Library/SmartListManagementView.h"
 
 #include "Marbletab/Persistence/SnippetManager.h"
+#include "Marbletab/Views/Common/DestructiveButton.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Library/LibraryChoices.h"
 #include "Marbletab/Views/Library/LibraryRowDelegate.h"
@@ -66,8 +67,10 @@ SmartListManagementView::SmartListManagementView(Dependencies dependencies, QWid
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     doneButton_ = new QPushButton(QStringLiteral("Done"), this);
-    doneButton_->setDefault(true);
     connect(doneButton_, &QPushButton::clicked, this, &QDialog::accept);
+    // Return adds (or saves) the list being made, and does nothing while it has no name: it never
+    // closes the sheet over a list not yet stored.
+    builder_->primaryButton()->setDefault(true);
     bottom->addWidget(doneButton_);
     column->addLayout(bottom);
 
@@ -183,7 +186,7 @@ QWidget* SmartListManagementView::makeConfirmation(const SmartListForm::ListPtr&
     line->addWidget(name, 1);
     line->addWidget(LibraryWidgets::caption(QStringLiteral("Delete list?"), widget));
     auto* remove = LibraryWidgets::button(QStringLiteral("Delete"), widget);
-    LibraryWidgets::makeDestructive(remove, theme.danger.resolved());
+    DestructiveButton::tint(remove, theme.danger.resolved());
     auto* cancel = LibraryWidgets::button(QStringLiteral("Cancel"), widget);
     std::weak_ptr<SmartList> weak = list;
     connect(remove, &QPushButton::clicked, this, [this, weak] {

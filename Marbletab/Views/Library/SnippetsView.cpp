@@ -22,6 +22,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 SnippetsView::Dependencies SnippetsView::Dependencies::live()
 {
     Dependencies d;
@@ -69,6 +71,7 @@ SnippetsView::SnippetsView(Dependencies dependencies, QWidget* parent)
         searchText_ = text;
         refreshList();
     });
+    searchField_->installEventFilter(this);
     searchLayout->addWidget(searchField_, 1);
     auto* searchMargin = new QHBoxLayout;
     searchMargin->setContentsMargins(16, 0, 16, 0);
@@ -156,6 +159,16 @@ void SnippetsView::paintEvent(QPaintEvent*)
 
 bool SnippetsView::eventFilter(QObject* watched, QEvent* event)
 {
+    // Down from the search field goes on into the list, on its first row or the one after the
+    // row picked before.
+    if (watched == searchField_ && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && listModel_->rowCount() > 0) {
+        const int current = list_->currentIndex().row();
+        const int row = current < 0 ? 0 : std::min(current + 1, listModel_->rowCount() - 1);
+        list_->setFocus(Qt::TabFocusReason);
+        list_->setCurrentIndex(listModel_->index(row));
+        return true;
+    }
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Overlay/ContentView.h"
 
 #include "Chordwell/ShortcutStore.h"
+#include "Lanternpage/Integration/LanternpageCommands.h"
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Services/PasteFeedbackPresenter.h"
@@ -960,9 +961,9 @@ void ContentView::addToQueue()
     const ItemList targets = actionTargets();
     if (targets.empty())
         return;
+    // The overlay stays up: the next rows are queued from it too, and no key meant for it may
+    // land in the application behind.
     PasteQueueManager::shared().enqueue(QList<ItemPtr>(targets.begin(), targets.end()));
-    if (!settings_.keepOverlayOpen())
-        overlay_.closeOverlay();
 }
 
 void ContentView::copySelected()
@@ -1188,9 +1189,7 @@ ItemContextMenu* ContentView::itemContextMenu(const ItemPtr& item)
     a.openSplitCard = [this](const ItemPtr& target) { modal_->openSplitCard(target); };
     a.openAddTagSheet = [this](const ItemPtr& target) { openAddTagSheet(target); };
     a.undoDelete = [this] { undoDelete(); };
-    a.closeOverlay = [this] { overlay_.closeOverlay(); };
     a.autoPasteOnEnter = [this] { return settings_.autoPasteOnEnter(); };
-    a.keepOverlayOpen = [this] { return settings_.keepOverlayOpen(); };
     a.optionHeld = d_.isOptionHeld;
 
     auto* menu = new ItemContextMenu(ItemContextMenuModel::build(inputs), item, targets, std::move(a), this);
@@ -1353,6 +1352,7 @@ MoreMenuModel ContentView::moreMenu() const
     in.allowQuit = settings_.allowQuit();
     in.isPasteQueueActive = d_.isPasteQueueActive();
     in.settingsShortcut = shortcutText(TovanShortcutAction::openSettings);
+    in.helpShortcut = lanternpage::LanternpageCommands::shortcut().toString(QKeySequence::NativeText);
     MoreMenuModel model = MoreMenuModel::make(in);
     for (MoreMenuModel::Entry& entry : model.entries)
         entry.enabled = entry.enabled && canPerform(entry.command);

@@ -139,11 +139,7 @@ void ItemContextMenu::run(const Entry& entry)
         break;
     case Command::addToGroup: call(actions_.addToGroup, targets_, entry.groupID); break;
     case Command::newGroup: call(actions_.presentGroupManagement, targets_); break;
-    case Command::addToQueue:
-        call(actions_.enqueue, targets_);
-        if (!(actions_.keepOverlayOpen && actions_.keepOverlayOpen()))
-            call(actions_.closeOverlay);
-        break;
+    case Command::addToQueue: call(actions_.enqueue, targets_); break;
     case Command::splitIntoQueue: call(actions_.openSplitCard, item_); break;
     case Command::edit: call(actions_.edit, item_); break;
     case Command::newTag: call(actions_.openAddTagSheet, item_); break;

@@ -49,10 +49,8 @@ public:
         std::function<void(const ItemPtr& item)> openSplitCard;
         std::function<void(const ItemPtr& item)> openAddTagSheet;
         std::function<void()> undoDelete;
-        std::function<void()> closeOverlay;
         // Read when an entry is chosen.
         std::function<bool()> autoPasteOnEnter;
-        std::function<bool()> keepOverlayOpen;
         std::function<bool()> optionHeld;
 
         static Actions forViewModel(ClipboardViewModel& viewModel, PasteQueueManager& queue);

@@ -33,7 +33,9 @@ MoreMenuModel MoreMenuModel::make(const Inputs& in)
         e.push_back(entry(C::pasteQueue, QStringLiteral("Paste Queue…")));
         e.push_back(separator());
     }
-    e.push_back(entry(C::help, QStringLiteral("Tovan Help…")));
+    Entry help = entry(C::help, QStringLiteral("Tovan Help…"));
+    help.shortcut = in.helpShortcut;
+    e.push_back(help);
     Entry settings = entry(C::settings, QStringLiteral("Settings…"));
     settings.shortcut = in.settingsShortcut;
     e.push_back(settings);

@@ -39,6 +39,8 @@ struct MoreMenuModel {
         bool isPasteQueueActive = false;
         // The display of the settings shortcut (Ctrl+,).
         QString settingsShortcut;
+        // The display of the application's help command (Ctrl+?), which this entry also is.
+        QString helpShortcut;
     };
 
     std::vector<Entry> entries;

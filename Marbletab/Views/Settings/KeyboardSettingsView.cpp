@@ -123,6 +123,9 @@ KeyboardSettingsView::KeyboardSettingsView(Dependencies dependencies, SettingsRo
         });
         reset->addRow(resetAll_);
         layout->addWidget(reset);
+        connect(localBinder_, &ObservableObject::changed, this, &KeyboardSettingsView::refreshResetAll);
+        connect(&localBinder_->store(), &ObservableObject::changed, this, &KeyboardSettingsView::refreshResetAll);
+        refreshResetAll();
     }
 
     layout->addWidget(makeFixedKeysSection());
@@ -231,6 +234,12 @@ void KeyboardSettingsView::refreshGlobal()
     globalRecorder_->refresh();
     globalCaption_->setCaption(GlobalHotkeyCaption::choose(*globalBinder_, globalCandidate_),
                                ThemedContainer::theme(this).warning.resolved(), false);
+}
+
+void KeyboardSettingsView::refreshResetAll()
+{
+    if (resetAll_ && localBinder_)
+        resetAll_->setEnabled(localBinder_->canResetAll());
 }
 
 void KeyboardSettingsView::refreshAutoPaste()

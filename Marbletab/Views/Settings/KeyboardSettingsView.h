@@ -71,6 +71,8 @@ private:
     void globalRecordingChanged(bool recording);
     void refreshGlobal();
     void refreshAutoPaste();
+    // Enabled only while resetting would change something.
+    void refreshResetAll();
 
     Dependencies d_;
     SettingsRouter& router_;

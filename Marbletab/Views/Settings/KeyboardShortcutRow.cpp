@@ -83,6 +83,8 @@ KeyboardShortcutRow::~KeyboardShortcutRow()
 void KeyboardShortcutRow::recordingChanged(bool recording)
 {
     recording_ = recording;
+    // Its room goes to the recording field, which shows the candidate and its hint whole.
+    reset_->setVisible(!recording);
     qCInfo(lcKeyboardShortcutRow).noquote() << (recording ? "Recording started for" : "Recording ended for")
                                             << QStringLiteral("\u201C%1\u201D").arg(Traits::displayName(action_));
     if (binder_)

@@ -1,5 +1,6 @@
 #include "Marbletab/Views/Settings/RetentionNarrowingSheet.h"
 
+#include "Marbletab/Views/Common/DestructiveButton.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Sheets/SheetWidgets.h"
@@ -64,8 +65,6 @@ void RetentionNarrowingSheet::refreshColors()
 {
     const Theme& theme = ThemedContainer::theme(this);
     SheetWidgets::setDividerColor(divider_, theme.hairline.resolved());
-    QPalette destructive = confirm_->palette();
-    destructive.setColor(QPalette::ButtonText, theme.danger.resolved());
-    confirm_->setPalette(destructive);
+    DestructiveButton::tint(confirm_, theme.danger.resolved());
     update();
 }

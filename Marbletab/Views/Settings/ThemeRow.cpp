@@ -14,9 +14,11 @@ ThemeRow::ThemeRow(const Theme& theme, QWidget* parent)
     : QAbstractButton(parent)
     , theme_(theme)
 {
+    // Before the name: naming the row creates its accessible interface when a screen reader
+    // listens, and it must be the one that tells whether the row is selected.
+    SelectableButtonAccessible::enable(this);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(theme_.name);
-    SelectableButtonAccessible::enable(this);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);

@@ -3,6 +3,7 @@
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Themes/Theme.h"
 #include "Marbletab/Themes/ThemeManager.h"
+#include "Marbletab/Views/Common/DestructiveButton.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Rows/RowPainter.h"
@@ -227,9 +228,7 @@ void ClearHistoryPicker::refreshColors()
     link.setColor(QPalette::ButtonText, theme.accent.resolved());
     selectAllButton_->setPalette(link);
     SheetWidgets::setDividerColor(divider_, theme.hairline.resolved());
-    QPalette destructive = deleteButton_->palette();
-    destructive.setColor(QPalette::ButtonText, theme.danger.resolved());
-    deleteButton_->setPalette(destructive);
+    DestructiveButton::tint(deleteButton_, theme.danger.resolved());
 }
 
 void ClearHistoryPicker::showEvent(QShowEvent* event)

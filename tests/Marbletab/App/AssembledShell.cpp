@@ -1,5 +1,7 @@
 #include "AssembledShell.h"
 
+#include "Marbletab/App/ContentViewWiring.h"
+#include "Marbletab/OverlayWindow/OverlayEnvironment.h"
 #include "Marbletab/OverlayWindow/OverlayPanel.h"
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
@@ -29,12 +31,22 @@ void seed(const std::vector<Seed>& history)
 
 } // namespace
 
-AppDelegate& launch(const std::vector<Seed>& history)
+AppDelegate& launch(const std::vector<Seed>& history, std::function<void(ContentView::Dependencies&)> adjust)
 {
     if (launched)
         return *launched;
     seed(history);
     AppDelegate::Dependencies d = AppDelegate::Dependencies::live();
+    if (adjust)
+        d.makeOverlay = [adjust](AppDelegate& delegate) -> std::unique_ptr<OverlayController> {
+            OverlayEnvironment environment = OverlayEnvironment::live();
+            environment.makeRootView = [&delegate, adjust](OverlayController& overlay) {
+                ContentView::Dependencies dependencies = ContentViewWiring::dependencies(delegate);
+                adjust(dependencies);
+                return ContentViewWiring::makeRootView(overlay, std::move(dependencies));
+            };
+            return std::make_unique<OverlayWindowController>(std::move(environment), OverlayDependencies::live());
+        };
     for (std::function<void()>* step :
          {&d.cleanupTempFiles, &d.migratePinnedToSaved, &d.reconcileGroupMembership, &d.buildSearchIndex,
           &d.startMonitoring, &d.startVolumeMonitor, &d.migrateHistoryCleanup, &d.startCleanupTriggers})

@@ -6,8 +6,11 @@
 // capture and the store's upkeep are left out. One launch per process, as in the app.
 #include "Marbletab/App/AppDelegate.h"
 #include "Marbletab/Models/ClipboardItem.h"
+#include "Marbletab/Views/Overlay/ContentView.h"
 
 #include <QStringList>
+
+#include <functional>
 
 class ContentView;
 class OverlayPanel;
@@ -26,8 +29,10 @@ struct Seed {
 };
 
 // Launches once, after writing `history` (oldest first) into the store it opens; later calls
-// return the same delegate.
-AppDelegate& launch(const std::vector<Seed>& history);
+// return the same delegate. `adjust` may replace entries of the overlay's shell wiring (a test
+// watches restart and quit rather than letting them end its process).
+AppDelegate& launch(const std::vector<Seed>& history,
+                    std::function<void(ContentView::Dependencies&)> adjust = {});
 OverlayWindowController& overlay();
 OverlayPanel& panel();
 ContentView& content();

@@ -115,7 +115,7 @@ TEST(HelpWiring, TheOverlaysMoreMenuAndCtrlShiftHOpenHelpAndTheWelcome)
     ASSERT_TRUE(help);
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(help->windowTitle(), "Tovan Help");
-    EXPECT_TRUE(shell.calls.contains("closeOverlay"));
+    EXPECT_FALSE(shell.calls.contains("closeOverlay")) << "help opens above the overlay, which stays";
     closeHelp();
 
     // Ctrl+Shift+H, decoded with the shell's shortcut engine.

@@ -39,6 +39,7 @@
 #include <QStyleOptionMenuItem>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -225,7 +226,7 @@ TEST_F(OverlayInUse, MessagesAndSheetsOpenOverTheOverlayWithoutMaximising)
     QMessageBox* message = UpdaterController::shared().message();
     ASSERT_TRUE(message && message->isVisible());
     EXPECT_EQ(message->parentWidget(), &panel()) << "a message of the overlay belongs to it";
-    EXPECT_TRUE(message->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "and is not hidden under it";
+    EXPECT_TRUE(message->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint)) << "and is not hidden under it";
     message->close();
 
     key(Qt::Key_T, Qt::ControlModifier);

@@ -17,6 +17,11 @@
 #include <QHash>
 #include <QProcess>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+
 namespace {
 
 struct Reference {
@@ -159,11 +164,19 @@ QString property(QDBusConnection& bus, const Reference& object, const QString& n
     return reply.arguments().isEmpty() ? QString() : reply.arguments().first().value<QDBusVariant>().variant().toString();
 }
 
-std::optional<QRect> search(QDBusConnection& bus, const Reference& object, const QString& name, int depth)
+QString roleName(QDBusConnection& bus, const Reference& object)
+{
+    const QDBusMessage reply = call(bus, object, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRoleName"));
+    return reply.arguments().isEmpty() ? QString() : reply.arguments().first().toString();
+}
+
+// The first object named `name` (of `role`, when given) whose frame lies within `within`, when given.
+std::optional<QRect> search(QDBusConnection& bus, const Reference& object, const QString& name, const QString& role,
+                            const std::optional<QRect>& within, int depth)
 {
     if (depth > 40)
         return std::nullopt;
-    if (property(bus, object, QStringLiteral("Name")) == name) {
+    if (property(bus, object, QStringLiteral("Name")) == name && (role.isEmpty() || roleName(bus, object) == role)) {
         const QDBusMessage extents = call(bus, object, QStringLiteral("org.a11y.atspi.Component"),
                                           QStringLiteral("GetExtents"), {QVariant::fromValue(quint32(0))});
         if (extents.type() == QDBusMessage::ReplyMessage && !extents.arguments().isEmpty()) {
@@ -172,12 +185,12 @@ std::optional<QRect> search(QDBusConnection& bus, const Reference& object, const
             rect.beginStructure();
             rect >> x >> y >> w >> h;
             rect.endStructure();
-            if (w > 0 && h > 0)
+            if (w > 0 && h > 0 && (!within || within->contains(QRect(x, y, w, h).center())))
                 return QRect(x, y, w, h);
         }
     }
     for (const Reference& child : children(bus, object)) {
-        if (auto frame = search(bus, child, name, depth + 1))
+        if (auto frame = search(bus, child, name, role, within, depth + 1))
             return frame;
     }
     return std::nullopt;
@@ -203,7 +216,13 @@ AccessibilityTree::~AccessibilityTree()
     QDBusConnection::disconnectFromBus(kBusName);
 }
 
-std::optional<QRect> AccessibilityTree::find(qint64 pid, const QString& name)
+std::optional<QRect> AccessibilityTree::find(qint64 pid, const QString& name, const QString& role)
+{
+    return find(pid, name, role, std::nullopt);
+}
+
+std::optional<QRect> AccessibilityTree::find(qint64 pid, const QString& name, const QString& role,
+                                             const std::optional<QRect>& within)
 {
     if (!bus_ || !bus_->isConnected())
         return std::nullopt;
@@ -211,17 +230,16 @@ std::optional<QRect> AccessibilityTree::find(qint64 pid, const QString& name)
                                                  QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))})) {
         if (bus_->interface()->servicePid(app.service).value() != quint32(pid))
             continue;
-        if (auto frame = search(*bus_, app, name, 0))
+        if (auto frame = search(*bus_, app, name, role, within, 0))
             return frame;
     }
     return std::nullopt;
 }
 
-std::optional<QRect> AccessibilityTree::findInActiveWindow(qint64 pid, const QString& name)
+std::optional<QRect> AccessibilityTree::findInActiveWindow(qint64 pid, const QString& name, const QString& role)
 {
-    const std::optional<QRect> frame = find(pid, name);
     const std::optional<QRect> window = activeWindowFrame();
-    return frame && window && window->contains(frame->center()) ? frame : std::nullopt;
+    return window ? find(pid, name, role, window) : std::nullopt;
 }
 
 ::testing::AssertionResult windowHasKeyboard(const QString& title)
@@ -230,6 +248,57 @@ std::optional<QRect> AccessibilityTree::findInActiveWindow(qint64 pid, const QSt
     if (testsupport::waitUntil([&] { return activeWindowName().startsWith(title); }))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "active: " << activeWindowName().toStdString();
+}
+
+quint64 activeWindow()
+{
+    QByteArray id;
+    return run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow")}, &id) ? id.toULongLong() : 0;
+}
+
+std::optional<quint64> shownWindow(qint64 pid, const QString& title)
+{
+    QByteArray windows;
+    if (!run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+              QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), title},
+             &windows) ||
+        windows.isEmpty())
+        return std::nullopt;
+    return windows.split('\n').last().toULongLong();
+}
+
+std::vector<quint64> stackingOrder()
+{
+    std::vector<quint64> order;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return order;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False),
+                           0, 4096, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success && data &&
+        format == 32) {
+        const auto* windows = reinterpret_cast<const unsigned long*>(data);
+        order.assign(windows, windows + count);
+    }
+    if (data)
+        XFree(data);
+    XCloseDisplay(display);
+    return order;
+}
+
+::testing::AssertionResult liesAbove(quint64 upper, quint64 lower)
+{
+    const std::vector<quint64> order = stackingOrder();
+    const auto up = std::find(order.begin(), order.end(), upper);
+    const auto low = std::find(order.begin(), order.end(), lower);
+    if (up == order.end() || low == order.end())
+        return ::testing::AssertionFailure() << "not stacked: " << upper << " or " << lower;
+    if (up > low)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "window " << upper << " lies below " << lower;
 }
 
 ::testing::AssertionResult openOverlay(const TovanProcess& tovan, const QString& hotKey)

@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QDBusConnection;
 class TovanProcess;
@@ -41,6 +42,15 @@ std::optional<QRect> activeWindowFrame();
 // Waits until the window whose title starts with `title` has the keyboard.
 ::testing::AssertionResult windowHasKeyboard(const QString& title);
 
+// The X window that has the keyboard (0 for none).
+quint64 activeWindow();
+// The shown window of a process whose title matches the regular expression `title`, if any.
+std::optional<quint64> shownWindow(qint64 pid, const QString& title);
+// The client windows as the window manager stacks them, bottom first.
+std::vector<quint64> stackingOrder();
+// Whether `upper` lies above `lower` in the window manager's stacking order.
+::testing::AssertionResult liesAbove(quint64 upper, quint64 lower);
+
 // The desktop's accessibility tree, read over AT-SPI's D-Bus interface: where a control of a
 // process is on screen, found by its accessible name.
 class AccessibilityTree {
@@ -48,13 +58,16 @@ public:
     AccessibilityTree();
     ~AccessibilityTree();
 
-    // The screen frame of the first object of the process whose name is `name`.
-    std::optional<QRect> find(qint64 pid, const QString& name);
+    // The screen frame of the first object of the process whose name is `name` and, when given,
+    // whose role is `role` ("push button", "check box", …); hidden objects have no frame.
+    std::optional<QRect> find(qint64 pid, const QString& name, const QString& role = {});
     // The same, once it lies within the window that has the keyboard: right after a window is
     // shown or moved, the toolkit can still report where it was.
-    std::optional<QRect> findInActiveWindow(qint64 pid, const QString& name);
+    std::optional<QRect> findInActiveWindow(qint64 pid, const QString& name, const QString& role = {});
 
 private:
+    std::optional<QRect> find(qint64 pid, const QString& name, const QString& role, const std::optional<QRect>& within);
+
     std::unique_ptr<QDBusConnection> bus_;
 };
 

@@ -133,6 +133,36 @@ protected:
     std::unique_ptr<Helper> xclip_;
 };
 
+// The same, with the accessibility tree on, so a test can find where the controls are and click
+// them with the pointer.
+class KeyboardTabByPointer : public KeyboardTabInTheRunningApp {
+protected:
+    void SetUp() override
+    {
+        setAccessibilityEnabled(true);
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        KeyboardTabInTheRunningApp::SetUp();
+    }
+    void TearDown() override
+    {
+        KeyboardTabInTheRunningApp::TearDown();
+        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+        setAccessibilityEnabled(false);
+    }
+
+    void clickButton(const QString& name)
+    {
+        std::optional<QRect> frame;
+        ASSERT_TRUE(waitUntil(
+            [&] { return (frame = tree_.findInActiveWindow(tovan_->pid(), name, QStringLiteral("push button"))).has_value(); },
+            kShortMs))
+            << "no button \"" << name.toStdString() << "\"";
+        ASSERT_TRUE(desktop::clickAt(frame->center()));
+    }
+
+    desktop::AccessibilityTree tree_;
+};
+
 } // namespace
 
 TEST_F(KeyboardTabInTheRunningApp, ARecordedOverlayShortcutIsAnsweredAndTheOldKeyNoLonger)
@@ -218,4 +248,30 @@ TEST_F(KeyboardTabInTheRunningApp, ACombinationAnotherClientHoldsIsRefusedAndThe
     EXPECT_EQ(storedGlobal(), CustomKeyboardShortcut(9, Modifier::control | Modifier::shift, {}));
     EXPECT_FALSE(anotherClientCanGrab(QStringLiteral("v"), kMod4Mask | kShiftMask)) << "Super+Shift+V was let go";
     openOverlay();
+}
+
+TEST_F(KeyboardTabByPointer, AClickOnSaveStoresTheRecordedShortcutAndOneOnCancelDropsIt)
+{
+    openSettings();
+    ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+f")));
+    ASSERT_TRUE(desktop::typeText(QStringLiteral("Delete selected")));
+    ASSERT_TRUE(desktop::key(QStringLiteral("Return")));
+    const QString started = QStringLiteral("Recording started for \u201CDelete selected\u201D");
+    const CustomKeyboardShortcut ctrlShiftK(40, Modifier::command | Modifier::shift, {});
+    const struct {
+        const char* button;
+        const char* keys;
+    } cases[] = {{"Save", "ctrl+shift+k"}, {"Cancel", "ctrl+shift+j"}};
+    int recordings = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        // The row's shortcut button, by its title.
+        clickButton(QStringLiteral("Delete selected"));
+        ASSERT_TRUE(tovan_->waitForCount(started, ++recordings, kShortMs)) << log();
+        ASSERT_TRUE(desktop::key(QString::fromUtf8(c.keys)));
+        clickButton(QString::fromUtf8(c.button));
+        expectRecordingEnded(QStringLiteral("Delete selected"), recordings);
+        EXPECT_TRUE(waitUntil([&] { return storedLocal(TovanShortcutAction::deleteSelected) == ctrlShiftK; }, kShortMs))
+            << log();
+    }
 }

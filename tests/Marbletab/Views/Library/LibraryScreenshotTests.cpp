@@ -149,8 +149,7 @@ TEST_F(LibraryScreenshots, GroupWindow)
                                                         return GroupManagementModel::Dependencies{f.snippets.get(),
                                                                                                   {}};
                                                     },
-                                                    [](QWidget* window) { window->show(); },
-                                                    [] { return nullptr; }});
+                                                    [](QWidget* window) { window->show(); }});
         controller.show(3, [](const QUuid&) {});
         settle();
         GroupManagementView* view = controller.view();

@@ -205,8 +205,7 @@ struct GroupWindowFixture : ::testing::Test {
         [this](QWidget* window) {
             ++presented;
             window->show();
-        },
-        [] { return nullptr; }}};
+        }}};
 };
 
 TEST_F(GroupWindowFixture, KeepsOneRequestForTheWaitingItemsUntilAGroupIsMadeOrTheWindowCloses)

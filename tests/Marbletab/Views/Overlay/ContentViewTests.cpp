@@ -458,10 +458,12 @@ TEST(MoreMenuModel, EntriesFollowTheQueueAndTheQuitSetting)
     };
     MoreMenuModel::Inputs in;
     in.settingsShortcut = QStringLiteral("Ctrl+,");
+    in.helpShortcut = QStringLiteral("Ctrl+?");
     const MoreMenuModel plain = MoreMenuModel::make(in);
     EXPECT_EQ(titles(plain), QStringList({"Single-click to paste", "—", "Tovan Help…", "Settings…", "—",
                                           "Welcome to Tovan", "Check for Updates…", "Export", "Analytics", "—",
                                           "Clear History…", "—", "Restart", "Quit"}));
+    EXPECT_EQ(plain.entries[2].shortcut, "Ctrl+?");
     EXPECT_EQ(plain.entries[3].shortcut, "Ctrl+,");
     EXPECT_EQ(plain.entries[7].submenu.size(), 5u);
     EXPECT_EQ(plain.entries[7].submenu[2].format, ExportFormat::markdown);

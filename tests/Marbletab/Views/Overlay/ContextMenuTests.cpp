@@ -171,10 +171,8 @@ struct Recorder {
     QStringList calls;
     bool saved = false;
     bool autoPaste = true;
-    bool keepOpen = false;
     bool option = false;
     bool written = true;
-    bool delegate = true;
     std::optional<PastePreparation> committed;
 
     ItemContextMenu::Actions actions()
@@ -215,10 +213,7 @@ struct Recorder {
         a.openSplitCard = [this](const ItemPtr& item) { calls << "split " + item->content(); };
         a.openAddTagSheet = [this](const ItemPtr& item) { calls << "newTag " + item->content(); };
         a.undoDelete = [this] { calls << "undo"; };
-        if (delegate)
-            a.closeOverlay = [this] { calls << "closeOverlay"; };
         a.autoPasteOnEnter = [this] { return autoPaste; };
-        a.keepOverlayOpen = [this] { return keepOpen; };
         a.optionHeld = [this] { return option; };
         return a;
     }
@@ -267,11 +262,11 @@ TEST(ContextMenu, CommandsActOnTheItemOrTheTargets)
     menu.run(command(C::editPresets));
     EXPECT_EQ(r.calls, QStringList({"copyAndToast second", "copyText second · Plain text", "copyText SECOND · UPPERCASE",
                                     "commitReversed 3 anchor second", "complete", "applySaved 3 0", "enqueue 3",
-                                    "closeOverlay", "removeTag work", "split second", "newTag second", "edit second",
+                                    "removeTag work", "split second", "newTag second", "edit second",
                                     "manageGroups 3", "delete 3", "undo", "openPresetSettings"}));
 }
 
-TEST(ContextMenu, PresetsAndQueueFollowTheirSwitches)
+TEST(ContextMenu, PresetsFollowAltAndAReversedPasteNeedsTwoTargets)
 {
     using C = ItemContextMenuModel::Command;
     const ItemPtr it = item("text");
@@ -293,15 +288,6 @@ TEST(ContextMenu, PresetsAndQueueFollowTheirSwitches)
     EXPECT_FALSE(empty.committed->shouldPaste) << "Alt held copies without pasting";
     EXPECT_EQ(empty.committed->preparedCount, 0);
     EXPECT_EQ(empty.committed->detail, ItemContextMenu::kEmptyPresetDetail);
-
-    Recorder keepOpen;
-    keepOpen.keepOpen = true;
-    ItemContextMenu(ItemContextMenuModel::build(textItem()), it, {it}, keepOpen.actions()).run(command(C::addToQueue));
-    EXPECT_EQ(keepOpen.calls, QStringList({"enqueue 1"}));
-    Recorder noDelegate;
-    noDelegate.delegate = false;
-    ItemContextMenu(ItemContextMenuModel::build(textItem()), it, {it}, noDelegate.actions()).run(command(C::addToQueue));
-    EXPECT_EQ(noDelegate.calls, QStringList({"enqueue 1"}));
 
     Recorder single;
     ItemContextMenu(ItemContextMenuModel::build(textItem()), it, {it}, single.actions()).run(command(C::pasteReversed));

@@ -186,13 +186,21 @@ TEST(KeyboardTab, TheGlobalHotKeyChangesReservesItsCombinationAndExplainsARefusa
 TEST(KeyboardTab, ResetAllRestoresEveryOverlayShortcutButNotTheGlobalOne)
 {
     Pane pane;
+    QPushButton* reset = pane.view->resetAllButton();
+    EXPECT_FALSE(reset->isEnabled()) << "every overlay shortcut is at its default: resetting changes nothing";
     const CustomKeyboardShortcut custom(38, Modifier::control | Modifier::option, {});
     ASSERT_TRUE(pane.binders.global.commit(custom, kToggle));
+    EXPECT_FALSE(reset->isEnabled()) << "the global hot key is not reset here";
     pane.binders.localStore.setShortcut(CustomKeyboardShortcut::none(), Action::pasteRow3);
     pane.binders.localStore.setShortcut(CustomKeyboardShortcut(40, Modifier::command, {}), Action::undoDelete);
-    pane.view->resetAllButton()->click();
+    ASSERT_TRUE(reset->isEnabled());
+    reset->click();
     EXPECT_EQ(pane.binders.localStore.shortcuts(), ShortcutStore<TovanShortcutAction>::defaultShortcuts());
     EXPECT_EQ(pane.binders.globalStore.shortcut(kToggle), custom);
+    EXPECT_FALSE(reset->isEnabled());
+    // A refusal on show is cleared by resetting too.
+    ASSERT_FALSE(pane.binders.local.commit(pane.binders.localStore.shortcut(Action::undoDelete), Action::pasteRow3));
+    EXPECT_TRUE(reset->isEnabled());
 }
 
 TEST(KeyboardTab, ARecordingNeverOutlivesThePaneEvenAfterARefusedSave)
