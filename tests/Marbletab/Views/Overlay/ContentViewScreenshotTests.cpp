@@ -139,7 +139,6 @@ struct ContentScreenshots : ::testing::Test, ViewModelFixture {
         d.engineAction = [](const chordwell::KeyEventValue&) { return std::nullopt; };
         d.shortcut = ContentView::Dependencies::live().shortcut;
         d.presentFeedback = [](const QString&, bool) {};
-        d.mountedVolumes = [] { return QSet<QString>{QStringLiteral("/")}; };
         d.isCommandHeld = [] { return false; };
         d.openSettings = d.openHelp = d.quit = d.showWelcome = d.showAnalytics = d.restart = [] {};
         d.checkForUpdates = [](QWidget*) {};
