@@ -110,7 +110,7 @@ public:
         std::function<ExportResult(ExportFormat format, const ItemList& items, const QString& baseName,
                                    bool includeSnippets, bool includeStats)>
             exportFile;
-        // Shows a written file in the file manager.
+        // Shows a written file in the file manager, when the desktop has one; nothing else.
         std::function<void(const QUrl& file)> revealFile;
         // A file for an image or file item (a temporary PNG for image bytes), or none.
         std::function<std::optional<QUrl>(const ClipboardItem& item)> temporaryFileURL;
@@ -288,7 +288,15 @@ public:
     // How many items changed membership of the Saved group.
     int setSaved(const ItemList& items, bool saved);
     void addToGroup(const ItemList& items, const QUuid& collectionID);
-    void exportHistory(ExportFormat format, bool includeSnippets = false, bool includeStats = false);
+    // What an export tells the user where it is started: the whole path of the file it wrote, or
+    // why it wrote none.
+    struct ExportNotice {
+        QString text;
+        bool failed = false;
+    };
+    // Writes the history in `format`, shows the file in the file manager when there is one and
+    // posts the notice as a desktop notification too (when notifications are on).
+    ExportNotice exportHistory(ExportFormat format, bool includeSnippets = false, bool includeStats = false);
     // A desktop notification titled "Tovan".
     void showNotification(const QString& message);
 

@@ -102,18 +102,22 @@ void ClipboardViewModel::addToGroup(const ItemList& items, const QUuid& collecti
     applyFilters();
 }
 
-void ClipboardViewModel::exportHistory(ExportFormat format, bool includeSnippets, bool includeStats)
+ClipboardViewModel::ExportNotice ClipboardViewModel::exportHistory(ExportFormat format, bool includeSnippets,
+                                                                  bool includeStats)
 {
     const double seconds = double(d_.now().toMSecsSinceEpoch()) / 1000.0;
     const auto result =
         d_.exportFile(format, items(), ExportImportManager::baseName(seconds), includeSnippets, includeStats);
     if (!result.path) {
-        showNotification(QStringLiteral("Export failed: ") + result.error);
-        return;
+        const ExportNotice notice{QStringLiteral("Export failed: ") + result.error, true};
+        showNotification(notice.text);
+        return notice;
     }
     d_.revealFile(QUrl::fromLocalFile(*result.path));
     // The whole path: the documents folder is not where every user looks first.
-    showNotification(QStringLiteral("Exported to ") + *result.path);
+    const ExportNotice notice{QStringLiteral("Exported to ") + *result.path, false};
+    showNotification(notice.text);
+    return notice;
 }
 
 void ClipboardViewModel::showNotification(const QString& message)

@@ -378,7 +378,8 @@ void ContentView::observe()
 
     connect(viewModel_, &ClipboardViewModel::filteredItemsChanged, this, &ContentView::filteredItemsDidChange);
     connect(viewModel_, &ClipboardViewModel::privacyModeChanged, this, [this] { refreshFooter(); });
-    connect(viewModel_, &ClipboardViewModel::notificationUndelivered, this, &ContentView::showUndeliveredNotice);
+    connect(viewModel_, &ClipboardViewModel::notificationUndelivered, this,
+            [this](const QString& text) { showNotice(text); });
     connect(viewModel_, &ClipboardViewModel::surfaceChanged, this, [this] { refreshChrome(); });
     connect(viewModel_, &ClipboardViewModel::collectionsChanged, this, [this] { refreshChrome(); });
     connect(viewModel_, &ClipboardViewModel::smartListsChanged, this, [this] { refreshChrome(); });
@@ -1302,12 +1303,12 @@ void ContentView::copyAndToast(const ItemPtr& item)
     });
 }
 
-void ContentView::showUndeliveredNotice(const QString& text)
+void ContentView::showNotice(const QString& text, bool failed)
 {
-    if (isVisible())
+    if (isVisible() && !failed)
         showPanelToast(text);
     else
-        d_.presentFeedback(text, false);
+        d_.presentFeedback(text, failed);
 }
 
 void ContentView::setCountCardShown(bool shown)
@@ -1320,11 +1321,16 @@ void ContentView::setCountCardShown(bool shown)
     floating_->setCountCardShown(shown);
 }
 
+int ContentView::toastMilliseconds(const QString& text)
+{
+    return std::max(kToastMilliseconds, int(text.size()) * kToastMillisecondsPerCharacter);
+}
+
 void ContentView::showPanelToast(const QString& text)
 {
     panelToast_ = text;
     refreshToast();
-    toastTimer_->start(kToastMilliseconds);
+    toastTimer_->start(toastMilliseconds(text));
 }
 
 // --- Height ---------------------------------------------------------------------------------------
@@ -1400,8 +1406,10 @@ void ContentView::perform(const MoreMenuModel::Entry& entry)
     case C::welcome: callIfSet(d_.showWelcome); break;
     case C::checkForUpdates: callIfSet(d_.checkForUpdates, window()); break;
     case C::exportHistory:
-        if (entry.format)
-            viewModel_->exportHistory(*entry.format, false, false);
+        if (entry.format) {
+            const ClipboardViewModel::ExportNotice notice = viewModel_->exportHistory(*entry.format, false, false);
+            showNotice(notice.text, notice.failed);
+        }
         break;
     case C::analytics: callIfSet(d_.showAnalytics); break;
     case C::clearHistory: presentClearHistory(false); break;

@@ -223,8 +223,10 @@ public:
     TagCompleterView* completerView() const { return completerView_; }
     OverlayDragRegion* dragRegion() const { return dragRegion_; }
 
-    // Seconds a panel toast stays up.
+    // How long a short panel toast stays up; a longer text (a path) stays long enough to be read.
     static constexpr int kToastMilliseconds = 1600;
+    static constexpr int kToastMillisecondsPerCharacter = 60;
+    static int toastMilliseconds(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -269,9 +271,10 @@ private:
     // Whether a More menu command has what it needs (its window, its shell entry).
     bool canPerform(MoreMenuModel::Command command) const;
     void setCountCardShown(bool shown);
-    // A notice the desktop did not show (no notification service): shown in the panel while
-    // the overlay is up, else in the feedback toast.
-    void showUndeliveredNotice(const QString& text);
+    // A notice of the overlay's own (an export's result, one the desktop did not show): in the
+    // panel while the overlay is up, else in the feedback toast; a failure always in the latter,
+    // which marks it as one.
+    void showNotice(const QString& text, bool failed = false);
 
     OverlayController& overlay_;
     std::unique_ptr<ClipboardViewModel> ownViewModel_;
