@@ -85,9 +85,9 @@ GeneralSettingsView::GeneralSettingsView(Dependencies dependencies, SettingsRout
     refreshDemoGroup();
 }
 
-QStringList GeneralSettingsView::anchors()
+QStringList GeneralSettingsView::anchors(const Dependencies& dependencies)
 {
-    return {
+    QStringList ids{
         QStringLiteral("general.showNotifications"), QStringLiteral("general.launchAtLogin"),
         QStringLiteral("general.allowQuit"),         QStringLiteral("general.historyCleanupEnabled"),
         QStringLiteral("general.historyRetention"),  QStringLiteral("advanced.importHistory"),
@@ -95,6 +95,9 @@ QStringList GeneralSettingsView::anchors()
         QStringLiteral("demo.scenario"),             QStringLiteral("demo.disable"),
         QStringLiteral("demo.appearance"),
     };
+    if (dependencies.dataTools.analytics)
+        ids << QStringLiteral("advanced.resetStatistics");
+    return ids;
 }
 
 QCheckBox* GeneralSettingsView::toggle(const QString& title, const SettingsKey<bool>& key, const QString& anchor,

@@ -40,7 +40,7 @@ public:
     GeneralSettingsView(Dependencies dependencies, SettingsRouter& router, QWidget* parent = nullptr);
 
     // The anchors of the controls this tab can show.
-    static QStringList anchors();
+    static QStringList anchors(const Dependencies& dependencies);
 
     QCheckBox* notificationsToggle() const { return notifications_; }
     QCheckBox* launchAtLoginToggle() const { return launchAtLogin_; }

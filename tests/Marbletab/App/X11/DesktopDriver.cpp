@@ -159,11 +159,18 @@ QString property(QDBusConnection& bus, const Reference& object, const QString& n
     return reply.arguments().isEmpty() ? QString() : reply.arguments().first().value<QDBusVariant>().variant().toString();
 }
 
-std::optional<QRect> search(QDBusConnection& bus, const Reference& object, const QString& name, int depth)
+QString roleName(QDBusConnection& bus, const Reference& object)
+{
+    const QDBusMessage reply = call(bus, object, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRoleName"));
+    return reply.arguments().isEmpty() ? QString() : reply.arguments().first().toString();
+}
+
+std::optional<QRect> search(QDBusConnection& bus, const Reference& object, const QString& name, const QString& role,
+                            int depth)
 {
     if (depth > 40)
         return std::nullopt;
-    if (property(bus, object, QStringLiteral("Name")) == name) {
+    if (property(bus, object, QStringLiteral("Name")) == name && (role.isEmpty() || roleName(bus, object) == role)) {
         const QDBusMessage extents = call(bus, object, QStringLiteral("org.a11y.atspi.Component"),
                                           QStringLiteral("GetExtents"), {QVariant::fromValue(quint32(0))});
         if (extents.type() == QDBusMessage::ReplyMessage && !extents.arguments().isEmpty()) {
@@ -177,7 +184,7 @@ std::optional<QRect> search(QDBusConnection& bus, const Reference& object, const
         }
     }
     for (const Reference& child : children(bus, object)) {
-        if (auto frame = search(bus, child, name, depth + 1))
+        if (auto frame = search(bus, child, name, role, depth + 1))
             return frame;
     }
     return std::nullopt;
@@ -203,7 +210,7 @@ AccessibilityTree::~AccessibilityTree()
     QDBusConnection::disconnectFromBus(kBusName);
 }
 
-std::optional<QRect> AccessibilityTree::find(qint64 pid, const QString& name)
+std::optional<QRect> AccessibilityTree::find(qint64 pid, const QString& name, const QString& role)
 {
     if (!bus_ || !bus_->isConnected())
         return std::nullopt;
@@ -211,15 +218,15 @@ std::optional<QRect> AccessibilityTree::find(qint64 pid, const QString& name)
                                                  QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))})) {
         if (bus_->interface()->servicePid(app.service).value() != quint32(pid))
             continue;
-        if (auto frame = search(*bus_, app, name, 0))
+        if (auto frame = search(*bus_, app, name, role, 0))
             return frame;
     }
     return std::nullopt;
 }
 
-std::optional<QRect> AccessibilityTree::findInActiveWindow(qint64 pid, const QString& name)
+std::optional<QRect> AccessibilityTree::findInActiveWindow(qint64 pid, const QString& name, const QString& role)
 {
-    const std::optional<QRect> frame = find(pid, name);
+    const std::optional<QRect> frame = find(pid, name, role);
     const std::optional<QRect> window = activeWindowFrame();
     return frame && window && window->contains(frame->center()) ? frame : std::nullopt;
 }

@@ -48,11 +48,12 @@ public:
     AccessibilityTree();
     ~AccessibilityTree();
 
-    // The screen frame of the first object of the process whose name is `name`.
-    std::optional<QRect> find(qint64 pid, const QString& name);
+    // The screen frame of the first object of the process whose name is `name` (and, when
+    // given, whose role is `role`: "push button", "combo box", "text", …).
+    std::optional<QRect> find(qint64 pid, const QString& name, const QString& role = {});
     // The same, once it lies within the window that has the keyboard: right after a window is
     // shown or moved, the toolkit can still report where it was.
-    std::optional<QRect> findInActiveWindow(qint64 pid, const QString& name);
+    std::optional<QRect> findInActiveWindow(qint64 pid, const QString& name, const QString& role = {});
 
 private:
     std::unique_ptr<QDBusConnection> bus_;

@@ -43,7 +43,7 @@ TEST(DemoTools, TheGroupOpensTheToolsAndTheScenariosStartAndStopDemoMode)
     GeneralSettingsView tab(fixture.panes().general, fixture.router);
     tab.show();
     EXPECT_EQ(tab.demoTools(), nullptr);
-    EXPECT_TRUE(GeneralSettingsView::anchors().contains(QStringLiteral("demo.disable")));
+    EXPECT_TRUE(GeneralSettingsView::anchors({}).contains(QStringLiteral("demo.disable")));
     tab.demoDisclosure()->click();
     ASSERT_NE(tab.demoTools(), nullptr);
     DemoToolSection& tools = *tab.demoTools();

@@ -5,6 +5,7 @@
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Services/DemoMode/DemoModeController.h"
+#include "Marbletab/Services/Statistics/AnalyticsManager.h"
 #include "Marbletab/Views/Settings/SettingsPanes.h"
 #include "Marbletab/Views/Settings/SettingsRouter.h"
 #include "Platform/UserDefaults.h"
@@ -55,6 +56,9 @@ struct Fixture {
     // The data tools.
     std::optional<QString> chosenFile;
     DataTools::Dependencies tools;
+
+    // The usage totals the data tools show and reset.
+    std::unique_ptr<AnalyticsManager> analytics;
 
     // The About tab.
     int helpOpened = 0;
