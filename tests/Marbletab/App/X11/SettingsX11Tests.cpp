@@ -228,4 +228,33 @@ TEST_F(SettingsInTheRunningApp, CustomSeparatorIsFoundThroughItsChoiceAndSetTher
     EXPECT_TRUE(waitUntil([] { return storedText(QStringLiteral("mergedTextSeparatorCustom")) == QStringLiteral(" | "); }, kShortMs)) << log();
 }
 
+TEST_F(SettingsInTheRunningApp, TheQueuesDefaultDelimiterIsWhereTheSplitCardStarts)
+{
+    ASSERT_TRUE(desktop::copyIntoHistory({"red,green,blue"}, xclip_));
+    openOverlay();
+    openSettingsFromTheOverlay();
+    // "Default delimiter:" by its search hit, then the entry below Newline.
+    chooseHit(QStringLiteral("queue default"), QStringLiteral("Queue default delimiter"));
+    ASSERT_TRUE(desktop::key(QStringLiteral("Down")));
+    ASSERT_TRUE(waitUntil([] { return storedText(QStringLiteral("pasteQueueDefaultDelimiter")) == QStringLiteral("comma"); }, kShortMs)) << log();
+
+    // The newest row's menu: Copy, Copy as Plain Text, Transform & Copy, Format & Paste, Save,
+    // Add to Group, Add to Queue, then Split into Queue…. With the pointer in the upper half the
+    // overlay opens below it, newest row first.
+    ASSERT_TRUE(desktop::moveTo(QPoint(640, 200)));
+    openOverlay();
+    desktop::AccessibilityTree tree;
+    std::optional<QRect> list;
+    ASSERT_TRUE(waitUntil([&] { return (list = tree.findInActiveWindow(tovan_->pid(), QStringLiteral("Clipboard history"))).has_value(); }, kShortMs));
+    ASSERT_TRUE(desktop::clickAt(QPoint(list->center().x(), list->top() + 12), 3));
+    ASSERT_TRUE(desktop::key(QStringLiteral("Down Down Down Down Down Down Down Down Return")));
+    // The card starts on Comma: three entries, which Split queues.
+    EXPECT_TRUE(waitUntil([&] { return tree.findInActiveWindow(tovan_->pid(), QStringLiteral("3 entries")).has_value(); }, kShortMs))
+        << "the card did not start on the default delimiter";
+    std::optional<QRect> split;
+    ASSERT_TRUE(waitUntil([&] { return (split = tree.findInActiveWindow(tovan_->pid(), QStringLiteral("Split"), QStringLiteral("push button"))).has_value(); }, kShortMs));
+    ASSERT_TRUE(desktop::clickAt(split->center()));
+    EXPECT_TRUE(waitUntil([&] { return tree.find(tovan_->pid(), QStringLiteral("Paste Queue 1/3")).has_value(); }, kShortMs)) << log();
+}
+
 #include "SettingsX11Tests.moc"
