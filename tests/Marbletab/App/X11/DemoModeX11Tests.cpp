@@ -1,7 +1,7 @@
 // Demo mode in the real tovan under the private X server, around real copies made by another
 // process (xclip): switched on from the settings window's demo tools, the copies made meanwhile
 // wait and join the history when demo mode ends or the app quits, and nothing of the demo set is
-// ever stored.
+// ever stored. While it runs, its group cannot be folded away from "Stop Demo Mode".
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Platform/ObjectStore/ModelContext.h"
@@ -39,6 +39,9 @@ protected:
     {
         desktop::removeStoreAndSettings();
         platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("enableNotifications"), false);
+        // Where a click goes is read from the accessibility tree.
+        setAccessibilityEnabled(true);
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         tovan_ = std::make_unique<TovanProcess>();
         ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
         copy("real one");
@@ -51,6 +54,7 @@ protected:
     {
         tovan_.reset();
         xclip_.reset();
+        setAccessibilityEnabled(false);
     }
 
     std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
@@ -125,4 +129,23 @@ TEST_F(DemoModeInTheRunningApp, QuittingInDemoModeStoresTheCopiesMadeMeanwhile)
     ASSERT_TRUE(tovan_->waitForExit(kLaunchMs)) << log();
     EXPECT_EQ(storedTexts(), everything);
     EXPECT_TRUE(tovan_->log().contains(QStringLiteral("demo mode off: 2 held-back captures stored"))) << log();
+}
+
+TEST_F(DemoModeInTheRunningApp, ItsGroupStaysOpenWhileItRunsAndItsStopButtonEndsIt)
+{
+    enableDemoAndCopy();
+    ASSERT_FALSE(HasFatalFailure());
+    // A click on the group's header, as a user tidying the tab would.
+    desktop::AccessibilityTree tree;
+    std::optional<QRect> header;
+    ASSERT_TRUE(waitUntil([&] { return (header = tree.findInActiveWindow(tovan_->pid(), QString::fromUtf8("Demo & screenshots…"))).has_value(); }, kShortMs));
+    ASSERT_TRUE(desktop::clickAt(header->center()));
+    // The banner's stop button is still there, and ends demo mode.
+    std::optional<QRect> stop;
+    ASSERT_TRUE(waitUntil([&] { return (stop = tree.findInActiveWindow(tovan_->pid(), QStringLiteral("Stop Demo Mode"), QStringLiteral("push button"))).has_value(); }, kShortMs))
+        << "the stop button was folded away";
+    EXPECT_TRUE(tree.findInActiveWindow(tovan_->pid(), QStringLiteral("DEMO MODE ACTIVE")));
+    ASSERT_TRUE(desktop::clickAt(stop->center()));
+    EXPECT_TRUE(tovan_->waitForLog(QStringLiteral("demo mode off: 2 held-back captures stored"), kShortMs)) << log();
+    EXPECT_TRUE(waitUntil([] { return storedTexts() == everything; }, kShortMs)) << storedTexts().join(u'|').toStdString();
 }
