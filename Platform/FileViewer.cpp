@@ -5,8 +5,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
-#include <QFileInfo>
 
 TOVAN_LOGGING_CATEGORY(lcFileViewer, "FileViewer")
 
@@ -20,29 +18,22 @@ constexpr int callTimeoutMs = 5000;
 
 void FileViewer::reveal(const QUrl& fileURL)
 {
-    reveal(fileURL, QString(), [](const QUrl& folder) { QDesktopServices::openUrl(folder); });
+    reveal(fileURL, QString());
 }
 
-void FileViewer::reveal(const QUrl& fileURL, const QString& connectionName,
-                        std::function<void(const QUrl& folder)> openFolder)
+void FileViewer::reveal(const QUrl& fileURL, const QString& connectionName)
 {
-    const QUrl folder = QUrl::fromLocalFile(QFileInfo(fileURL.toLocalFile()).absolutePath());
     QDBusConnection bus = connectionName.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(connectionName);
-    if (!bus.isConnected()) {
-        openFolder(folder);
+    if (!bus.isConnected())
         return;
-    }
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("ShowItems"));
     call << QStringList{fileURL.toString(QUrl::FullyEncoded)} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, callTimeoutMs));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [folder, openFolder = std::move(openFolder)](QDBusPendingCallWatcher* finished) {
-                         finished->deleteLater();
-                         if (!finished->isError())
-                             return;
-                         qCDebug(lcFileViewer) << "No file manager answered:" << finished->error().name();
-                         openFolder(folder);
-                     });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        if (finished->isError())
+            qCDebug(lcFileViewer) << "No file manager showed the file:" << finished->error().name();
+    });
 }
 
 } // namespace platform

@@ -149,27 +149,21 @@ public:
         Connection* c = Connection::shared();
         if (!c)
             return false;
-        const Window window = windowOfProcess(*c, pid);
-        if (window == None)
+        return activateWindow(*c, windowOfProcess(*c, pid));
+    }
+
+    bool activate(const RunningApp& app) override
+    {
+        Connection* c = Connection::shared();
+        if (!c)
             return false;
-        Display* display = c->display();
-        Connection::ErrorTrap trap(*c);
-        if (hasWindowManager(*c)) {
-            // EWMH: ask the window manager; source 2 = a pager acting for the user.
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = window;
-            event.xclient.message_type = c->atom("_NET_ACTIVE_WINDOW");
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = 2;
-            event.xclient.data.l[1] = CurrentTime;
-            event.xclient.data.l[2] = None;
-            XSendEvent(display, c->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-        } else {
-            XMapRaised(display, window);
-            XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        // The window itself while it is still the application's; a window id can be reused.
+        if (app.window != 0) {
+            const auto pid = c->cardinals(Window(app.window), "_NET_WM_PID", XA_CARDINAL);
+            if (pid && !pid->empty() && qint64(pid->front()) == app.pid)
+                return activateWindow(*c, Window(app.window));
         }
-        return !trap.failed();
+        return activateWindow(*c, windowOfProcess(*c, app.pid));
     }
 
     QImage icon(const RunningApp& app, int preferredSize) override
@@ -219,6 +213,30 @@ private:
     {
         const auto check = c.cardinals(c.root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
         return check && !check->empty() && check->front() != None;
+    }
+
+    static bool activateWindow(Connection& c, Window window)
+    {
+        if (window == None)
+            return false;
+        Display* display = c.display();
+        Connection::ErrorTrap trap(c);
+        if (hasWindowManager(c)) {
+            // EWMH: ask the window manager; source 2 = a pager acting for the user.
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = c.atom("_NET_ACTIVE_WINDOW");
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = 2;
+            event.xclient.data.l[1] = CurrentTime;
+            event.xclient.data.l[2] = None;
+            XSendEvent(display, c.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        } else {
+            XMapRaised(display, window);
+            XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        }
+        return !trap.failed();
     }
 
     // The ancestor of `window` that is a child of the root.
@@ -333,6 +351,7 @@ public:
     std::optional<RunningApp> runningApplication(qint64) override { return std::nullopt; }
     std::vector<RunningApp> runningApplications() override { return {}; }
     bool activate(qint64) override { return false; }
+    bool activate(const RunningApp&) override { return false; }
     QImage icon(const RunningApp&, int) override { return {}; }
     bool isSensitive(const RunningApp& app) override
     {

@@ -38,6 +38,9 @@ public:
     virtual std::vector<RunningApp> runningApplications() = 0;
     // Raises and focuses the application's window; false when it has none.
     virtual bool activate(qint64 pid) = 0;
+    // Raises and focuses `app.window`, one window of an application that may have several; the
+    // application's window as above when that one is gone (or was never known).
+    virtual bool activate(const RunningApp& app) = 0;
     // The window's icon (_NET_WM_ICON, the size closest to `preferredSize`); null when none.
     virtual QImage icon(const RunningApp& app, int preferredSize = 64) = 0;
     // True while a screen locker is frontmost or the screensaver is active: no keys go there.

@@ -38,7 +38,12 @@ OverlayDependencies OverlayDependencies::live()
     d.paste = [](std::optional<platform::RunningApp> target, std::function<bool()> isCurrent,
                  std::function<void(AutoPasteService::Outcome)> completion) {
         const std::optional<platform::RunningApp> front = platform::Workspace::shared().frontmostApplication();
-        if (!front || isThisApplication(*front))
+        // The target's own application in front, but in another of its windows (the window
+        // manager handed the keyboard back there as the overlay hid): the target window is
+        // raised again, as when the overlay is still in front.
+        const bool otherWindowOfTarget = front && target && front->pid == target->pid && target->window != 0 &&
+                                         front->window != target->window;
+        if (!front || isThisApplication(*front) || otherWindowOfTarget)
             AutoPasteService::paste(target, std::move(isCurrent), std::move(completion));
         else
             completion(AutoPasteService::paste(target));

@@ -33,9 +33,9 @@ struct OverlayDependencies {
     // Runs the callback on the main loop once the delay (seconds) has passed; cannot be called off.
     std::function<void(double, std::function<void()>)> scheduleReopen;
     // Pastes into `target`: when this application (or, since our overlay takes the focus, no
-    // application) is frontmost, the paste engine re-activates the target and pastes 0.12 s
-    // later; otherwise it pastes into the frontmost target at once and calls back before
-    // returning.
+    // application, or another window of the target's application) is frontmost, the paste engine
+    // re-activates the target window and pastes 0.12 s later; otherwise it pastes into the
+    // frontmost target at once and calls back before returning.
     std::function<void(std::optional<App> target, std::function<bool()> isCurrent, std::function<void(Outcome)> completion)>
         paste;
 

@@ -48,7 +48,7 @@ OverlayEnvironment OverlayEnvironment::live()
         const QImage image = platform::Workspace::shared().icon(app);
         return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
     };
-    e.activate = [](const platform::RunningApp& app) { platform::Workspace::shared().activate(app.pid); };
+    e.activate = [](const platform::RunningApp& app) { platform::Workspace::shared().activate(app); };
     e.makeRootView = [](OverlayController& overlay) {
         return new ContentView(overlay, nullptr, platform::UserDefaults::standard());
     };

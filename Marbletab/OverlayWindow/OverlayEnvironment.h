@@ -44,7 +44,7 @@ struct OverlayEnvironment {
     std::function<std::optional<QRectF>(quint64 window)> windowFrame;
     // An application's icon; null when it has none.
     std::function<QIcon(const platform::RunningApp&)> appIcon;
-    // Gives an application the keyboard again.
+    // Gives the keyboard back to a window of an application (the one the user was in).
     std::function<void(const platform::RunningApp&)> activate;
 
     // The overlay's content (its root view), made once with the overlay it belongs to.

@@ -1,8 +1,9 @@
 #include "Marbletab/OverlayWindow/PreviewFileReader.h"
 
-#include "Marbletab/Utilities/RegularFile.h"
+#include "Marbletab/Utilities/DeadlineFile.h"
 #include "Platform/ImageDecodeBudget.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QStringDecoder>
@@ -24,11 +25,11 @@ Content describe(const QString& path, const RegularFile::Probe& probe)
     return content;
 }
 
-std::optional<QImage> readImage(QFile& file, qint64 fileSize, const QSize& bound)
+std::optional<QImage> decodeImage(QByteArray bytes, const QSize& bound)
 {
-    if (fileSize > PreviewFileReader::kImageFileLimit)
-        return std::nullopt;
-    QImageReader reader(&file);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     QImage image = platform::ImageDecodeBudget::readScaled(reader, bound);
     if (image.isNull())
@@ -36,10 +37,10 @@ std::optional<QImage> readImage(QFile& file, qint64 fileSize, const QSize& bound
     return image;
 }
 
-QString readText(QFile& file, bool* truncated)
+QString readText(DeadlineFile& file, bool* truncated)
 {
     const QByteArray bytes = file.read(PreviewFileReader::kTextByteLimit + 1);
-    *truncated = bytes.size() > PreviewFileReader::kTextByteLimit;
+    *truncated = bytes.size() > PreviewFileReader::kTextByteLimit || file.ranOutOfTime();
     QStringDecoder decoder(QStringDecoder::Utf8);
     return decoder(bytes.left(PreviewFileReader::kTextByteLimit));
 }
@@ -48,18 +49,25 @@ QString readText(QFile& file, bool* truncated)
 
 PreviewFileReader::Content PreviewFileReader::read(const QString& path, Mode mode, const QSize& imageBound)
 {
+    if (mode == Mode::image) {
+        // Read whole before decoding, so the file is let go at its deadline, not when decoding ends.
+        DeadlineFile::Contents file = DeadlineFile::readWhole(path, kImageFileLimit, DeadlineFile::Budget(kReadDeadline));
+        Content content = describe(path, file.probe);
+        if (file.bytes) {
+            if (std::optional<QImage> image = decodeImage(std::move(*file.bytes), imageBound)) {
+                content.kind = Content::Kind::image;
+                content.image = std::move(*image);
+            }
+        }
+        return content;
+    }
     RegularFile::Probe probe;
-    const std::unique_ptr<QFile> file = RegularFile::open(path, &probe);
+    const std::unique_ptr<DeadlineFile> file = DeadlineFile::open(path, DeadlineFile::Budget(kReadDeadline), &probe);
     Content content = describe(path, probe);
     if (!file)
         return content;
-    if (mode == Mode::text) {
-        content.kind = Content::Kind::text;
-        content.text = readText(*file, &content.truncated);
-    } else if (std::optional<QImage> image = readImage(*file, probe.size, imageBound)) {
-        content.kind = Content::Kind::image;
-        content.image = std::move(*image);
-    }
+    content.kind = Content::Kind::text;
+    content.text = readText(*file, &content.truncated);
     return content;
 }
 

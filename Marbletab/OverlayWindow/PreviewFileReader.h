@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 // Reads what the preview window shows of a file, within limits, on any thread: only regular
@@ -34,6 +35,9 @@ public:
 
     static constexpr qint64 kTextByteLimit = 1 << 20;
     static constexpr qint64 kImageFileLimit = 64ll << 20;
+    // How long a preview reads its file: one on a volume that does not answer is let go, and
+    // described instead (a text read in part is marked truncated).
+    static constexpr std::chrono::seconds kReadDeadline{5};
 
     // `imageBound`: the largest size an image is decoded to (kept in proportion).
     static Content read(const QString& path, Mode mode, const QSize& imageBound);

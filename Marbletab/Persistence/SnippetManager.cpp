@@ -264,40 +264,78 @@ void SnippetManager::deleteSmartList(const std::shared_ptr<SmartList>& list)
 
 // --- built-in content --------------------------------------------------------------------------
 
+namespace {
+
+// The example snippets of a fresh library, in their order.
+struct BuiltInSnippet {
+    QString name;
+    QString content;
+    QString category;
+    QStringList tags;
+};
+
+const std::vector<BuiltInSnippet>& builtInSnippets()
+{
+    static const std::vector<BuiltInSnippet> snippets{
+        {QStringLiteral("Email Signature"),
+         QStringLiteral("Best regards,\n{{name}}\n{{title}}\n{{company}}\n{{email}} | {{phone}}"), QStringLiteral("Email"),
+         {QStringLiteral("signature"), QStringLiteral("email")}},
+        {QStringLiteral("Meeting Follow-up"),
+         QStringLiteral("Hi {{name}},\n\nThank you for taking the time to meet with me today. Here are the key points we "
+                        "discussed:\n\n{{points}}\n\nNext steps:\n{{next_steps}}\n\nLooking forward to our continued "
+                        "collaboration."),
+         QStringLiteral("Email"), {QStringLiteral("meeting"), QStringLiteral("follow-up")}},
+        {QStringLiteral("Bug Report Template"),
+         QStringLiteral("## Bug Report\n\n**Description:** {{description}}\n\n**Steps to Reproduce:**\n1. {{step1}}\n2. "
+                        "{{step2}}\n3. {{step3}}\n\n**Expected Result:** {{expected}}\n**Actual Result:** {{actual}}\n\n"
+                        "**Environment:**\n- OS: {{os}}\n- Browser: {{browser}}\n- Version: {{version}}"),
+         QStringLiteral("Development"), {QStringLiteral("bug"), QStringLiteral("template"), QStringLiteral("github")}},
+    };
+    return snippets;
+}
+
+} // namespace
+
 void SnippetManager::setupDefaultSnippets()
 {
     if (!snippetsRead_) {
         qCWarning(lcSnippetManager) << "could not read snippets; built-in snippets not seeded";
         return;
     }
-    if (!snippets_.empty())
+    if (!snippets_.empty()) {
+        mendBuiltInSnippetPlaceholders();
         return;
-    const std::shared_ptr<Snippet> builtIns[] = {
-        std::make_shared<Snippet>(
-            QUuid::createUuid(), QStringLiteral("Email Signature"),
-            QStringLiteral("Best regards,\n{{name}}\n{{title}}\n{{company}}\n{{email}} | {{phone}}"),
-            QStringLiteral("Email"), QStringList{QStringLiteral("signature"), QStringLiteral("email")},
-            QStringList{QStringLiteral("name"), QStringLiteral("title"), QStringLiteral("company"),
-                        QStringLiteral("email"), QStringLiteral("phone")}),
-        std::make_shared<Snippet>(
-            QUuid::createUuid(), QStringLiteral("Meeting Follow-up"),
-            QStringLiteral("Hi {{name}},\n\nThank you for taking the time to meet with me today. Here are the key "
-                           "points we discussed:\n\n{{points}}\n\nNext steps:\n{{next_steps}}\n\nLooking forward to "
-                           "our continued collaboration."),
-            QStringLiteral("Email"), QStringList{QStringLiteral("meeting"), QStringLiteral("follow-up")}),
-        std::make_shared<Snippet>(
-            QUuid::createUuid(), QStringLiteral("Bug Report Template"),
-            QStringLiteral("## Bug Report\n\n**Description:** {{description}}\n\n**Steps to Reproduce:**\n1. "
-                           "{{step1}}\n2. {{step2}}\n3. {{step3}}\n\n**Expected Result:** {{expected}}\n**Actual "
-                           "Result:** {{actual}}\n\n**Environment:**\n- OS: {{os}}\n- Browser: {{browser}}\n- "
-                           "Version: {{version}}"),
-            QStringLiteral("Development"),
-            QStringList{QStringLiteral("bug"), QStringLiteral("template"), QStringLiteral("github")}),
-    };
-    for (const auto& snippet : builtIns)
-        context().insert(snippet);
+    }
+    // Each with the placeholders its text names, so that copying one asks for them.
+    for (const BuiltInSnippet& builtIn : builtInSnippets())
+        context().insert(std::make_shared<Snippet>(QUuid::createUuid(), builtIn.name, builtIn.content, builtIn.category,
+                                                   builtIn.tags, Snippet::extractPlaceholders(builtIn.content)));
     flush();
     refreshSnippets();
+}
+
+void SnippetManager::mendBuiltInSnippetPlaceholders()
+{
+    bool mended = false;
+    for (const auto& snippet : snippets_) {
+        if (!snippet->placeholders().isEmpty())
+            continue;
+        const auto& builtIns = builtInSnippets();
+        const bool isBuiltIn = std::any_of(builtIns.begin(), builtIns.end(), [&](const BuiltInSnippet& builtIn) {
+            return builtIn.name == snippet->name() && builtIn.content == snippet->content();
+        });
+        const QStringList placeholders = Snippet::extractPlaceholders(snippet->content());
+        if (!isBuiltIn || placeholders.isEmpty())
+            continue;
+        snippet->setPlaceholders(placeholders);
+        mended = true;
+    }
+    if (!mended)
+        return;
+    qCInfo(lcSnippetManager) << "gave the built-in snippets the placeholders their text names";
+    flush();
+    Q_EMIT snippetsChanged();
+    Q_EMIT changed();
 }
 
 void SnippetManager::setupDefaultRules()

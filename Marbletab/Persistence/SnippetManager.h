@@ -115,6 +115,10 @@ Q_SIGNALS:
 
 private:
     void setupDefaultSnippets();
+    // Gives the built-in snippets of an earlier version, stored with an empty placeholder list
+    // though their text has markers, the list their text makes. Only a snippet whose name and
+    // text are still exactly a built-in's is touched.
+    void mendBuiltInSnippetPlaceholders();
     void setupDefaultRules();
     void setupDefaultPresets();
     ClipboardCollection* findCollection(const QUuid& id) const;

@@ -39,7 +39,7 @@ constexpr double kActivationDelay = 0.12;
 
 AutoPasteService::Target AutoPasteService::Target::from(const platform::RunningApp& app)
 {
-    return Target{static_cast<qint32>(app.pid), app.appId, app.isTerminated};
+    return Target{static_cast<qint32>(app.pid), app.appId, app.isTerminated, app.window};
 }
 
 QString AutoPasteService::toString(Refusal refusal)
@@ -78,7 +78,12 @@ AutoPasteService::Dependencies AutoPasteService::Dependencies::live()
             return Target::from(*app);
         return std::nullopt;
     };
-    d.activate = [](qint32 pid) { platform::Workspace::shared().activate(pid); };
+    d.activate = [](const Target& target) {
+        platform::RunningApp app;
+        app.pid = target.pid;
+        app.window = target.window;
+        platform::Workspace::shared().activate(app);
+    };
     d.schedule = [](double seconds, std::function<void()> block) {
         QTimer::singleShot(static_cast<int>(std::lround(seconds * 1000)), QCoreApplication::instance(),
                            std::move(block));
@@ -131,6 +136,9 @@ std::optional<Refusal> AutoPasteService::frontmostTargetRefusal(const std::optio
         return refusal;
     if (front->pid != requested->pid)
         return Refusal::targetChanged;
+    // Another window of the same application: a paste there lands in the wrong document.
+    if (requested->window != 0 && front->window != requested->window)
+        return Refusal::targetChanged;
     return std::nullopt;
 }
 
@@ -167,7 +175,7 @@ void AutoPasteService::paste(std::optional<Target> target, std::function<bool()>
     if (auto refusal = targetRefusal(deps.application(target->pid), deps))
         return completion(Outcome::refused(*refusal));
 
-    deps.activate(target->pid);
+    deps.activate(*target);
     auto ran = std::make_shared<bool>(false);
     deps.schedule(kActivationDelay, [ran, target, isCurrent, completion, deps] {
         if (*ran)

@@ -16,11 +16,14 @@ class AutoPasteService {
 public:
     AutoPasteService() = delete;
 
-    // A snapshot of a running application; never refreshed in place.
+    // A snapshot of a running application and the window of it that counts; never refreshed in
+    // place. An application can have several windows (two file-manager windows on two folders):
+    // the paste goes to the one the user was in.
     struct Target {
         qint32 pid = 0;
         std::optional<QString> bundleIdentifier; // the window class
         bool isTerminated = false;
+        quint64 window = 0; // its top-level window; 0 when not known
 
         static Target from(const platform::RunningApp& app);
         friend bool operator==(const Target&, const Target&) = default;
@@ -74,7 +77,8 @@ public:
         std::function<bool()> isSecureInputEnabled;
         std::function<std::optional<Target>()> frontmost;
         std::function<std::optional<Target>(qint32)> application;
-        std::function<void(qint32)> activate;
+        // Raises and focuses the target's window (its application's, when the window is not known).
+        std::function<void(const Target&)> activate;
         std::function<void(double, std::function<void()>)> schedule;
         std::function<bool()> post;
         std::function<bool()> postReturn;
@@ -111,7 +115,7 @@ private:
     static std::optional<Refusal> requestedTargetRefusal(const std::optional<Target>& requested,
                                                          const Dependencies& dependencies);
     // Steps shared by every check after trust and secure input: the target, its fresh state,
-    // and the frontmost application being that target.
+    // and the frontmost application being that target, in that target's window.
     static std::optional<Refusal> frontmostTargetRefusal(const std::optional<Target>& requested,
                                                          const Dependencies& dependencies);
 };

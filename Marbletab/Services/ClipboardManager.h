@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -219,13 +220,23 @@ public:
     // Every writer takes the clipboard's new state as our own, so the poll passes over it.
     enum class WriteResult {
         written,
-        refused,    // nothing usable, or the clipboard refused it: the clipboard is unchanged
         superseded, // the clipboard changed before the item was ready: nothing written
+        // Refusals: nothing written, the clipboard unchanged.
+        refused,        // nothing usable (an empty text, bytes that do not decode), or the clipboard refused it
+        sourceMissing,  // the item's file is gone
+        volumeOffline,  // the item's file lies on a drive that is not mounted
+        notRegularFile, // the item's file is a device, a pipe or a folder: it is never read
+        readTooSlow,    // the item's file was not read within fileReadDeadline
     };
+    static bool isRefusal(WriteResult result) { return result != WriteResult::written && result != WriteResult::superseded; }
+    // How long a write waits for the item's file (looked up and read on a worker) before it
+    // gives up: a file on a stalled network or FUSE volume must not hold a paste.
+    static constexpr double fileReadDeadline = 3.0;
     // Puts one item on the clipboard. A text is written before this returns. An image or a file
-    // is prepared on a worker (a named file is opened only when it is a regular file, images are
-    // decoded within the decode budget and encoded there) and written once ready, unless the
-    // clipboard changed or another write began meanwhile. `done` runs once, on the main thread.
+    // is prepared on a worker (a named file is opened only when it is a regular file and read
+    // within fileReadDeadline, images are decoded within the decode budget and encoded there)
+    // and written once ready, unless the clipboard changed or another write began meanwhile.
+    // `done` runs once, on the main thread.
     void write(const ItemPtr& item, std::function<void(WriteResult)> done);
     // False when the clipboard refused the write.
     bool writeMergedText(const std::vector<ItemPtr>& items, const QString& separator);
@@ -279,7 +290,9 @@ private:
     bool writeToPasteboard(const platform::PasteboardContent& content);
     void captureBeforeOwnWrite();
     void finishPendingWrite(quint64 serial, const std::optional<platform::PasteboardContent>& content,
-                            const char* refusal, bool textInstead);
+                            WriteResult refusal, bool textInstead);
+    // The deadline of the pending write's file: given up unless the worker is past the file.
+    void pendingWriteDeadlinePassed(quint64 serial);
     // Tells the write still being prepared that it will not be written.
     void supersedePendingWrite();
     // The duplicate test of a capture against the newest item; a long content is read only when
@@ -313,6 +326,11 @@ private:
         ItemPtr item;
         std::function<void(WriteResult)> done;
         qint64 changeCount = 0;
+        // Set by the worker once it is done with the item's file (or it had none).
+        std::shared_ptr<std::atomic<bool>> fileDone;
+        // Ends the worker's reading early; the deadline's timer, cancelled when the write ends.
+        std::shared_ptr<std::atomic<bool>> abandoned;
+        std::function<void()> cancelDeadline;
     };
     std::optional<PendingWrite> pendingWrite_;
     quint64 writeSerial_ = 0;

@@ -4,13 +4,12 @@
 #include "Marbletab/Models/FileReference.h"
 #include "Marbletab/Models/TextSeparator.h"
 #include "Marbletab/Services/MountSnapshot.h"
-#include "Marbletab/Utilities/RegularFile.h"
+#include "Marbletab/Utilities/DeadlineFile.h"
 #include "Platform/ImageDecodeBudget.h"
 #include "Platform/Logging.h"
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -40,16 +39,41 @@ struct OutgoingItem {
     std::optional<QString> fileURL;
 };
 
+using WriteResult = ClipboardManager::WriteResult;
+
 // What the worker made of it: the formats to write, or why nothing is written. `textInstead`
 // when stored bytes of an item that is no image did not decode: it is written as text.
 struct PreparedWrite {
     std::optional<platform::PasteboardContent> content;
-    const char* refusal = nullptr;
+    WriteResult refusal = WriteResult::refused;
     bool textInstead = false;
 };
 
-// Off the main thread: decodes and encodes, and opens a named file only when it is regular.
-PreparedWrite prepare(const OutgoingItem& item)
+const char* refusalText(WriteResult refusal, ContentType type)
+{
+    switch (refusal) {
+    case WriteResult::sourceMissing:
+    case WriteResult::volumeOffline:
+        return type == ContentType::image ? "skipped image item with no usable bytes" : "refused stale file item";
+    case WriteResult::notRegularFile: return "refused an item whose file is not a regular file";
+    case WriteResult::readTooSlow: return "gave up on an item whose file was not read in time";
+    case WriteResult::written:
+    case WriteResult::superseded:
+    case WriteResult::refused: break;
+    }
+    return "refused an item with nothing usable";
+}
+
+WriteResult refusalOf(FileReference::Resolved::Kind kind)
+{
+    return kind == FileReference::Resolved::Kind::volumeOffline ? WriteResult::volumeOffline : WriteResult::sourceMissing;
+}
+
+// Off the main thread: decodes and encodes, and reads a named file only when it is regular, whole
+// and before decoding, within fileReadDeadline from the start of the read (or until `abandoned`).
+// `fileDone` is set once the item's file is no longer looked at.
+PreparedWrite prepare(const OutgoingItem& item, const std::shared_ptr<std::atomic<bool>>& abandoned,
+                      std::atomic<bool>& fileDone)
 {
     if (item.imageData) {
         const QImage image = platform::ImageDecodeBudget::fromData(*item.imageData);
@@ -67,30 +91,43 @@ PreparedWrite prepare(const OutgoingItem& item)
     }
     const auto resolved = FileReference::resolve(item.fileURL, MountSnapshot::current());
     if (item.type == ContentType::image) {
-        if (resolved.kind != FileReference::Resolved::Kind::ok)
-            return {std::nullopt, "skipped image item with no usable bytes"};
-        RegularFile::Probe probe;
-        const std::unique_ptr<QFile> file = RegularFile::open(resolved.url.toLocalFile(), &probe);
-        if (!file)
-            return {std::nullopt, "refused image item whose file is not a regular file"};
+        if (resolved.kind != FileReference::Resolved::Kind::ok) {
+            fileDone = true;
+            // Stored bytes that do not decode are the item's own fault, whatever its file.
+            return {std::nullopt, item.imageData ? WriteResult::refused : refusalOf(resolved.kind)};
+        }
+        const DeadlineFile::Contents file = DeadlineFile::readWhole(
+            resolved.url.toLocalFile(), ClipboardManager::imageFileByteCap,
+            DeadlineFile::Budget(std::chrono::duration_cast<DeadlineFile::Clock::duration>(
+                                     std::chrono::duration<double>(ClipboardManager::fileReadDeadline)),
+                                 abandoned));
+        fileDone = true;
+        if (file.ranOutOfTime)
+            return {std::nullopt, WriteResult::readTooSlow};
+        if (!file.probe.exists)
+            return {std::nullopt, WriteResult::sourceMissing};
+        if (!file.probe.isRegular)
+            return {std::nullopt, WriteResult::notRegularFile};
+        if (!file.bytes && file.probe.size <= ClipboardManager::imageFileByteCap)
+            return {std::nullopt, WriteResult::refused}; // it could not be read
         platform::PasteboardContent content;
         content.fileURLs = {resolved.url};
         // Too large to decode: the file alone.
-        if (probe.size <= ClipboardManager::imageFileByteCap) {
-            QImageReader reader(file.get());
-            if (const QImage image = platform::ImageDecodeBudget::read(reader); !image.isNull())
+        if (file.bytes) {
+            if (const QImage image = platform::ImageDecodeBudget::fromData(*file.bytes); !image.isNull())
                 putImage(content, image, std::nullopt);
         }
         return {content};
     }
+    fileDone = true;
     if (item.type == ContentType::file) {
         if (resolved.kind != FileReference::Resolved::Kind::ok)
-            return {std::nullopt, "refused stale file item"};
+            return {std::nullopt, refusalOf(resolved.kind)};
         platform::PasteboardContent content;
         content.fileURLs = {resolved.url};
         return {content};
     }
-    return {std::nullopt, nullptr, true};
+    return {std::nullopt, WriteResult::refused, true};
 }
 
 } // namespace
@@ -126,11 +163,20 @@ void ClipboardManager::write(const ItemPtr& item, std::function<void(WriteResult
     outgoing.fileURL = item->fileURL();
 
     const quint64 serial = ++writeSerial_;
-    pendingWrite_ = PendingWrite{serial, item, std::move(done), d_.pasteboard->changeCount()};
+    const auto abandoned = std::make_shared<std::atomic<bool>>(false);
+    // Stored image bytes need no file: only a file the item names is waited for with a deadline.
+    const auto fileDone = std::make_shared<std::atomic<bool>>(outgoing.imageData.has_value());
+    pendingWrite_ = PendingWrite{serial, item, std::move(done), d_.pasteboard->changeCount(), fileDone, abandoned, {}};
     QPointer<ClipboardManager> self(this);
+    // The worker holds the file however long the volume takes to answer one read; the paste
+    // waits for it only until the deadline.
+    pendingWrite_->cancelDeadline = d_.schedule(fileReadDeadline, [self, serial] {
+        if (self)
+            self->pendingWriteDeadlinePassed(serial);
+    });
     // The worker gets copies only: the item itself stays on the main thread.
-    QThreadPool::globalInstance()->start([self, serial, outgoing = std::move(outgoing)] {
-        PreparedWrite prepared = prepare(outgoing);
+    QThreadPool::globalInstance()->start([self, serial, outgoing = std::move(outgoing), abandoned, fileDone] {
+        PreparedWrite prepared = prepare(outgoing, abandoned, *fileDone);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, serial, prepared = std::move(prepared)] {
@@ -141,13 +187,26 @@ void ClipboardManager::write(const ItemPtr& item, std::function<void(WriteResult
     });
 }
 
+void ClipboardManager::pendingWriteDeadlinePassed(quint64 serial)
+{
+    if (!pendingWrite_ || pendingWrite_->serial != serial || pendingWrite_->fileDone->load())
+        return; // done, or past the file and decoding (which takes as long as it takes)
+    PendingWrite pending = std::move(*pendingWrite_);
+    pendingWrite_.reset();
+    *pending.abandoned = true;
+    refuse(refusalText(WriteResult::readTooSlow, contentTypeOrText(pending.item->contentTypeRaw())), pending.item->id());
+    pending.done(WriteResult::readTooSlow);
+}
+
 void ClipboardManager::finishPendingWrite(quint64 serial, const std::optional<platform::PasteboardContent>& content,
-                                          const char* refusal, bool textInstead)
+                                          WriteResult refusal, bool textInstead)
 {
     if (!pendingWrite_ || pendingWrite_->serial != serial)
         return;
     PendingWrite pending = std::move(*pendingWrite_);
     pendingWrite_.reset();
+    if (pending.cancelDeadline)
+        pending.cancelDeadline();
     // A copy made meanwhile, by another application, is newer than this one: it is kept, and stays.
     captureBeforeOwnWrite();
     if (d_.pasteboard->changeCount() != pending.changeCount) {
@@ -159,8 +218,8 @@ void ClipboardManager::finishPendingWrite(quint64 serial, const std::optional<pl
         return;
     }
     if (!content) {
-        refuse(refusal, pending.item->id());
-        pending.done(WriteResult::refused);
+        refuse(refusalText(refusal, contentTypeOrText(pending.item->contentTypeRaw())), pending.item->id());
+        pending.done(refusal);
         return;
     }
     pending.done(writeToPasteboard(*content) ? WriteResult::written : WriteResult::refused);
@@ -172,6 +231,9 @@ void ClipboardManager::supersedePendingWrite()
         return;
     PendingWrite pending = std::move(*pendingWrite_);
     pendingWrite_.reset();
+    if (pending.cancelDeadline)
+        pending.cancelDeadline();
+    *pending.abandoned = true;
     pending.done(WriteResult::superseded);
 }
 

@@ -1,9 +1,7 @@
 #include "Marbletab/Services/PasteQueueManager.h"
 
 #include "Marbletab/Models/ClipboardItem.h"
-#include "Marbletab/Models/FileReference.h"
 #include "Marbletab/Services/ClipboardManager.h"
-#include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Services/QueueSplitter.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/UserDefaults.h"
@@ -27,7 +25,6 @@ PasteQueueManager::Dependencies PasteQueueManager::Dependencies::live()
         ClipboardManager::shared().write(item, std::move(done));
     };
     d.writeOutgoingText = [](const QString& text) { ClipboardManager::shared().writeOutgoingText(text); };
-    d.mountedVolumes = [] { return MountSnapshot::current(); };
     d.schedule = [](double seconds, std::function<void()> block) {
         QTimer::singleShot(static_cast<int>(std::lround(seconds * 1000)), QCoreApplication::instance(),
                            std::move(block));
@@ -203,8 +200,11 @@ bool PasteQueueManager::pasteWritten(const QueueEntry& entry, ClipboardManager::
 {
     if (written == ClipboardManager::WriteResult::superseded)
         return false;
-    if (written == ClipboardManager::WriteResult::refused) {
-        setLastRefusal(sourceRefusal(entry));
+    if (ClipboardManager::isRefusal(written)) {
+        // The writer found out why on its worker; the entry's file is not looked at here.
+        setLastRefusal(written == ClipboardManager::WriteResult::volumeOffline
+                           ? AutoPasteService::Refusal::sourceVolumeOffline
+                           : AutoPasteService::Refusal::staleSource);
         markHandled(entry.id);
         return false;
     }
@@ -262,19 +262,6 @@ void PasteQueueManager::writeToPasteboard(const QueueEntry& entry, std::function
         return;
     }
     deps_.write(item, std::move(done));
-}
-
-AutoPasteService::Refusal PasteQueueManager::sourceRefusal(const QueueEntry& entry)
-{
-    const QUuid* itemID = entry.itemID();
-    if (!itemID)
-        return AutoPasteService::Refusal::staleSource;
-    auto item = deps_.item(*itemID);
-    if (!item)
-        return AutoPasteService::Refusal::staleSource;
-    const FileReference::Resolved resolved = FileReference::resolve(item->fileURL(), deps_.mountedVolumes());
-    return resolved.kind == FileReference::Resolved::Kind::volumeOffline ? AutoPasteService::Refusal::sourceVolumeOffline
-                                                                         : AutoPasteService::Refusal::staleSource;
 }
 
 void PasteQueueManager::stop()

@@ -37,7 +37,6 @@ public:
             write;
         // Replaces the pasteboard with plain text and resyncs the change count.
         std::function<void(const QString&)> writeOutgoingText;
-        std::function<QSet<QString>()> mountedVolumes;
         // Runs the block on the main thread after the delay.
         std::function<void(double, std::function<void()>)> schedule;
         // The heads-up panel: show (fit and bring forward), hide (leave keyboard mode, order out).
@@ -104,7 +103,6 @@ private:
     void writeToPasteboard(const QueueEntry& entry, std::function<void(ClipboardManager::WriteResult)> done);
     bool pasteWritten(const QueueEntry& entry, ClipboardManager::WriteResult written, const PasteFunction& paste,
                       const ReturnFunction& pressReturn);
-    AutoPasteService::Refusal sourceRefusal(const QueueEntry& entry);
     void mutatePending(const std::function<void(QList<QueueEntry>&)>& change);
     void append(QList<QueueEntry> newEntries);
     void markHandled(const QUuid& entryID);

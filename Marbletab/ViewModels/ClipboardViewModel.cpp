@@ -8,7 +8,6 @@
 #include "Marbletab/Persistence/StorageManager.h"
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Services/DemoMode/DemoModeController.h"
-#include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Services/PasteFeedbackPresenter.h"
 #include "Marbletab/Services/Statistics/AnalyticsManager.h"
 #include "Marbletab/Services/TempFileWriter.h"
@@ -48,7 +47,6 @@ ClipboardViewModel::Dependencies ClipboardViewModel::Dependencies::live()
         return ExportResult{result.value, result.error};
     };
     d.revealFile = [](const QUrl& file) { platform::FileViewer::reveal(file); };
-    d.mountedVolumes = [] { return MountSnapshot::current(); };
     d.temporaryFileURL = [](const ClipboardItem& item) { return TempFileWriter::url(item); };
     d.textSeparator = [] { return TextSeparators::current(); };
     return d;

@@ -7,6 +7,7 @@
 #include "Marbletab/Models/SmartList.h"
 #include "Marbletab/Persistence/ExportFormat.h"
 #include "Marbletab/Services/AutoPasteService.h"
+#include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Utilities/DatePhraseDetector.h"
 #include "Marbletab/ViewModels/HistoryFacts.h"
 #include "Marbletab/ViewModels/ListEdit.h"
@@ -109,10 +110,8 @@ public:
         std::function<ExportResult(ExportFormat format, const ItemList& items, const QString& baseName,
                                    bool includeSnippets, bool includeStats)>
             exportFile;
-        // Shows a written file in the file manager.
+        // Shows a written file in the file manager, when the desktop has one; nothing else.
         std::function<void(const QUrl& file)> revealFile;
-        // Mounted volume paths, for telling a missing file from an offline drive.
-        std::function<QSet<QString>()> mountedVolumes;
         // A file for an image or file item (a temporary PNG for image bytes), or none.
         std::function<std::optional<QUrl>(const ClipboardItem& item)> temporaryFileURL;
         // The separator chosen for merged texts.
@@ -290,9 +289,17 @@ public:
     // the groups (the user is told), here and in addToGroup().
     int setSaved(const ItemList& items, bool saved);
     void addToGroup(const ItemList& items, const QUuid& collectionID);
+    // What an export tells the user where it is started: the whole path of the file it wrote, or
+    // why it wrote none.
+    struct ExportNotice {
+        QString text;
+        bool failed = false;
+    };
+    // Writes the history in `format`, shows the file in the file manager when there is one and
+    // posts the notice as a desktop notification too (when notifications are on).
+    // Refused while demo mode shows its data (the notice says why).
+    ExportNotice exportHistory(ExportFormat format, bool includeSnippets = false, bool includeStats = false);
     static QString demoItemsNotFiledMessage();
-    // Refused while demo mode shows its data (the user is told why).
-    void exportHistory(ExportFormat format, bool includeSnippets = false, bool includeStats = false);
     static QString exportRefusedInDemoModeMessage();
     // A desktop notification titled "Tovan".
     void showNotification(const QString& message);
@@ -309,12 +316,10 @@ public:
     // Copies a text that is not a stored item and shows the outcome in the feedback toast.
     void copyTextWithFeedback(const QString& text, const QString& detail);
     static bool isTextLike(const ClipboardItem& item);
-    // Why a file or image item cannot be written: its drive is offline, or it moved.
-    static QString refusalMessage(const ClipboardItem& item, const QSet<QString>& mountedVolumes);
-    // The toast detail for an item whose write failed: an empty text or unreadable image data
-    // asks for an item with content; a file (or an image kept only as a file) names the refusal
-    // and asks to restore the source.
-    static QString unwritableItemDetail(const ClipboardItem& item, const QSet<QString>& mountedVolumes);
+    // The toast detail for an item whose write was refused, from the writer's reason (no file is
+    // looked at here): an empty text or unreadable image data asks for an item with content; a
+    // file (or an image kept only as a file) says what is wrong with it and what to do.
+    static QString unwritableItemDetail(const ClipboardItem& item, ClipboardManager::WriteResult refusal);
 
     // --- Paste outcome texts -----------------------------------------------------------------
     // The feedback toast's text for an outcome, or none when nothing is to be shown.

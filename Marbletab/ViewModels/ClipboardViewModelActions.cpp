@@ -125,23 +125,28 @@ QString ClipboardViewModel::exportRefusedInDemoModeMessage()
     return QStringLiteral("Export isn’t available in demo mode: stop demo mode to export your history");
 }
 
-void ClipboardViewModel::exportHistory(ExportFormat format, bool includeSnippets, bool includeStats)
+ClipboardViewModel::ExportNotice ClipboardViewModel::exportHistory(ExportFormat format, bool includeSnippets,
+                                                                  bool includeStats)
 {
     // The list shows demo data: an export of it would be taken for the user's history.
     if (d_.isDemoActive()) {
-        showNotification(exportRefusedInDemoModeMessage());
-        return;
+        const ExportNotice notice{exportRefusedInDemoModeMessage(), true};
+        showNotification(notice.text);
+        return notice;
     }
     const double seconds = double(d_.now().toMSecsSinceEpoch()) / 1000.0;
     const auto result =
         d_.exportFile(format, items(), ExportImportManager::baseName(seconds), includeSnippets, includeStats);
     if (!result.path) {
-        showNotification(QStringLiteral("Export failed: ") + result.error);
-        return;
+        const ExportNotice notice{QStringLiteral("Export failed: ") + result.error, true};
+        showNotification(notice.text);
+        return notice;
     }
     d_.revealFile(QUrl::fromLocalFile(*result.path));
     // The whole path: the documents folder is not where every user looks first.
-    showNotification(QStringLiteral("Exported to ") + *result.path);
+    const ExportNotice notice{QStringLiteral("Exported to ") + *result.path, false};
+    showNotification(notice.text);
+    return notice;
 }
 
 void ClipboardViewModel::showNotification(const QString& message)

@@ -2,7 +2,6 @@
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
 
 #include "Chordwell/ModifierFlags.h"
-#include "Marbletab/Models/FileReference.h"
 #include "Marbletab/Services/ClipboardManager.h"
 
 #include <QPointer>
@@ -64,19 +63,24 @@ bool ClipboardViewModel::isTextLike(const ClipboardItem& item)
     return type != ContentType::image && type != ContentType::file;
 }
 
-QString ClipboardViewModel::refusalMessage(const ClipboardItem& item, const QSet<QString>& mountedVolumes)
+QString ClipboardViewModel::unwritableItemDetail(const ClipboardItem& item, ClipboardManager::WriteResult refusal)
 {
-    if (FileReference::resolve(item.fileURL(), mountedVolumes).kind == FileReference::Resolved::Kind::volumeOffline)
-        return QStringLiteral("Drive not connected — can’t paste");
-    return QStringLiteral("Original moved or deleted — can’t paste");
-}
-
-QString ClipboardViewModel::unwritableItemDetail(const ClipboardItem& item, const QSet<QString>& mountedVolumes)
-{
+    using W = ClipboardManager::WriteResult;
+    const QString restore = QStringLiteral(". Restore the source or reconnect its drive, then retry");
+    switch (refusal) {
+    case W::volumeOffline: return QStringLiteral("Drive not connected — can’t paste") + restore;
+    case W::sourceMissing: return QStringLiteral("Original moved or deleted — can’t paste") + restore;
+    case W::notRegularFile: return QStringLiteral("Not a regular file (a device, a pipe or a folder) — can’t paste");
+    case W::readTooSlow:
+        return QStringLiteral("Its file did not answer in time — can’t paste. Retry once its drive responds");
+    case W::written:
+    case W::superseded:
+    case W::refused: break;
+    }
     // Texts and stored image bytes have no source to restore: the item itself is unusable.
     if (isTextLike(item) || (item.contentType() == ContentType::image && item.hasImageData()))
         return nothingCopiedNeedsContent;
-    return refusalMessage(item, mountedVolumes) + QStringLiteral(". Restore the source or reconnect its drive, then retry");
+    return QStringLiteral("Original moved or deleted — can’t paste") + restore;
 }
 
 void ClipboardViewModel::commitBatch(const ItemList& items, const ItemPtr& anchor, bool optionHeld,
@@ -160,8 +164,8 @@ void ClipboardViewModel::commitBatch(const ItemList& items, const ItemPtr& ancho
     manager.write(chosen, [self, chosen, selected, optionHeld, done = std::move(done)](ClipboardManager::WriteResult result) {
         if (!self || result == ClipboardManager::WriteResult::superseded)
             return;
-        if (result == ClipboardManager::WriteResult::refused) {
-            done({0, selected, !optionHeld, unwritableItemDetail(*chosen, self->d_.mountedVolumes())});
+        if (ClipboardManager::isRefusal(result)) {
+            done({0, selected, !optionHeld, unwritableItemDetail(*chosen, result)});
             return;
         }
         self->d_.clipboardManager->recordUse({chosen});

@@ -7,6 +7,7 @@
 #include "Platform/Logging.h"
 #include "Platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -19,6 +20,10 @@ WelcomeWindowController::WelcomeWindowController(Dependencies dependencies, QObj
     : QObject(parent)
     , d_(std::move(dependencies))
 {
+    // Sees the window's close and, before it, the quit request of a quitting application (which
+    // closes every window first).
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
 }
 
 WelcomeWindowController::~WelcomeWindowController()
@@ -60,7 +65,6 @@ void WelcomeWindowController::build(const QString& hotkeyDisplay)
     layout->setSizeConstraint(QLayout::SetFixedSize); // as tall as the content, not resizable
     layout->addWidget(new ThemedContainer(ThemeManager::shared(), view_));
     WindowCloseKeys::install(window, WindowCloseKeys::Escape::closesWindow);
-    window->installEventFilter(this);
     window->resize(window->sizeHint());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), window->size());
@@ -74,6 +78,7 @@ void WelcomeWindowController::build(const QString& hotkeyDisplay)
 
 void WelcomeWindowController::present()
 {
+    quitting_ = false; // a quit that a window refused is over
     if (d_.coordinator)
         d_.coordinator->beginWelcomeSession(window_);
     d_.activate(window_);
@@ -83,7 +88,9 @@ void WelcomeWindowController::present()
 
 bool WelcomeWindowController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == window_ && event->type() == QEvent::Close) {
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance())
+        quitting_ = true;
+    if (watched == window_ && event->type() == QEvent::Close && !quitting_) {
         if (d_.coordinator)
             d_.coordinator->retire(window_);
         if (d_.view.settings)

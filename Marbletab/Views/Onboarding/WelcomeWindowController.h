@@ -12,7 +12,9 @@ class WelcomePresentationCoordinator;
 // Shows the welcome window: built on first use and kept for the life of the process (closing
 // only hides it). Every showing starts a welcome session unless one runs and brings the window
 // to the front; closing it in any way records the welcome as completed. The first showing waits
-// for the accessibility answer, so the gate is right from the first frame. Main thread only.
+// for the accessibility answer, so the gate is right from the first frame. Only the user's own
+// close records it: the windows the application closes as it quits (a termination request, the
+// Quit command, the session ending) leave the welcome for the next launch. Main thread only.
 class WelcomeWindowController : public QObject {
     Q_OBJECT
 public:
@@ -45,4 +47,6 @@ private:
     QPointer<QWidget> window_;
     QPointer<WelcomeView> view_;
     bool waitingForFirstAnswer_ = false;
+    // The application's quit request has been seen: what closes now is not the user's doing.
+    bool quitting_ = false;
 };

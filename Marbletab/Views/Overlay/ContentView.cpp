@@ -3,7 +3,6 @@
 #include "Chordwell/ShortcutStore.h"
 #include "Lanternpage/Integration/LanternpageCommands.h"
 #include "Marbletab/Services/ClipboardManager.h"
-#include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Services/PasteFeedbackPresenter.h"
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Services/Statistics/AnalyticsManager.h"
@@ -65,6 +64,12 @@ TOVAN_LOGGING_CATEGORY(lcContentView, "ContentView")
 
 namespace {
 
+// A text writer's answer as a write's.
+ClipboardManager::WriteResult writtenOrRefused(bool written)
+{
+    return written ? ClipboardManager::WriteResult::written : ClipboardManager::WriteResult::refused;
+}
+
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
@@ -106,7 +111,6 @@ ContentView::Dependencies ContentView::Dependencies::live()
     d.presentFeedback = [](const QString& message, bool isFailure) {
         PasteFeedbackPresenter::shared().show(message, isFailure);
     };
-    d.mountedVolumes = &MountSnapshot::current;
     d.isCommandHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
     d.isPasteQueueActive = [] { return PasteQueueManager::shared().isActive(); };
     d.recordPaste = [] { AnalyticsManager::shared().recordPaste(); };
@@ -375,7 +379,8 @@ void ContentView::observe()
 
     connect(viewModel_, &ClipboardViewModel::filteredItemsChanged, this, &ContentView::filteredItemsDidChange);
     connect(viewModel_, &ClipboardViewModel::privacyModeChanged, this, [this] { refreshFooter(); });
-    connect(viewModel_, &ClipboardViewModel::notificationUndelivered, this, &ContentView::showUndeliveredNotice);
+    connect(viewModel_, &ClipboardViewModel::notificationUndelivered, this,
+            [this](const QString& text) { showNotice(text); });
     connect(viewModel_, &ClipboardViewModel::surfaceChanged, this, [this] { refreshChrome(); });
     connect(viewModel_, &ClipboardViewModel::collectionsChanged, this, [this] { refreshChrome(); });
     connect(viewModel_, &ClipboardViewModel::smartListsChanged, this, [this] { refreshChrome(); });
@@ -1005,25 +1010,25 @@ ContentView::ItemList ContentView::actionTargets() const
     return {};
 }
 
-void ContentView::writeItem(const ItemPtr& item, std::function<void(bool copied)> done)
+void ContentView::writeItem(const ItemPtr& item, std::function<void(ClipboardManager::WriteResult)> done)
 {
     QPointer<ContentView> self(this);
     const quint64 showing = showing_;
     viewModel_->clipboardManager().write(item, [self, showing, item, done = std::move(done)](ClipboardManager::WriteResult result) {
         if (!self || self->showing_ != showing || result == ClipboardManager::WriteResult::superseded)
             return;
-        const bool copied = result == ClipboardManager::WriteResult::written;
-        if (copied)
+        if (result == ClipboardManager::WriteResult::written)
             self->viewModel_->clipboardManager().recordUse({item});
-        done(copied);
+        done(result);
     });
 }
 
-PastePreparation ContentView::singlePreparation(const ItemPtr& item, bool copied, bool shouldPaste) const
+PastePreparation ContentView::singlePreparation(const ItemPtr& item, ClipboardManager::WriteResult written,
+                                                bool shouldPaste) const
 {
-    if (copied)
+    if (written == ClipboardManager::WriteResult::written)
         return {1, 1, shouldPaste, std::nullopt};
-    return {0, 1, shouldPaste, ClipboardViewModel::unwritableItemDetail(*item, d_.mountedVolumes())};
+    return {0, 1, shouldPaste, ClipboardViewModel::unwritableItemDetail(*item, written)};
 }
 
 void ContentView::handleOverlayEnter(Flags flags)
@@ -1069,19 +1074,19 @@ void ContentView::handleOverlayEnter(Flags flags)
     const bool plainText = option && shift && ClipboardViewModel::isTextLike(*item);
     const bool shouldPaste = settings_.autoPasteOnEnter() && (!option || plainText);
     if (plainText) {
-        completeOverlayCommit(singlePreparation(item, viewModel_->writePlainText(item), shouldPaste));
+        completeOverlayCommit(singlePreparation(item, writtenOrRefused(viewModel_->writePlainText(item)), shouldPaste));
         return;
     }
-    writeItem(item, [this, item, shouldPaste](bool copied) {
-        completeOverlayCommit(singlePreparation(item, copied, shouldPaste));
+    writeItem(item, [this, item, shouldPaste](ClipboardManager::WriteResult written) {
+        completeOverlayCommit(singlePreparation(item, written, shouldPaste));
     });
 }
 
 void ContentView::commitSingleItem(const ItemPtr& item)
 {
     const bool shouldPaste = settings_.autoPasteOnEnter();
-    writeItem(item, [this, item, shouldPaste](bool copied) {
-        completeOverlayCommit(singlePreparation(item, copied, shouldPaste));
+    writeItem(item, [this, item, shouldPaste](ClipboardManager::WriteResult written) {
+        completeOverlayCommit(singlePreparation(item, written, shouldPaste));
     });
 }
 
@@ -1141,15 +1146,15 @@ void ContentView::quietCopy(const ItemPtr& item)
     // Only the use of a commit is recorded: the write itself, not writeItem().
     QPointer<ContentView> self(this);
     viewModel_->clipboardManager().write(item, [self, item](ClipboardManager::WriteResult result) {
-        if (self && result == ClipboardManager::WriteResult::refused)
-            self->reportUnwritten(item);
+        if (self && ClipboardManager::isRefusal(result))
+            self->reportUnwritten(item, result);
     });
 }
 
-void ContentView::reportUnwritten(const ItemPtr& item)
+void ContentView::reportUnwritten(const ItemPtr& item, ClipboardManager::WriteResult refusal)
 {
     if (const std::optional<QString> text = ClipboardViewModel::pasteOutcomeMessage(
-            AutoPasteService::Outcome::noWritableContent(), singlePreparation(item, false, false)))
+            AutoPasteService::Outcome::noWritableContent(), singlePreparation(item, refusal, false)))
         d_.presentFeedback(*text, true);
 }
 
@@ -1180,7 +1185,7 @@ ItemContextMenu* ContentView::itemContextMenu(const ItemPtr& item)
     a.copyAndToast = [this](const ItemPtr& target) { copyAndToast(target); };
     a.applySaved = [this](const ItemList& items, bool saved) { applySaved(items, saved); };
     a.singlePreparation = [this](const ItemPtr& target, bool copied, bool shouldPaste) {
-        return singlePreparation(target, copied, shouldPaste);
+        return singlePreparation(target, writtenOrRefused(copied), shouldPaste);
     };
     a.completeOverlayCommit = [this](const PastePreparation& preparation) { completeOverlayCommit(preparation); };
     a.openPresetSettings = d_.openPresetSettings;
@@ -1289,20 +1294,20 @@ AddTagSheet* ContentView::addTagSheet() const
 
 void ContentView::copyAndToast(const ItemPtr& item)
 {
-    writeItem(item, [this, item](bool copied) {
-        if (copied)
+    writeItem(item, [this, item](ClipboardManager::WriteResult written) {
+        if (written == ClipboardManager::WriteResult::written)
             showPanelToast(QStringLiteral("Copied to clipboard"));
         else
-            reportUnwritten(item);
+            reportUnwritten(item, written);
     });
 }
 
-void ContentView::showUndeliveredNotice(const QString& text)
+void ContentView::showNotice(const QString& text, bool failed)
 {
-    if (isVisible())
+    if (isVisible() && !failed)
         showPanelToast(text);
     else
-        d_.presentFeedback(text, false);
+        d_.presentFeedback(text, failed);
 }
 
 void ContentView::setCountCardShown(bool shown)
@@ -1315,11 +1320,16 @@ void ContentView::setCountCardShown(bool shown)
     floating_->setCountCardShown(shown);
 }
 
+int ContentView::toastMilliseconds(const QString& text)
+{
+    return std::max(kToastMilliseconds, int(text.size()) * kToastMillisecondsPerCharacter);
+}
+
 void ContentView::showPanelToast(const QString& text)
 {
     panelToast_ = text;
     refreshToast();
-    toastTimer_->start(kToastMilliseconds);
+    toastTimer_->start(toastMilliseconds(text));
 }
 
 // --- Height ---------------------------------------------------------------------------------------
@@ -1396,8 +1406,10 @@ void ContentView::perform(const MoreMenuModel::Entry& entry)
     case C::welcome: callIfSet(d_.showWelcome); break;
     case C::checkForUpdates: callIfSet(d_.checkForUpdates, window()); break;
     case C::exportHistory:
-        if (entry.format)
-            viewModel_->exportHistory(*entry.format, false, false);
+        if (entry.format) {
+            const ClipboardViewModel::ExportNotice notice = viewModel_->exportHistory(*entry.format, false, false);
+            showNotice(notice.text, notice.failed);
+        }
         break;
     case C::analytics: callIfSet(d_.showAnalytics); break;
     case C::clearHistory: presentClearHistory(false); break;

@@ -60,8 +60,6 @@ public:
         std::function<chordwell::CustomKeyboardShortcut(TovanShortcutAction)> shortcut;
         // The paste-feedback toast.
         std::function<void(const QString& message, bool isFailure)> presentFeedback;
-        // Mounted volume paths, for the refusal texts.
-        std::function<QSet<QString>()> mountedVolumes;
         // Whether Ctrl is held right now.
         std::function<bool()> isCommandHeld;
         // The entries below open windows and act for the application shell. An empty entry
@@ -161,7 +159,8 @@ public:
     void handleOverlayEnter(Flags flags);
     void commitSingleItem(const ItemPtr& item);
     void completeOverlayCommit(const PastePreparation& preparation);
-    PastePreparation singlePreparation(const ItemPtr& item, bool copied, bool shouldPaste) const;
+    // One item's paste as its write went: written, or refused with the writer's reason.
+    PastePreparation singlePreparation(const ItemPtr& item, ClipboardManager::WriteResult written, bool shouldPaste) const;
     // The listed items that are in the multi-selection, once each, in the list's order.
     ItemList selectionItems(const ItemList& from) const;
     // The multi-selection in the view model's order, else the selected row.
@@ -224,8 +223,10 @@ public:
     TagCompleterView* completerView() const { return completerView_; }
     OverlayDragRegion* dragRegion() const { return dragRegion_; }
 
-    // Seconds a panel toast stays up.
+    // How long a short panel toast stays up; a longer text (a path) stays long enough to be read.
     static constexpr int kToastMilliseconds = 1600;
+    static constexpr int kToastMillisecondsPerCharacter = 60;
+    static int toastMilliseconds(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -254,7 +255,7 @@ private:
     // Puts the item on the clipboard and records its use. `done` gets whether it was written, on
     // the main thread (an image or a file is prepared on a worker), unless a newer write
     // superseded it or the overlay was shown anew meanwhile.
-    void writeItem(const ItemPtr& item, std::function<void(bool copied)> done);
+    void writeItem(const ItemPtr& item, std::function<void(ClipboardManager::WriteResult)> done);
     void copyAndToast(const ItemPtr& item);
     void postContentFitHeight();
     void showChromeMenu(const QPoint& globalPos);
@@ -265,14 +266,15 @@ private:
     void placeFloatingChildren();
     void quietCopy(const ItemPtr& item);
     // The failure toast for an item that could not be written.
-    void reportUnwritten(const ItemPtr& item);
+    void reportUnwritten(const ItemPtr& item, ClipboardManager::WriteResult refusal);
     QString shortcutText(TovanShortcutAction action) const;
     // Whether a More menu command has what it needs (its window, its shell entry).
     bool canPerform(MoreMenuModel::Command command) const;
     void setCountCardShown(bool shown);
-    // A notice the desktop did not show (no notification service): shown in the panel while
-    // the overlay is up, else in the feedback toast.
-    void showUndeliveredNotice(const QString& text);
+    // A notice of the overlay's own (an export's result, one the desktop did not show): in the
+    // panel while the overlay is up, else in the feedback toast; a failure always in the latter,
+    // which marks it as one.
+    void showNotice(const QString& text, bool failed = false);
 
     OverlayController& overlay_;
     std::unique_ptr<ClipboardViewModel> ownViewModel_;

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 
 namespace {
+// Space kept free between a wrapped toast and the panel's sides.
+constexpr int kToastSideInset = 8;
 
 // The black veil between the panel's content and a modal card; clicks pass to the layer.
 class DimView : public QWidget {
@@ -228,6 +230,8 @@ void PanelFloatingLayer::layoutChildren()
         countCard_->setGeometry(frame.left(), frame.bottom() + 1 - size.height(), size.width(), size.height());
     }
     if (toast_) {
+        // A long text (a whole path) wraps rather than running past the panel's edges.
+        toast_->setMaximumWidth(qMax(0, area.width() - 2 * kToastSideInset));
         const QSize size = toast_->sizeHint();
         toast_->setGeometry(area.center().x() - size.width() / 2, area.bottom() + 1 - size.height(), size.width(),
                             size.height());

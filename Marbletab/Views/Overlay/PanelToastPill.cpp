@@ -28,11 +28,27 @@ QFont PanelToastPill::textFont() const
     return font;
 }
 
+int PanelToastPill::textFlags() const
+{
+    return Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWrapAnywhere;
+}
+
 QSize PanelToastPill::pillSize() const
 {
     const QFontMetrics metrics(textFont());
-    return {kHorizontalPadding * 2 + kSymbol + kSpacing + metrics.horizontalAdvance(text_),
-            kVerticalPadding * 2 + std::max(kSymbol, metrics.height())};
+    const int chrome = kHorizontalPadding * 2 + kSymbol + kSpacing;
+    const int widest = std::max(metrics.averageCharWidth(), maximumWidth() - kShadow * 2 - chrome);
+    const int oneLine = metrics.horizontalAdvance(text_);
+    if (oneLine <= widest)
+        return {chrome + oneLine, kVerticalPadding * 2 + std::max(kSymbol, metrics.height())};
+    const QRect wrapped = metrics.boundingRect(QRect(0, 0, widest, 0), textFlags(), text_);
+    return {chrome + wrapped.width(), kVerticalPadding * 2 + std::max(kSymbol, wrapped.height())};
+}
+
+QRectF PanelToastPill::textRect(const QRectF& pill) const
+{
+    const qreal left = pill.left() + kHorizontalPadding + kSymbol + kSpacing;
+    return {left, pill.top(), pill.right() - kHorizontalPadding - left + 1, pill.height()};
 }
 
 QSize PanelToastPill::sizeHint() const
@@ -48,7 +64,9 @@ void PanelToastPill::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QSize size = pillSize();
     const QRectF pill(QPointF((width() - size.width()) / 2.0, height() - kBottomInset - size.height()), size);
-    const qreal radius = pill.height() / 2;
+    // A capsule for one line; a taller, wrapped pill keeps the one line's corners.
+    const qreal oneLineHeight = kVerticalPadding * 2 + std::max(kSymbol, QFontMetrics(textFont()).height());
+    const qreal radius = std::min(pill.height(), oneLineHeight) / 2;
     // A soft shadow, 3 below: a few widening outlines of falling opacity.
     for (int i = kShadow; i > 0; i -= 2) {
         QColor shade(0, 0, 0, int(255 * 0.18 * (1.0 - qreal(i) / kShadow) / 2));
@@ -66,6 +84,5 @@ void PanelToastPill::paintEvent(QPaintEvent*)
                        SymbolImage::filledCircle(QStringLiteral("checkmark"), QSize(kSymbol, kSymbol), theme.accent.resolved()));
     painter.setFont(textFont());
     painter.setPen(theme.textPrimary.resolved());
-    painter.drawText(QRectF(symbol.right() + kSpacing, pill.top(), pill.right() - symbol.right(), pill.height()),
-                     Qt::AlignVCenter | Qt::AlignLeft, text_);
+    painter.drawText(textRect(pill), textFlags(), text_);
 }

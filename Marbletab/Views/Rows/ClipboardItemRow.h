@@ -4,6 +4,7 @@
 #include "Marbletab/Models/FileReference.h"
 #include "Marbletab/Models/PanelDensity.h"
 #include "Marbletab/Models/RowNumberBadgeStyle.h"
+#include "Marbletab/Utilities/DeadlineFile.h"
 #include "Marbletab/Views/Rows/LinkPreviewView.h"
 #include "Marbletab/Views/Rows/RowLayout.h"
 
@@ -101,9 +102,13 @@ public:
     // file, else from the bytes; absent when neither tells. Never decodes pixels.
     static std::optional<QString> imagePixelSize(const std::optional<QByteArray>& data,
                                                  const std::optional<QString>& fileURL);
-    // The local path of a stored file location (plain path or "file://" URL text) when it is a
-    // regular file (after links) of at most `maxBytes`.
-    static std::optional<QString> regularFile(const std::optional<QString>& location, qint64 maxBytes);
+    // A stored file location (plain path or "file://" URL text) opened for reading when it is a
+    // regular file (after links) of at most `maxBytes`; its reads stop `allowed` from now, so a
+    // file on a volume that does not answer is let go. Nothing otherwise.
+    static std::unique_ptr<DeadlineFile> regularFile(const std::optional<QString>& location, qint64 maxBytes,
+                                                     DeadlineFile::Clock::duration allowed = kFileReadDeadline);
+    // How long a row's background work reads one file (a header, a thumbnail).
+    static constexpr DeadlineFile::Clock::duration kFileReadDeadline = std::chrono::seconds(5);
 
 private:
     RowLayout standardLayout(qreal width) const;

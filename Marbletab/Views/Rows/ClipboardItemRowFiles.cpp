@@ -97,17 +97,19 @@ ClipboardItemRow::FileRowInfo ClipboardItemRow::readFileInfo(const QString& path
     return result;
 }
 
-std::optional<QString> ClipboardItemRow::regularFile(const std::optional<QString>& location, qint64 maxBytes)
+std::unique_ptr<DeadlineFile> ClipboardItemRow::regularFile(const std::optional<QString>& location, qint64 maxBytes,
+                                                             DeadlineFile::Clock::duration allowed)
 {
     if (!location || location->isEmpty())
-        return std::nullopt;
+        return nullptr;
     const QString path = localPath(*location);
     if (path.isEmpty())
-        return std::nullopt;
-    const QFileInfo info(path); // follows links
-    if (!info.isFile() || info.size() > maxBytes)
-        return std::nullopt;
-    return info.absoluteFilePath();
+        return nullptr;
+    RegularFile::Probe probe;
+    std::unique_ptr<DeadlineFile> file = DeadlineFile::open(path, DeadlineFile::Budget(allowed), &probe);
+    if (!file || probe.size > maxBytes)
+        return nullptr;
+    return file;
 }
 
 std::optional<QString> ClipboardItemRow::imagePixelSize(const std::optional<QByteArray>& data,
@@ -115,8 +117,8 @@ std::optional<QString> ClipboardItemRow::imagePixelSize(const std::optional<QByt
 {
     QSize size;
     bool fromFile = false;
-    if (const auto path = regularFile(fileURL, kMaxHeaderFileBytes)) {
-        QImageReader reader(*path);
+    if (const auto file = regularFile(fileURL, kMaxHeaderFileBytes)) {
+        QImageReader reader(file.get());
         if (reader.canRead()) {
             fromFile = true;
             size = reader.size();

@@ -133,17 +133,19 @@ RowThumbnailCache::Thumbnail RowThumbnailCache::decode(const std::optional<QByte
     QImageReader reader;
     if (data) {
         buffer.setData(*data);
-        buffer.open(QIODevice::ReadOnly);
-        reader.setDevice(&buffer);
     } else {
         const FileReference::Resolved resolved = FileReference::resolve(fileURL, mountedVolumes);
         if (resolved.kind != FileReference::Resolved::Kind::ok)
             return {};
-        const auto path = ClipboardItemRow::regularFile(resolved.url.toLocalFile(), limits.maxFileBytes);
-        if (!path)
+        // Read whole before decoding, so the file is let go at its deadline, not when decoding ends.
+        DeadlineFile::Contents file = DeadlineFile::readWhole(resolved.url.toLocalFile(), limits.maxFileBytes,
+                                                            DeadlineFile::Budget(ClipboardItemRow::kFileReadDeadline));
+        if (!file.bytes)
             return {};
-        reader.setFileName(*path);
+        buffer.setData(std::move(*file.bytes));
     }
+    buffer.open(QIODevice::ReadOnly);
+    reader.setDevice(&buffer);
     reader.setAutoTransform(true);
     const QSize headerSize = reader.size();
     const QSize bound = (box.isEmpty() ? QSize(limits.maxSide, limits.maxSide) : box)

@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Settings/GeneralSettingsView.h"
 
 #include "Chordwell/KeyText.h"
+#include "Marbletab/Services/DemoMode/DemoModeController.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
 #include "Marbletab/Views/Settings/CleanupSection.h"
 #include "Marbletab/Views/Settings/NativeDisclosure.h"
@@ -79,15 +80,19 @@ GeneralSettingsView::GeneralSettingsView(Dependencies dependencies, SettingsRout
     connect(demoDisclosure_, &NativeDisclosure::toggleRequested, this,
             [this](bool expanded) { router_.setExpanded(SettingsDisclosureGroup::demoScreenshots, expanded); });
     connect(&router_, &SettingsRouter::expandedGroupsChanged, this, &GeneralSettingsView::refreshDemoGroup);
+    // Demo mode turned on elsewhere (the tray's demo menu) opens the group too, so that its
+    // banner and "Stop Demo Mode" are in sight.
+    if (d_.demoTools.controller)
+        connect(d_.demoTools.controller, &DemoModeController::activeChanged, this, &GeneralSettingsView::refreshDemoGroup);
     connect(d_.settings, &platform::UserDefaults::valueChanged, this, &GeneralSettingsView::settingChanged);
     refreshToggles();
     refreshDataGroup();
     refreshDemoGroup();
 }
 
-QStringList GeneralSettingsView::anchors()
+QStringList GeneralSettingsView::anchors(const Dependencies& dependencies)
 {
-    return {
+    QStringList ids{
         QStringLiteral("general.showNotifications"), QStringLiteral("general.launchAtLogin"),
         QStringLiteral("general.allowQuit"),         QStringLiteral("general.historyCleanupEnabled"),
         QStringLiteral("general.historyRetention"),  QStringLiteral("advanced.importHistory"),
@@ -95,6 +100,9 @@ QStringList GeneralSettingsView::anchors()
         QStringLiteral("demo.scenario"),             QStringLiteral("demo.disable"),
         QStringLiteral("demo.appearance"),
     };
+    if (dependencies.dataTools.analytics)
+        ids << QStringLiteral("advanced.resetStatistics");
+    return ids;
 }
 
 QCheckBox* GeneralSettingsView::toggle(const QString& title, const SettingsKey<bool>& key, const QString& anchor,
@@ -141,8 +149,17 @@ void GeneralSettingsView::refreshDataGroup()
 
 void GeneralSettingsView::refreshDemoGroup()
 {
+    // While demo mode runs the group cannot fold: it holds the only way out of demo mode. It stays
+    // open when demo mode ends, until the user folds it.
+    const bool demoActive = d_.demoTools.controller && d_.demoTools.controller->isActive();
+    if (demoActive && !router_.isExpanded(SettingsDisclosureGroup::demoScreenshots)) {
+        router_.setExpanded(SettingsDisclosureGroup::demoScreenshots, true); // comes back here
+        return;
+    }
     const bool expanded = router_.isExpanded(SettingsDisclosureGroup::demoScreenshots);
     demoDisclosure_->setExpanded(expanded);
+    demoDisclosure_->setEnabled(!demoActive);
+    demoDisclosure_->setToolTip(demoActive ? QStringLiteral("Stays open while demo mode is on") : QString());
     if (expanded && !demoTools_) {
         demoTools_ = new DemoToolSection(d_.demoTools, router_, demoSlot_);
         demoSlot_->layout()->addWidget(demoTools_);

@@ -23,7 +23,7 @@ class UserDefaults;
 
 // The General tab: notifications, launch at login and allow-quit, the history cleanup section,
 // the "Data & maintenance…" group with the data tools and the "Demo & screenshots…" group with the
-// demo tools. "Launch at login" shows the login item
+// demo tools, which stays open while demo mode is on. "Launch at login" shows the login item
 // on disk each time it is shown and whenever the window is activated again.
 class GeneralSettingsView : public QWidget {
     Q_OBJECT
@@ -40,7 +40,7 @@ public:
     GeneralSettingsView(Dependencies dependencies, SettingsRouter& router, QWidget* parent = nullptr);
 
     // The anchors of the controls this tab can show.
-    static QStringList anchors();
+    static QStringList anchors(const Dependencies& dependencies);
 
     QCheckBox* notificationsToggle() const { return notifications_; }
     QCheckBox* launchAtLoginToggle() const { return launchAtLogin_; }

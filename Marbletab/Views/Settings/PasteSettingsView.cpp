@@ -133,16 +133,23 @@ PasteSettingsView::PasteSettingsView(platform::UserDefaults& settings, SettingsR
     refresh();
 }
 
-QStringList PasteSettingsView::anchors(const platform::UserDefaults& settings)
+QStringList PasteSettingsView::anchors()
 {
-    QStringList anchors{QStringLiteral("paste.singleClick"),   QStringLiteral("paste.separator"),
-                        QStringLiteral("paste.queueDelimiter"), QStringLiteral("paste.sendAfterEach"),
-                        QStringLiteral("paste.reverseOrder"),   QStringLiteral("paste.hudPosition")};
-    if (SettingsKeys::mergedTextSeparator.read(settings) == QLatin1String("custom"))
-        anchors.push_back(QStringLiteral("paste.customSeparator"));
-    if (SettingsKeys::pasteQueueDefaultDelimiter.read(settings) == QLatin1String("custom"))
-        anchors.push_back(QStringLiteral("paste.queueCustomDelimiter"));
-    return anchors;
+    return {QStringLiteral("paste.singleClick"),      QStringLiteral("paste.separator"),
+            QStringLiteral("paste.customSeparator"),  QStringLiteral("paste.queueDelimiter"),
+            QStringLiteral("paste.queueCustomDelimiter"), QStringLiteral("paste.sendAfterEach"),
+            QStringLiteral("paste.reverseOrder"),     QStringLiteral("paste.hudPosition")};
+}
+
+QString PasteSettingsView::landing(const QString& id, const platform::UserDefaults& settings)
+{
+    if (id == QLatin1String("paste.customSeparator") &&
+        SettingsKeys::mergedTextSeparator.read(settings) != QLatin1String("custom"))
+        return QStringLiteral("paste.separator");
+    if (id == QLatin1String("paste.queueCustomDelimiter") &&
+        SettingsKeys::pasteQueueDefaultDelimiter.read(settings) != QLatin1String("custom"))
+        return QStringLiteral("paste.queueDelimiter");
+    return id;
 }
 
 QString PasteSettingsView::separatorPreview(const platform::UserDefaults& settings)

@@ -21,8 +21,11 @@ class PasteSettingsView : public QWidget {
 public:
     PasteSettingsView(platform::UserDefaults& settings, SettingsRouter& router, QWidget* parent = nullptr);
 
-    // The anchors on screen: the custom fields only while their choice is "custom".
-    static QStringList anchors(const platform::UserDefaults& settings);
+    // The anchors a search hit can lead to on this tab.
+    static QStringList anchors();
+    // The anchor a hit on `id` leads to: a custom field while its choice is "custom", else the
+    // choice, through which the field is reached; every other anchor is its own.
+    static QString landing(const QString& id, const platform::UserDefaults& settings);
     // "Preview:  " and three sample texts joined as a merged paste with the stored separator would.
     static QString separatorPreview(const platform::UserDefaults& settings);
 

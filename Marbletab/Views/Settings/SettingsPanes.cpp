@@ -46,10 +46,10 @@ QWidget* SettingsPanes::make(SettingsTab tab, const Dependencies& dependencies, 
 QStringList SettingsPanes::anchors(SettingsTab tab, const Dependencies& dependencies)
 {
     switch (tab) {
-    case SettingsTab::general: return GeneralSettingsView::anchors();
+    case SettingsTab::general: return GeneralSettingsView::anchors(dependencies.general);
     case SettingsTab::about: return AboutView::anchors(dependencies.about);
     case SettingsTab::overlay: return OverlaySettingsView::anchors();
-    case SettingsTab::paste: return PasteSettingsView::anchors(*dependencies.pasteSettings);
+    case SettingsTab::paste: return PasteSettingsView::anchors();
     case SettingsTab::keyboard: return KeyboardSettingsView::anchors(dependencies.keyboard);
     case SettingsTab::rulesPrivacy: return PrivacyRulesSettingsView::anchors();
     }
@@ -59,4 +59,11 @@ QStringList SettingsPanes::anchors(SettingsTab tab, const Dependencies& dependen
 bool SettingsPanes::reaches(const SettingsIndexEntry& entry, const Dependencies& dependencies)
 {
     return offers(entry.tab) && anchors(entry.tab, dependencies).contains(entry.id);
+}
+
+QString SettingsPanes::landing(const SettingsIndexEntry& entry, const Dependencies& dependencies)
+{
+    if (entry.tab == SettingsTab::paste && dependencies.pasteSettings)
+        return PasteSettingsView::landing(entry.id, *dependencies.pasteSettings);
+    return entry.id;
 }

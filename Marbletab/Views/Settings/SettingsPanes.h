@@ -39,4 +39,7 @@ public:
     static QStringList anchors(SettingsTab tab, const Dependencies& dependencies);
     // Whether choosing this search entry leads to a control on screen.
     static bool reaches(const SettingsIndexEntry& entry, const Dependencies& dependencies);
+    // The anchor a hit on this entry leads to: the entry's own, or, for a field shown only under
+    // a choice that is not made now, the control of that choice.
+    static QString landing(const SettingsIndexEntry& entry, const Dependencies& dependencies);
 };

@@ -63,7 +63,6 @@ const QList<SettingsIndexEntry>& staticEntries()
         entry("demo.disable", "Stop Demo Mode", {"disable", "exit demo", "real data", "restore"}, Tab::general),
         entry("demo.appearance", "Capture Appearance", {"light", "dark", "system", "screenshot"}, Tab::general),
         entry("appearance.mode", "Appearance", {"system", "dark", "light", "mode"}, Tab::overlay),
-        entry("appearance.iconStyle", "Icon style", {"app icon"}, Tab::overlay),
         entry("appearance.theme", "Theme", {"color", "palette", "vapor", "skin"}, Tab::overlay),
         entry("general.panelDensity", "Panel layout",
               {"density", "rows", "compact", "list", "minimal", "glyph", "single line", "full"}, Tab::overlay),

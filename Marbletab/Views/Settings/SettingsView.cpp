@@ -132,6 +132,8 @@ void SettingsView::refreshSidebar()
         for (qsizetype i = 0; i < sidebarModel_.hits.size(); ++i) {
             auto* item = new QListWidgetItem(list_);
             item->setData(kHitRole, int(i));
+            // The row is drawn by its widget; assistive technologies read the setting's title.
+            item->setData(Qt::AccessibleTextRole, sidebarModel_.hits[i].title);
             // Made in the list, so it measures itself in the list's font.
             auto* row = new SettingsSearchResultRow(sidebarModel_.hits[i], search_->text(), list_->viewport());
             // Long titles wrap in the sidebar's fixed width.
@@ -169,7 +171,8 @@ void SettingsView::chooseHit(int row)
     if (sidebarModel_.mode != SettingsSidebarModel::Mode::hits || row < 0 || row >= sidebarModel_.hits.size())
         return;
     // The query and the hits stay, so the next hit is one click away.
-    const SettingsIndexEntry hit = sidebarModel_.hits[row];
+    SettingsIndexEntry hit = sidebarModel_.hits[row];
+    hit.id = SettingsPanes::landing(hit, d_);
     router_.openResult(hit);
     // A control already on screen takes the keyboard at once, so a key typed right after the
     // choice reaches it; one that the link has just made gets it with the scroll.

@@ -37,6 +37,7 @@ QString delimiterTitle(SplitDelimiter delimiter)
 SplitIntoQueuePopover::Dependencies SplitIntoQueuePopover::Dependencies::live()
 {
     Dependencies d;
+    d.startingChoice = [] { return SplitIntoQueuePopover::startingChoice(platform::UserDefaults::standard()); };
     d.splitAndEnqueue = [](const std::shared_ptr<ClipboardItem>& item, const QString& separator, bool trim) {
         PasteQueueManager::shared().splitAndEnqueue(item, separator, trim);
     };
@@ -66,12 +67,15 @@ SplitIntoQueuePopover::SplitIntoQueuePopover(std::shared_ptr<ClipboardItem> item
     delimiterLine->addWidget(delimiterLabel);
     delimiterLine->addWidget(delimiterPicker_, 1);
     column->addLayout(delimiterLine);
+    const StartingChoice start = d_.startingChoice ? d_.startingChoice() : StartingChoice{};
+    delimiter_ = start.delimiter;
+    delimiterPicker_->setCurrentIndex(int(allSplitDelimiters().indexOf(delimiter_)));
     connect(delimiterPicker_, &QComboBox::currentIndexChanged, this, [this](int index) {
         delimiter_ = allSplitDelimiters().value(index, SplitDelimiter::newline);
         refresh();
     });
 
-    customField_ = new QLineEdit(this);
+    customField_ = new QLineEdit(start.customDelimiter, this);
     customField_->setPlaceholderText(QStringLiteral("Custom delimiter"));
     column->addWidget(customField_);
     connect(customField_, &QLineEdit::textChanged, this, &SplitIntoQueuePopover::refresh);
@@ -93,6 +97,13 @@ SplitIntoQueuePopover::SplitIntoQueuePopover(std::shared_ptr<ClipboardItem> item
 
     connect(&ThemeManager::shared(), &ThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
     refresh();
+}
+
+SplitIntoQueuePopover::StartingChoice SplitIntoQueuePopover::startingChoice(const platform::UserDefaults& settings)
+{
+    return {splitDelimiterFromRawValue(SettingsKeys::pasteQueueDefaultDelimiter.read(settings))
+                .value_or(SplitDelimiter::newline),
+            SettingsKeys::pasteQueueDefaultDelimiterCustom.read(settings)};
 }
 
 QString SplitIntoQueuePopover::separator(SplitDelimiter delimiter, const QString& customDelimiter)

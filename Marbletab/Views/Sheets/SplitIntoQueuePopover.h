@@ -13,15 +13,26 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace platform {
+class UserDefaults;
+}
 
 // The in-panel card that cuts one item's text into fragments and appends them to the paste queue
-// as separate entries. It starts afresh each time it is opened (Newline, trimming on) and reads
-// no stored default. Split and Cancel end it through dismissed(); the overlay's modal layer
-// removes it then, as it does when the dimmed area around it is clicked.
+// as separate entries. It starts afresh each time it is opened: on the Paste settings' default
+// delimiter and custom delimiter, trimming on. Split and Cancel end it through dismissed(); the
+// overlay's modal layer removes it then, as it does when the dimmed area around it is clicked.
 class SplitIntoQueuePopover : public QWidget {
     Q_OBJECT
 public:
+    // The choice the card opens on.
+    struct StartingChoice {
+        SplitDelimiter delimiter = SplitDelimiter::newline;
+        QString customDelimiter;
+    };
+
     struct Dependencies {
+        // The choice the card opens on, read as it opens (live: the Paste settings' defaults).
+        std::function<StartingChoice()> startingChoice;
         // Splits the item's text and appends the fragments to the queue, showing its panel.
         std::function<void(const std::shared_ptr<ClipboardItem>&, const QString& separator, bool trim)> splitAndEnqueue;
         // The "keepOverlayOpen" setting, read when Split is pressed.
@@ -38,6 +49,10 @@ public:
                                    QWidget* parent = nullptr);
 
     static constexpr int kWidth = 280;
+
+    // The Paste settings' default delimiter and custom delimiter as a starting choice; a stored
+    // delimiter that names no choice (or another letter case of one) starts on Newline.
+    static StartingChoice startingChoice(const platform::UserDefaults& settings);
 
     // The separator a choice stands for: "\n", ",", "\t", or the custom text exactly as typed.
     static QString separator(SplitDelimiter delimiter, const QString& customDelimiter);

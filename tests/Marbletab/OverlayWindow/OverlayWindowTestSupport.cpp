@@ -67,7 +67,6 @@ Harness::Harness()
         done(ClipboardManager::WriteResult::written);
     };
     d.writeOutgoingText = [](const QString&) {};
-    d.mountedVolumes = [] { return QSet<QString>(); };
     d.schedule = [this](double delay, std::function<void()> block) { queue.add(delay, std::move(block)); };
     d.showPanel = [] {};
     d.hidePanel = [] {};

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <QHash>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -113,8 +115,11 @@ TEST(LibraryStore, SeedsBuiltInsOnceAndInjectedContextsNever)
     SnippetManager library(&f.context, &f.recovery, true);
     ASSERT_EQ(library.snippets().size(), 3u);
     EXPECT_EQ(library.snippets()[0]->name(), QStringLiteral("Email Signature"));
+    // Each built-in asks for the placeholders its text names.
+    for (const auto& snippet : library.snippets())
+        EXPECT_EQ(snippet->placeholders(), Snippet::extractPlaceholders(snippet->content())) << snippet->name().toStdString();
     EXPECT_EQ(library.snippets()[0]->placeholders().size(), 5);
-    EXPECT_TRUE(library.snippets()[1]->placeholders().isEmpty());
+    EXPECT_EQ(library.snippets()[1]->placeholders(), (QStringList{"name", "points", "next_steps"}));
     EXPECT_EQ(library.snippets()[2]->name(), QStringLiteral("Bug Report Template"));
     ASSERT_EQ(library.rules().size(), 2u);
     EXPECT_EQ(library.rules()[0]->name(), QStringLiteral("Block Passwords"));
@@ -142,6 +147,43 @@ TEST(LibraryStore, SeedsBuiltInsOnceAndInjectedContextsNever)
     ASSERT_EQ(third.collections().size(), 1u);
     EXPECT_TRUE(third.collections()[0]->isSystem());
     EXPECT_EQ(third.collections()[0]->name(), QStringLiteral("Saved"));
+}
+
+// A library seeded by an earlier version holds two built-ins with empty placeholder lists: they
+// get the lists their texts make, and nothing else changes.
+TEST(LibraryStore, BuiltInSnippetsStoredWithoutTheirPlaceholdersAreMended)
+{
+    Fixture f;
+    QStringList builtInContents;
+    {
+        SnippetManager seeded(&f.context, &f.recovery, true);
+        for (const auto& snippet : seeded.snippets()) {
+            builtInContents << snippet->content();
+            if (snippet->name() != QLatin1String("Email Signature"))
+                snippet->setPlaceholders({});
+        }
+        const QString meeting = builtInContents[1];
+        // Not built-ins any more, or never: left as they are.
+        seeded.addSnippet(std::make_shared<Snippet>(QUuid::createUuid(), QStringLiteral("Meeting Follow-up"),
+                                                    meeting + QStringLiteral(" {{signature}}")));
+        seeded.addSnippet(std::make_shared<Snippet>(QUuid::createUuid(), QStringLiteral("Mine"), meeting));
+        seeded.addSnippet(std::make_shared<Snippet>(QUuid::createUuid(), QStringLiteral("Plain"), QStringLiteral("no markers")));
+        seeded.flush();
+    }
+    SnippetManager library(&f.context, &f.recovery, true);
+    QHash<QString, QStringList> placeholders;
+    for (const auto& snippet : library.snippets())
+        placeholders.insert(snippet->name() + u'|' + snippet->content(), snippet->placeholders());
+    ASSERT_EQ(placeholders.size(), 6);
+    EXPECT_EQ(placeholders.value(QStringLiteral("Meeting Follow-up|") + builtInContents[1]),
+              (QStringList{"name", "points", "next_steps"}));
+    EXPECT_EQ(placeholders.value(QStringLiteral("Bug Report Template|") + builtInContents[2]),
+              (QStringList{"description", "step1", "step2", "step3", "expected", "actual", "os", "browser", "version"}));
+    EXPECT_EQ(placeholders.value(QStringLiteral("Email Signature|") + builtInContents[0]).size(), 5);
+    EXPECT_TRUE(placeholders.value(QStringLiteral("Meeting Follow-up|") + builtInContents[1] + " {{signature}}").isEmpty());
+    EXPECT_TRUE(placeholders.value(QStringLiteral("Mine|") + builtInContents[1]).isEmpty());
+    EXPECT_TRUE(placeholders.value(QStringLiteral("Plain|no markers")).isEmpty());
+    EXPECT_FALSE(f.context.hasChanges()) << "saved";
 }
 
 // A list that cannot be read is not an empty list: nothing is seeded and no second Saved group

@@ -139,7 +139,7 @@ TEST(ItemActions, ExportWritesRevealsAndNotifies)
     VM& vm = f.make();
     f.file(saved);
 
-    vm.exportHistory(ExportFormat::csv);
+    const VM::ExportNotice written = vm.exportHistory(ExportFormat::csv);
     const QString firstName = ExportImportManager::baseName(double(f.now().toMSecsSinceEpoch()) / 1000.0);
     ASSERT_EQ(f.exports.size(), 1u);
     EXPECT_EQ(f.exports[0].format, ExportFormat::csv);
@@ -147,14 +147,19 @@ TEST(ItemActions, ExportWritesRevealsAndNotifies)
     EXPECT_EQ(f.exports[0].baseName, firstName);
     EXPECT_EQ(f.revealed, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/run/exports/") + firstName + ".csv")});
     EXPECT_EQ(f.notifications, QStringList{QStringLiteral("Tovan: Exported to /run/exports/") + firstName + ".csv"});
+    // The overlay says it too, whether or not the desktop shows notifications.
+    EXPECT_EQ(written.text, QStringLiteral("Exported to /run/exports/") + firstName + ".csv");
+    EXPECT_FALSE(written.failed);
 
     f.capture.now = f.capture.now.addMSecs(250);
     f.exportError = QStringLiteral("No space left on device");
-    vm.exportHistory(ExportFormat::json, true, true);
+    const VM::ExportNotice failed = vm.exportHistory(ExportFormat::json, true, true);
     ASSERT_EQ(f.exports.size(), 2u);
     EXPECT_NE(f.exports[1].baseName, firstName);
     EXPECT_EQ(f.revealed.size(), 1);
     EXPECT_EQ(f.notifications.last(), QStringLiteral("Tovan: Export failed: No space left on device"));
+    EXPECT_EQ(failed.text, QStringLiteral("Export failed: No space left on device"));
+    EXPECT_TRUE(failed.failed);
 }
 
 namespace {

@@ -224,12 +224,27 @@ TEST(SingleWriters, PutOnlyPlainText)
 TEST(SingleWriters, KindsAndRefusals)
 {
     PasteFixture f;
-    const QSet<QString> mounted{QStringLiteral("/")};
-    const QString moved = QStringLiteral("Original moved or deleted — can’t paste");
-    EXPECT_EQ(VM::refusalMessage(*f.offline, mounted), QStringLiteral("Drive not connected — can’t paste"));
-    EXPECT_EQ(VM::refusalMessage(*f.missing, mounted), moved);
-    EXPECT_EQ(VM::refusalMessage(*f.present, mounted), moved);
-    EXPECT_EQ(VM::refusalMessage(*f.one, mounted), moved);
+    using W = ClipboardManager::WriteResult;
+    const QString restore = QStringLiteral(". Restore the source or reconnect its drive, then retry");
+    const QString needsContent = QStringLiteral("Nothing copied — select an item with content, then retry");
+    // The writer's reason, worded; nothing is looked up on disk for it.
+    struct Case {
+        std::shared_ptr<ClipboardItem> item;
+        W refusal;
+        QString detail;
+    };
+    const Case cases[] = {
+        {f.offline, W::volumeOffline, QStringLiteral("Drive not connected — can’t paste") + restore},
+        {f.missing, W::sourceMissing, QStringLiteral("Original moved or deleted — can’t paste") + restore},
+        {f.present, W::notRegularFile, QStringLiteral("Not a regular file (a device, a pipe or a folder) — can’t paste")},
+        {f.present, W::readTooSlow,
+         QStringLiteral("Its file did not answer in time — can’t paste. Retry once its drive responds")},
+        {f.present, W::refused, QStringLiteral("Original moved or deleted — can’t paste") + restore},
+        {f.one, W::refused, needsContent},
+        {f.picture, W::refused, needsContent},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VM::unwritableItemDetail(*c.item, c.refusal), c.detail) << c.item->content().toStdString();
 
     f.one->setContentTypeRaw(QStringLiteral("gif"));
     EXPECT_TRUE(VM::isTextLike(*f.one));

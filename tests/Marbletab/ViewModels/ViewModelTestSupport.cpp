@@ -48,7 +48,6 @@ ClipboardViewModel::Dependencies ViewModelFixture::dependencies()
         return {QStringLiteral("/run/exports/") + baseName + QLatin1Char('.') + fileExtension(format), {}};
     };
     d.revealFile = [this](const QUrl& file) { revealed.append(file); };
-    d.mountedVolumes = [this] { return mounted; };
     d.temporaryFileURL = [](const ClipboardItem& item) { return TempFileWriter::url(item); };
     d.textSeparator = [] { return QStringLiteral("\n"); };
     return d;

@@ -36,7 +36,6 @@ struct ViewModelFixture {
     std::vector<Export> exports;
     std::optional<QString> exportError;
     QList<QUrl> revealed;
-    QSet<QString> mounted{QStringLiteral("/")};
     int groupsMade = 0;
     int listsMade = 0;
     std::unique_ptr<ClipboardViewModel> viewModel;

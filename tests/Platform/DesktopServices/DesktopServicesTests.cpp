@@ -98,34 +98,22 @@ TEST_F(DesktopServices, WithoutANotificationServerTheNoticeIsDropped)
     EXPECT_EQ(server.notices[0].body, QStringLiteral("second"));
 }
 
-TEST_F(DesktopServices, RevealAsksTheFileManagerOrOpensTheFolder)
+TEST_F(DesktopServices, RevealAsksTheFileManagerToShowTheFile)
 {
-    const QUrl file = QUrl::fromLocalFile(QStringLiteral("/tmp/exports/Tovan Export.json"));
-    QList<QUrl> opened;
-    const auto openFolder = [&](const QUrl& folder) { opened.append(folder); };
-
-    platform::FileViewer::reveal(file, QStringLiteral("desktop-client"), openFolder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, testsupport::kPatienceMs));
-    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/exports"))});
-
     FakeFileManager fileManager;
     serve(QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
           &fileManager);
-    platform::FileViewer::reveal(file, QStringLiteral("desktop-client"), openFolder);
+    platform::FileViewer::reveal(QUrl::fromLocalFile(QStringLiteral("/tmp/exports/Tovan Export.json")),
+                                 QStringLiteral("desktop-client"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown.isEmpty(); }, testsupport::kPatienceMs));
     EXPECT_EQ(fileManager.shown[0], QStringList{QStringLiteral("file:///tmp/exports/Tovan%20Export.json")});
-    QTest::qWait(100);
-    EXPECT_EQ(opened.size(), 1);
 }
 
-TEST(DesktopServicesWithoutBus, NothingIsSentAndTheFolderOpens)
+TEST(DesktopServicesWithoutBus, NothingIsSent)
 {
     platform::UserNotifications(QStringLiteral("no-such-connection"), nullptr).post(QStringLiteral("Tovan"),
                                                                                     QStringLiteral("lost"));
-    QList<QUrl> opened;
-    platform::FileViewer::reveal(QUrl::fromLocalFile(QStringLiteral("/data/a.csv")), QStringLiteral("no-such-connection"),
-                                 [&](const QUrl& folder) { opened.append(folder); });
-    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/data"))});
+    platform::FileViewer::reveal(QUrl::fromLocalFile(QStringLiteral("/data/a.csv")), QStringLiteral("no-such-connection"));
 }
 
 #include "DesktopServicesTests.moc"

@@ -2,7 +2,8 @@
 // made by another process (xclip): demo mode switched on from the settings window's demo tools
 // stores the copies made meanwhile as they come and lists them when it ends, and nothing of the
 // demo set is ever stored; copies made while another program holds the store are all stored once
-// it lets go; neither loses a copy to a kill.
+// it lets go; neither loses a copy to a kill. While demo mode runs, its group cannot be folded away
+// from "Stop Demo Mode".
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Platform/ObjectStore/ModelContext.h"
@@ -50,6 +51,9 @@ protected:
     {
         desktop::removeStoreAndSettings();
         platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("enableNotifications"), false);
+        // Where a click goes is read from the accessibility tree.
+        setAccessibilityEnabled(true);
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         tovan_ = std::make_unique<TovanProcess>();
         ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
         copy("real one");
@@ -62,6 +66,7 @@ protected:
     {
         tovan_.reset();
         xclip_.reset();
+        setAccessibilityEnabled(false);
     }
 
     std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
@@ -181,4 +186,23 @@ TEST_F(DemoModeInTheRunningApp, CopiesMadeWhileTheStoreIsLockedAndInDemoModeSurv
     tovan_ = std::make_unique<TovanProcess>();
     ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
     EXPECT_EQ(storedInCopyOrder(), expected);
+}
+
+TEST_F(DemoModeInTheRunningApp, ItsGroupStaysOpenWhileItRunsAndItsStopButtonEndsIt)
+{
+    enableDemoAndCopy();
+    ASSERT_FALSE(HasFatalFailure());
+    // A click on the group's header, as a user tidying the tab would.
+    desktop::AccessibilityTree tree;
+    std::optional<QRect> header;
+    ASSERT_TRUE(waitUntil([&] { return (header = tree.findInActiveWindow(tovan_->pid(), QString::fromUtf8("Demo & screenshots…"))).has_value(); }, kShortMs));
+    ASSERT_TRUE(desktop::clickAt(header->center()));
+    // The banner's stop button is still there, and ends demo mode.
+    std::optional<QRect> stop;
+    ASSERT_TRUE(waitUntil([&] { return (stop = tree.findInActiveWindow(tovan_->pid(), QStringLiteral("Stop Demo Mode"), QStringLiteral("push button"))).has_value(); }, kShortMs))
+        << "the stop button was folded away";
+    EXPECT_TRUE(tree.findInActiveWindow(tovan_->pid(), QStringLiteral("DEMO MODE ACTIVE")));
+    ASSERT_TRUE(desktop::clickAt(stop->center()));
+    EXPECT_TRUE(tovan_->waitForLog(QStringLiteral("demo mode off: 2 held-back captures stored"), kShortMs)) << log();
+    EXPECT_TRUE(waitUntil([] { return storedTexts() == everything; }, kShortMs)) << storedTexts().join(u'|').toStdString();
 }

@@ -59,7 +59,8 @@ public:
     ~AccessibilityTree();
 
     // The screen frame of the first object of the process whose name is `name` and, when given,
-    // whose role is `role` ("push button", "check box", …); hidden objects have no frame.
+    // whose role is `role` ("push button", "check box", "combo box", "text", …); hidden objects
+    // have no frame.
     std::optional<QRect> find(qint64 pid, const QString& name, const QString& role = {});
     // The same, once it lies within the window that has the keyboard: right after a window is
     // shown or moved, the toolkit can still report where it was.

@@ -1,10 +1,15 @@
 // The library windows in the real tovan binary on the private X server: a snippet with two
-// placeholders written and filled from the overlay and pasted into another process's field, and a
-// group made from a history row's menu that then holds the row's item. Keys and clicks come from
+// placeholders written and filled from the overlay and pasted into another process's field, the
+// built-in "Meeting Follow-up" filled the same way (also in a library an earlier version seeded
+// without its placeholders), and a group made from a history row's menu that then holds the
+// row's item. Keys and clicks come from
 // XTest; where a click needs a place on screen, the place is read from the accessibility tree.
 #include "Marbletab/Models/ClipboardCollection.h"
 #include "Marbletab/Models/ClipboardItem.h"
+#include "Marbletab/Models/Snippet.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
+#include "Marbletab/Persistence/PersistenceSaveRecovery.h"
+#include "Marbletab/Persistence/SnippetManager.h"
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
@@ -41,6 +46,25 @@ std::shared_ptr<ClipboardCollection> storedGroup(const QString& name)
     return nullptr;
 }
 
+std::vector<std::shared_ptr<Snippet>> storedSnippets()
+{
+    platform::ModelContainer container(ModelContainerProvider::schema(), ModelContainerProvider::storeURL());
+    return container.mainContext().fetch(platform::FetchDescriptor<Snippet>{});
+}
+
+// A library as an earlier version seeded it: the built-in snippets, but only the first with its
+// placeholder names.
+void seedLibraryOfAnEarlierVersion()
+{
+    platform::ModelContainer container(ModelContainerProvider::schema(), ModelContainerProvider::storeURL());
+    PersistenceSaveRecovery recovery({}, [](platform::ModelContext&) {});
+    SnippetManager library(&container.mainContext(), &recovery, true);
+    for (const auto& snippet : library.snippets())
+        if (snippet->name() != QLatin1String("Email Signature"))
+            snippet->setPlaceholders({});
+    library.flush();
+}
+
 class Library : public ::testing::Test {
 protected:
     void SetUp() override
@@ -51,6 +75,10 @@ protected:
         platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("hasCompletedWelcome"), true);
         setAccessibilityEnabled(true);
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    }
+
+    void launch()
+    {
         tovan_ = std::make_unique<TovanProcess>();
         ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
 
@@ -58,6 +86,34 @@ protected:
         ASSERT_FALSE(target_->waitForLine(QStringLiteral("ready")).isEmpty()) << "the target never got the focus";
         ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); }));
         ASSERT_TRUE(moveTo(QPoint(640, 200)));
+    }
+
+    // The built-in "Meeting Follow-up" from the overlay's snippets: its three fields asked for,
+    // and the filled text copied (and captured like a copy made elsewhere).
+    void fillMeetingFollowUp()
+    {
+        ASSERT_TRUE(desktop::openOverlay(*tovan_));
+        ASSERT_TRUE(key(QStringLiteral("super+alt+s")));
+        ASSERT_TRUE(desktop::windowHasKeyboard(QStringLiteral("Snippets")));
+        ASSERT_TRUE(typeText(QStringLiteral("Meeting Follow")));
+        ASSERT_TRUE(key(QStringLiteral("Tab Home Return")));
+        ASSERT_TRUE(desktop::windowHasKeyboard(QStringLiteral("Fill Placeholders"))) << "no fields were asked for";
+        // name, points, next_steps
+        ASSERT_TRUE(typeText(QStringLiteral("Ann")));
+        ASSERT_TRUE(key(QStringLiteral("Tab")));
+        ASSERT_TRUE(typeText(QStringLiteral("the budget")));
+        ASSERT_TRUE(key(QStringLiteral("Tab")));
+        ASSERT_TRUE(typeText(QStringLiteral("send the slides")));
+        ASSERT_TRUE(key(QStringLiteral("Return")));
+        const QString filled = QStringLiteral(
+            "Hi Ann,\n\nThank you for taking the time to meet with me today. Here are the key points we discussed:\n\n"
+            "the budget\n\nNext steps:\nsend the slides\n\nLooking forward to our continued collaboration.");
+        EXPECT_TRUE(waitUntil([&] {
+            const auto items = storedItems();
+            return std::any_of(items.begin(), items.end(), [&](const auto& item) { return item->content() == filled; });
+        })) << log();
+        for (const auto& item : storedItems())
+            EXPECT_FALSE(item->content().contains(QStringLiteral("{{"))) << item->content().toStdString();
     }
 
     void TearDown() override
@@ -80,6 +136,8 @@ protected:
 
 TEST_F(Library, ASnippetWithTwoPlaceholdersIsFilledAndPastedIntoTheTarget)
 {
+    launch();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(desktop::openOverlay(*tovan_));
     // The footer's Snippets command, by its shortcut.
     ASSERT_TRUE(key(QStringLiteral("super+alt+s")));
@@ -123,8 +181,28 @@ TEST_F(Library, ASnippetWithTwoPlaceholdersIsFilledAndPastedIntoTheTarget)
     EXPECT_EQ(target_->lastLine(QStringLiteral("text:")).mid(5), filled) << log();
 }
 
+TEST_F(Library, TheBuiltInMeetingFollowUpAsksForItsFields)
+{
+    launch();
+    ASSERT_FALSE(HasFatalFailure());
+    fillMeetingFollowUp();
+}
+
+TEST_F(Library, BuiltInSnippetsAnEarlierVersionSeededWithoutPlaceholdersAskForTheirFields)
+{
+    seedLibraryOfAnEarlierVersion();
+    launch();
+    ASSERT_FALSE(HasFatalFailure());
+    // Mended as the app opened the library.
+    for (const auto& snippet : storedSnippets())
+        EXPECT_EQ(snippet->placeholders(), Snippet::extractPlaceholders(snippet->content())) << snippet->name().toStdString();
+    fillMeetingFollowUp();
+}
+
 TEST_F(Library, AGroupMadeFromARowsMenuHoldsTheRowsItem)
 {
+    launch();
+    ASSERT_FALSE(HasFatalFailure());
     const QString text = QStringLiteral("quarterly numbers for the board");
     xclip_ = xclipOffer(text.toUtf8(), QStringLiteral("UTF8_STRING"));
     ASSERT_TRUE(waitUntil([&] { return storedItems().size() == 1; })) << log();

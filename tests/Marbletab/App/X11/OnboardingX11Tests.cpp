@@ -1,6 +1,7 @@
 // The real tovan binary on the private X server with a window manager: a new user's first launch
-// meets the welcome window, which has the keyboard and completes on Return; Ctrl+Shift+H in the
-// overlay opens the help window.
+// meets the welcome window, which has the keyboard and completes on Return or a click on "Get
+// Started", but not when the app is told to quit while it is open; Ctrl+Shift+H in the overlay
+// opens the help window.
 #include "DesktopDriver.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
@@ -42,6 +43,8 @@ protected:
     {
         desktop::removeStoreAndSettings();
     }
+    // A test that reads places from the accessibility tree turns it on; it goes off after any end.
+    void TearDown() override { setAccessibilityEnabled(false); }
 };
 
 } // namespace
@@ -63,6 +66,35 @@ TEST_F(Onboarding, TheFirstLaunchOnAnEmptyStoreShowsTheWelcomeWindowAndReturnCom
     tovan.terminate();
     ASSERT_TRUE(tovan.waitForExit());
     EXPECT_EQ(tovan.exitCode(), 0);
+}
+
+TEST_F(Onboarding, AQuitWhileTheWelcomeWindowIsOpenLeavesItForTheNextLaunch)
+{
+    setAccessibilityEnabled(true);
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    {
+        TovanProcess tovan;
+        ASSERT_TRUE(tovan.waitForLog("Welcome window shown", kLaunchMs)) << tovan.log().toStdString();
+        ASSERT_TRUE(waitUntil([] { return activeWindowName() == shownTitle("Welcome to Tovan"); }))
+            << activeWindowName().toStdString();
+        // The session ends, or the user quits from a terminal: the window goes with the app.
+        tovan.terminate();
+        ASSERT_TRUE(tovan.waitForExit()) << tovan.log().toStdString();
+        EXPECT_EQ(tovan.exitCode(), 0);
+        EXPECT_FALSE(welcomeCompleted()) << "the user never closed the welcome";
+    }
+    // The next launch greets the user again, and their own click completes it.
+    TovanProcess tovan;
+    ASSERT_TRUE(tovan.waitForLog("Welcome window shown", kLaunchMs)) << tovan.log().toStdString();
+    AccessibilityTree tree;
+    std::optional<QRect> button;
+    ASSERT_TRUE(waitUntil([&] { return (button = tree.findInActiveWindow(tovan.pid(), "Get Started")).has_value(); }))
+        << "no \"Get Started\" in the active window: " << activeWindowName().toStdString();
+    ASSERT_TRUE(clickAt(button->center()));
+    EXPECT_TRUE(waitUntil([] { return !isShown("Welcome to Tovan"); }));
+    EXPECT_TRUE(waitUntil(welcomeCompleted));
+    tovan.terminate();
+    ASSERT_TRUE(tovan.waitForExit());
 }
 
 TEST_F(Onboarding, CtrlShiftHInTheOverlayOpensHelp)

@@ -1,7 +1,9 @@
 // The settings window in the real tovan under the private X server: opened from the overlay with
 // Ctrl+, and driven by keys alone, its "Show notifications" switch takes effect in the running
 // app at once (a fake notification service on the private session bus sees the notices), and
-// "Launch at login" writes and removes the autostart entry.
+// "Launch at login" writes and removes the autostart entry. Settings search leads to controls
+// that are shown only inside a closed group or under another choice, and a click there works.
+#include "Marbletab/Models/ClipboardStatistics.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 #include "DesktopDriver.h"
@@ -47,6 +49,11 @@ std::optional<bool> storedFlag(const QString& key)
     return platform::UserDefaults(platform::Paths::settingsFile()).storedBool(key);
 }
 
+std::optional<QString> storedText(const QString& key)
+{
+    return platform::UserDefaults(platform::Paths::settingsFile()).string(key);
+}
+
 QString autostartEntry()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -64,6 +71,9 @@ protected:
                                        QDBusConnection::ExportAllSlots));
         desktop::removeStoreAndSettings();
         QFile::remove(autostartEntry());
+        // Where a click goes is read from the accessibility tree.
+        setAccessibilityEnabled(true);
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         // Notifications start switched off.
         platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("enableNotifications"), false);
 
@@ -78,6 +88,7 @@ protected:
         xclip_.reset();
         QDBusConnection::sessionBus().unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
         QDBusConnection::sessionBus().unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        setAccessibilityEnabled(false);
     }
 
     std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
@@ -96,6 +107,20 @@ protected:
         ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+comma")));
         ASSERT_TRUE(waitUntil([] { return desktop::activeWindowName() == kSettingsTitle; }, kShortMs))
             << "active: " << desktop::activeWindowName().toStdString() << "\n" << log();
+    }
+
+    // A click into the search field, the query, and a click on its hit named `hit`.
+    void chooseHit(const QString& query, const QString& hit)
+    {
+        desktop::AccessibilityTree tree;
+        std::optional<QRect> field;
+        ASSERT_TRUE(waitUntil([&] { return (field = tree.findInActiveWindow(tovan_->pid(), QStringLiteral("Search Settings"))).has_value(); }, kShortMs));
+        ASSERT_TRUE(desktop::clickAt(field->center()));
+        ASSERT_TRUE(desktop::typeText(query));
+        std::optional<QRect> row;
+        ASSERT_TRUE(waitUntil([&] { return (row = tree.findInActiveWindow(tovan_->pid(), hit)).has_value(); }, kShortMs))
+            << "no hit " << hit.toStdString();
+        ASSERT_TRUE(desktop::clickAt(row->center()));
     }
 
     // Ctrl+F, the query, Return: the hit's control has the keyboard; Space switches it.
@@ -148,6 +173,98 @@ TEST_F(SettingsInTheRunningApp, LaunchAtLoginWritesTheAutostartEntryAndRemovesIt
     // Space again, on the same switch, which still has the keyboard.
     ASSERT_TRUE(desktop::key(QStringLiteral("space")));
     EXPECT_TRUE(waitUntil([] { return !QFile::exists(autostartEntry()); }, kShortMs)) << log();
+}
+
+// The statistics record as the app saved it.
+std::optional<ClipboardStatistics> storedStatistics()
+{
+    const std::optional<QByteArray> bytes =
+        platform::UserDefaults(platform::Paths::settingsFile()).data(QStringLiteral("clipboardStatistics"));
+    if (!bytes)
+        return std::nullopt;
+    auto decoded = ClipboardStatistics::decodeFromSettings(*bytes);
+    if (!decoded)
+        return std::nullopt;
+    return decoded.value();
+}
+
+TEST_F(SettingsInTheRunningApp, ResetStatisticsIsFoundInItsClosedGroupAndItsButtonResetsThem)
+{
+    openOverlay();
+    openSettingsFromTheOverlay();
+    // The hit opens "Data & maintenance…", whose button is then on screen with the three copies
+    // counted above it.
+    chooseHit(QStringLiteral("reset stat"), QStringLiteral("Reset Statistics"));
+    desktop::AccessibilityTree tree;
+    std::optional<QRect> button;
+    ASSERT_TRUE(waitUntil([&] { return (button = tree.findInActiveWindow(tovan_->pid(), QStringLiteral("Reset Statistics"), QStringLiteral("push button"))).has_value(); }, kShortMs))
+        << "the hit led to no button";
+    EXPECT_TRUE(tree.findInActiveWindow(tovan_->pid(), QStringLiteral("Total Clipboards: 3")));
+    ASSERT_TRUE(desktop::clickAt(button->center()));
+    EXPECT_TRUE(waitUntil([&] { return tree.findInActiveWindow(tovan_->pid(), QStringLiteral("Total Clipboards: 0")).has_value(); }, kShortMs));
+    // Kept: the record the app saves as it quits.
+    tovan_->terminate();
+    ASSERT_TRUE(tovan_->waitForExit(kLaunchMs)) << log();
+    const std::optional<ClipboardStatistics> stored = storedStatistics();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->totalClipboards, 0);
+}
+
+TEST_F(SettingsInTheRunningApp, CustomSeparatorIsFoundThroughItsChoiceAndSetThere)
+{
+    openOverlay();
+    openSettingsFromTheOverlay();
+    // While the separator is Newline the field is not on screen: the hit leads to the choice,
+    // which has the keyboard; its last entry is "Custom…", which brings the field.
+    chooseHit(QStringLiteral("custom sep"), QStringLiteral("Custom separator"));
+    ASSERT_TRUE(waitUntil([] { return desktop::activeWindowName() == kSettingsTitle; }, kShortMs));
+    ASSERT_TRUE(desktop::key(QStringLiteral("End")));
+    ASSERT_TRUE(waitUntil([] { return storedText(QStringLiteral("mergedTextSeparator")) == QStringLiteral("custom"); }, kShortMs)) << log();
+    desktop::AccessibilityTree tree;
+    std::optional<QRect> field;
+    ASSERT_TRUE(waitUntil([&] { return (field = tree.findInActiveWindow(tovan_->pid(), QStringLiteral("Custom separator"), QStringLiteral("text"))).has_value(); }, kShortMs));
+    ASSERT_TRUE(desktop::clickAt(field->center()));
+    ASSERT_TRUE(desktop::typeText(QStringLiteral(" | ")));
+    EXPECT_TRUE(waitUntil([] { return storedText(QStringLiteral("mergedTextSeparatorCustom")) == QStringLiteral(" | "); }, kShortMs)) << log();
+}
+
+TEST_F(SettingsInTheRunningApp, TheQueuesDefaultDelimiterIsWhereTheSplitCardStarts)
+{
+    ASSERT_TRUE(desktop::copyIntoHistory({"red,green,blue"}, xclip_));
+    openOverlay();
+    openSettingsFromTheOverlay();
+    // "Default delimiter:" by its search hit, then the entry below Newline.
+    chooseHit(QStringLiteral("queue default"), QStringLiteral("Queue default delimiter"));
+    ASSERT_TRUE(desktop::key(QStringLiteral("Down")));
+    ASSERT_TRUE(waitUntil([] { return storedText(QStringLiteral("pasteQueueDefaultDelimiter")) == QStringLiteral("comma"); }, kShortMs)) << log();
+
+    // The newest row's menu: Copy, Copy as Plain Text, Transform & Copy, Format & Paste, Save,
+    // Add to Group, Add to Queue, then Split into Queue…. With the pointer in the upper half the
+    // overlay opens below it, newest row first.
+    ASSERT_TRUE(desktop::moveTo(QPoint(640, 200)));
+    openOverlay();
+    desktop::AccessibilityTree tree;
+    std::optional<QRect> list;
+    ASSERT_TRUE(waitUntil([&] { return (list = tree.findInActiveWindow(tovan_->pid(), QStringLiteral("Clipboard history"))).has_value(); }, kShortMs));
+    // The menu is a window of its own: keys pressed before it is up would go to the list.
+    const auto shownWindows = [&] {
+        QByteArray ids;
+        desktop::run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--pid"), QString::number(tovan_->pid())},
+                     &ids);
+        return ids.trimmed().split('\n').size();
+    };
+    const int before = shownWindows();
+    ASSERT_TRUE(desktop::clickAt(QPoint(list->center().x(), list->top() + 12), 3));
+    ASSERT_TRUE(waitUntil([&] { return shownWindows() > before; }, kShortMs)) << "no menu opened";
+    ASSERT_TRUE(desktop::key(QStringLiteral("Down Down Down Down Down Down Down Down Return")));
+    // The card starts on Comma: three entries, which Split queues.
+    EXPECT_TRUE(waitUntil([&] { return tree.findInActiveWindow(tovan_->pid(), QStringLiteral("3 entries")).has_value(); }, kShortMs))
+        << "the card did not start on the default delimiter";
+    std::optional<QRect> split;
+    ASSERT_TRUE(waitUntil([&] { return (split = tree.findInActiveWindow(tovan_->pid(), QStringLiteral("Split"), QStringLiteral("push button"))).has_value(); }, kShortMs));
+    ASSERT_TRUE(desktop::clickAt(split->center()));
+    EXPECT_TRUE(waitUntil([&] { return tree.find(tovan_->pid(), QStringLiteral("Paste Queue 1/3")).has_value(); }, kShortMs)) << log();
 }
 
 #include "SettingsX11Tests.moc"

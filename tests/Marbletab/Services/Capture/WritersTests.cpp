@@ -60,12 +60,13 @@ TEST_F(Writers, TextItems)
     const qint64 before = f.pasteboard.count;
     auto empty = item(ContentType::code, QString());
     EXPECT_EQ(writeNow(m, empty), Refused);
+    // A file item names why: its drive is away, or its file is gone.
     auto stale = item(ContentType::file);
     stale->setFileURL(QStringLiteral("/Volumes/Away/file.txt"));
-    EXPECT_EQ(writeNow(m, stale), Refused);
+    EXPECT_EQ(writeNow(m, stale), ClipboardManager::WriteResult::volumeOffline);
     auto noBytes = item(ContentType::image);
     noBytes->setFileURL(QStringLiteral("/nonexistent/pic.png"));
-    EXPECT_EQ(writeNow(m, noBytes), Refused);
+    EXPECT_EQ(writeNow(m, noBytes), ClipboardManager::WriteResult::sourceMissing);
     EXPECT_EQ(f.pasteboard.count, before);
     const QString id = empty->id().toString(QUuid::WithoutBraces).toUpper();
     EXPECT_TRUE(f.lines.contains(QStringLiteral("ClipboardManager: write() skipped empty text item (%1)").arg(id)));
@@ -249,7 +250,7 @@ TEST_F(Writers, FilesOfOtherProgramsAndLargePicturesAreNeverReadOnTheMainThread)
         ClipboardManager::WriteResult expected;
     };
     const Case cases[] = {
-        {"a FIFO", fromPipe, Refused},
+        {"a FIFO", fromPipe, ClipboardManager::WriteResult::notRegularFile},
         {"a large picture's file", fromFile, Written},
         {"large stored picture bytes", stored, Written},
     };
@@ -273,6 +274,67 @@ TEST_F(Writers, FilesOfOtherProgramsAndLargePicturesAreNeverReadOnTheMainThread)
     EXPECT_EQ(QImage::fromData(f.pasteboard.formats.value(T::png)).size(), QSize(4000, 3000));
     EXPECT_FALSE(f.pasteboard.formats.value(T::tiff).isEmpty());
     EXPECT_EQ(m.lastSeenChangeCount(), f.pasteboard.count);
+}
+
+// A picture item names a file that is a device (directly or through a link) or a pipe: nothing is
+// read from it and the write says why.
+TEST_F(Writers, APictureWhoseFileIsNoRegularFileIsRefusedUnread)
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("zero.png"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), link));
+    const QString pipe = dir.filePath(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {link, pipe, QStringLiteral("/dev/zero")}) {
+        auto picture = item(ContentType::image, path);
+        picture->setFileURL(path);
+        std::optional<ClipboardManager::WriteResult> result;
+        m.write(picture, [&](ClipboardManager::WriteResult outcome) { result = outcome; });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return result.has_value(); })) << path.toStdString();
+        EXPECT_EQ(result, ClipboardManager::WriteResult::notRegularFile) << path.toStdString();
+    }
+}
+
+// A file whose volume does not answer (every worker busy here, as one stuck in a read would be):
+// the write gives up at the deadline and says so; the worker's late answer changes nothing.
+TEST_F(Writers, APictureFileNotReadInTimeIsGivenUp)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("slow.png"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(largePng());
+    }
+    auto picture = item(ContentType::image, path);
+    picture->setFileURL(path);
+    std::vector<ClipboardManager::WriteResult> results;
+    const qint64 before = f.pasteboard.count;
+    {
+        ThreadPoolGate gate;
+        m.write(picture, [&](ClipboardManager::WriteResult outcome) { results.push_back(outcome); });
+        f.scheduler.advance(ClipboardManager::fileReadDeadline - 0.5);
+        EXPECT_TRUE(results.empty()) << "gave up before the deadline";
+        f.scheduler.advance(1.0);
+        ASSERT_EQ(results, std::vector{ClipboardManager::WriteResult::readTooSlow});
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    testsupport::letTimePass(50);
+    EXPECT_EQ(results.size(), 1u);
+    EXPECT_EQ(f.pasteboard.count, before) << "nothing written";
+
+    // Stored bytes have no file to wait for: a busy pool only delays them.
+    auto stored = item(ContentType::image);
+    stored->setImageData(largePng());
+    results.clear();
+    {
+        ThreadPoolGate gate;
+        m.write(stored, [&](ClipboardManager::WriteResult outcome) { results.push_back(outcome); });
+        f.scheduler.advance(ClipboardManager::fileReadDeadline * 2);
+        EXPECT_TRUE(results.empty());
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !results.empty(); }));
+    EXPECT_EQ(results, std::vector{Written});
 }
 
 TEST_F(Writers, ANewerCopySupersedesAPictureStillBeingPrepared)

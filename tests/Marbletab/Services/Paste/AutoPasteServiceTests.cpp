@@ -39,10 +39,14 @@ struct FakeDesktop {
             auto it = running.find(pid);
             return it == running.end() ? std::nullopt : std::optional<Target>(it->second);
         };
-        d.activate = [this](qint32 pid) {
-            calls << QStringLiteral("activate %1").arg(pid);
-            if (running.count(pid))
-                front = running[pid];
+        // The window asked for comes to the front; without one, the application's newest.
+        d.activate = [this](const Target& target) {
+            calls << QStringLiteral("activate %1").arg(target.pid);
+            if (running.count(target.pid)) {
+                front = running[target.pid];
+                if (target.window)
+                    front->window = target.window;
+            }
         };
         d.schedule = scheduler.hook();
         d.post = [this] { calls << "post"; return postWorks; };
@@ -220,6 +224,43 @@ TEST(AutoPasteService, ReactivatingPasteRefusalsAndStaleness)
         desktop.scheduler.runAll();
         ASSERT_EQ(done.outcomes.size(), 1u);
         EXPECT_EQ(done.outcomes[0], Outcome::cancelled());
+        EXPECT_FALSE(desktop.calls.contains("post"));
+    }
+}
+
+// One application with two windows, the overlay opened over its older one while the newer one is
+// the application's window a look-up by process finds.
+TEST(AutoPasteService, APasteGoesToTheWindowTheOverlayWasOpenedOver)
+{
+    const Target older{200, QStringLiteral("Editor"), false, 11};
+    const Target newer{200, QStringLiteral("Editor"), false, 12};
+    {
+        FakeDesktop desktop;
+        desktop.running = {{200, newer}};
+        desktop.front = Target{kOwnPid, QStringLiteral("tovan"), false, 99};
+        Completion done;
+        AutoPasteService::paste(older, [] { return true; }, done.hook(), desktop.deps());
+        desktop.scheduler.runAll();
+        ASSERT_EQ(done.outcomes.size(), 1u);
+        EXPECT_EQ(done.outcomes[0], Outcome::posted());
+        EXPECT_EQ(desktop.front->window, 11u) << "the window itself was raised";
+    }
+    // The keyboard went to the other window meanwhile: no paste into the wrong document.
+    for (const bool reactivating : {true, false}) {
+        FakeDesktop desktop;
+        desktop.running = {{200, newer}};
+        desktop.front = newer;
+        Completion done;
+        if (reactivating) {
+            desktop.front = Target{kOwnPid, QStringLiteral("tovan"), false, 99};
+            AutoPasteService::paste(older, [] { return true; }, done.hook(), desktop.deps());
+            desktop.front = newer;
+            desktop.scheduler.runAll();
+        } else {
+            done.outcomes.push_back(AutoPasteService::paste(std::optional<Target>(older), desktop.deps()));
+        }
+        ASSERT_EQ(done.outcomes.size(), 1u);
+        EXPECT_EQ(done.outcomes[0], Outcome::refused(Refusal::targetChanged)) << reactivating;
         EXPECT_FALSE(desktop.calls.contains("post"));
     }
 }

@@ -33,7 +33,6 @@ struct QueueFixture : ::testing::Test {
     QStringList pasteboard; // every write, in order
     QStringList uses;
     int panelShown = 0, panelHidden = 0;
-    QSet<QString> mounts{QStringLiteral("/")};
     ManualScheduler scheduler;
     std::unique_ptr<PasteQueueManager> queue;
     QStringList pasted;   // what was on the pasteboard at each posted paste
@@ -51,13 +50,13 @@ struct QueueFixture : ::testing::Test {
                 uses << item->content();
         };
         d.write = [this](const std::shared_ptr<ClipboardItem>& item, std::function<void(WriteResult)> done) {
+            // The writer finds its files on a drive that is not mounted.
             if (item->contentType() == ContentType::file)
-                return done(WriteResult::refused);
+                return done(WriteResult::volumeOffline);
             pasteboard << item->content();
             done(WriteResult::written);
         };
         d.writeOutgoingText = [this](const QString& text) { pasteboard << text; };
-        d.mountedVolumes = [this] { return mounts; };
         d.schedule = scheduler.hook();
         d.showPanel = [this] { ++panelShown; };
         d.hidePanel = [this] { ++panelHidden; };

@@ -143,7 +143,6 @@ struct HUDFixture : ::testing::Test {
             done(ClipboardManager::WriteResult::written);
         };
         d.writeOutgoingText = [](const QString&) {};
-        d.mountedVolumes = [] { return QSet<QString>{}; };
         d.schedule = scheduler.hook();
         d.showPanel = [] {};
         d.hidePanel = [] {};

@@ -139,7 +139,6 @@ struct ContentScreenshots : ::testing::Test, ViewModelFixture {
         d.engineAction = [](const chordwell::KeyEventValue&) { return std::nullopt; };
         d.shortcut = ContentView::Dependencies::live().shortcut;
         d.presentFeedback = [](const QString&, bool) {};
-        d.mountedVolumes = [] { return QSet<QString>{QStringLiteral("/")}; };
         d.isCommandHeld = [] { return false; };
         d.openSettings = d.openHelp = d.quit = d.showWelcome = d.showAnalytics = d.restart = [] {};
         d.checkForUpdates = [](QWidget*) {};
@@ -224,6 +223,19 @@ TEST_F(ContentScreenshots, DensitiesSearchToastAndChrome)
                      })});
     save(sheet(cells, 3), QStringLiteral("overlay-densities-search-toast"));
     capture.settings->set(QStringLiteral("chromeOverride"), 0);
+}
+
+// An export's notice names the whole path of its file: a real-length one wraps inside the panel.
+TEST_F(ContentScreenshots, AnExportsNoticeInEveryThemeLightAndDark)
+{
+    std::vector<Cell> cells;
+    forEachAppearance([&](const Theme& theme, bool dark) {
+        cells.push_back({appearanceCaption(theme, dark), render(theme, dark, [](ContentView& view) {
+                             view.showPanelToast(QStringLiteral("Exported to /home/alexandra.montgomery-whitfield/"
+                                                                "Documents/Tovan_Export_1772366400.123456.json"));
+                         })});
+    });
+    save(sheet(cells, 4), QStringLiteral("overlay-export-notice"));
 }
 
 TEST_F(ContentScreenshots, MoreMenu)

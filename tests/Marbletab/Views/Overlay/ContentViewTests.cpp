@@ -68,7 +68,6 @@ struct ContentFixture : ::testing::Test, ViewModelFixture {
         d.engineAction = [this](const chordwell::KeyEventValue&) { return boundAction; };
         d.shortcut = ContentView::Dependencies::live().shortcut;
         d.presentFeedback = [this](const QString& message, bool failure) { toasts.push_back({message, failure}); };
-        d.mountedVolumes = [this] { return mounted; };
         d.isCommandHeld = [] { return false; };
         d.openSettings = d.openHelp = d.showWelcome = d.showAnalytics = d.restart = [] {};
         d.checkForUpdates = [](QWidget*) {};
@@ -784,7 +783,8 @@ TEST_F(ContentFixture, EveryCopyOfAPictureWhoseFileIsAPipeIsRefusedWithoutHoldin
         }
         ASSERT_TRUE(testsupport::waitUntil([&] { return !toasts.empty(); })) << path.name;
         EXPECT_TRUE(toasts.back().isFailure) << path.name;
-        EXPECT_TRUE(toasts.back().message.endsWith(QStringLiteral(". Restore the source or reconnect its drive, then retry")))
+        EXPECT_TRUE(toasts.back().message.contains(
+            QStringLiteral("Not a regular file (a device, a pipe or a folder) — can’t paste")))
             << path.name << ": " << toasts.back().message.toStdString();
         EXPECT_EQ(capture.pasteboard.string(), "theirs") << path.name;
     }

@@ -198,11 +198,16 @@ TEST(RowFiles, DescriptionsOfFilesFoldersAndSpecialFiles)
     // Only regular files (after links) within the cap are ever opened.
     const QString link = dir.filePath("link.txt");
     ASSERT_TRUE(QFile::link(text, link));
-    EXPECT_TRUE(ClipboardItemRow::regularFile(link, 10'000));
-    EXPECT_TRUE(ClipboardItemRow::regularFile(QUrl::fromLocalFile(text).toString(), 10'000));
-    EXPECT_FALSE(ClipboardItemRow::regularFile(text, 1000)) << "over the cap";
+    EXPECT_NE(ClipboardItemRow::regularFile(link, 10'000), nullptr);
+    EXPECT_NE(ClipboardItemRow::regularFile(QUrl::fromLocalFile(text).toString(), 10'000), nullptr);
+    EXPECT_EQ(ClipboardItemRow::regularFile(text, 1000), nullptr) << "over the cap";
     for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path(), dir.filePath("gone.pdf"), QString()})
-        EXPECT_FALSE(ClipboardItemRow::regularFile(path, 10'000)) << path.toStdString();
+        EXPECT_EQ(ClipboardItemRow::regularFile(path, 10'000), nullptr) << path.toStdString();
+    // A file whose volume does not answer in time is let go: no header, no thumbnail from it.
+    const auto late = ClipboardItemRow::regularFile(link, 10'000, std::chrono::seconds(0));
+    ASSERT_NE(late, nullptr);
+    EXPECT_TRUE(late->readAll().isEmpty());
+    EXPECT_TRUE(late->ranOutOfTime());
 }
 
 TEST(RowFiles, PixelSizesFromHeaders)

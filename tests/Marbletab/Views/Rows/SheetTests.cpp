@@ -413,3 +413,40 @@ TEST_F(SplitFixture, SplitsClosesTheOverlayUnlessKeptOpenAndStartsAfresh)
         EXPECT_EQ(enqueued.size(), 2) << "Cancel queues nothing";
     }
 }
+
+TEST_F(SplitFixture, OpensOnThePasteSettingsDefaultDelimiter)
+{
+    struct Case {
+        const char* stored;
+        const char* storedCustom;
+        SplitDelimiter delimiter;
+        const char* title;
+        const char* separator; // what Split hands the queue
+    };
+    const Case cases[] = {
+        {"comma", "", SplitDelimiter::comma, "Comma", ","},
+        {"tab", " | ", SplitDelimiter::tab, "Tab", "\t"},
+        {"custom", " | ", SplitDelimiter::custom, "Custom…", " | "},
+        {"custom", "", SplitDelimiter::custom, "Custom…", ""},
+        // Only the four stored texts name a choice.
+        {"Comma", "", SplitDelimiter::newline, "Newline", "\n"},
+        {"semicolon", ";", SplitDelimiter::newline, "Newline", "\n"},
+    };
+    QTemporaryDir dir;
+    platform::UserDefaults settings(dir.filePath(QStringLiteral("settings.json")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        settings.set(QStringLiteral("pasteQueueDefaultDelimiter"), QString::fromUtf8(c.stored));
+        settings.set(QStringLiteral("pasteQueueDefaultDelimiterCustom"), QString::fromUtf8(c.storedCustom));
+        SplitIntoQueuePopover::Dependencies d = dependencies();
+        d.startingChoice = [&] { return SplitIntoQueuePopover::startingChoice(settings); };
+        SplitIntoQueuePopover card(makeItem(ContentType::text, QStringLiteral("a,b | c")), d);
+        EXPECT_EQ(card.delimiter(), c.delimiter);
+        EXPECT_EQ(card.delimiterPicker()->currentText(), QString::fromUtf8(c.title));
+        EXPECT_EQ(card.customField()->isHidden(), c.delimiter != SplitDelimiter::custom);
+        EXPECT_EQ(card.customField()->text(), QString::fromUtf8(c.storedCustom));
+        card.splitButton()->click();
+        ASSERT_FALSE(enqueued.isEmpty());
+        EXPECT_EQ(enqueued.last().separator, QString::fromUtf8(c.separator));
+    }
+}

@@ -307,7 +307,8 @@ TEST(DataTools, TheStatisticsTotalsFollowTheCountsAndResetAtOnce)
     EXPECT_EQ(section.searchesCaption()->text(), QStringLiteral("Searches: 0"));
 
     // Without statistics the section is not offered.
-    DataToolsSection without(fixture.panes().general.dataTools, fixture.router);
+    deps.analytics = nullptr;
+    DataToolsSection without(deps, fixture.router);
     EXPECT_EQ(without.resetStatisticsButton(), nullptr);
 }
 

@@ -43,7 +43,7 @@ TEST(DemoTools, TheGroupOpensTheToolsAndTheScenariosStartAndStopDemoMode)
     GeneralSettingsView tab(fixture.panes().general, fixture.router);
     tab.show();
     EXPECT_EQ(tab.demoTools(), nullptr);
-    EXPECT_TRUE(GeneralSettingsView::anchors().contains(QStringLiteral("demo.disable")));
+    EXPECT_TRUE(GeneralSettingsView::anchors({}).contains(QStringLiteral("demo.disable")));
     tab.demoDisclosure()->click();
     ASSERT_NE(tab.demoTools(), nullptr);
     DemoToolSection& tools = *tab.demoTools();
@@ -81,6 +81,45 @@ TEST(DemoTools, TheGroupOpensTheToolsAndTheScenariosStartAndStopDemoMode)
     EXPECT_TRUE(fixture.appliedAppearances.isEmpty());
     fixture.demo->disable();   // from the tray menu: the section follows
     EXPECT_TRUE(tools.scenarioButtons()[0]->isEnabled());
+}
+
+TEST(DemoTools, WhileDemoModeRunsTheGroupStaysOpenWithItsStopButton)
+{
+    Fixture fixture;
+    GeneralSettingsView tab(fixture.panes().general, fixture.router);
+    tab.show();
+    // Turned on elsewhere (the tray's demo menu) while the group is closed: it opens.
+    fixture.demo->enable(DemoScenario::minimal);
+    spin();
+    ASSERT_NE(tab.demoTools(), nullptr);
+    EXPECT_TRUE(tab.demoDisclosure()->isExpanded());
+    EXPECT_TRUE(tab.demoTools()->stopButton()->isVisibleTo(&tab));
+
+    // A click on its header cannot fold it away from the stop button.
+    EXPECT_FALSE(tab.demoDisclosure()->isEnabled());
+    tab.demoDisclosure()->click();
+    fixture.router.setExpanded(SettingsDisclosureGroup::demoScreenshots, false);
+    spin();
+    ASSERT_NE(tab.demoTools(), nullptr);
+    EXPECT_TRUE(tab.demoDisclosure()->isExpanded());
+    EXPECT_TRUE(tab.demoTools()->banner()->isVisibleTo(&tab));
+
+    // Stopped: the group folds again on request.
+    tab.demoTools()->stopButton()->click();
+    spin();
+    EXPECT_TRUE(tab.demoDisclosure()->isEnabled());
+    tab.demoDisclosure()->click();
+    spin();
+    EXPECT_EQ(tab.demoTools(), nullptr);
+
+    // A settings window opened while demo mode runs shows the group open.
+    fixture.demo->enable(DemoScenario::minimal);
+    fixture.router.setExpanded(SettingsDisclosureGroup::demoScreenshots, false);
+    GeneralSettingsView later(fixture.panes().general, fixture.router);
+    later.show();
+    spin();
+    ASSERT_NE(later.demoTools(), nullptr);
+    EXPECT_TRUE(later.demoTools()->stopButton()->isEnabled());
 }
 
 TEST(DemoTools, TheAppearancePickerForcesAndRereadsTheApplicationsAppearance)

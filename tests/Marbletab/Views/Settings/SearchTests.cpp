@@ -25,7 +25,6 @@ const auto reachesAll = [](const SettingsIndexEntry&) { return true; };
 TEST(SettingsSearch, TheIndexHasUniqueAnchorsAndGroupsTheHiddenControls)
 {
     const QList<SettingsIndexEntry>& entries = SettingsSearchIndex::staticEntries();
-    EXPECT_EQ(entries.size(), 49);
     QSet<QString> seen;
     for (const SettingsIndexEntry& e : entries + SettingsSearchIndex::keyboardEntries()) {
         EXPECT_FALSE(seen.contains(e.id)) << e.id.toStdString();

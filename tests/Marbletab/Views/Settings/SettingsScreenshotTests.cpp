@@ -61,6 +61,16 @@ TEST_F(SettingsScreenshots, GeneralTabWithAnImportUnderWay)
     });
 }
 
+// Demo mode on: the demo group open with its banner and stop button, its header folded shut no
+// more until demo mode ends.
+TEST_F(SettingsScreenshots, GeneralTabInDemoMode)
+{
+    window(QStringLiteral("general-demo-mode"), SettingsTab::general, [](Fixture& fixture, SettingsView&) {
+        fixture.demo->enable(DemoScenario::showcase);
+        fixture.router.openResult({QStringLiteral("demo.disable"), QStringLiteral("Stop Demo Mode"), {}, SettingsTab::general});
+    });
+}
+
 TEST_F(SettingsScreenshots, KeyboardTab)
 {
     window(QStringLiteral("keyboard"), SettingsTab::keyboard);

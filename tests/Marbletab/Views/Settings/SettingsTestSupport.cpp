@@ -4,6 +4,8 @@
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Settings/SettingsHighlight.h"
 
+#include <QTimeZone>
+
 namespace settingstest {
 
 SettingsHighlight* glowOf(QWidget* control)
@@ -31,6 +33,12 @@ Fixture::Fixture()
         .sliceBudget = std::chrono::milliseconds(0),
     });
     tools.writeExport = []() -> std::pair<std::optional<DataTools::Written>, QString> { return {std::nullopt, QStringLiteral("not wired")}; };
+    analytics = std::make_unique<AnalyticsManager>(AnalyticsManager::Dependencies{
+        .settings = &defaults,
+        .now = [this] { return now; },
+        .timeZone = [] { return QTimeZone::utc(); },
+        .firstDayOfWeek = [] { return Qt::Monday; },
+    });
     demo = std::make_unique<DemoModeController>(DemoModeController::Dependencies{
         .items = [this] { return demoList; },
         .setItems = [this](DemoModeController::ItemList items) { demoList = std::move(items); },
@@ -77,6 +85,7 @@ SettingsPanes::Dependencies Fixture::panes()
     };
     d.general.dataTools.importer = importer.get();
     d.general.dataTools.linkPreviews = nullptr;
+    d.general.dataTools.analytics = analytics.get();
     d.general.demoTools.controller = demo.get();
     d.general.demoTools.currentAppearance = [this] { return appearance; };
     d.general.demoTools.applyAppearance = [this](DemoCaptureAppearance chosen) {

@@ -7,6 +7,7 @@
 #include "Marbletab/Persistence/StorageManager.h"
 #include "Marbletab/Services/DemoMode/DemoModeController.h"
 #include "Marbletab/Services/HistoryImport.h"
+#include "Marbletab/Services/Statistics/AnalyticsManager.h"
 #include "Marbletab/Views/Settings/SettingsPanes.h"
 #include "Marbletab/Views/Settings/SettingsRouter.h"
 #include "Platform/UserDefaults.h"
@@ -63,6 +64,9 @@ struct Fixture {
     std::optional<ClipboardExport> importedFile;
     DataTools::Dependencies tools;
     std::unique_ptr<HistoryImport> importer;
+
+    // The usage totals the data tools show and reset.
+    std::unique_ptr<AnalyticsManager> analytics;
 
     // The About tab.
     int helpOpened = 0;

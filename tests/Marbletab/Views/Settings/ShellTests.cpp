@@ -11,6 +11,7 @@
 #include "Marbletab/Views/Settings/SettingsWindow.h"
 #include "Marbletab/Views/Settings/SettingsWindowPresenter.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,17 +28,75 @@ namespace {
 // The view in a small window, so that controls lower down have to be scrolled to.
 struct Shown {
     Fixture& fixture;
-    SettingsView* view = new SettingsView(fixture.panes(), fixture.router);
-    ThemedContainer container{ThemeManager::shared(), view};
+    SettingsView* view;
+    ThemedContainer container;
 
-    explicit Shown(Fixture& f)
+    explicit Shown(Fixture& f, const SettingsPanes::Dependencies& panes)
         : fixture(f)
+        , view(new SettingsView(panes, f.router))
+        , container(ThemeManager::shared(), view)
     {
         container.resize(SettingsView::sidebarWidth + SettingsView::detailMinimumWidth, SettingsView::detailMinimumHeight);
         container.show();
         spin();
     }
+    explicit Shown(Fixture& f)
+        : Shown(f, f.panes())
+    {
+    }
 };
+
+// Every search entry, typed in full into the search field and chosen: its tab comes up with the
+// control the hit leads to (`landing`, the entry's own unless a table says otherwise) shown,
+// scrolled into view, pulsing and holding the keyboard. No entry may be left out of the hits.
+void expectEveryHitLeadsToItsControl(Fixture& fixture, const QList<SettingsIndexEntry>& entries,
+                                     const QHash<QString, QString>& landing)
+{
+    KeyboardBinders binders(fixture.defaults);
+    SettingsPanes::Dependencies panes = fixture.panes();
+    binders.attach(panes);
+    Shown shown(fixture, panes);
+    SettingsView& view = *shown.view;
+    for (const SettingsIndexEntry& entry : entries) {
+        SCOPED_TRACE(entry.id.toStdString());
+        // Leave every group closed and the tab elsewhere, so the link has to open them.
+        for (SettingsDisclosureGroup group : {SettingsDisclosureGroup::dataMaintenance,
+                                              SettingsDisclosureGroup::demoScreenshots,
+                                              SettingsDisclosureGroup::visibleControls})
+            fixture.router.setExpanded(group, false);
+        fixture.router.setSelectedTab(entry.tab == SettingsTab::general ? SettingsTab::about : SettingsTab::general);
+        spin();
+
+        view.searchField()->setText(entry.title);
+        const QList<SettingsIndexEntry>& hits = view.sidebarModel().hits;
+        const auto row = std::find(hits.begin(), hits.end(), entry) - hits.begin();
+        ASSERT_LT(row, hits.size()) << "no hit";
+        view.chooseHit(int(row));
+
+        EXPECT_EQ(fixture.router.selectedTab(), entry.tab);
+        const QString anchor = landing.value(entry.id, entry.id);
+        EXPECT_EQ(fixture.router.pendingHighlight(), anchor);
+        QWidget* control = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (control = view.anchoredControl(anchor)) && control->isVisible(); }))
+            << "no control on screen";
+        SettingsHighlight* glow = glowOf(control);
+        ASSERT_NE(glow, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return glow->opacity() > 0.2; })) << "no pulse";
+        QScrollArea* detail = view.detail();
+        const auto inView = [&] {
+            const QPoint centre = control->mapTo(detail->viewport(), control->rect().center());
+            return detail->viewport()->rect().contains(centre);
+        };
+        if (entry.tab != SettingsTab::keyboard) // the keyboard pane scrolls its own list
+            EXPECT_TRUE(waitUntil(inView)) << "not scrolled into view";
+        if (control->isEnabled() && control->focusPolicy() != Qt::NoFocus) {
+            EXPECT_TRUE(waitUntil([&] { return control->hasFocus(); })) << "no keyboard";
+        }
+        // The query and its hits stay.
+        EXPECT_EQ(view.searchField()->text(), entry.title);
+        EXPECT_EQ(view.sidebarModel().mode, SettingsSidebarModel::Mode::hits);
+    }
+}
 
 } // namespace
 
@@ -63,48 +122,35 @@ TEST(SettingsRouter, ADeepLinkOpensTheGroupSelectsTheTabAndRenewsTheRequest)
     EXPECT_EQ(order, QStringList{QStringLiteral("request")});
 }
 
-TEST(SettingsShell, SearchFindsEveryControlAndItsHitScrollsToItHighlightsItAndGivesItTheKeyboard)
+TEST(SettingsShell, EverySettingsHitScrollsToItsControlHighlightsItAndGivesItTheKeyboard)
 {
     Fixture fixture;
-    Shown shown(fixture);
-    SettingsView& view = *shown.view;
-    int checked = 0;
+    // The custom fields are shown only under their "Custom…" choice: while another one is made,
+    // their hits lead to that choice.
+    expectEveryHitLeadsToItsControl(fixture, SettingsSearchIndex::staticEntries(),
+                                    {{QStringLiteral("paste.customSeparator"), QStringLiteral("paste.separator")},
+                                     {QStringLiteral("paste.queueCustomDelimiter"), QStringLiteral("paste.queueDelimiter")}});
+}
+
+TEST(SettingsShell, UnderTheirCustomChoiceTheCustomFieldsHitsLeadToTheFields)
+{
+    Fixture fixture;
+    fixture.defaults.set(QStringLiteral("mergedTextSeparator"), QStringLiteral("custom"));
+    fixture.defaults.set(QStringLiteral("pasteQueueDefaultDelimiter"), QStringLiteral("custom"));
+    const QStringList ids{QStringLiteral("paste.customSeparator"), QStringLiteral("paste.queueCustomDelimiter")};
+    QList<SettingsIndexEntry> customFields;
     for (const SettingsIndexEntry& entry : SettingsSearchIndex::staticEntries()) {
-        if (!SettingsPanes::reaches(entry, view.dependencies()))
-            continue;
-        SCOPED_TRACE(entry.id.toStdString());
-        // Leave the group closed and the tab elsewhere, so the link has to open them.
-        fixture.router.setExpanded(SettingsDisclosureGroup::dataMaintenance, false);
-        fixture.router.setSelectedTab(entry.tab == SettingsTab::general ? SettingsTab::about : SettingsTab::general);
-        spin();
-
-        view.searchField()->setText(entry.title);
-        const QList<SettingsIndexEntry>& hits = view.sidebarModel().hits;
-        const auto row = std::find(hits.begin(), hits.end(), entry) - hits.begin();
-        ASSERT_LT(row, hits.size()) << "no hit";
-        view.chooseHit(int(row));
-
-        EXPECT_EQ(fixture.router.selectedTab(), entry.tab);
-        QWidget* control = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (control = view.anchoredControl(entry.id)) && control->isVisible(); }));
-        SettingsHighlight* glow = glowOf(control);
-        ASSERT_NE(glow, nullptr);
-        EXPECT_TRUE(waitUntil([&] { return glow->opacity() > 0.2; })) << "no pulse";
-        QScrollArea* detail = view.detail();
-        const auto inView = [&] {
-            const QPoint centre = control->mapTo(detail->viewport(), control->rect().center());
-            return detail->viewport()->rect().contains(centre);
-        };
-        EXPECT_TRUE(waitUntil(inView)) << "not scrolled into view";
-        if (control->isEnabled() && control->focusPolicy() != Qt::NoFocus) {
-            EXPECT_TRUE(waitUntil([&] { return control->hasFocus(); })) << "no keyboard";
-        }
-        // The query and its hits stay.
-        EXPECT_EQ(view.searchField()->text(), entry.title);
-        EXPECT_EQ(view.sidebarModel().mode, SettingsSidebarModel::Mode::hits);
-        ++checked;
+        if (ids.contains(entry.id))
+            customFields << entry;
     }
-    EXPECT_EQ(checked, 45);
+    ASSERT_EQ(customFields.size(), ids.size());
+    expectEveryHitLeadsToItsControl(fixture, customFields, {});
+}
+
+TEST(SettingsShell, EveryKeyboardHitLeadsToItsShortcutRow)
+{
+    Fixture fixture;
+    expectEveryHitLeadsToItsControl(fixture, SettingsSearchIndex::keyboardEntries(), {});
 }
 
 TEST(SettingsShell, ThePulseClearsItsAnchorUnlessANewerLinkCameMeanwhile)

@@ -4,9 +4,11 @@
 //   "return"          when Return is pressed in the field
 //   "caret:x,y,w,h"   the caret rectangle in screen coordinates, after every caret move
 //   "copied"          once it has copied the --copy text
+//   "second:<text>"   after every change of the second window's field (with --second)
 // Options: --class NAME sets the window class; --title TEXT the window title; --at X,Y where the
 // window opens (200,200 by default); --copy TEXT copies TEXT to the clipboard as soon as the window
-// has the focus.
+// has the focus; --second TITLE opens a second top-level window of the same process, shown after
+// the first (so it is the newer one) and 200 pixels below it, while the first keeps the focus.
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <unistd.h>
@@ -33,6 +36,7 @@ int main(int argc, char** argv)
     QString title = QStringLiteral("Tovan test target");
     QPoint at(200, 200);
     QString copy;
+    QString secondTitle;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--class"))
@@ -43,6 +47,8 @@ int main(int argc, char** argv)
             at = QPoint(args[i + 1].section(u',', 0, 0).toInt(), args[i + 1].section(u',', 1, 1).toInt());
         else if (args[i] == QLatin1String("--copy"))
             copy = args[i + 1];
+        else if (args[i] == QLatin1String("--second"))
+            secondTitle = args[i + 1];
     }
     QPixmap icon(32, 32);
     icon.fill(Qt::red);
@@ -64,13 +70,32 @@ int main(int argc, char** argv)
         say(QStringLiteral("caret:%1,%2,%3,%4").arg(origin.x()).arg(origin.y()).arg(local.width()).arg(local.height()));
     });
     window.show();
+
+    QWidget second;
+    if (!secondTitle.isEmpty()) {
+        second.setWindowTitle(secondTitle);
+        auto* secondLayout = new QVBoxLayout(&second);
+        auto* secondField = new QLineEdit(&second);
+        secondField->setAccessibleName(QStringLiteral("second field"));
+        secondLayout->addWidget(secondField);
+        second.resize(400, 80);
+        second.move(at + QPoint(0, 200));
+        QObject::connect(secondField, &QLineEdit::textChanged,
+                         [](const QString& text) { say(QStringLiteral("second:") + text); });
+        second.show();
+    }
+    window.raise();
     window.activateWindow();
     field->setFocus();
 
-    // Ready once the window really has the focus.
+    // Ready once the window really has the focus; with a second window, once both are on screen
+    // (the test clicks into the one it wants).
     auto* poll = new QTimer(&window);
     QObject::connect(poll, &QTimer::timeout, [&] {
-        if (field->hasFocus() && window.isActiveWindow()) {
+        const auto exposed = [](QWidget& w) { return w.windowHandle() && w.windowHandle()->isExposed(); };
+        const bool ready = secondTitle.isEmpty() ? field->hasFocus() && window.isActiveWindow()
+                                                 : exposed(window) && exposed(second);
+        if (ready) {
             poll->stop();
             say(QStringLiteral("ready %1").arg(::getpid()));
             if (!copy.isEmpty()) {

@@ -1,0 +1,124 @@
+// Picture files copied in another program (a file list, as file managers copy) that cannot be
+// read as pictures, pasted from the real tovan's overlay into another process's field: a link to
+// /dev/zero and a named pipe are never read, and a file on a volume that stopped answering (a FUSE
+// file system whose reads never return) is given up at the deadline. Each time the overlay closes,
+// nothing reaches the field, and the feedback toast says why.
+#include "Platform/Paths.h"
+#include "Platform/UserDefaults.h"
+#include "DesktopDriver.h"
+#include "X11TestSupport.h"
+#include "support/TovanProcess.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+using namespace desktop;
+using namespace x11test;
+
+namespace {
+
+constexpr int kLaunchMs = 60000;
+
+class CopiedPictureFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is missing";
+        removeStoreAndSettings();
+        platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("hasCompletedWelcome"), true);
+        setAccessibilityEnabled(true);
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        ASSERT_TRUE(dir_.isValid());
+        tovan_ = std::make_unique<TovanProcess>();
+        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
+        target_ = startTarget(QStringLiteral("PictureTarget"));
+        ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); }));
+        ASSERT_TRUE(moveTo(QPoint(640, 200)));
+    }
+
+    void TearDown() override
+    {
+        // The volume first: a read it holds keeps the app from ending until it is gone.
+        if (volume_) {
+            volume_->process().terminate();
+            volume_->process().waitForFinished(10000);
+            volume_.reset();
+            ::umount2(QFile::encodeName(mountPoint()).constData(), MNT_DETACH);
+        }
+        tovan_.reset();
+        target_.reset();
+        xclip_.reset();
+        setAccessibilityEnabled(false);
+    }
+
+    std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
+    QString mountPoint() const { return dir_.filePath(QStringLiteral("volume")); }
+
+    // The file copied as a file manager copies it; captured as a picture item.
+    void copyFile(const QString& path)
+    {
+        const int before = historyCount();
+        xclip_ = xclipOffer(QUrl::fromLocalFile(path).toEncoded() + "\r\n", QStringLiteral("text/uri-list"));
+        ASSERT_TRUE(waitUntil([&] { return historyCount() == before + 1; })) << "not captured: " << path.toStdString();
+    }
+
+    // Return on the newest row: the overlay closes, the field stays empty, and the toast says
+    // `why`.
+    void pasteAndExpectRefusal(const QString& why)
+    {
+        ASSERT_TRUE(openOverlay(*tovan_));
+        ASSERT_TRUE(key(QStringLiteral("Return")));
+        AccessibilityTree tree;
+        EXPECT_TRUE(waitUntil([&] { return tree.find(tovan_->pid(), why).has_value(); }))
+            << "no toast saying: " << why.toStdString() << "\n" << log();
+        EXPECT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); })) << "the overlay stayed open";
+        letTimePass(500);
+        EXPECT_TRUE(target_->lastLine(QStringLiteral("text:")).isEmpty())
+            << target_->lastLine(QStringLiteral("text:")).toStdString();
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<TovanProcess> tovan_;
+    std::unique_ptr<Helper> target_;
+    std::unique_ptr<Helper> xclip_;
+    std::unique_ptr<Helper> volume_;
+};
+
+} // namespace
+
+TEST_F(CopiedPictureFiles, ALinkToADeviceAndAPipeAreNeverReadAndThePasteSaysWhy)
+{
+    const QString link = dir_.filePath(QStringLiteral("zero.png"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), link));
+    const QString pipe = dir_.filePath(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {link, pipe}) {
+        SCOPED_TRACE(path.toStdString());
+        copyFile(path);
+        ASSERT_FALSE(HasFatalFailure());
+        pasteAndExpectRefusal(QStringLiteral("Not a regular file (a device, a pipe or a folder) — can’t paste"));
+    }
+}
+
+TEST_F(CopiedPictureFiles, APictureOnAVolumeThatStoppedAnsweringIsGivenUpAndThePasteSaysSo)
+{
+    ASSERT_TRUE(QDir().mkpath(mountPoint()));
+    volume_ = std::make_unique<Helper>(QStringLiteral(TOVAN_TEST_STALLED_VOLUME),
+                                       QStringList{mountPoint(), QStringLiteral("holiday.png"), QStringLiteral("250000")});
+    const QString state = volume_->waitForLine(QString());
+    if (!state.startsWith(QStringLiteral("ready"))) {
+        volume_.reset();
+        GTEST_SKIP() << "a FUSE volume cannot be mounted here: " << state.toStdString();
+    }
+    copyFile(QDir(mountPoint()).filePath(QStringLiteral("holiday.png")));
+    ASSERT_FALSE(HasFatalFailure());
+    pasteAndExpectRefusal(QStringLiteral("Its file did not answer in time — can’t paste. Retry once its drive responds"));
+}
