@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMimeDatabase>
 #include <QStringDecoder>
 
 namespace {
@@ -44,6 +45,13 @@ QString readText(QFile& file, bool* truncated)
     return decoder(bytes.left(PreviewFileReader::kTextByteLimit));
 }
 
+constexpr qint64 kSniffBytes = 4096;
+
+bool isTextFile(const QString& path, const QByteArray& head)
+{
+    return QMimeDatabase().mimeTypeForFileNameAndData(path, head).inherits(QStringLiteral("text/plain"));
+}
+
 } // namespace
 
 PreviewFileReader::Content PreviewFileReader::read(const QString& path, Mode mode, const QSize& imageBound)
@@ -53,13 +61,19 @@ PreviewFileReader::Content PreviewFileReader::read(const QString& path, Mode mod
     Content content = describe(path, probe);
     if (!file)
         return content;
-    if (mode == Mode::text) {
-        content.kind = Content::Kind::text;
-        content.text = readText(*file, &content.truncated);
-    } else if (std::optional<QImage> image = readImage(*file, probe.size, imageBound)) {
-        content.kind = Content::Kind::image;
-        content.image = std::move(*image);
+    if (mode == Mode::file) {
+        if (std::optional<QImage> image = readImage(*file, probe.size, imageBound)) {
+            content.kind = Content::Kind::image;
+            content.image = std::move(*image);
+            return content;
+        }
+        // By its name and its first bytes, as the file manager tells a text file.
+        file->seek(0);
+        if (!isTextFile(path, file->peek(kSniffBytes)))
+            return content;
     }
+    content.kind = Content::Kind::text;
+    content.text = readText(*file, &content.truncated);
     return content;
 }
 
