@@ -3,8 +3,10 @@
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Common/WindowPresenter.h"
+#include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Library/GroupManagementView.h"
 #include "Marbletab/Views/Library/LibraryWidgets.h"
+#include "Platform/ScreenFit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -86,7 +88,7 @@ void GroupManagementWindowController::show(int pendingAddCount, GroupCreated onG
         });
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setObjectName(windowID());
-        window->setWindowTitle(QStringLiteral("Manage Groups"));
+        window->setWindowTitle(productWindowTitle(QStringLiteral("Manage Groups")));
         model_ = new GroupManagementModel(d_.model ? d_.model() : GroupManagementModel::Dependencies::live(), window);
         model_->setPendingAddCount(request_.pendingAddCount);
         model_->onGroupCreated = [self](const QUuid& id) {
@@ -113,6 +115,7 @@ void GroupManagementWindowController::show(int pendingAddCount, GroupCreated onG
             window->windowHandle()->setTransientParent(opener_->windowHandle());
         if (QScreen* screen = window->screen())
             window->move(screen->availableGeometry().center() - window->rect().center());
+        platform::ScreenFit::fitToScreen(*window);
     }
     if (d_.present)
         d_.present(window_);

@@ -4,6 +4,7 @@
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
 #include "Platform/Logging.h"
+#include "Platform/ScreenFit.h"
 #include "Platform/UserDefaults.h"
 
 #include <QEvent>
@@ -65,6 +66,7 @@ void WelcomeWindowController::build(const QString& hotkeyDisplay)
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
     }
+    platform::ScreenFit::fitToScreen(*window);
     window_ = window;
     if (d_.prepareWindow)
         d_.prepareWindow(window);
