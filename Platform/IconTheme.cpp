@@ -73,10 +73,18 @@ void IconTheme::setDarkAppearance(bool dark)
 {
     install();
     const QString& wanted = dark ? darkFallbackTheme : fallbackTheme;
-    if (QIcon::fallbackThemeName() != wanted)
+    const bool fallbackChanged = QIcon::fallbackThemeName() != wanted;
+    if (fallbackChanged)
         QIcon::setFallbackThemeName(wanted);
-    if (ownsThemeName() && QIcon::themeName() != wanted)
-        QIcon::setThemeName(wanted);
+    if (ownsThemeName()) {
+        if (QIcon::themeName() != wanted)
+            QIcon::setThemeName(wanted);
+    } else if (fallbackChanged) {
+        // Qt reloads an icon made earlier only when its theme's key changes, and a new fallback
+        // theme leaves the key as it is: setting the search paths again renews it, so icons drawn
+        // from Breeze under the desktop's own theme follow too.
+        QIcon::setThemeSearchPaths(QIcon::themeSearchPaths());
+    }
 }
 
 const QHash<QString, QString>& IconTheme::table()
@@ -206,6 +214,18 @@ QIcon IconTheme::icon(const QString& symbolName)
     }
     QIcon generic = QIcon::fromTheme(unknownIconName());
     return generic.isNull() ? drawnGenericIcon() : generic;
+}
+
+QIcon IconTheme::monochromeIcon(const QString& symbolName)
+{
+    install();
+    const QString name = freedesktopName(symbolName);
+    if (!name.isEmpty()) {
+        QIcon symbolic = QIcon::fromTheme(name + QStringLiteral("-symbolic"));
+        if (!symbolic.isNull())
+            return symbolic;
+    }
+    return icon(symbolName);
 }
 
 } // namespace platform

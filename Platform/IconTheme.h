@@ -31,6 +31,10 @@ public:
     // The icon for a symbol name. An unmapped or unresolvable name gives a visible generic icon
     // and a warning in the log (once per name), never an empty icon.
     static QIcon icon(const QString& symbolName);
+    // The symbol drawn in one colour, for tinting: the theme's "-symbolic" rendition where it has
+    // one (its larger sizes are often drawn in full colour, which a tint flattens into a blot),
+    // else icon().
+    static QIcon monochromeIcon(const QString& symbolName);
 };
 
 } // namespace platform

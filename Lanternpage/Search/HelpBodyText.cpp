@@ -32,6 +32,26 @@ QString orderedMarker(const QString& line)
     return line.left(dot + 1);
 }
 
+// A table's delimiter row ("|---|:--:|"): nothing to read.
+bool isTableDelimiter(const QString& trimmed)
+{
+    static const QRegularExpression delimiter(QStringLiteral(R"(^\|?(\s*:?-+:?\s*\|)*\s*:?-+:?\s*\|?$)"));
+    return delimiter.match(trimmed).hasMatch();
+}
+
+// A table row's cells, without the pipes between them, one tab apart.
+QString tableCells(const QString& trimmed)
+{
+    QStringList cells = trimmed.split(QLatin1Char('|'));
+    if (!cells.isEmpty() && trimBlanks(cells.first()).isEmpty())
+        cells.removeFirst();
+    if (!cells.isEmpty() && trimBlanks(cells.last()).isEmpty())
+        cells.removeLast();
+    for (QString& cell : cells)
+        cell = stripInlineMarkers(trimBlanks(cell));
+    return cells.join(QLatin1Char('\t'));
+}
+
 } // namespace
 
 QString stripInlineMarkers(const QString& text)
@@ -72,6 +92,9 @@ QString readablePlainText(const QString& markdown)
             output << stripInlineMarkers(trimBlanks(trimmed.mid(1)));
         } else if (trimmed.size() >= 2 && QStringLiteral("-*+").contains(trimmed[0]) && trimmed[1] == QLatin1Char(' ')) {
             output << QStringLiteral("\u2022\t") + stripInlineMarkers(trimBlanks(trimmed.mid(2)));
+        } else if (trimmed.startsWith(QLatin1Char('|'))) {
+            if (!isTableDelimiter(trimmed))
+                output << tableCells(trimmed);
         } else if (const QString marker = orderedMarker(trimmed); !marker.isEmpty()) {
             output << marker + QLatin1Char('\t') + stripInlineMarkers(trimBlanks(trimmed.mid(marker.size())));
         } else {

@@ -208,7 +208,8 @@ std::optional<QString> HelpViewModel::snippet(const QString& query, const QStrin
 QString HelpViewModel::plainText(const QString& markdown)
 {
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    return HelpBodyText::stripInlineMarkers(markdown).replace(whiteSpace, QStringLiteral(" ")).trimmed();
+    // Read as the page reads, without its markup: no heading marks, list dashes or table pipes.
+    return HelpBodyText::readablePlainText(markdown).replace(whiteSpace, QStringLiteral(" ")).trimmed();
 }
 
 QString HelpViewModel::stripLeadingMarkers(const QString& text)

@@ -51,7 +51,7 @@ public:
     // At most 20 characters before the first match in the topic's plain text, the match and 130
     // after it, with an ellipsis where text was cut; none without a match.
     static std::optional<QString> snippet(const QString& query, const QString& markdown);
-    // The Markdown as one line: inline markers gone, white space runs as one blank.
+    // The Markdown as one line of its readable text (HelpBodyText), white space runs as one blank.
     static QString plainText(const QString& markdown);
     // Drops leading "#", ">", "-", "|" and blanks.
     static QString stripLeadingMarkers(const QString& text);

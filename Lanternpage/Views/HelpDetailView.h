@@ -10,11 +10,9 @@
 namespace lanternpage {
 
 class HelpPlaceholderView;
-class HighlightingTextView;
 
-// The reading column: a placeholder without a topic; the rendered Markdown while no search is
-// on; the topic as plain text with the matches marked while one is. Another topic, or entering
-// or leaving a search, starts a fresh pane (scrolled to the top, nothing applied yet).
+// The reading column: a placeholder without a topic, else the topic's rendered Markdown, with the
+// matches marked while a search is on. Another topic starts a fresh page scrolled to the top.
 class HelpDetailView : public QStackedWidget {
     Q_OBJECT
 public:
@@ -26,15 +24,12 @@ public:
 
     HelpPlaceholderView* placeholder() const { return placeholder_; }
     HelpMarkdownView* markdownView() const { return markdown_; }
-    HighlightingTextView* highlightingView() const { return highlighting_; }
 
 private:
     HelpPlaceholderView* placeholder_;
     HelpMarkdownView* markdown_;
-    HighlightingTextView* highlighting_;
-    // What the visible pane shows: the topic's id, and whether it is the search pane.
+    // The topic the page shows.
     std::optional<QString> shownID_;
-    bool shownSearching_ = false;
 };
 
 } // namespace lanternpage

@@ -1,5 +1,6 @@
 #include "Lanternpage/Views/HelpMarkdownView.h"
 
+#include "Lanternpage/ViewModel/HelpViewModel.h"
 #include "Lanternpage/Views/MarkdownHtml.h"
 
 #include <QDesktopServices>
@@ -17,6 +18,7 @@ namespace {
 constexpr int kBasePointSize = 15;
 constexpr int kMargin = 24;
 constexpr qint64 kMaxImageBytes = 16 * 1024 * 1024;
+const QColor kMatchColor(255, 204, 0, 140);
 
 QNetworkAccessManager& network()
 {
@@ -75,9 +77,47 @@ HelpMarkdownView::HelpMarkdownView(Dependencies dependencies, std::optional<QUrl
 void HelpMarkdownView::setMarkdown(const QString& markdown)
 {
     markdown_ = markdown;
+    highlighted_.clear(); // a new page has no marks yet
     setHtml(MarkdownHtml::render(markdown));
     fitImages();
     verticalScrollBar()->setValue(0);
+}
+
+void HelpMarkdownView::highlight(const QString& query)
+{
+    const QString trimmed = query.trimmed();
+    if (trimmed == highlighted_)
+        return;
+    highlighted_ = trimmed;
+    QList<ExtraSelection> marks;
+    if (!trimmed.isEmpty()) {
+        // The document's text runs as its cursor positions do: one per character, one per block end.
+        for (const HighlightedText::Range& range : HelpViewModel::matchRanges(trimmed, document()->toPlainText())) {
+            ExtraSelection mark;
+            mark.cursor = QTextCursor(document());
+            mark.cursor.setPosition(int(range.start));
+            mark.cursor.setPosition(int(range.start + range.length), QTextCursor::KeepAnchor);
+            mark.format.setBackground(kMatchColor);
+            marks.append(mark);
+        }
+    }
+    setExtraSelections(marks);
+    if (!marks.isEmpty()) {
+        // Qt has no find indicator: the first match is selected and brought into view.
+        setTextCursor(marks.first().cursor);
+        ensureCursorVisible();
+    } else {
+        setTextCursor(QTextCursor(document()));
+        verticalScrollBar()->setValue(0);
+    }
+}
+
+QList<QPair<int, int>> HelpMarkdownView::highlightedRanges() const
+{
+    QList<QPair<int, int>> ranges;
+    for (const ExtraSelection& mark : extraSelections())
+        ranges.append({mark.cursor.selectionStart(), mark.cursor.selectionEnd() - mark.cursor.selectionStart()});
+    return ranges;
 }
 
 void HelpMarkdownView::followLink(const QUrl& url)

@@ -11,10 +11,10 @@
 namespace lanternpage {
 
 // The reading pane for a topic: its Markdown rendered at 15 points with a 24-point margin,
-// selectable. Pictures come through BundleImageProvider (https ones are fetched without blocking
-// and laid in when they arrive) and are scaled down to the pane's width, never up. A click on a
-// link opens http and https addresses through the injected opener; "#name" scrolls within the
-// topic; every other link does nothing.
+// selectable, with the matches of a search marked. Pictures come through BundleImageProvider
+// (https ones are fetched without blocking and laid in when they arrive) and are scaled down to
+// the pane's width, never up. A click on a link opens http and https addresses through the
+// injected opener; "#name" scrolls within the topic; every other link does nothing.
 class HelpMarkdownView : public QTextBrowser {
     Q_OBJECT
 public:
@@ -31,6 +31,13 @@ public:
     void setMarkdown(const QString& markdown);
     const QString& markdown() const { return markdown_; }
 
+    // Marks every match of the trimmed query in the page as it reads, headings and lists kept,
+    // and brings the first into view (selected), or the top when nothing matches; an empty query
+    // clears the marks. Asking again for the marks shown changes nothing, not even the scroll.
+    void highlight(const QString& query);
+    // The marked stretches, as positions in the page's text.
+    QList<QPair<int, int>> highlightedRanges() const;
+
     // Follows a link as a click would.
     void followLink(const QUrl& url);
 
@@ -44,6 +51,8 @@ private:
     Dependencies d_;
     BundleImageProvider images_;
     QString markdown_;
+    // The query whose matches are marked now.
+    QString highlighted_;
     QSet<QUrl> fetching_;
 };
 

@@ -3,6 +3,7 @@
 #include "Lanternpage/ViewModel/HelpViewModel.h"
 #include "Lanternpage/Views/HelpDetailView.h"
 #include "Lanternpage/Views/HelpSidebarView.h"
+#include "Platform/LineEditClearButton.h"
 
 #include <QLineEdit>
 #include <QSplitter>
@@ -20,7 +21,7 @@ HelpWindowView::HelpWindowView(HelpViewModel& model, HelpMarkdownView::Dependenc
     setMinimumSize(640, 420);
     search_->setObjectName(QStringLiteral("helpSearchField"));
     search_->setPlaceholderText(tr("Search Help"));
-    search_->setClearButtonEnabled(true);
+    platform::enableNamedClearButton(*search_, tr("Clear search"));
     search_->setText(model_.searchText());
 
     auto* column = new QWidget;

@@ -2,6 +2,7 @@
 
 #include "Lanternpage/ViewModel/HelpViewModel.h"
 #include "Lanternpage/Views/HelpWindowView.h"
+#include "Platform/ScreenFit.h"
 #include "Platform/WindowSystem.h"
 
 #include <QGuiApplication>
@@ -77,6 +78,7 @@ void HelpWindowController::present(const HelpContent& content, const std::option
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
     }
+    platform::ScreenFit::fitToScreen(*window);
     window_ = window;
     d_.activate(window_);
     applyTopicSelection(topicID, content);

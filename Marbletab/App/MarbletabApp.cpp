@@ -35,8 +35,9 @@ int MarbletabApp::run(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
+    // The product's name, set once; window titles carry it themselves (productWindowTitle()), so no
+    // display name is set for Qt to append to them a second time.
     QApplication::setApplicationName(QStringLiteral("Tovan"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tovan"));
     QApplication::setDesktopFileName(QStringLiteral("com.marbletab.app"));
     // Closing a window never ends Tovan; only a termination request does.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,4 +1,5 @@
 #include "Marbletab/App/UpdaterController.h"
+#include "Marbletab/Views/Common/WindowTitle.h"
 
 #include <QTimer>
 
@@ -22,7 +23,7 @@ std::unique_ptr<QMessageBox> UpdaterController::makeMessage()
     auto box = std::make_unique<QMessageBox>();
     box->setIcon(QMessageBox::Information);
     box->setWindowModality(Qt::NonModal);
-    box->setWindowTitle(QStringLiteral("Check for Updates"));
+    box->setWindowTitle(productWindowTitle(QStringLiteral("Check for Updates")));
     box->setText(QStringLiteral("Updates come from your package manager"));
     box->setInformativeText(QStringLiteral(
         "Tovan doesn’t download or install updates itself. To get a newer version, update it with your "

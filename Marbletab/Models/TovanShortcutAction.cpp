@@ -33,7 +33,7 @@ constexpr std::array<Row, 37> kRows = {{
     {A::cycleSurfaceBackward, "cycleSurfaceBackward", "Previous surface", "Surfaces", 33, kCmd},
     {A::deleteSelected, "deleteSelected", "Delete selected", "Actions", 51, kCmd},
     {A::undoDelete, "undoDelete", "Undo delete", "Actions", 6, kCmd},
-    {A::quickLook, "quickLook", "Quick Look", "Actions", 16, kCmd},
+    {A::quickLook, "quickLook", "Preview", "Actions", 16, kCmd},
     {A::toggleChrome, "toggleChrome", "Toggle overlay chrome", "Actions", 17, kOpt | kCmd},
     {A::openSettings, "openSettings", "Open Settings", "Actions", 43, kCmd},
     {A::focusSearchAlt, "focusSearchAlt", "Focus search", "Actions", 3, kCmd},

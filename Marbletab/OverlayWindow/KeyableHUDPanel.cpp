@@ -1,5 +1,6 @@
 #include "Marbletab/OverlayWindow/KeyableHUDPanel.h"
 #include "Marbletab/Utilities/WindowIdentifiers.h"
+#include "Marbletab/Views/Common/WindowTitle.h"
 
 #include <QVBoxLayout>
 #include <QWindow>
@@ -8,7 +9,7 @@ KeyableHUDPanel::KeyableHUDPanel(QWidget* parent)
     : FloatingPanel(kCornerRadius, parent)
 {
     setObjectName(WindowIdentifiers::pasteQueue());
-    setWindowTitle(QStringLiteral("Paste Queue"));
+    setWindowTitle(productWindowTitle(QStringLiteral("Paste Queue")));
     // The queue card paints its whole rectangle.
     setClipsContent(true);
     auto* layout = new QVBoxLayout(this);

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMimeDatabase>
 #include <QStringDecoder>
 
 namespace {
@@ -45,27 +46,43 @@ QString readText(DeadlineFile& file, bool* truncated)
     return decoder(bytes.left(PreviewFileReader::kTextByteLimit));
 }
 
+constexpr qint64 kSniffBytes = 4096;
+
+bool isTextFile(const QString& path, const QByteArray& head)
+{
+    return QMimeDatabase().mimeTypeForFileNameAndData(path, head).inherits(QStringLiteral("text/plain"));
+}
+
 } // namespace
 
 PreviewFileReader::Content PreviewFileReader::read(const QString& path, Mode mode, const QSize& imageBound)
 {
-    if (mode == Mode::image) {
-        // Read whole before decoding, so the file is let go at its deadline, not when decoding ends.
-        DeadlineFile::Contents file = DeadlineFile::readWhole(path, kImageFileLimit, DeadlineFile::Budget(kReadDeadline));
-        Content content = describe(path, file.probe);
-        if (file.bytes) {
-            if (std::optional<QImage> image = decodeImage(std::move(*file.bytes), imageBound)) {
-                content.kind = Content::Kind::image;
-                content.image = std::move(*image);
-            }
-        }
-        return content;
-    }
     RegularFile::Probe probe;
     const std::unique_ptr<DeadlineFile> file = DeadlineFile::open(path, DeadlineFile::Budget(kReadDeadline), &probe);
     Content content = describe(path, probe);
     if (!file)
         return content;
+    if (mode == Mode::file) {
+        if (probe.size <= kImageFileLimit) {
+            // Read whole before decoding, so the file is let go at its deadline, not when decoding
+            // ends.
+            QByteArray bytes = file->readAll();
+            if (file->ranOutOfTime())
+                return content;
+            const QByteArray head = bytes.left(kSniffBytes);
+            if (std::optional<QImage> image = decodeImage(std::move(bytes), imageBound)) {
+                content.kind = Content::Kind::image;
+                content.image = std::move(*image);
+                return content;
+            }
+            if (!isTextFile(path, head))
+                return content;
+            file->seek(0);
+        } else if (!isTextFile(path, file->peek(kSniffBytes))) {
+            // By its name and its first bytes, as the file manager tells a text file.
+            return content;
+        }
+    }
     content.kind = Content::Kind::text;
     content.text = readText(*file, &content.truncated);
     return content;

@@ -15,8 +15,8 @@ public:
     PreviewFileReader() = delete;
 
     enum class Mode {
-        image, // the image when the file holds one, else a description of the file
-        text,  // the text, else a description
+        file, // the image when the file holds one, its text when it is a text file, else a description
+        text, // the text, else a description
     };
 
     struct Content {

@@ -173,8 +173,8 @@ void QuickLookController::showItem(int index)
         title = item->previewItemTitle();
         stored = item->previewSource();
     }
-    // A file-backed item shows as an image when its file holds one, else as a file.
-    const PreviewFileReader::Mode mode = lookup || type == ContentType::image ? PreviewFileReader::Mode::image
+    // A file-backed item shows its file as an image or a text when it holds one, else as a file.
+    const PreviewFileReader::Mode mode = lookup || type == ContentType::image ? PreviewFileReader::Mode::file
                                                                               : PreviewFileReader::Mode::text;
     window->showLoading(title);
 

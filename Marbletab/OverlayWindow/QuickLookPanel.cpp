@@ -1,6 +1,7 @@
 #include "Marbletab/OverlayWindow/QuickLookPanel.h"
 #include "Marbletab/OverlayWindow/PreviewText.h"
 #include "Marbletab/Utilities/WindowIdentifiers.h"
+#include "Marbletab/Views/Common/WindowTitle.h"
 
 #include "Platform/IconTheme.h"
 
@@ -105,7 +106,7 @@ QString QuickLookPanel::oneLineTitle(const QString& title)
 void QuickLookPanel::setPlainWindowTitle(const QString& title)
 {
     // Qt reads "[*]" in a title as the unsaved-changes mark and drops it; doubled it stays.
-    setWindowTitle(oneLineTitle(title).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
+    setWindowTitle(productWindowTitle(oneLineTitle(title)).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
 }
 
 QSize QuickLookPanel::contentSize() const

@@ -8,6 +8,7 @@ std::unique_ptr<QMessageBox> makeStoreAlert(QMessageBox::Icon icon, const QStrin
                                             bool escapeIsSecond)
 {
     auto box = std::make_unique<QMessageBox>();
+    box->setWindowTitle(QStringLiteral("Tovan"));
     box->setIcon(icon);
     box->setText(text);
     box->setInformativeText(informativeText);

@@ -191,7 +191,7 @@ void AutoPasteService::paste(std::optional<Target> target, std::function<bool()>
             return completion(Outcome::cancelled());
         if (!deps.post())
             return completion(Outcome::refused(Refusal::eventCreationFailed));
-        qCInfo(lcAutoPaste, "posted ⌘V after activation");
+        qCInfo(lcAutoPaste, "posted the paste keys after activation");
         completion(Outcome::posted());
     });
 }
@@ -224,7 +224,7 @@ AutoPasteService::TargetedPasteOutcome AutoPasteService::pasteTargeted(const Dep
         return TargetedPasteOutcome::refused(*refusal);
     if (!deps.post())
         return TargetedPasteOutcome::refused(Refusal::eventCreationFailed);
-    qCInfo(lcAutoPaste, "posted ⌘V");
+    qCInfo(lcAutoPaste, "posted the paste keys");
     return TargetedPasteOutcome::posted(*front);
 }
 

@@ -173,7 +173,7 @@ std::optional<QRectF> CaretLocator::axCaretRect(const Readers& r)
     }
     log(QStringLiteral("step 5: AX rect (top-left origin) = ") + describe(*bounds));
     const QRectF flipped = flipFromAXToScreen(*bounds, r.screens());
-    log(QStringLiteral("step 6: flipped to AppKit coords = ") + describe(flipped));
+    log(QStringLiteral("step 6: flipped to bottom-left screen coords = ") + describe(flipped));
     return flipped;
 }
 

@@ -107,7 +107,7 @@ const DesignedTheme zodizEdizColors{
 
 const DesignedTheme slateColors{
     u"slate", u"Slate",
-    u"Cool, refined graphite. Sequoia, properly tuned.", false,
+    u"Cool, refined graphite. Your desktop, properly tuned.", false,
     {{"#f4f5f7", "#eaedf1", "#dde0e6", "#1f232a", "#6b727e", "#5a61bb", "#bd8540", "#b65450", "#bf9c3e", "#4f7fb8"},
      {"#4f7fb8", "#7d6bc0", "#4f8a6a", "#bd8540", "#458f9a", "#ad6695", "#5191a8", "#858b96"},
      {"#7aab86", "#c6b06b", "#cb9a63", "#bf6a64"},

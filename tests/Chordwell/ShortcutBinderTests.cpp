@@ -88,7 +88,7 @@ TEST_F(ShortcutBinderTest, ConflictsComeInRuleOrderAndTheFirstBlockingOneIsRepor
     EXPECT_FALSE(binder.commit(key(17, 0), Local::quickLook));
     ASSERT_TRUE(binder.lastRejection());
     EXPECT_EQ(binder.lastRejection()->message(), "T needs at least one of Super, Alt or Ctrl.");
-    EXPECT_EQ(binder.lastRejection()->actionDisplayName, "Quick Look");
+    EXPECT_EQ(binder.lastRejection()->actionDisplayName, "Preview");
     EXPECT_EQ(store.shortcut(Local::quickLook), key(16, command));
 }
 

@@ -6,7 +6,7 @@
 namespace {
 
 const QString pullRequestLink = QStringLiteral("https://code.example.org/northwind-labs/widget-kit/pull/482");
-const QString greetCode = QStringLiteral(R"code(func greet(_ name: String) -> String { "Hi, \(name)" })code");
+const QString greetCode = QStringLiteral(R"code(def greet(name: str) -> str: return f"Hi, {name}")code");
 
 struct DemoItem {
     ContentType type;
@@ -49,22 +49,22 @@ std::vector<DemoDataFactory::ItemPtr> DemoDataFactory::showcase() const
     auto items = makeAll(
         {
             {ContentType::color, QStringLiteral("#3B82F6"), QStringLiteral("Figma"), 120},
-            {ContentType::code, greetCode, QStringLiteral("Xcode"), 600},
-            {ContentType::url, pullRequestLink, QStringLiteral("Safari"), 1800, 900, 4},
+            {ContentType::code, greetCode, QStringLiteral("Kate"), 600},
+            {ContentType::url, pullRequestLink, QStringLiteral("Firefox"), 1800, 900, 4},
             {ContentType::text, QStringLiteral("Meeting moved to 3:30 PM — conf room B"), QStringLiteral("Slack"), 7200},
             {ContentType::image, QStringLiteral("[Image]"), QStringLiteral("Screenshot"), 14400},
             {ContentType::text, QStringLiteral("1234 Example Avenue, Springfield, IL 62704"), QStringLiteral("Maps"), 21600},
             {ContentType::code, QStringLiteral("git rebase -i HEAD~3"), QStringLiteral("Terminal"), 36000},
             {ContentType::email, QStringLiteral("jane.doe@example.com"), QStringLiteral("Mail"), 129600},
             {ContentType::color, QStringLiteral("#10B981"), QStringLiteral("VS Code"), 216000},
-            {ContentType::file, QStringLiteral("quarterly-report.pdf"), QStringLiteral("Finder"), 302400},
+            {ContentType::file, QStringLiteral("quarterly-report.pdf"), QStringLiteral("Files"), 302400},
             {ContentType::phone, QStringLiteral("+1 (555) 010-4477"), QStringLiteral("Contacts"), 388800},
             {ContentType::text, QStringLiteral("Reusable onboarding blurb — drop into any reply."),
              QStringLiteral("Notes"), 561600, 3600, 9, true},
         },
         now);
     items[4]->setImageData(picture);
-    items[9]->setFileURL(QStringLiteral("file:///Users/demo/Documents/quarterly-report.pdf"));
+    items[9]->setFileURL(QStringLiteral("file:///home/demo/Documents/quarterly-report.pdf"));
     items[9]->setFileDisplayName(QStringLiteral("quarterly-report.pdf"));
     return items;
 }
@@ -74,8 +74,8 @@ std::vector<DemoDataFactory::ItemPtr> DemoDataFactory::minimalSet() const
     return makeAll(
         {
             {ContentType::color, QStringLiteral("#3B82F6"), QStringLiteral("Figma"), 120},
-            {ContentType::code, greetCode, QStringLiteral("Xcode"), 600},
-            {ContentType::url, pullRequestLink, QStringLiteral("Safari"), 1800},
+            {ContentType::code, greetCode, QStringLiteral("Kate"), 600},
+            {ContentType::url, pullRequestLink, QStringLiteral("Firefox"), 1800},
             {ContentType::text, QStringLiteral("Meeting moved to 3:30 PM — conf room B"), QStringLiteral("Slack"), 7200},
         },
         now_());
@@ -90,8 +90,8 @@ std::vector<DemoDataFactory::ItemPtr> DemoDataFactory::heavyHistory() const
     };
     static constexpr Template templates[10] = {
         {ContentType::text, "Standup note #{i} — blockers cleared, on track", "Slack"},
-        {ContentType::url, "https://code.example.org/northwind-labs/widget-kit/issues/{i}", "Safari"},
-        {ContentType::code, "let total = items.reduce(0, +) // batch {i}", "Xcode"},
+        {ContentType::url, "https://code.example.org/northwind-labs/widget-kit/issues/{i}", "Firefox"},
+        {ContentType::code, "total = sum(items)  # batch {i}", "Kate"},
         {ContentType::email, "teammate{i}@example.com", "Mail"},
         {ContentType::color, "#3B82F6", "Figma"},
         {ContentType::text, "TODO {i}: review the onboarding copy draft", "Notes"},

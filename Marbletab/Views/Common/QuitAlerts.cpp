@@ -22,6 +22,7 @@ std::unique_ptr<QMessageBox> makeSaveFailure()
 std::unique_ptr<QMessageBox> makeQuittingTurnedOff()
 {
     auto box = std::make_unique<QMessageBox>();
+    box->setWindowTitle(QStringLiteral("Tovan"));
     box->setIcon(QMessageBox::Information);
     box->setText(QStringLiteral("Quitting is turned off"));
     box->setInformativeText(

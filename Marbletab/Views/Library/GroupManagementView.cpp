@@ -3,6 +3,7 @@
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Themes/SymbolImage.h"
 #include "Marbletab/Views/Common/DestructiveButton.h"
+#include "Marbletab/Views/Common/Mnemonics.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Library/ChoiceStrip.h"
@@ -69,7 +70,7 @@ GroupManagementView::GroupManagementView(GroupManagementModel& model, bool focus
     connect(nameField_, &QLineEdit::textEdited, &model_, &GroupManagementModel::setNewName);
     connect(nameField_, &QLineEdit::returnPressed, &model_, &GroupManagementModel::addGroup);
     nameRow->addWidget(nameField_, 1);
-    addButton_ = new QPushButton(this);
+    addButton_ = new ProminentButton(QString(), this);
     addButton_->setAutoDefault(false);
     connect(addButton_, &QPushButton::clicked, &model_, &GroupManagementModel::addGroup);
     nameRow->addWidget(addButton_);
@@ -142,8 +143,7 @@ void GroupManagementView::refresh()
                                                 theme.textSecondary.resolved(), devicePixelRatioF()));
     if (nameField_->text() != model_.newName())
         nameField_->setText(model_.newName());
-    // "&" would mark a mnemonic.
-    addButton_->setText(QString(model_.addButtonTitle()).replace(u'&', QStringLiteral("&&")));
+    addButton_->setText(Mnemonics::literal(model_.addButtonTitle()));
     addButton_->setEnabled(model_.canAddGroup());
     icons_->setChosen(model_.newIcon());
     colors_->setChosen(model_.newColor());
@@ -241,9 +241,9 @@ QWidget* GroupManagementView::makeActiveRow(const GroupManagementModel::GroupPtr
     confirm->addWidget(LibraryWidgets::caption(QStringLiteral("Delete group?"), widget));
     confirm->addStretch(1);
     auto* keep = LibraryWidgets::button(QStringLiteral("Keep \u2192 Saved"), widget);
-    keep->setToolTip(QStringLiteral("Delete the group; move its items into Saved so they're kept").toHtmlEscaped());
+    keep->setToolTip(QStringLiteral("Delete the group; move its items into Saved so they're kept"));
     auto* remove = LibraryWidgets::button(QStringLiteral("Delete Items"), widget);
-    remove->setToolTip(QStringLiteral("Delete the group and its items").toHtmlEscaped());
+    remove->setToolTip(QStringLiteral("Delete the group and its items"));
     DestructiveButton::tint(remove, theme.danger.resolved());
     auto* cancel = LibraryWidgets::button(QStringLiteral("Cancel"), widget);
     connect(keep, &QPushButton::clicked, this, [this, weak] {

@@ -4,7 +4,9 @@
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Common/WindowCloseKeys.h"
 #include "Marbletab/Views/Common/WindowPresenter.h"
+#include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Library/GroupManagementView.h"
+#include "Platform/ScreenFit.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -84,7 +86,7 @@ void GroupManagementWindowController::show(int pendingAddCount, GroupCreated onG
         });
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setObjectName(windowID());
-        window->setWindowTitle(QStringLiteral("Manage Groups"));
+        window->setWindowTitle(productWindowTitle(QStringLiteral("Manage Groups")));
         model_ = new GroupManagementModel(d_.model ? d_.model() : GroupManagementModel::Dependencies::live(), window);
         model_->setPendingAddCount(request_.pendingAddCount);
         model_->onGroupCreated = [self](const QUuid& id) {
@@ -108,6 +110,7 @@ void GroupManagementWindowController::show(int pendingAddCount, GroupCreated onG
         window_ = window;
         if (QScreen* screen = window->screen())
             window->move(screen->availableGeometry().center() - window->rect().center());
+        platform::ScreenFit::fitToScreen(*window);
     }
     if (d_.present)
         d_.present(window_);

@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Library/LibraryRowDelegate.h"
 
 #include "Marbletab/Themes/SymbolImage.h"
+#include "Marbletab/Views/Common/PlainToolTip.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Library/LibraryRowModel.h"
@@ -156,7 +157,7 @@ bool LibraryRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
             for (const Button button : {Button::edit, Button::remove}) {
                 if (buttonRect(option.rect, button).contains(event->pos())) {
                     const QString help = button == Button::edit ? row.editHelp : row.deleteHelp;
-                    QToolTip::showText(event->globalPos(), help.toHtmlEscaped(), view);
+                    QToolTip::showText(event->globalPos(), plainToolTip(help), view);
                     return true;
                 }
             }

@@ -1,5 +1,7 @@
 #include "Marbletab/Views/Library/LibraryRowModel.h"
 
+#include "Marbletab/Views/Common/PlainToolTip.h"
+
 void LibraryRowModel::setRows(std::vector<Row> rows)
 {
     if (rows.size() == rows_.size()) {
@@ -48,7 +50,7 @@ QVariant LibraryRowModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: return row.title;
-    case Qt::ToolTipRole: return row.subtitle.toHtmlEscaped();
+    case Qt::ToolTipRole: return plainToolTip(row.subtitle);
     default: return {};
     }
 }

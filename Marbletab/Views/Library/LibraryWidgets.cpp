@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Library/LibraryWidgets.h"
 
 #include "Marbletab/Themes/SymbolImage.h"
+#include "Marbletab/Views/Common/AdaptiveGlassButton.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Platform/WindowSystem.h"
 
@@ -78,7 +79,7 @@ namespace LibraryWidgets {
 
 SheetHeader sheetHeader(const QString& title, const QString& actionTitle, QWidget* parent)
 {
-    SheetHeader header{new QHBoxLayout, button(QStringLiteral("Cancel"), parent), new QPushButton(actionTitle, parent)};
+    SheetHeader header{new QHBoxLayout, button(QStringLiteral("Cancel"), parent), new ProminentButton(actionTitle, parent)};
     header.layout->setContentsMargins(16, 16, 16, 16);
     header.layout->addWidget(plainLabel(title, TextStyle::headline, parent));
     header.layout->addStretch(1);
@@ -219,8 +220,9 @@ QListView* rowList(QAbstractItemModel* model, QWidget* parent)
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list->setMouseTracking(true);
+    // Transparent without a style sheet: one would keep the scroll bar in the colours it had when it
+    // was first styled.
     list->viewport()->setAutoFillBackground(false);
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     return list;
 }
 

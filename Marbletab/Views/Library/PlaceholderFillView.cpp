@@ -1,5 +1,6 @@
 #include "Marbletab/Views/Library/PlaceholderFillView.h"
 
+#include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Library/LibraryWidgets.h"
 
 #include <QHBoxLayout>
@@ -14,7 +15,7 @@ PlaceholderFillView::PlaceholderFillView(std::shared_ptr<Snippet> snippet, OnCom
     , fill_(*snippet_)
     , onComplete_(std::move(onComplete))
 {
-    setWindowTitle(QStringLiteral("Fill Placeholders"));
+    setWindowTitle(productWindowTitle(QStringLiteral("Fill Placeholders")));
     setFixedSize(kSize);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -2,13 +2,14 @@
 
 #include "Marbletab/Models/ContentType.h"
 #include "Marbletab/Themes/SymbolImage.h"
+#include "Marbletab/Views/Common/AdaptiveGlassButton.h"
+#include "Marbletab/Views/Common/SegmentedPicker.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Library/ChoiceStrip.h"
 #include "Marbletab/Views/Library/LibraryChoices.h"
 #include "Marbletab/Views/Library/LibraryWidgets.h"
 #include "Marbletab/Views/Library/SmartListMatchCounter.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -86,21 +87,15 @@ SmartListBuilderView::SmartListBuilderView(SmartListForm& form, SmartListMatchCo
     auto* mode = new QHBoxLayout;
     mode->setSpacing(8);
     mode->addWidget(LibraryWidgets::plainLabel(QStringLiteral("Match"), TextStyle::body, this));
-    auto* segments = new QButtonGroup(this);
-    auto* segmentRow = new QHBoxLayout;
-    segmentRow->setSpacing(0);
-    for (const auto& [title, value] : {std::pair(QStringLiteral("All"), SmartMatchMode::all),
-                                       std::pair(QStringLiteral("Any"), SmartMatchMode::any)}) {
-        auto* segment = new QToolButton(this);
-        segment->setText(title);
-        segment->setCheckable(true);
-        segment->setFixedWidth(60);
-        segments->addButton(segment);
-        segmentRow->addWidget(segment);
-        connect(segment, &QToolButton::clicked, &form_, [this, mode = value] { form_.setMatchMode(mode); });
-        (value == SmartMatchMode::all ? all_ : any_) = segment;
-    }
-    mode->addLayout(segmentRow);
+    matchMode_ = new SegmentedPicker(QString(), {{QStringLiteral("All"), toString(SmartMatchMode::all)},
+                                                 {QStringLiteral("Any"), toString(SmartMatchMode::any)}},
+                                     this);
+    matchMode_->setAccessibleName(QStringLiteral("Match"));
+    connect(matchMode_, &SegmentedPicker::picked, &form_, [this](const QString& tag) {
+        if (const auto chosen = fromString<SmartMatchMode>(tag))
+            form_.setMatchMode(*chosen);
+    });
+    mode->addWidget(matchMode_);
     mode->addWidget(LibraryWidgets::caption(QStringLiteral("of the following:"), this));
     mode->addStretch(1);
     column->addLayout(mode);
@@ -122,7 +117,8 @@ SmartListBuilderView::SmartListBuilderView(SmartListForm& form, SmartListMatchCo
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    primary_ = LibraryWidgets::button(QString(), this);
+    primary_ = new ProminentButton(QString(), this);
+    primary_->setAutoDefault(false);
     connect(primary_, &QPushButton::clicked, &form_, &SmartListForm::save);
     cancel_ = LibraryWidgets::button(QStringLiteral("Cancel"), this);
     connect(cancel_, &QPushButton::clicked, &form_, &SmartListForm::resetForm);
@@ -155,14 +151,6 @@ bool SmartListBuilderView::event(QEvent* event)
         QPalette palette = addCondition_->palette();
         palette.setColor(QPalette::ButtonText, theme.accent.resolved());
         addCondition_->setPalette(palette);
-        const QColor accent = theme.accent.resolved();
-        const QString segment = QStringLiteral("QToolButton:checked { background: rgb(%1, %2, %3); color: white; "
-                                               "border: none; border-radius: 4px; }")
-                                    .arg(accent.red())
-                                    .arg(accent.green())
-                                    .arg(accent.blue());
-        all_->setStyleSheet(segment);
-        any_->setStyleSheet(segment);
         shownFields_.clear(); // the rows' icons and error lines take the new colours
         refresh();
     }
@@ -176,8 +164,7 @@ void SmartListBuilderView::refresh()
         nameField_->setText(form_.name());
     icons_->setChosen(form_.icon());
     colors_->setChosen(form_.color());
-    all_->setChecked(form_.matchMode() == SmartMatchMode::all);
-    any_->setChecked(form_.matchMode() == SmartMatchMode::any);
+    matchMode_->setCurrent(toString(form_.matchMode()));
     QList<CriterionField> fields;
     for (const SmartCriterion& criterion : form_.draft())
         fields << criterion.field;
@@ -253,6 +240,7 @@ void SmartListBuilderView::rebuildConditions()
         remove->setAutoRaise(true);
         remove->setIcon(SymbolImage::tintedIcon(QStringLiteral("minus.circle"), QSize(14, 14), theme.textSecondary.resolved()));
         remove->setAccessibleName(QStringLiteral("Remove condition"));
+        remove->setToolTip(remove->accessibleName());
         connect(remove, &QToolButton::clicked, this, [this, index] { form_.removeCondition(index); });
         row.remove = remove;
         line->addWidget(remove);

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class SegmentedPicker;
 class SmartListMatchCounter;
 
 // The smart-list sheet's lower half: name, icon, colour, all or any, the conditions (field,
@@ -37,8 +38,7 @@ public:
     // Parts, for tests and screenshots.
     QLabel* titleLabel() const { return title_; }
     QLineEdit* nameField() const { return nameField_; }
-    QAbstractButton* allButton() const { return all_; }
-    QAbstractButton* anyButton() const { return any_; }
+    SegmentedPicker* matchModePicker() const { return matchMode_; }
     const std::vector<ConditionRow>& conditionRows() const { return rows_; }
     QAbstractButton* addConditionButton() const { return addCondition_; }
     QLabel* countLabel() const { return count_; }
@@ -63,8 +63,7 @@ private:
     QLineEdit* nameField_;
     ChoiceStrip* icons_;
     ChoiceStrip* colors_;
-    QAbstractButton* all_;
-    QAbstractButton* any_;
+    SegmentedPicker* matchMode_;
     QVBoxLayout* conditions_;
     std::vector<ConditionRow> rows_;
     QList<CriterionField> shownFields_;

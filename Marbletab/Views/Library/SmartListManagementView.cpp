@@ -3,6 +3,7 @@
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Views/Common/DestructiveButton.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Library/LibraryChoices.h"
 #include "Marbletab/Views/Library/LibraryRowDelegate.h"
 #include "Marbletab/Views/Library/LibraryRowModel.h"
@@ -28,7 +29,7 @@ SmartListManagementView::SmartListManagementView(Dependencies dependencies, QWid
     , form_(*d_.snippets)
     , counter_(d_.counter)
 {
-    setWindowTitle(QStringLiteral("Manage Smart Lists"));
+    setWindowTitle(productWindowTitle(QStringLiteral("Manage Smart Lists")));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);

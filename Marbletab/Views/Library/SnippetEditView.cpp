@@ -2,6 +2,7 @@
 
 #include "Marbletab/Themes/SymbolImage.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Library/LibraryWidgets.h"
 
 #include <QCheckBox>
@@ -30,7 +31,7 @@ SnippetEditView::SnippetEditView(std::shared_ptr<Snippet> snippet, SnippetEditor
     , model_(std::move(snippet))
     , onSave_(std::move(onSave))
 {
-    setWindowTitle(model_.title());
+    setWindowTitle(productWindowTitle(model_.title()));
     setFixedSize(kSize);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

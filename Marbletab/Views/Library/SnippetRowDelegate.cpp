@@ -28,14 +28,49 @@ int lineHeight(const QFont& font)
     return int(std::ceil(TextLines::lineHeight(font)));
 }
 
+constexpr int kChipGap = 4;
+constexpr int kChipInset = 6;
+
+int chipHeight()
+{
+    return lineHeight(textStyleFont(TextStyle::caption2)) + 4;
+}
+
+// The text column's width in a row of the given width.
+int textWidth(int rowWidth)
+{
+    return qMax(40, rowWidth - 2 * SnippetRowDelegate::kPadding - kIconWidth - kSpacing);
+}
+
 } // namespace
 
 // Where a row's parts go for a given width.
 struct SnippetRowDelegate::Layout {
     QStringList nameLines;
     QStringList contentLines;
+    std::vector<Chip> chips;
     int height = 0;
 };
+
+std::vector<SnippetRowDelegate::Chip> SnippetRowDelegate::chips(const QStringList& tags, int width)
+{
+    const QFont font = textStyleFont(TextStyle::caption2);
+    const int height = chipHeight();
+    std::vector<Chip> chips;
+    int x = 0;
+    int y = 0;
+    for (const QString& tag : tags) {
+        const QString text = TextLines::elided(tag, font, qMax(0, width - 2 * kChipInset));
+        const int chipWidth = int(std::ceil(TextLines::width(text, font))) + 2 * kChipInset;
+        if (x > 0 && x + chipWidth > width) {
+            x = 0;
+            y += height + kChipGap;
+        }
+        chips.push_back({QRect(x, y, qMin(chipWidth, width), height), text});
+        x += chipWidth + kChipGap;
+    }
+    return chips;
+}
 
 SnippetRowDelegate::SnippetRowDelegate(const SnippetListModel& model, QObject* parent)
     : QStyledItemDelegate(parent)
@@ -59,18 +94,19 @@ std::vector<SnippetRowDelegate::MetaLabel> SnippetRowDelegate::metaLabels(const 
 SnippetRowDelegate::Layout SnippetRowDelegate::layout(const Snippet& snippet, int width) const
 {
     Layout layout;
-    const int textWidth = qMax(40, width - 2 * kPadding - kIconWidth - kSpacing);
-    layout.nameLines = TextLines::wrapped(snippet.name(), textStyleFont(TextStyle::headline), textWidth, 1000);
+    const int columnWidth = textWidth(width);
+    layout.nameLines = TextLines::wrapped(snippet.name(), textStyleFont(TextStyle::headline), columnWidth, 1000);
     if (layout.nameLines.isEmpty())
         layout.nameLines << QString();
-    layout.contentLines = TextLines::wrapped(snippet.content(), monospaced(TextStyle::caption), textWidth, 2);
+    layout.contentLines = TextLines::wrapped(snippet.content(), monospaced(TextStyle::caption), columnWidth, 2);
     if (layout.contentLines.isEmpty())
         layout.contentLines << QString();
     int height = int(layout.nameLines.size()) * lineHeight(textStyleFont(TextStyle::headline));
     height += kLineSpacing + int(layout.contentLines.size()) * lineHeight(monospaced(TextStyle::caption));
     height += kLineSpacing + lineHeight(textStyleFont(TextStyle::caption));
-    if (!snippet.tags().isEmpty())
-        height += kLineSpacing + lineHeight(textStyleFont(TextStyle::caption2)) + 4;
+    layout.chips = chips(snippet.tags(), columnWidth);
+    if (!layout.chips.empty())
+        height += kLineSpacing + layout.chips.back().rect.bottom() + 1;
     layout.height = height + 2 * kPadding;
     return layout;
 }
@@ -158,28 +194,19 @@ void SnippetRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     y += metaHeight;
 
-    // The tags, one chip each; chips past the row's edge are cut off.
-    const QStringList tags = snippet->tags();
-    if (!tags.isEmpty()) {
+    // The tags, one chip each, on as many lines as they need.
+    if (!rowLayout.chips.empty()) {
         y += kLineSpacing;
-        const QFont caption2 = textStyleFont(TextStyle::caption2);
-        const int chipHeight = lineHeight(caption2) + 4;
         QColor fill = theme.accent.resolved();
         fill.setAlphaF(theme.isGlass ? 0.24f : 0.2f);
-        painter->setFont(caption2);
-        painter->setClipRect(QRect(x, y, width, chipHeight));
-        int chipX = x;
-        for (const QString& tag : tags) {
-            const int chipWidth = int(std::ceil(TextLines::width(tag, caption2))) + 12;
-            const QRect chip(chipX, y, chipWidth, chipHeight);
+        painter->setFont(textStyleFont(TextStyle::caption2));
+        for (const Chip& chip : rowLayout.chips) {
+            const QRect area = chip.rect.translated(x, y);
             painter->setPen(Qt::NoPen);
             painter->setBrush(fill);
-            painter->drawRoundedRect(QRectF(chip), 4, 4);
+            painter->drawRoundedRect(QRectF(area), 4, 4);
             painter->setPen(theme.textPrimary.resolved());
-            painter->drawText(chip, Qt::AlignCenter, tag);
-            chipX += chipWidth + 4;
-            if (chipX >= x + width)
-                break;
+            painter->drawText(area, Qt::AlignCenter, chip.text);
         }
     }
     painter->restore();

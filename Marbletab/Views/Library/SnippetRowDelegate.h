@@ -2,6 +2,7 @@
 
 #include "Marbletab/Models/Snippet.h"
 
+#include <QRect>
 #include <QStringList>
 
 #include <vector>
@@ -11,7 +12,7 @@ class SnippetListModel;
 
 // Draws one snippet of the snippets sheet: its icon (a star for a favourite), the name, two lines
 // of content, the category with the uses and fields counts, and the tags as chips, on a rounded
-// control-coloured card. The height follows the name's lines and whether tags are shown.
+// control-coloured card. The height follows the name's lines and the lines of tag chips.
 class SnippetRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -28,6 +29,15 @@ public:
     };
     // The category, then "N uses" and "N fields" where they apply.
     static std::vector<MetaLabel> metaLabels(const Snippet& snippet);
+
+    // One tag chip: where it goes within the tag strip (whose width is given) and the text it shows.
+    struct Chip {
+        QRect rect;
+        QString text;
+    };
+    // The tags as chips 4 apart, in their order, running on to the next line where the strip's
+    // width ends, so every tag shows; a tag wider than the strip alone ends in "…".
+    static std::vector<Chip> chips(const QStringList& tags, int width);
 
     static constexpr int kPadding = 12;
 

@@ -2,7 +2,9 @@
 
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Themes/SymbolImage.h"
+#include "Marbletab/Views/Common/AdaptiveGlassButton.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Library/LibraryWidgets.h"
 #include "Marbletab/Views/Library/PlaceholderFillView.h"
 #include "Marbletab/Views/Library/SnippetEditView.h"
@@ -40,7 +42,7 @@ SnippetsView::SnippetsView(Dependencies dependencies, QWidget* parent)
     : QDialog(parent)
     , d_(std::move(dependencies))
 {
-    setWindowTitle(QStringLiteral("Snippets"));
+    setWindowTitle(productWindowTitle(QStringLiteral("Snippets")));
     setFixedSize(kSize);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -50,7 +52,8 @@ SnippetsView::SnippetsView(Dependencies dependencies, QWidget* parent)
     header->setContentsMargins(16, 16, 16, 16);
     header->addWidget(LibraryWidgets::title(QStringLiteral("Snippets"), this));
     header->addStretch(1);
-    newButton_ = LibraryWidgets::button(QStringLiteral("New Snippet"), this);
+    newButton_ = new ProminentButton(QStringLiteral("New Snippet"), this);
+    newButton_->setAutoDefault(false);
     connect(newButton_, &QPushButton::clicked, this, &SnippetsView::newSnippet);
     header->addWidget(newButton_);
     column->addLayout(header);
@@ -140,7 +143,8 @@ QWidget* SnippetsView::buildEmptyState()
     hint->setFont(textStyleFont(TextStyle::subheadline));
     hint->setAlignment(Qt::AlignCenter);
     layout->addWidget(hint);
-    createFirstButton_ = LibraryWidgets::button(QStringLiteral("Create First Snippet"), empty);
+    createFirstButton_ = new ProminentButton(QStringLiteral("Create First Snippet"), empty);
+    createFirstButton_->setAutoDefault(false);
     connect(createFirstButton_, &QPushButton::clicked, this, &SnippetsView::newSnippet);
     layout->addWidget(createFirstButton_, 0, Qt::AlignHCenter);
     layout->addStretch(1);
@@ -191,7 +195,8 @@ bool SnippetsView::event(QEvent* event)
         if (auto* icon = findChild<QLabel*>(QStringLiteral("emptyIcon")))
             icon->setPixmap(
                 SymbolImage::tinted(QStringLiteral("doc.text"), QSize(48, 48), secondary, devicePixelRatioF()));
-        newButton_->setIcon(SymbolImage::tintedIcon(QStringLiteral("plus"), QSize(12, 12), theme.textPrimary.resolved()));
+        newButton_->setIcon(
+            SymbolImage::tintedIcon(QStringLiteral("plus"), QSize(12, 12), prominentTextColor(theme.accent.resolved())));
     }
     return QDialog::event(event);
 }

@@ -5,7 +5,7 @@
 #include "Marbletab/Themes/TovanIcon.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
-#include "Marbletab/Views/Onboarding/AdaptiveGlassButton.h"
+#include "Marbletab/Views/Common/AdaptiveGlassButton.h"
 #include "Marbletab/Views/Onboarding/WelcomeTexts.h"
 #include "Platform/UserDefaults.h"
 
@@ -42,9 +42,10 @@ void setTextColor(QLabel* label, const QColor& color)
     label->setPalette(palette);
 }
 
-QString rgba(QColor color, qreal alpha)
+QColor withAlpha(QColor color, qreal alpha)
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
+    color.setAlphaF(float(alpha));
+    return color;
 }
 
 } // namespace
@@ -264,6 +265,10 @@ void WelcomeView::applyTheme()
     const QColor hairline = theme.hairline.resolved();
     const bool trusted = accessibility_.isTrusted();
 
+    // The card is painted, not styled: a style sheet would pin the colours its labels had when it
+    // was first applied.
+    gateFill_ = trusted ? withAlpha(kSuccess, 0.12) : theme.control.resolved();
+    gateBorder_ = trusted ? withAlpha(kSuccess, 0.55) : hairline;
     for (QLabel* label : {title_, gateTitle_, firstPasteHeading_})
         setTextColor(label, primary);
     for (QLabel* label : {headline_, trayHint_, gateExplanation_, switchExplanation_})
@@ -282,9 +287,6 @@ void WelcomeView::applyTheme()
     trayIcon_->setPixmap(QPixmap::fromImage(TovanIcon::statusImage(18, devicePixelRatioF(),
                                                                    lightSurface ? QColor(Qt::white) : QColor(Qt::black))));
 
-    gate_->setStyleSheet(QStringLiteral("#accessibilityGate { background-color: %1; border: 1px solid %2; border-radius: 10px; }")
-                             .arg(trusted ? rgba(kSuccess, 0.12) : rgba(theme.control.resolved(), theme.control.resolved().alphaF()),
-                                  trusted ? rgba(kSuccess, 0.55) : rgba(hairline, hairline.alphaF())));
     const QString symbol = trusted ? QStringLiteral("checkmark.shield.fill") : QStringLiteral("exclamationmark.shield.fill");
     gateIcon_->setPixmap(SymbolImage::tinted(symbol, QSize(kGateIconSize, kGateIconSize),
                                              trusted ? kSuccess : theme.warning.resolved(), devicePixelRatioF()));
@@ -330,4 +332,11 @@ void WelcomeView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), ThemedContainer::theme(this).surface.resolved());
+    if (gate_->isVisible()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(gateBorder_, 1));
+        painter.setBrush(gateFill_);
+        const QRectF card(gate_->mapTo(this, QPoint(0, 0)), gate_->size());
+        painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
 }

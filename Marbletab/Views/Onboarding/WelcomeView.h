@@ -2,6 +2,7 @@
 
 #include "Marbletab/Views/Onboarding/AccessibilityCheck.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
@@ -85,6 +86,9 @@ private:
     QLabel* trayIcon_ = nullptr;
     QLabel* trayHint_ = nullptr;
     QFrame* gate_ = nullptr;
+    // The accessibility card's fill and border, painted behind it.
+    QColor gateFill_;
+    QColor gateBorder_;
     QLabel* gateIcon_ = nullptr;
     QLabel* gateTitle_ = nullptr;
     QLabel* gateExplanation_ = nullptr;

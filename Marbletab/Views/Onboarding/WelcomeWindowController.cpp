@@ -5,6 +5,7 @@
 #include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
 #include "Marbletab/Views/Common/WindowCloseKeys.h"
 #include "Platform/Logging.h"
+#include "Platform/ScreenFit.h"
 #include "Platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -71,6 +72,7 @@ void WelcomeWindowController::build(const QString& hotkeyDisplay)
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
     }
+    platform::ScreenFit::fitToScreen(*window);
     window_ = window;
     if (d_.prepareWindow)
         d_.prepareWindow(window);

@@ -261,6 +261,7 @@ void ContentView::buildHeader()
     clearButton_->setAutoRaise(true);
     clearButton_->setFocusPolicy(Qt::NoFocus);
     clearButton_->setAccessibleName(QStringLiteral("Clear search"));
+    clearButton_->setToolTip(clearButton_->accessibleName());
     clearButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     connect(clearButton_, &QToolButton::clicked, this, [this] { applySearchQuery(QString()); });
     row->addWidget(clearButton_);
@@ -601,6 +602,9 @@ bool ContentView::event(QEvent* event)
     // the keyboard.
     if (event->type() == QEvent::WindowDeactivate)
         setBadgesArmed(false);
+    // The search row, its symbols and the dividers are drawn in the theme's colours.
+    else if (event->type() == ThemedContainer::themeChangeEvent())
+        refreshChrome();
     return QWidget::event(event);
 }
 
@@ -1173,11 +1177,9 @@ ItemContextMenu* ContentView::itemContextMenu(const ItemPtr& item)
 {
     const ItemList targets = ItemContextMenuModel::contextTargets(item, selection_.multiSelection,
                                                                   viewModel_->filteredItems());
-    ItemContextMenuModel::Inputs inputs = ItemContextMenuModel::Inputs::from(
-        *item, int(targets.size()), *viewModel_, viewModel_->clipboardManager().canUndoDelete(), std::nullopt);
-    const QString undoShortcut = shortcutText(TovanShortcutAction::undoDelete);
-    if (!undoShortcut.isEmpty())
-        inputs.undoShortcutText = undoShortcut;
+    ItemContextMenuModel::Inputs inputs =
+        ItemContextMenuModel::Inputs::from(*item, int(targets.size()), *viewModel_,
+                                           viewModel_->clipboardManager().canUndoDelete(), d_.shortcut);
     inputs.canManageGroups = bool(d_.showGroupManagement);
     inputs.canEditPresets = bool(d_.openPresetSettings);
 
@@ -1361,7 +1363,7 @@ MoreMenuModel ContentView::moreMenu() const
     in.singleClickToPaste = settings_.singleClickToPaste();
     in.allowQuit = settings_.allowQuit();
     in.isPasteQueueActive = d_.isPasteQueueActive();
-    in.settingsShortcut = shortcutText(TovanShortcutAction::openSettings);
+    in.shortcutText = [this](TovanShortcutAction action) { return shortcutText(action); };
     in.helpShortcut = lanternpage::LanternpageCommands::shortcut().toString(QKeySequence::NativeText);
     MoreMenuModel model = MoreMenuModel::make(in);
     for (MoreMenuModel::Entry& entry : model.entries)

@@ -22,6 +22,8 @@ CountIndicator::CountIndicator(QWidget* parent)
 void CountIndicator::setCounts(int today, int shown, const QString& accessibleLabel)
 {
     text_ = QCoreApplication::translate("Footer", "%1 (%2)").arg(today).arg(shown);
+    // The two bare numbers, in words for the pointer that rests on them.
+    setToolTip(QCoreApplication::translate("Footer", "Copied today: %1 of the %2 items shown").arg(today).arg(shown));
     setAccessibleName(accessibleLabel);
     updateGeometry();
     update();

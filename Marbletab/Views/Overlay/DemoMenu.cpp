@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Overlay/DemoMenu.h"
 
 #include "Marbletab/Services/DemoMode/DemoScenario.h"
+#include "Marbletab/Views/Common/Mnemonics.h"
 
 #include <QMenu>
 
@@ -8,15 +9,9 @@ namespace DemoMenu {
 
 namespace {
 
-// Menu texts read "&" as a mnemonic marker ("Light & Dark").
-QString menuText(QString title)
-{
-    return title.replace(u'&', QStringLiteral("&&"));
-}
-
 void addHeader(QMenu* menu, const QString& title)
 {
-    menu->addAction(menuText(title))->setEnabled(false);
+    menu->addAction(Mnemonics::literal(title))->setEnabled(false);
 }
 
 } // namespace
@@ -27,20 +22,20 @@ QMenu* build(bool demoActive, DemoCaptureAppearance currentAppearance, const Act
     addHeader(menu, QStringLiteral("Demo Mode"));
     menu->addSeparator();
     for (DemoScenario scenario : allDemoScenarios) {
-        QAction* item = menu->addAction(menuText(title(scenario)));
+        QAction* item = menu->addAction(Mnemonics::literal(title(scenario)));
         item->setData(toString(scenario));
         item->setEnabled(!demoActive);
         QObject::connect(item, &QAction::triggered, menu,
                          [select = actions.selectScenario, raw = toString(scenario)] { select(raw); });
     }
     menu->addSeparator();
-    QAction* disable = menu->addAction(menuText(QStringLiteral("Disable Demo Mode")));
+    QAction* disable = menu->addAction(Mnemonics::literal(QStringLiteral("Disable Demo Mode")));
     disable->setEnabled(demoActive);
     QObject::connect(disable, &QAction::triggered, menu, [disableDemo = actions.disableDemo] { disableDemo(); });
     menu->addSeparator();
     addHeader(menu, QStringLiteral("Capture Appearance"));
     for (DemoCaptureAppearance appearance : allDemoCaptureAppearances) {
-        QAction* item = menu->addAction(menuText(title(appearance)));
+        QAction* item = menu->addAction(Mnemonics::literal(title(appearance)));
         item->setData(toString(appearance));
         // Only the current choice shows a mark; the others show none, not an empty box.
         if (appearance == currentAppearance) {

@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Overlay/EmptyStateView.h"
 
 #include "Marbletab/Themes/SymbolImage.h"
+#include "Marbletab/Views/Common/PlainToolTip.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 
 #include <QEvent>
@@ -69,7 +70,7 @@ void EmptyStateView::refreshTitle()
     if (oneLine) {
         const int room = qMax(0, width() - 32);
         title_->setText(title_->fontMetrics().elidedText(model_.title, Qt::ElideRight, room));
-        title_->setToolTip(title_->text() == model_.title ? QString() : model_.title.toHtmlEscaped());
+        title_->setToolTip(title_->text() == model_.title ? QString() : plainToolTip(model_.title));
     } else {
         title_->setText(model_.title);
         title_->setToolTip(QString());

@@ -4,6 +4,8 @@
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Themes/SymbolImage.h"
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
+#include "Marbletab/Views/Common/Mnemonics.h"
+#include "Marbletab/Views/Common/PlainToolTip.h"
 
 #include <QStyle>
 
@@ -11,12 +13,6 @@ namespace {
 
 using Entry = ItemContextMenuModel::Entry;
 using Command = ItemContextMenuModel::Command;
-
-// A title as a menu shows it: "&" would start a mnemonic.
-QString menuTitle(const QString& text)
-{
-    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 } // namespace
 
@@ -66,7 +62,7 @@ void ItemContextMenu::addEntries(QMenu* menu, const std::vector<Entry>& entries)
         switch (entry.kind) {
         case Entry::Kind::divider: menu->addSeparator(); break;
         case Entry::Kind::submenu: {
-            QMenu* child = menu->addMenu(menuTitle(entry.title));
+            QMenu* child = menu->addMenu(Mnemonics::literal(entry.title));
             child->setToolTipsVisible(true);
             addEntries(child, entry.children);
             break;
@@ -74,7 +70,7 @@ void ItemContextMenu::addEntries(QMenu* menu, const std::vector<Entry>& entries)
         case Entry::Kind::button: {
             // Text after a tab is the menu's shortcut column; the shortcut itself stays with the
             // overlay's key handling, so nothing is registered twice.
-            QString text = menuTitle(entry.title);
+            QString text = Mnemonics::literal(entry.title);
             if (!entry.shortcutText.isEmpty())
                 text += QLatin1Char('\t') + entry.shortcutText;
             QAction* action = menu->addAction(text);
@@ -85,7 +81,7 @@ void ItemContextMenu::addEntries(QMenu* menu, const std::vector<Entry>& entries)
                                                         menu->palette().color(QPalette::WindowText)));
             }
             if (!entry.toolTip.isEmpty())
-                action->setToolTip(entry.toolTip.toHtmlEscaped());
+                action->setToolTip(plainToolTip(entry.toolTip));
             action->setEnabled(entry.enabled);
             if (entry.destructive)
                 DestructiveMenu::markDestructive(action);

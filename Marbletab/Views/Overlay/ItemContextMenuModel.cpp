@@ -49,6 +49,30 @@ QString counted(int n, const QString& single, const QString& many)
     return n >= 2 ? many.arg(n) : single;
 }
 
+// The entries the overlay also has a shortcut for, with that shortcut's action: the menu shows
+// the key beside the entry, as the desktop's menus do.
+constexpr std::pair<Command, TovanShortcutAction> kShortcutActions[] = {
+    {Command::copy, TovanShortcutAction::copyOnly},        {Command::toggleSaved, TovanShortcutAction::toggleSaved},
+    {Command::addToQueue, TovanShortcutAction::addToQueue}, {Command::newTag, TovanShortcutAction::addTag},
+    {Command::remove, TovanShortcutAction::deleteSelected}, {Command::undoDelete, TovanShortcutAction::undoDelete},
+};
+
+// Shows the bound shortcut of the entry's command, if it has one, beside it; entries within
+// submenus too.
+void showShortcuts(std::vector<Entry>& entries, const std::map<TovanShortcutAction, QString>& shortcuts)
+{
+    for (Entry& entry : entries) {
+        showShortcuts(entry.children, shortcuts);
+        for (const auto& [command, action] : kShortcutActions) {
+            if (entry.command == command) {
+                const auto bound = shortcuts.find(action);
+                if (bound != shortcuts.end())
+                    entry.shortcutText = bound->second;
+            }
+        }
+    }
+}
+
 constexpr std::array<Transform, 6> kTransforms{Transform::uppercase, Transform::lowercase, Transform::titleCase,
                                                Transform::camelCase, Transform::snakeCase, Transform::kebabCase};
 
@@ -56,7 +80,7 @@ constexpr std::array<Transform, 6> kTransforms{Transform::uppercase, Transform::
 
 ItemContextMenuModel::Inputs ItemContextMenuModel::Inputs::from(
     const ClipboardItem& item, int targetCount, const ClipboardViewModel& viewModel, bool canUndoDelete,
-    const std::optional<chordwell::CustomKeyboardShortcut>& undoShortcut)
+    const std::function<chordwell::CustomKeyboardShortcut(TovanShortcutAction)>& shortcut)
 {
     Inputs inputs;
     inputs.isSaved = viewModel.isSaved(item);
@@ -74,8 +98,11 @@ ItemContextMenuModel::Inputs ItemContextMenuModel::Inputs::from(
     if (inputs.inStore)
         inputs.tagCandidates = addTagCandidates(viewModel.tagsByFrequency(), inputs.itemTags);
     inputs.canUndoDelete = canUndoDelete;
-    if (undoShortcut && !undoShortcut->isUnbound())
-        inputs.undoShortcutText = undoShortcut->resolvedDisplayName();
+    for (const auto& [command, action] : kShortcutActions) {
+        Q_UNUSED(command);
+        if (const chordwell::CustomKeyboardShortcut bound = shortcut(action); !bound.isUnbound())
+            inputs.shortcuts[action] = bound.resolvedDisplayName();
+    }
     return inputs;
 }
 
@@ -88,7 +115,7 @@ std::vector<Entry> ItemContextMenuModel::build(const Inputs& in)
     menu.push_back(button(Command::copyPlainText, tr("Copy as Plain Text")));
     if (n >= 2) {
         Entry reverse = button(Command::pasteReversed, tr("Paste %1 in Reverse Order").arg(n));
-        reverse.toolTip = chordwell::keyText(36, chordwell::Modifier::shift); // Shift+Return
+        reverse.shortcutText = chordwell::keyText(36, chordwell::Modifier::shift); // Shift+Return, a fixed key
         menu.push_back(std::move(reverse));
     }
 
@@ -182,11 +209,9 @@ std::vector<Entry> ItemContextMenuModel::build(const Inputs& in)
     Entry remove = button(Command::remove, counted(n, tr("Delete"), tr("Delete %1")));
     remove.destructive = true;
     menu.push_back(std::move(remove));
-    if (in.canUndoDelete) {
-        Entry undo = button(Command::undoDelete, tr("Undo Delete"));
-        undo.shortcutText = in.undoShortcutText.value_or(QString());
-        menu.push_back(std::move(undo));
-    }
+    if (in.canUndoDelete)
+        menu.push_back(button(Command::undoDelete, tr("Undo Delete")));
+    showShortcuts(menu, in.shortcuts);
     return menu;
 }
 

@@ -2,12 +2,15 @@
 
 #include "Chordwell/CustomKeyboardShortcut.h"
 #include "Marbletab/Models/ClipboardItem.h"
+#include "Marbletab/Models/TovanShortcutAction.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -73,14 +76,16 @@ struct ItemContextMenuModel {
         // The view model's tags by frequency that the item does not carry, at most 10.
         QStringList tagCandidates;
         bool canUndoDelete = false;
-        // The undo-delete action's bound shortcut as shown; none when it is unbound.
-        std::optional<QString> undoShortcutText;
+        // The overlay's bound shortcuts as shown beside the entries that do the same; an unbound
+        // one is absent.
+        std::map<TovanShortcutAction, QString> shortcuts;
         // Whether the group management window and the presets' settings can be opened.
         bool canManageGroups = true;
         bool canEditPresets = true;
 
         static Inputs from(const ClipboardItem& item, int targetCount, const ClipboardViewModel& viewModel,
-                           bool canUndoDelete, const std::optional<chordwell::CustomKeyboardShortcut>& undoShortcut);
+                           bool canUndoDelete,
+                           const std::function<chordwell::CustomKeyboardShortcut(TovanShortcutAction)>& shortcut);
     };
 
     static std::vector<Entry> build(const Inputs& inputs);

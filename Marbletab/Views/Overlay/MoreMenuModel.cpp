@@ -24,21 +24,26 @@ MoreMenuModel MoreMenuModel::make(const Inputs& in)
     using C = Command;
     MoreMenuModel model;
     std::vector<Entry>& e = model.entries;
+    const auto withShortcut = [&in](Entry entry, TovanShortcutAction action) {
+        if (in.shortcutText)
+            entry.shortcut = in.shortcutText(action);
+        return entry;
+    };
 
-    Entry toggle = entry(C::toggleSingleClick, QStringLiteral("Single-click to paste"));
+    Entry toggle = withShortcut(entry(C::toggleSingleClick, QStringLiteral("Single-click to paste")),
+                                TovanShortcutAction::toggleClickPaste);
     toggle.checked = in.singleClickToPaste;
     e.push_back(toggle);
     e.push_back(separator());
     if (in.isPasteQueueActive) {
-        e.push_back(entry(C::pasteQueue, QStringLiteral("Paste Queue…")));
+        e.push_back(withShortcut(entry(C::pasteQueue, QStringLiteral("Paste Queue…")), TovanShortcutAction::openPasteQueue));
         e.push_back(separator());
     }
-    Entry help = entry(C::help, QStringLiteral("Tovan Help…"));
+    // The command's name: it opens the help window, asking nothing first.
+    Entry help = entry(C::help, QStringLiteral("Tovan Help"));
     help.shortcut = in.helpShortcut;
     e.push_back(help);
-    Entry settings = entry(C::settings, QStringLiteral("Settings…"));
-    settings.shortcut = in.settingsShortcut;
-    e.push_back(settings);
+    e.push_back(withShortcut(entry(C::settings, QStringLiteral("Settings…")), TovanShortcutAction::openSettings));
     e.push_back(separator());
     e.push_back(entry(C::welcome, QStringLiteral("Welcome to Tovan")));
     e.push_back(entry(C::checkForUpdates, QStringLiteral("Check for Updates…")));

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Marbletab/Models/TovanShortcutAction.h"
 #include "Marbletab/Persistence/ExportFormat.h"
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -37,9 +39,10 @@ struct MoreMenuModel {
         bool singleClickToPaste = false;
         bool allowQuit = true;
         bool isPasteQueueActive = false;
-        // The display of the settings shortcut (Ctrl+,).
-        QString settingsShortcut;
-        // The display of the application's help command (Ctrl+?), which this entry also is.
+        // An overlay action's shortcut as shown, empty when unbound: entries that do what a
+        // shortcut does show it beside them, as the desktop's menus do.
+        std::function<QString(TovanShortcutAction)> shortcutText;
+        // The display of the application's help command (Ctrl+?), which the help entry also is.
         QString helpShortcut;
     };
 

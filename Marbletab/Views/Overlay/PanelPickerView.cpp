@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Overlay/PanelPickerView.h"
 
 #include "Marbletab/Themes/SymbolImage.h"
+#include "Marbletab/Views/Common/Mnemonics.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 
 #include <QEvent>
@@ -23,7 +24,9 @@ PanelPickerRowButton::PanelPickerRowButton(const QString& title, const QString& 
     , symbolLabel_(new QLabel(this))
     , title_(new QLabel(title, this))
 {
-    setText(title);
+    // The title shows in its label; the button's own text is what a screen reader reads.
+    setText(Mnemonics::literal(title));
+    setAccessibleName(title);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* layout = new QHBoxLayout(this);

@@ -152,12 +152,17 @@ PasteQueueHUD::PasteQueueHUD(PasteQueueManager& queue, QWidget* parent)
     expandButton_ = symbolButton(QStringLiteral("chevron.down"), header_);
     playButton_ = symbolButton(QStringLiteral("play.fill"), header_);
     playButton_->setToolTip(tr("Paste next (%1)").arg(chordwell::keyText(49)));
+    playButton_->setAccessibleName(tr("Paste next"));
     skipButton_ = symbolButton(QStringLiteral("forward.end.fill"), header_);
     skipButton_->setToolTip(tr("Skip (%1)").arg(chordwell::keyText(1)));
+    skipButton_->setAccessibleName(tr("Skip"));
     reverseButton_ = new HUDToggleChrome(QStringLiteral("arrow.up.arrow.down"), header_);
+    reverseButton_->setAccessibleName(tr("Reverse order"));
     sendButton_ = new HUDToggleChrome(QStringLiteral("return"), header_);
+    sendButton_->setAccessibleName(tr("Send after each"));
     stopButton_ = symbolButton(QStringLiteral("xmark"), header_);
     stopButton_->setToolTip(tr("Stop (%1)").arg(chordwell::keyText(53)));
+    stopButton_->setAccessibleName(tr("Stop"));
     for (QToolButton* button : {expandButton_, playButton_, skipButton_, reverseButton_, sendButton_, stopButton_})
         controls->addWidget(button);
     headerLayout->addLayout(controls);
@@ -241,6 +246,7 @@ void PasteQueueHUD::refresh()
     const bool expanded = queue_.isExpanded();
     expandButton_->setIcon(platform::IconTheme::icon(expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down")));
     expandButton_->setToolTip(expanded ? tr("Hide queue") : tr("Show queue"));
+    expandButton_->setAccessibleName(expandButton_->toolTip());
     const bool idle = queue_.cursor() >= count || queue_.isEmitting();
     setDimmed(playButton_, idle);
     setDimmed(skipButton_, idle);

@@ -67,6 +67,7 @@ PasteQueueRowView::PasteQueueRowView(PasteQueueManager& queue, QueueEntry entry,
     removeButton_->setIconSize(QSize(12, 12));
     removeButton_->setFixedSize(16, 16);
     removeButton_->setToolTip(tr("Remove from queue"));
+    removeButton_->setAccessibleName(removeButton_->toolTip());
     removeButton_->setFocusPolicy(Qt::NoFocus);
     row->addWidget(removeButton_);
     connect(removeButton_, &QToolButton::clicked, this, [this] { queue_.remove(entry_.id); });

@@ -2,6 +2,7 @@
 
 #include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Themes/Theme.h"
+#include "Marbletab/Views/Common/PlainToolTip.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Rows/RowPainter.h"
 #include "Marbletab/Views/Rows/RowStateStore.h"
@@ -336,7 +337,7 @@ bool ClipboardItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view
         if (const RowLayout::Element* chip = measured.elementAt(QPointF(event->pos() - option.rect.topLeft()), Part::chip)) {
             // A tag is the user's text: shown as written, never as markup.
             QToolTip::showText(event->globalPos(),
-                               QStringLiteral("<p style='white-space:pre'>%1</p>").arg(chip->toolTip.toHtmlEscaped()),
+                               plainToolTip(chip->toolTip),
                                view, view->visualRect(index));
             return true;
         }

@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Settings/ClipboardRulesSection.h"
 
 #include "Marbletab/Persistence/SnippetManager.h"
+#include "Marbletab/Views/Common/PlainToolTip.h"
 #include "Marbletab/Views/Settings/AddRuleSheet.h"
 #include "Marbletab/Views/Settings/RuleDraft.h"
 #include "Marbletab/Views/Settings/SettingsHighlight.h"
@@ -25,9 +26,13 @@ QWidget* ruleRow(const std::shared_ptr<ClipboardRule>& rule, SnippetManager& lib
     auto* toggle = new QCheckBox(row);
     toggle->setChecked(rule->isEnabled());
     toggle->setAccessibleName(rule->name());
+    toggle->setToolTip(plainToolTip(QStringLiteral("Apply “%1” to new copies").arg(rule->name())));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(new QLabel(rule->name(), row));
+    // A name as typed, never read as markup.
+    auto* name = new QLabel(rule->name(), row);
+    name->setTextFormat(Qt::PlainText);
+    texts->addWidget(name);
     texts->addWidget(SheetWidgets::caption(RuleDraft::shownAction(rule->actionRaw()), row));
     layout->addWidget(toggle);
     layout->addLayout(texts, 1);

@@ -3,19 +3,47 @@
 #include "Marbletab/Services/DemoMode/DemoModeController.h"
 #include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Themes/SymbolImage.h"
+#include "Marbletab/Views/Common/Mnemonics.h"
+#include "Marbletab/Views/Common/SegmentedPicker.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Settings/SettingsHighlight.h"
 #include "Marbletab/Views/Settings/SettingsSection.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace {
+
+// A scenario's button: as wide as its row, with its title at the leading edge. Drawn by the
+// style, so it follows the light and dark palettes as every other button does.
+class ScenarioButton : public QPushButton {
+public:
+    ScenarioButton(const QString& title, QWidget* parent) : QPushButton(Mnemonics::literal(title), parent)
+    {
+        setAccessibleName(title);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString title = option.text;
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButtonBevel, option);
+        const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(6, 0, -6, 0);
+        painter.drawItemText(contents, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(), isEnabled(),
+                             title, QPalette::ButtonText);
+    }
+};
 
 // "DEMO MODE ACTIVE" in white on orange.
 class DemoBanner : public QWidget {
@@ -94,8 +122,7 @@ DemoToolSection::DemoToolSection(Dependencies dependencies, SettingsRouter& rout
                                          "Your real history is cached and untouched — nothing demo touches disk, and "
                                          "a relaunch is always your real data."));
     for (DemoScenario scenario : allDemoScenarios) {
-        auto* button = new QPushButton(title(scenario), scenarios->card());
-        button->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px;"));
+        auto* button = new ScenarioButton(title(scenario), scenarios->card());
         connect(button, &QPushButton::clicked, this, [this, scenario] { d_.controller->enable(scenario); });
         scenarios->addRow(button);
         scenarios_.append(button);
@@ -110,25 +137,19 @@ DemoToolSection::DemoToolSection(Dependencies dependencies, SettingsRouter& rout
 
     auto* appearance = new SettingsSection(QStringLiteral("Capture Appearance"), this);
     SettingsHighlight::attach(appearance, QStringLiteral("demo.appearance"), router);
-    appearance->addCaption(QStringLiteral("Force light or dark so paired App Store screenshots can be shot "
-                                          "back-to-back. \"System\" follows the desktop's setting. Also available "
-                                          "from the tray icon's Demo menu."));
-    auto* picker = new QWidget(appearance->card());
-    picker->setAccessibleName(QStringLiteral("Appearance"));
-    auto* segments = new QHBoxLayout(picker);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    appearance_ = new QButtonGroup(picker);
-    for (DemoCaptureAppearance option : allDemoCaptureAppearances) {
-        auto* segment = new QPushButton(title(option), picker);
-        segment->setCheckable(true);
-        appearance_->addButton(segment, int(option));
-        segments->addWidget(segment);
-    }
-    appearance_->button(int(captureAppearance_))->setChecked(true);
-    connect(appearance_, &QButtonGroup::idClicked, this,
-            [this](int id) { setCaptureAppearance(static_cast<DemoCaptureAppearance>(id)); });
-    appearance->addRow(picker);
+    appearance->addCaption(QStringLiteral("Force light or dark so paired screenshots can be shot back-to-back. "
+                                          "\"System\" follows the desktop's setting. Also available from the tray "
+                                          "icon's Demo menu."));
+    QList<SegmentedPicker::Option> options;
+    for (DemoCaptureAppearance option : allDemoCaptureAppearances)
+        options.append({title(option), toString(option)});
+    appearance_ = new SegmentedPicker(QStringLiteral("Appearance"), options, appearance->card());
+    appearance_->setCurrent(toString(captureAppearance_));
+    connect(appearance_, &SegmentedPicker::picked, this, [this](const QString& tag) {
+        if (const auto chosen = fromString<DemoCaptureAppearance>(tag))
+            setCaptureAppearance(*chosen);
+    });
+    appearance->addRow(appearance_);
     layout_->addWidget(appearance);
 
     connect(d_.controller, &DemoModeController::activeChanged, this, &DemoToolSection::refresh);
@@ -152,7 +173,7 @@ void DemoToolSection::refresh()
 
 void DemoToolSection::setCaptureAppearance(DemoCaptureAppearance appearance)
 {
-    appearance_->button(int(appearance))->setChecked(true);
+    appearance_->setCurrent(toString(appearance));
     if (appearance == captureAppearance_)
         return;
     captureAppearance_ = appearance;

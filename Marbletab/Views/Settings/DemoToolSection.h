@@ -9,8 +9,8 @@
 #include <functional>
 
 class DemoModeController;
-class QButtonGroup;
 class QPushButton;
+class SegmentedPicker;
 class QVBoxLayout;
 class SettingsRouter;
 class SettingsSection;
@@ -35,7 +35,7 @@ public:
     QWidget* banner() const { return banner_; }
     QPushButton* stopButton() const { return stop_; }
     const QList<QPushButton*>& scenarioButtons() const { return scenarios_; }
-    QButtonGroup* appearancePicker() const { return appearance_; }
+    SegmentedPicker* appearancePicker() const { return appearance_; }
     DemoCaptureAppearance captureAppearance() const { return captureAppearance_; }
 
 protected:
@@ -53,5 +53,5 @@ private:
     SettingsSection* idleStopSection_;
     QPushButton* stop_;
     QList<QPushButton*> scenarios_;
-    QButtonGroup* appearance_;
+    SegmentedPicker* appearance_;
 };

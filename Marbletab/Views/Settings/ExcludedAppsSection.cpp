@@ -2,6 +2,7 @@
 
 #include "Marbletab/Models/ExcludedApps.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
+#include "Marbletab/Views/Common/Mnemonics.h"
 #include "Marbletab/Views/Settings/SettingsHighlight.h"
 #include "Marbletab/Views/Settings/SettingsSection.h"
 #include "Platform/UserDefaults.h"
@@ -88,7 +89,7 @@ void ExcludedAppsSection::showRunningApps(const std::vector<platform::RunningApp
     for (const platform::RunningApp& app : apps) {
         const QIcon icon = QIcon::fromTheme(app.appId.value_or(QString()).toLower(),
                                             QIcon::fromTheme(QStringLiteral("application-x-executable")));
-        QAction* action = menu_->addAction(icon, app.name, this, [this, name = app.name] { exclude(name); });
+        QAction* action = menu_->addAction(icon, Mnemonics::literal(app.name), this, [this, name = app.name] { exclude(name); });
         // Listed already: nothing to add.
         action->setEnabled(!ExcludedApps::lists(setting, app.name));
     }

@@ -35,7 +35,7 @@ std::vector<KeyboardFixedKey> keyboardFixedKeys()
         {QStringLiteral("Copy without pasting"), keys({{36, option}})},
         {QStringLiteral("Toggle search / list"), keys({{48, 0}})},
         {QStringLiteral("Clear search, then close"), keys({{53, 0}})},
-        {QStringLiteral("Quick Look"), keys({{49, 0}})},
+        {QStringLiteral("Preview"), keys({{49, 0}})},
         {QStringLiteral("Focus search"), keys({{44, 0}})},
         {QStringLiteral("Toggle overlay chrome"), keys({{44, command}})},
     };

@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Settings/NativeDisclosure.h"
 
 #include "Marbletab/Themes/SymbolImage.h"
+#include "Marbletab/Views/Common/Mnemonics.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 
@@ -48,8 +49,7 @@ NativeDisclosure::NativeDisclosure(const QString& title, QWidget* parent)
         return true;
     }();
     Q_UNUSED(installed);
-    // A button's text marks its mnemonic with "&"; a title's own "&" is doubled.
-    setText(QString(title).replace(u'&', QStringLiteral("&&")));
+    setText(Mnemonics::literal(title));
     setAccessibleName(title);
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

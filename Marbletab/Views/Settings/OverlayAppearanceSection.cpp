@@ -3,7 +3,7 @@
 #include "Marbletab/Themes/AppearanceMode.h"
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
-#include "Marbletab/Views/Settings/SegmentedPicker.h"
+#include "Marbletab/Views/Common/SegmentedPicker.h"
 #include "Marbletab/Views/Settings/SettingsHighlight.h"
 #include "Marbletab/Views/Settings/SettingsSection.h"
 #include "Marbletab/Views/Settings/ThemeRow.h"

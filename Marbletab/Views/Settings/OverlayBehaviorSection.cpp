@@ -2,7 +2,7 @@
 
 #include "Marbletab/Models/RowNumberBadgeStyle.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
-#include "Marbletab/Views/Settings/SegmentedPicker.h"
+#include "Marbletab/Views/Common/SegmentedPicker.h"
 #include "Marbletab/Views/Settings/SettingsHighlight.h"
 #include "Marbletab/Views/Settings/SettingsSection.h"
 #include "Marbletab/Views/Settings/SettingsToggle.h"

@@ -3,7 +3,7 @@
 #include "Marbletab/Models/PanelDensity.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
 #include "Marbletab/Views/Settings/NativeDisclosure.h"
-#include "Marbletab/Views/Settings/SegmentedPicker.h"
+#include "Marbletab/Views/Common/SegmentedPicker.h"
 #include "Marbletab/Views/Settings/SettingsHighlight.h"
 #include "Marbletab/Views/Settings/SettingsRouter.h"
 #include "Marbletab/Views/Settings/SettingsSection.h"

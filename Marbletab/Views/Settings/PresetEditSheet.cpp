@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Settings/PresetEditSheet.h"
 
 #include "Marbletab/Views/Common/DestructiveMenu.h"
+#include "Marbletab/Views/Common/Mnemonics.h"
 #include "Marbletab/Views/Settings/DraggableListRow.h"
 #include "Marbletab/Views/Sheets/SheetWidgets.h"
 
@@ -38,7 +39,7 @@ PresetEditSheet::PresetEditSheet(SnippetManager& library, std::shared_ptr<Format
     addStep_->setPopupMode(QToolButton::InstantPopup);
     auto* choices = new QMenu(addStep_);
     for (TransformStep step : transformStepEditorChoices)
-        choices->addAction(displayName(step), this, [this, step] { addStep(step); });
+        choices->addAction(Mnemonics::literal(displayName(step)), this, [this, step] { addStep(step); });
     addStep_->setMenu(choices);
     form()->addWidget(addStep_);
 

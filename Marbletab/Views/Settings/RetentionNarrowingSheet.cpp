@@ -3,6 +3,7 @@
 #include "Marbletab/Views/Common/DestructiveButton.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Sheets/SheetWidgets.h"
 
 #include <QLabel>
@@ -14,7 +15,7 @@ RetentionNarrowingSheet::RetentionNarrowingSheet(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , message_(new QLabel(this))
 {
-    setWindowTitle(QStringLiteral("Narrow the cleanup window?"));
+    setWindowTitle(productWindowTitle(QStringLiteral("Narrow the cleanup window?")));
     // Drawn in the settings window's theme and light or dark look.
     setAttribute(Qt::WA_WindowPropagation);
     setWindowModality(Qt::WindowModal);

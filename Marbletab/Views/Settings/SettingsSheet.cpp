@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Settings/SettingsSheet.h"
 
 #include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Sheets/SheetWidgets.h"
 
 #include <QPainter>
@@ -10,7 +11,7 @@
 SettingsSheet::SettingsSheet(const QString& title, const QString& confirmTitle, int width, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setWindowTitle(title);
+    setWindowTitle(productWindowTitle(title));
     // Drawn in the settings window's theme and light or dark look.
     setAttribute(Qt::WA_WindowPropagation);
     setWindowModality(Qt::WindowModal);

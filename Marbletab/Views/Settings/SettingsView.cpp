@@ -6,6 +6,7 @@
 #include "Marbletab/Views/Settings/SettingsRouter.h"
 #include "Marbletab/Views/Settings/SettingsSearchResultRow.h"
 #include "Platform/IconTheme.h"
+#include "Platform/LineEditClearButton.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -77,7 +78,7 @@ QWidget* SettingsView::buildSidebar()
     layout->setContentsMargins(10, 12, 10, 12);
     layout->setSpacing(8);
     search_->setPlaceholderText(QStringLiteral("Search Settings"));
-    search_->setClearButtonEnabled(true);
+    platform::enableNamedClearButton(*search_, QStringLiteral("Clear search"));
     search_->setAccessibleName(QStringLiteral("Search Settings"));
     search_->installEventFilter(this);
     layout->addWidget(search_);

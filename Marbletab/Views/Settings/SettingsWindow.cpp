@@ -5,9 +5,11 @@
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
 #include "Marbletab/Views/Common/WindowCloseKeys.h"
+#include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Settings/SettingsRouter.h"
 #include "Marbletab/Views/Settings/SettingsView.h"
 #include "Marbletab/Views/Settings/SettingsWindowPresenter.h"
+#include "Platform/ScreenFit.h"
 #include "Platform/UserDefaults.h"
 
 #include <QCloseEvent>
@@ -21,7 +23,7 @@ SettingsWindow::SettingsWindow(SettingsPanes::Dependencies dependencies, Setting
     , view_(new SettingsView(std::move(dependencies), router))
 {
     setObjectName(WelcomePresentationCoordinator::settingsID());
-    setWindowTitle(QStringLiteral("Settings")); // the desktop shows "Settings — Tovan"
+    setWindowTitle(productWindowTitle(QStringLiteral("Settings")));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ThemedContainer(ThemeManager::shared(), view_, this));
@@ -32,6 +34,7 @@ SettingsWindow::SettingsWindow(SettingsPanes::Dependencies dependencies, Setting
     connect(&saveGeometry_, &QTimer::timeout, this, &SettingsWindow::saveGeometryNow);
     if (!restoreGeometry(SettingsKeys::settingsWindowGeometry.read(defaults_)))
         resize(760, 720);
+    platform::ScreenFit::fitToScreen(*this);
     connect(&router, &SettingsRouter::selectedTabChanged, this,
             [this](SettingsTab tab) { SettingsKeys::settingsSelectedTab.write(defaults_, toString(tab)); });
     presenter_.attach(this);

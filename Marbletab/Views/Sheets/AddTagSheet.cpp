@@ -1,5 +1,6 @@
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
 
+#include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Sheets/SheetWidgets.h"
 
 #include <QCompleter>
@@ -24,7 +25,7 @@ AddTagSheet::AddTagSheet(ItemPtr item, Dependencies dependencies, QWidget* paren
     , d_(std::move(dependencies))
     , suggestionModel_(new QStringListModel(this))
 {
-    setWindowTitle(QStringLiteral("Add Tag"));
+    setWindowTitle(productWindowTitle(QStringLiteral("Add Tag")));
     auto* column = new QVBoxLayout(this);
     column->setSpacing(16);
     column->setContentsMargins(20, 20, 20, 20);

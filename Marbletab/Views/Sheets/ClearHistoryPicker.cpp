@@ -3,12 +3,13 @@
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Themes/Theme.h"
 #include "Marbletab/Themes/ThemeManager.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Marbletab/Views/Common/DestructiveButton.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Rows/RowPainter.h"
 #include "Marbletab/Views/Sheets/SheetWidgets.h"
-#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/UserDefaults.h"
 
 #include <QCheckBox>
@@ -60,7 +61,7 @@ ClearHistoryPicker::ClearHistoryPicker(ItemList unpinnedItems, MissingIDsProvide
             if (info.types.contains(item->contentType()))
                 ++typeCounts_[info.bucket];
 
-    setWindowTitle(QStringLiteral("Clear History"));
+    setWindowTitle(productWindowTitle(QStringLiteral("Clear History")));
     auto* column = new QVBoxLayout(this);
     column->setSpacing(14);
     column->setContentsMargins(20, 20, 20, 20);

@@ -7,6 +7,7 @@
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Sheets/SheetWidgets.h"
 
 #include <QHBoxLayout>
@@ -46,7 +47,7 @@ EditItemSheet::EditItemSheet(std::shared_ptr<ClipboardItem> item, OnSave onSave,
     , onCancel_(std::move(onCancel))
     , isImage_(item_->contentType() == ContentType::image)
 {
-    setWindowTitle(QStringLiteral("Edit Item"));
+    setWindowTitle(productWindowTitle(QStringLiteral("Edit Item")));
     auto* column = new QVBoxLayout(this);
     column->setSpacing(12);
     column->setContentsMargins(20, 20, 20, 20);

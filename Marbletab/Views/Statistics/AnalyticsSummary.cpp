@@ -10,6 +10,9 @@ namespace AnalyticsSummary {
 
 QString typeName(ContentType type)
 {
+    // An abbreviation reads in capitals, as everywhere else.
+    if (type == ContentType::url)
+        return QStringLiteral("URL");
     QString name = toString(type);
     name[0] = name[0].toUpper();
     return name;

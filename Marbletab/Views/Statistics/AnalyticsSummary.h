@@ -36,7 +36,7 @@ struct HourCell {
     QString toolTip;   // "3 clips at 9:00"
 };
 
-// "Text", "Url", …: the case name with a capital first letter.
+// "Text", "Code", …: the case name with a capital first letter; "URL" for links.
 QString typeName(ContentType type);
 QString typeIcon(ContentType type);
 

@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Statistics/AnalyticsView.h"
 
 #include "Marbletab/Services/Statistics/AnalyticsManager.h"
+#include "Marbletab/Views/Common/SegmentedPicker.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Statistics/HourlyHeatMap.h"
@@ -10,14 +11,11 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
-#include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -112,25 +110,17 @@ QWidget* AnalyticsView::buildHeader()
     title->setFont(font);
     layout->addWidget(title);
 
-    auto* control = new QWidget(header);
-    control->setFixedSize(300, 28);
-    control->setAccessibleName(QStringLiteral("Clip count period"));
-    auto* row = new QHBoxLayout(control);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    periods_ = new QButtonGroup(control);
-    periods_->setExclusive(true);
-    for (AnalyticsTimePeriod period : allAnalyticsTimePeriods) {
-        auto* button = new QPushButton(toString(period), control);
-        button->setCheckable(true);
-        button->setChecked(period == period_);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        periods_->addButton(button, int(period));
-        row->addWidget(button);
-    }
-    connect(periods_, &QButtonGroup::idClicked, this,
-            [this](int id) { setSelectedPeriod(static_cast<AnalyticsTimePeriod>(id)); });
-    layout->addWidget(control, 0, Qt::AlignLeft);
+    QList<SegmentedPicker::Option> options;
+    for (AnalyticsTimePeriod period : allAnalyticsTimePeriods)
+        options.append({toString(period), toString(period)});
+    periods_ = new SegmentedPicker(QString(), options, header);
+    periods_->setAccessibleName(QStringLiteral("Clip count period"));
+    periods_->setCurrent(toString(period_));
+    connect(periods_, &SegmentedPicker::picked, this, [this](const QString& tag) {
+        if (const auto period = fromString<AnalyticsTimePeriod>(tag))
+            setSelectedPeriod(*period);
+    });
+    layout->addWidget(periods_, 0, Qt::AlignLeft);
     return header;
 }
 
@@ -150,8 +140,7 @@ QWidget* AnalyticsView::section(const QString& title, QWidget* body)
 
 void AnalyticsView::setSelectedPeriod(AnalyticsTimePeriod period)
 {
-    if (QAbstractButton* button = periods_->button(int(period)))
-        button->setChecked(true);
+    periods_->setCurrent(toString(period));
     if (period == period_)
         return;
     period_ = period;
@@ -221,10 +210,6 @@ void AnalyticsView::applyTheme()
         linePalette.setColor(QPalette::Window, hairline);
         line->setPalette(linePalette);
     }
-    // The chosen period stands out in the accent colour.
-    periods_->buttons().first()->parentWidget()->setStyleSheet(
-        QStringLiteral("QPushButton:checked { background: %1; color: white; border: 1px solid %1; }")
-            .arg(accent.name()));
 }
 
 void AnalyticsView::reflowCards()

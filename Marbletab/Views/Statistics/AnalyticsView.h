@@ -9,11 +9,11 @@ class AnalyticsManager;
 class HourlyHeatMap;
 class QBarCategoryAxis;
 class QBarSet;
-class QButtonGroup;
 class QChartView;
 class QGridLayout;
 class QLabel;
 class QValueAxis;
+class SegmentedPicker;
 class StatCard;
 class TypeDistributionView;
 
@@ -28,7 +28,7 @@ public:
     AnalyticsTimePeriod selectedPeriod() const { return period_; }
     void setSelectedPeriod(AnalyticsTimePeriod period);
 
-    QButtonGroup* periodButtons() const { return periods_; }
+    SegmentedPicker* periodPicker() const { return periods_; }
     const QList<StatCard*>& cards() const { return cards_; }
     TypeDistributionView* typeDistribution() const { return types_; }
     QBarSet* activityBars() const { return bars_; }
@@ -50,7 +50,7 @@ private:
 
     AnalyticsManager& manager_;
     AnalyticsTimePeriod period_ = AnalyticsTimePeriod::week;
-    QButtonGroup* periods_ = nullptr;
+    SegmentedPicker* periods_ = nullptr;
     QList<StatCard*> cards_;
     QGridLayout* cardGrid_ = nullptr;
     int columns_ = 0;

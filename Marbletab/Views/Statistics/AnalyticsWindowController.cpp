@@ -7,7 +7,9 @@
 #include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
 #include "Marbletab/Views/Common/WindowCloseKeys.h"
 #include "Marbletab/Views/Common/WindowPresenter.h"
+#include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Statistics/AnalyticsView.h"
+#include "Platform/ScreenFit.h"
 #include "Platform/UserDefaults.h"
 
 #include <QCloseEvent>
@@ -83,7 +85,7 @@ void AnalyticsWindowController::show()
         });
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setObjectName(windowID());
-        window->setWindowTitle(QStringLiteral("Analytics"));
+        window->setWindowTitle(productWindowTitle(QStringLiteral("Analytics")));
         window->setMinimumSize(480, 360);
         view_ = new AnalyticsView(*d_.manager);
         auto* layout = new QVBoxLayout(window);
@@ -95,6 +97,7 @@ void AnalyticsWindowController::show()
             if (QScreen* screen = window->screen())
                 window->move(screen->availableGeometry().center() - window->rect().center());
         }
+        platform::ScreenFit::fitToScreen(*window);
         window_ = window;
     }
     d_.registerOpen(window_);

@@ -20,6 +20,11 @@ TEST(HelpBodyText, ReadablePlainTextTreatsEachKindOfLine)
         {"<!-- a comment", ""},
         {"   ", ""},
         {"~~gone~~ ![alt text](pic.png) kept", "gone alt text kept"},
+        // A table reads as its cells; its delimiter row is no text.
+        {"| keys | what they **do** |", "keys\twhat they do"},
+        {"|---|:--:|", ""},
+        {"| :--- | ---: |", ""},
+        {"| a |", "a"},
     };
     for (const auto& [markdown, expected] : cases) {
         SCOPED_TRACE(markdown.toStdString());

@@ -158,5 +158,7 @@ TEST(HelpViewModel, SnippetsKeepTwentyCharactersBeforeAndOneHundredThirtyAfter)
               QString(QChar(0x2026)) + "word");
     EXPECT_FALSE(HelpViewModel::snippet("absent", "some text"));
     EXPECT_FALSE(HelpViewModel::snippet(" ", "some text"));
-    EXPECT_EQ(HelpViewModel::plainText("# Title\n\n  some **bold**\ttext "), "# Title some bold text");
+    // Excerpts read as the page does, without its markup.
+    EXPECT_EQ(HelpViewModel::plainText("# Title\n\n  some **bold**\ttext "), "Title some bold text");
+    EXPECT_EQ(HelpViewModel::plainText("| a | b |\n|---|---|\n| c | d |\n- item"), "a b c d \u2022 item");
 }

@@ -1,5 +1,5 @@
 // The help window's content as a user meets it: placeholders, the list while searching, the
-// marked plain text, and what the Markdown pane refuses to load or open.
+// marked page, and what the Markdown pane refuses to load or open.
 #include "Lanternpage/ViewModel/HelpViewModel.h"
 #include "Lanternpage/Views/BundleImageProvider.h"
 #include "Lanternpage/Views/HelpDetailView.h"
@@ -7,7 +7,6 @@
 #include "Lanternpage/Views/HelpSidebarView.h"
 #include "Lanternpage/Views/HelpTopicRowDelegate.h"
 #include "Lanternpage/Views/HelpWindowView.h"
-#include "Lanternpage/Views/HighlightingTextView.h"
 #include "Lanternpage/Views/MarkdownHtml.h"
 
 #include <QDir>
@@ -15,6 +14,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextTable>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -89,15 +90,15 @@ TEST(HelpViews, TheListTheDetailAndThePlaceholdersFollowTheSearch)
     EXPECT_EQ(listedRows(list).size(), 5);
     EXPECT_EQ(view.detail()->currentWidget(), view.detail()->markdownView());
 
-    // A search moves the selection to the first match and marks the matches in plain text.
+    // A search moves the selection to the first match and marks the matches in the page.
     view.searchField()->setText(" deep word");
     EXPECT_EQ(model.selection(), "deep");
     EXPECT_EQ(listedRows(list), (QStringList{"[Guides]", "Deep Topic"}));
     EXPECT_EQ(list.currentItem()->data(0, HelpTopicRowDelegate::topicIDRole).toString(), "deep");
     EXPECT_FALSE(list.currentItem()->data(0, HelpTopicRowDelegate::snippetHtmlRole).toString().isEmpty());
-    HighlightingTextView& marked = *view.detail()->highlightingView();
+    HelpMarkdownView& marked = *view.detail()->markdownView();
     EXPECT_EQ(view.detail()->currentWidget(), &marked);
-    const QString plain = marked.toPlainText();
+    const QString plain = marked.document()->toPlainText();
     ASSERT_EQ(marked.highlightedRanges().size(), 1);
     EXPECT_EQ(plain.mid(marked.highlightedRanges()[0].first, 9), "deep word");
     EXPECT_GT(marked.verticalScrollBar()->value(), 0); // scrolled to the match
@@ -123,6 +124,47 @@ TEST(HelpViews, TheListTheDetailAndThePlaceholdersFollowTheSearch)
     // A click on a row selects its topic.
     list.setCurrentItem(list.topLevelItem(1));
     EXPECT_EQ(model.selection(), "loose");
+}
+
+// A search hit reads as text, and the page it opens keeps its headings, lists and tables.
+TEST(HelpViews, SearchHitsReadAsTextAndTheirPageKeepsItsShape)
+{
+    Links links;
+    HelpViewModel model({{{"keys", "Keys", "# The keys\n\n- **Return** pastes the row\n- Escape closes\n\n"
+                                           "| keys | what they do |\n|---|:--|\n| Ctrl+Y | preview the row |\n",
+                           std::nullopt}},
+                         "Help",
+                         std::nullopt});
+    HelpWindowView view(model, links.dependencies());
+    view.resize(820, 560);
+    view.show();
+    const QTreeWidget& list = *view.sidebar()->list();
+
+    const std::pair<const char*, const char*> searches[] = {
+        {"pastes", "Return pastes the row"},
+        {"preview", "Ctrl+Y preview the row"},
+    };
+    for (const auto& [query, excerpt] : searches) {
+        SCOPED_TRACE(query);
+        view.searchField()->setText(QString::fromUtf8(query));
+        const std::optional<HelpSearchHit> hit = model.hit(QStringLiteral("keys"));
+        ASSERT_TRUE(hit && hit->snippet);
+        EXPECT_TRUE(hit->snippet->text.contains(QString::fromUtf8(excerpt))) << hit->snippet->text.toStdString();
+        for (const char* markup : {"|", "**", "---", "# "})
+            EXPECT_FALSE(hit->snippet->text.contains(QString::fromUtf8(markup))) << markup;
+        EXPECT_FALSE(list.topLevelItem(0)->data(0, HelpTopicRowDelegate::snippetHtmlRole).toString().contains(u'|'));
+
+        const HelpMarkdownView& page = *view.detail()->markdownView();
+        ASSERT_EQ(view.detail()->currentWidget(), &page);
+        EXPECT_EQ(page.highlightedRanges().size(), 1);
+        bool heading = false, listed = false, table = false;
+        for (QTextBlock block = page.document()->begin(); block.isValid(); block = block.next()) {
+            heading = heading || (block.blockFormat().headingLevel() == 1 && block.text() == "The keys");
+            listed = listed || (block.textList() && block.text() == "Escape closes");
+            table = table || (QTextCursor(block).currentTable() && block.text() == "preview the row");
+        }
+        EXPECT_TRUE(heading && listed && table) << heading << listed << table;
+    }
 }
 
 TEST(HelpViews, ContentWithoutTopicsShowsBothPlaceholders)

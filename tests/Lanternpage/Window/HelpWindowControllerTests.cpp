@@ -3,6 +3,7 @@
 #include "Lanternpage/Integration/LanternpageCommands.h"
 #include "Lanternpage/ViewModel/HelpViewModel.h"
 #include "Lanternpage/Window/HelpWindowController.h"
+#include "support/ScopedScreen.h"
 
 #include <QAction>
 #include <QMenu>
@@ -36,6 +37,7 @@ struct Controller {
 
 TEST(HelpWindowController, OneWindowKeepsItsStateUntilItIsClosed)
 {
+    ScopedScreen roomy(QSize(1600, 1000), 1.0); // room for the window's own size
     Controller c;
     c.controller.present(content());
     QPointer<QWidget> window = c.controller.window();

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace apptest;
 using namespace lanternpage;
 
@@ -50,12 +52,23 @@ TEST(TovanHelp, EveryTopicTheManifestNamesIsBundled)
         EXPECT_FALSE(topic.markdown.contains("could not be loaded"));
         EXPECT_TRUE(topic.markdown.startsWith("# " + topic.title + "\n")) << "each page opens with its title";
     }
-    for (const char* id : {"welcome", "opening", "accessibility", "pasting", "privacy", "data", "shortcuts"})
+    for (const char* id : {"welcome", "opening", "accessibility", "pasting", "snippets", "groups", "smart-lists",
+                           "settings", "statistics", "privacy", "data", "shortcuts"})
         EXPECT_TRUE(ids(help.topics).contains(id)) << id;
+
+    // Privacy is told as it is: what is fetched, when, and what is never sent.
+    for (const HelpTopic& topic : help.topics)
+        EXPECT_FALSE(topic.markdown.contains("Nothing leaves your computer")) << topic.id.toStdString();
+    const auto privacy = std::find_if(help.topics.begin(), help.topics.end(),
+                                      [](const HelpTopic& topic) { return topic.id == "privacy"; });
+    ASSERT_NE(privacy, help.topics.end());
+    for (const char* told : {"fetches the start of", "What is sent:", "What is never sent:", "What is kept:"})
+        EXPECT_TRUE(privacy->markdown.contains(QString::fromUtf8(told))) << told;
 
     // Written for this program: Linux key names and places, no platform symbols.
     for (const HelpTopic& topic : help.topics) {
-        for (const char* foreign : {"⌘", "⌥", "⇧", "⌃", "menu bar", "System Settings", "Dock", "Finder", "macOS"})
+        for (const char* foreign : {"⌘", "⌥", "⇧", "⌃", "menu bar", "System Settings", "Dock", "Finder", "macOS",
+                                    "Quick Look", "Mac "})
             EXPECT_FALSE(topic.markdown.contains(QString::fromUtf8(foreign))) << topic.id.toStdString() << ": " << foreign;
     }
 
@@ -110,7 +123,7 @@ TEST(HelpWiring, TheOverlaysMoreMenuAndCtrlShiftHOpenHelpAndTheWelcome)
         return MoreMenuModel::Entry{};
     };
 
-    view.perform(entry("Tovan Help…"));
+    view.perform(entry("Tovan Help"));
     QWidget* help = HelpWindowController::shared().window();
     ASSERT_TRUE(help);
     EXPECT_TRUE(help->isVisible());

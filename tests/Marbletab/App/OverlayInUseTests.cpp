@@ -186,7 +186,7 @@ TEST_F(OverlayInUse, OnlyEntriesWithoutTheirWindowAreOfferedDisabled)
         if (!entry.isSeparator)
             (entry.enabled ? enabled : disabled) << entry.title;
     EXPECT_TRUE(disabled.isEmpty()) << disabled.join(u',').toStdString();
-    for (const char* live : {"Tovan Help…", "Settings…", "Welcome to Tovan", "Check for Updates…", "Analytics",
+    for (const char* live : {"Tovan Help", "Settings…", "Welcome to Tovan", "Check for Updates…", "Analytics",
                              "Clear History…", "Restart", "Quit"})
         EXPECT_TRUE(enabled.contains(QString::fromUtf8(live))) << live;
 

@@ -1,4 +1,5 @@
-// The shell's windows rendered offscreen in light and dark: <build>/screenshots/app/.
+// The shell's windows rendered offscreen in light and dark, and on small screens:
+// <build>/screenshots/app/.
 #include "AppTestSupport.h"
 
 #include "Marbletab/App/UpdaterController.h"
@@ -6,6 +7,9 @@
 #include "Marbletab/Views/Common/AccessibilityPrompt.h"
 #include "Marbletab/Views/Common/QuitAlerts.h"
 #include "Marbletab/Views/Overlay/DemoMenu.h"
+
+#include "support/ScreenshotChecks.h"
+#include "support/SmallScreens.h"
 
 #include <QDir>
 #include <QMenu>
@@ -25,6 +29,11 @@ void saveScreenshot(QWidget& widget, const QString& name)
     spinEventLoop(20);
     const QString path = QStringLiteral(TOVAN_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
     ASSERT_TRUE(widget.grab().save(path)) << path.toStdString();
+    screenshotchecks::expectShowsWell(widget, name);
+    if (!qobject_cast<QMenu*>(&widget)) {
+        const QStringList frame = screenshotchecks::windowFrameFaults(widget);
+        EXPECT_TRUE(frame.isEmpty()) << name.toStdString() << ": " << frame.join(u'\n').toStdString();
+    }
     widget.hide();
 }
 
@@ -74,6 +83,16 @@ TEST(ShellScreenshots, AlertsPromptUpdateMessageAndDemoMenuInLightAndDark)
         }
     }
     appearance.applyMode(AppearanceMode::system);
+}
+
+TEST(ShellScreenshots, AlertsOnSmallScreens)
+{
+    forEachSmallScreen([&](const SmallScreen& screen) {
+        const QString dir = QStringLiteral(TOVAN_SCREENSHOT_DIR);
+        shootOnSmallScreen(*QuitAlerts::makeSaveFailure(), screen, dir, QStringLiteral("quit-save-failure"));
+        shootOnSmallScreen(*AccessibilityPrompt::make(), screen, dir, QStringLiteral("accessibility-prompt"));
+        shootOnSmallScreen(*UpdaterController::makeMessage(), screen, dir, QStringLiteral("check-for-updates"));
+    });
 }
 
 TEST(UpdaterController, CanCheckFromTheNextTurnAndTheCheckOnlyTellsWhereUpdatesComeFrom)

@@ -1,6 +1,7 @@
-// Screenshots of the shell's panel chrome in every theme, light and dark: the overlay (glass
-// where the theme has it and a compositor runs, opaque otherwise, tinted while it stays open)
-// and the paste-queue panel, each laid over a desktop picture so that translucency shows.
+// Screenshots of the shell's panel chrome in every theme, light and dark, and on small screens:
+// the overlay (glass where the theme has it and a compositor runs, opaque otherwise, tinted while
+// it stays open) and the paste-queue panel, each laid over a desktop picture so that
+// translucency shows.
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/OverlayWindow/KeyableHUDPanel.h"
 #include "Marbletab/OverlayWindow/OverlayPanel.h"
@@ -8,11 +9,16 @@
 #include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Themes/Theme.h"
 #include "Marbletab/Themes/ThemeManager.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "OverlayWindowTestSupport.h"
 #include "support/ScopedAppearance.h"
+#include "support/ScreenshotChecks.h"
+#include "support/SmallScreens.h"
 
 #include <QDir>
 #include <QPainter>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -48,8 +54,12 @@ void save(const QImage& image, const QString& name)
 
 // The overlay and the paste-queue panel as they open in one theme and scheme.
 struct Panels {
-    Panels()
+    // On the harness's screen, or on `screens` with the overlay at `height`.
+    explicit Panels(std::optional<ScreenSpace> screens = std::nullopt, double height = 600)
     {
+        if (screens)
+            h.screens = *screens;
+        SettingsKeys::overlayHeightVertical.write(*h.settings, height);
         controller.setupOverlayPanel();
         h.frontmost = app(42, QStringLiteral("Editor"));
         controller.toggleOverlay();
@@ -88,6 +98,8 @@ TEST(OverlayChrome, Screenshots)
         EXPECT_EQ(panels.overlay().hasGlass(), theme.isGlass) << suffix.toStdString();
         save(onDesktop(panels.overlay()), QStringLiteral("overlay-") + suffix);
         save(onDesktop(panels.queuePanel()), QStringLiteral("paste-queue-panel-") + suffix);
+        screenshotchecks::expectShowsWell(panels.overlay(), "overlay-" + suffix);
+        screenshotchecks::expectShowsWell(panels.queuePanel(), "paste-queue-panel-" + suffix);
     });
 
     // A glass theme without a compositor: opaque, the corners cut by the mask. Keep-open: the
@@ -107,4 +119,17 @@ TEST(OverlayChrome, Screenshots)
         panels.refresh();
         save(onDesktop(panels.overlay()), QStringLiteral("overlay-") + glass.id + QStringLiteral("-keep-open") + schemeName(dark));
     }
+}
+
+// On a laptop screen, the tallest overlay keeps within the screen's visible height.
+TEST(OverlayChrome, OnSmallScreens)
+{
+    forEachSmallScreen([&](const SmallScreen& screen) {
+        const QRect whole(QPoint(0, 0), screen.size);
+        Panels panels(ScreenSpace({{whole, whole.adjusted(0, 27, 0, 0)}}, 0, 0), 960);
+        shootOnSmallScreen(panels.overlay(), screen, QStringLiteral(TOVAN_SCREENSHOT_DIR), QStringLiteral("overlay-tall"));
+        EXPECT_LE(panels.overlay().height(), screen.size.height() - 27);
+        shootOnSmallScreen(panels.queuePanel(), screen, QStringLiteral(TOVAN_SCREENSHOT_DIR),
+                           QStringLiteral("paste-queue-panel"));
+    });
 }

@@ -14,6 +14,9 @@
 #include "Marbletab/Services/TempFileWriter.h"
 #include "OverlayWindowTestSupport.h"
 #include "support/MainThreadGaps.h"
+#include "support/ScopedAppearance.h"
+#include "support/ScreenshotChecks.h"
+#include "support/SmallScreens.h"
 #include "support/ThreadPoolGate.h"
 #include "support/WaitUntil.h"
 
@@ -232,7 +235,7 @@ TEST_F(QuickLook, ShowsImagesTextsCodeAndFilesAsTheyAre)
     press(Qt::Key_Right);
     waitForPage(Page::text);
     EXPECT_EQ(window()->textView()->toPlainText(), "<b>not bold</b> [*]") << "shown as plain text";
-    EXPECT_EQ(window()->windowHandle()->title(), "<b>not bold</b> [*]");
+    EXPECT_EQ(window()->windowHandle()->title(), "<b>not bold</b> [*] — Tovan");
 
     press(Qt::Key_Right);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window()->textView()->toPlainText() == "int main() {}"; }, testsupport::kPatienceMs));
@@ -240,7 +243,7 @@ TEST_F(QuickLook, ShowsImagesTextsCodeAndFilesAsTheyAre)
 
     press(Qt::Key_Right);
     waitForPage(Page::file);
-    EXPECT_EQ(window()->windowTitle(), "report.pdf");
+    EXPECT_EQ(window()->windowTitle(), "report.pdf — Tovan");
     EXPECT_EQ(window()->fileNameLabel()->text(), "report.pdf");
     EXPECT_TRUE(window()->fileDetailLabel()->text().contains(document));
     EXPECT_TRUE(window()->fileDetailLabel()->text().contains(QLocale().formattedDataSize(2048)));
@@ -252,7 +255,7 @@ TEST_F(QuickLook, ShowsImagesTextsCodeAndFilesAsTheyAre)
 
     press(Qt::Key_Right);
     waitForPage(Page::file);
-    EXPECT_EQ(window()->windowTitle(), "Notes") << "the display name, though the file is gone";
+    EXPECT_EQ(window()->windowTitle(), "Notes — Tovan") << "the display name, though the file is gone";
     EXPECT_TRUE(window()->fileDetailLabel()->text().contains(QStringLiteral("not available")));
 
     // A title bar shows one line; a long text gets at most 70 % of the screen (1440 × 875).
@@ -426,6 +429,10 @@ TEST(PreviewFileReader, ReadsOnlyRegularFilesWithinItsLimits)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString link = dir.filePath(QStringLiteral("link.txt"));
     ASSERT_TRUE(QFile::link(shortText, link));
+    const QString note = dir.filePath(QStringLiteral("NOTES"));
+    writeFile(note, "hello world\n");
+    const QString binary = dir.filePath(QStringLiteral("data.bin"));
+    writeFile(binary, QByteArray("\x00\x01\x02\xff\xfe\x00binary", 12));
 
     using Mode = PreviewFileReader::Mode;
     const QSize bound(400, 400);
@@ -434,9 +441,11 @@ TEST(PreviewFileReader, ReadsOnlyRegularFilesWithinItsLimits)
         Mode mode;
         Kind kind;
     } cases[] = {
-        {shortText, Mode::text, Kind::text}, {link, Mode::text, Kind::text},   {big, Mode::image, Kind::image},
-        {broken, Mode::image, Kind::file},   {shortText, Mode::image, Kind::file}, {fifo, Mode::text, Kind::file},
+        {shortText, Mode::text, Kind::text}, {link, Mode::text, Kind::text},   {big, Mode::file, Kind::image},
+        {broken, Mode::file, Kind::file},    {fifo, Mode::text, Kind::file},
         {dir.path(), Mode::text, Kind::file}, {dir.filePath(QStringLiteral("missing")), Mode::text, Kind::file},
+        // A copied file shows its text when it is a text file, by name or by its bytes.
+        {shortText, Mode::file, Kind::text}, {note, Mode::file, Kind::text}, {binary, Mode::file, Kind::file},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PreviewFileReader::read(c.path, c.mode, bound).kind, c.kind) << c.path.toStdString();
@@ -448,7 +457,8 @@ TEST(PreviewFileReader, ReadsOnlyRegularFilesWithinItsLimits)
     EXPECT_EQ(cut.text.size(), PreviewFileReader::kTextByteLimit);
     EXPECT_TRUE(cut.truncated);
     EXPECT_EQ(cut.size, PreviewFileReader::kTextByteLimit + 10);
-    EXPECT_EQ(PreviewFileReader::read(big, Mode::image, bound).image.size(), QSize(400, 200)) << "decoded to the bound";
+    EXPECT_EQ(PreviewFileReader::read(big, Mode::file, bound).image.size(), QSize(400, 200)) << "decoded to the bound";
+    EXPECT_EQ(PreviewFileReader::read(note, Mode::file, bound).text, "hello world\n");
 
     const PreviewFileReader::Content pipe = PreviewFileReader::read(fifo, Mode::text, bound);
     EXPECT_TRUE(pipe.exists);
@@ -458,12 +468,15 @@ TEST(PreviewFileReader, ReadsOnlyRegularFilesWithinItsLimits)
     EXPECT_FALSE(PreviewFileReader::read(dir.filePath(QStringLiteral("missing")), Mode::text, bound).exists);
 }
 
-// The preview window for an image, a text, code and a file, light and dark.
+// The preview window for an image, a text, code, a document, a small text file and one long line,
+// in every theme light and dark, and on small screens.
 TEST_F(QuickLook, Screenshots)
 {
     QTemporaryDir dir;
     const QString document = dir.filePath(QStringLiteral("Quarterly report.pdf"));
     writeFile(document, QByteArray(184320, 'x'));
+    const QString note = dir.filePath(QStringLiteral("shopping.txt"));
+    writeFile(note, "milk, bread\n");
     QString oneLineJson = QStringLiteral("[");
     for (int i = 0; oneLineJson.size() < 20000; ++i)
         oneLineJson += QStringLiteral("{\"id\":%1,\"name\":\"Quarterly report %1\",\"tags\":[\"finance\",\"q%2\"]},").arg(i).arg(i % 4 + 1);
@@ -474,22 +487,32 @@ TEST_F(QuickLook, Screenshots)
                                 "quarter, and the new region is ahead of plan.\n\nBest,\nAnna")),
         textItem(QStringLiteral("int main(int argc, char** argv)\n{\n    return run(argc, argv);\n}\n"), ContentType::code),
         fileItem(document),
+        fileItem(note),
         textItem(oneLineJson, ContentType::code)};
-    const Page pages[] = {Page::image, Page::text, Page::text, Page::file, Page::text};
-    const char* names[] = {"image", "text", "code", "file", "one-line"};
-    QDir().mkpath(QStringLiteral(TOVAN_SCREENSHOT_DIR));
-    for (bool dark : {false, true}) {
-        AppearanceManager::shared().applyMode(dark ? AppearanceMode::dark : AppearanceMode::light);
+    const Page pages[] = {Page::image, Page::text, Page::text, Page::file, Page::text, Page::text};
+    const char* names[] = {"image", "text", "code", "file", "text-file", "one-line"};
+    const QString shots = QStringLiteral(TOVAN_SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    forEachAppearance([&](const Theme& theme, bool dark) {
         for (int i = 0; i < items.size(); ++i) {
             open(i, items);
             waitForPage(pages[i]);
             window()->resize(720, 460);
             QCoreApplication::processEvents();
-            const QString path = QStringLiteral(TOVAN_SCREENSHOT_DIR "/preview-%1-%2.png")
-                                     .arg(QLatin1String(names[i]), dark ? QStringLiteral("dark") : QStringLiteral("light"));
-            EXPECT_TRUE(window()->grab().save(path)) << path.toStdString();
+            const QString name = QStringLiteral("preview-%1-%2").arg(QLatin1String(names[i]), appearanceFileName(theme, dark));
+            EXPECT_TRUE(window()->grab().save(shots + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
+            screenshotchecks::expectShowsWell(*window(), name);
             window()->close();
         }
-    }
-    AppearanceManager::shared().applyMode(AppearanceMode::system);
+    });
+    forEachSmallScreen([&](const SmallScreen& screen) {
+        const QRect whole(QPoint(0, 0), screen.size);
+        h.screens = ScreenSpace({{whole, whole.adjusted(0, 27, 0, 0)}}, 0, 0);
+        for (int i : {1, 3, 5}) {
+            open(i, items);
+            waitForPage(pages[i]);
+            shootOnSmallScreen(*window(), screen, shots, QStringLiteral("preview-") + QLatin1String(names[i]));
+            window()->close();
+        }
+    });
 }

@@ -108,3 +108,21 @@ TEST(SymbolImage, AFilledCircleKeepsItsGlyphCutOut)
             holes += qAlpha(disc.pixel(x, y)) < 64;
     EXPECT_GT(holes, 10) << "the check mark is cut out of the disc";
 }
+
+TEST(SymbolImage, ATintedSymbolKeepsItsShapeAtLargeSizes)
+{
+    // The theme draws the larger sizes of some symbols in full colour on a filled square: tinted
+    // whole, the demo banner's masks were a blank white tile.
+    for (const char* symbol : {"theatermasks.fill", "keyboard", "info.circle"}) {
+        for (const int side : {16, 24, 48}) {
+            SCOPED_TRACE(std::string(symbol) + " at " + std::to_string(side));
+            const QImage image = SymbolImage::tinted(QString::fromLatin1(symbol), QSize(side, side), Qt::white, 2).toImage();
+            int opaque = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    opaque += qAlpha(image.pixel(x, y)) > 128;
+            EXPECT_GT(opaque, 0);
+            EXPECT_LT(opaque, image.width() * image.height() / 2) << "a glyph, not a tile";
+        }
+    }
+}

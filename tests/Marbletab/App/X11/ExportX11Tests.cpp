@@ -95,7 +95,7 @@ protected:
         if (!waitUntil([&] { return (more = tree.findInActiveWindow(tovan_->pid(), QStringLiteral("More actions"))).has_value(); }))
             return {};
         clickAt(more->center());
-        // Single-click to paste, Tovan Help…, Settings…, Welcome to Tovan, Check for Updates…,
+        // Single-click to paste, Tovan Help, Settings…, Welcome to Tovan, Check for Updates…,
         // then Export, whose first entry is JSON.
         key(QStringLiteral("Down Down Down Down Down Down Right Return"));
         QString written;

@@ -25,13 +25,6 @@ bool isShown(const QString& title)
     return run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
 }
 
-// The title the window manager shows: Qt adds the application's name to a title that does not
-// end with it ("Tovan Help — Tovan").
-QString shownTitle(const QString& title)
-{
-    return title.endsWith("Tovan") ? title : title + QString::fromUtf8(" — Tovan");
-}
-
 bool welcomeCompleted()
 {
     return platform::UserDefaults(platform::Paths::settingsFile()).boolValue("hasCompletedWelcome");
@@ -55,7 +48,7 @@ TEST_F(Onboarding, TheFirstLaunchOnAnEmptyStoreShowsTheWelcomeWindowAndReturnCom
     ASSERT_TRUE(tovan.waitForLog("Launch finished: ready", kLaunchMs)) << tovan.log().toStdString();
     ASSERT_TRUE(tovan.waitForLog("Welcome window shown")) << tovan.log().toStdString();
     ASSERT_TRUE(waitUntil([] { return isShown("Welcome to Tovan"); }));
-    ASSERT_TRUE(waitUntil([] { return activeWindowName() == shownTitle("Welcome to Tovan"); }))
+    ASSERT_TRUE(waitUntil([] { return activeWindowName() == "Welcome to Tovan"; }))
         << activeWindowName().toStdString();
     EXPECT_FALSE(welcomeCompleted());
 
@@ -108,8 +101,8 @@ TEST_F(Onboarding, CtrlShiftHInTheOverlayOpensHelp)
 
     ASSERT_TRUE(key("ctrl+shift+h"));
     EXPECT_TRUE(waitUntil([] { return isShown("Tovan Help"); })) << tovan.log().toStdString();
-    EXPECT_TRUE(waitUntil([] { return activeWindowName() == shownTitle("Tovan Help"); }))
-        << activeWindowName().toStdString();
+    // The title names Tovan once: the desktop shows it as the window sets it.
+    EXPECT_TRUE(waitUntil([] { return activeWindowName() == "Tovan Help"; })) << activeWindowName().toStdString();
 
     tovan.terminate();
     ASSERT_TRUE(tovan.waitForExit());

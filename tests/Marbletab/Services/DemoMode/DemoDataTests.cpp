@@ -69,14 +69,13 @@ TEST(DemoData, TheShowcaseSetCoversEveryTypeWithTwoUsedItemsAndOnePinned)
     EXPECT_EQ(items[2]->useCount(), 4);
     EXPECT_EQ(secondsAgo(*items[11]->lastUsedAt()), 3600);
     EXPECT_EQ(items[11]->useCount(), 9);
-    EXPECT_EQ(items[1]->content(), QStringLiteral(R"code(func greet(_ name: String) -> String { "Hi, \(name)" })code"));
-    EXPECT_EQ(items[1]->content().size(), 54);
+    EXPECT_EQ(items[1]->content(), QStringLiteral(R"code(def greet(name: str) -> str: return f"Hi, {name}")code"));
     EXPECT_TRUE(items[2]->content().startsWith("https://") && items[2]->content().endsWith("/widget-kit/pull/482"));
 
     EXPECT_EQ(items[4]->content(), QStringLiteral("[Image]"));
     ASSERT_TRUE(items[4]->imageData());
     EXPECT_EQ(QImage::fromData(*items[4]->imageData()).size(), QSize(360, 240));
-    EXPECT_EQ(items[9]->fileURL(), QStringLiteral("file:///Users/demo/Documents/quarterly-report.pdf"));
+    EXPECT_EQ(items[9]->fileURL(), QStringLiteral("file:///home/demo/Documents/quarterly-report.pdf"));
     EXPECT_EQ(items[9]->fileDisplayName(), QStringLiteral("quarterly-report.pdf"));
 
     // A second build: the same table, new ids.

@@ -176,7 +176,7 @@ TEST(AutoPasteService, ReactivatingPasteActivatesWaitsAndPostsOnce)
     ASSERT_EQ(done.outcomes.size(), 1u);
     EXPECT_EQ(done.outcomes[0], Outcome::posted());
     EXPECT_EQ(desktop.calls.count("post"), 1);
-    EXPECT_EQ(log.lines, QStringList{"posted ⌘V after activation"});
+    EXPECT_EQ(log.lines, QStringList{"posted the paste keys after activation"});
 }
 
 TEST(AutoPasteService, ReactivatingPasteRefusalsAndStaleness)

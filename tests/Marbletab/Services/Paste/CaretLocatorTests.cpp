@@ -91,7 +91,7 @@ TEST(CaretLocator, CaretOfTheFocusedTextFieldFlippedToBottomLeft)
                              "step 3: focused element role = text",
                              "step 4: got selected text range",
                              "step 5: AX rect (top-left origin) = (300.0, 100.0, 0.0, 20.0)",
-                             "step 6: flipped to AppKit coords = (300.0, 780.0, 0.0, 20.0)",
+                             "step 6: flipped to bottom-left screen coords = (300.0, 780.0, 0.0, 20.0)",
                              "axCaretRect succeeded → (300.0, 780.0, 0.0, 20.0)",
                          }));
 }

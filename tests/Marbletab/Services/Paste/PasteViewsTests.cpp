@@ -9,8 +9,10 @@
 #include "Marbletab/Views/PasteQueue/PasteQueueRowView.h"
 #include "PasteTestSupport.h"
 #include "Platform/UserDefaults.h"
-#include "support/WaitUntil.h"
 #include "support/ScopedAppearance.h"
+#include "support/ScreenshotChecks.h"
+#include "support/SmallScreens.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -36,6 +38,7 @@ void saveScreenshot(QWidget* widget, const QString& name)
     widget->adjustSize();
     const QString path = QStringLiteral(TOVAN_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
     ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
+    screenshotchecks::expectShowsWell(*widget, name);
 }
 
 void processEvents()
@@ -397,5 +400,24 @@ TEST_F(HUDFixture, CardAndToastFollowEveryThemeInLightAndDark)
                     translucent += qAlpha(toastImage.pixel(x, y)) < 255;
         EXPECT_EQ(translucent, 0);
         saveScreenshot(toast.panel(), QStringLiteral("toast-") + name);
+    });
+}
+
+// On a laptop screen the toast stays on it, its longest text whole.
+TEST(PasteFeedbackToast, OnSmallScreens)
+{
+    forEachSmallScreen([&](const SmallScreen& screen) {
+        ManualScheduler dismissals;
+        PasteFeedbackPresenter::Environment environment;
+        environment.screens = [size = screen.size] {
+            return QList<PasteFeedbackPresenter::Screen>{
+                {QRectF(QPointF(0, 0), QSizeF(size)), QRectF(QPointF(0, 27), QSizeF(size.width(), size.height() - 27))}};
+        };
+        environment.mouseLocation = [] { return QPointF(1270, 710); };
+        environment.isCompositing = [] { return false; };
+        PasteFeedbackPresenter toast(dismissals.hook(), environment);
+        toast.show(QStringLiteral("Paste blocked: the window in front changed. Click your target app, then try again."),
+                   true);
+        shootOnSmallScreen(*toast.panel(), screen, QStringLiteral(TOVAN_SCREENSHOT_DIR), QStringLiteral("toast"));
     });
 }

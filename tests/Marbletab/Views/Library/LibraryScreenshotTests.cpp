@@ -1,5 +1,6 @@
-// Renders every library window and sheet offscreen in the six themes, light and dark, with
-// real-length content, as PNG files under <build>/screenshots/library/.
+// Renders every library window and sheet offscreen in the six themes, light and dark, and on
+// small screens, with real-length content, as PNG files under <build>/screenshots/library/; and
+// switches them between themes while they show.
 #include "CaptureTestSupport.h"
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Themes/ThemeManager.h"
@@ -10,8 +11,12 @@
 #include "Marbletab/Views/Library/SmartListBuilderView.h"
 #include "Marbletab/Views/Library/SmartListManagementView.h"
 #include "Marbletab/Views/Library/SnippetsView.h"
+#include "support/LiveRetheme.h"
 #include "support/ScopedAppearance.h"
+#include "support/ScreenshotChecks.h"
+#include "support/SmallScreens.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
@@ -28,11 +33,13 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-void save(const QImage& image, const QString& name)
+// Writes the window's picture and checks what it shows.
+void save(QWidget& window, const QString& name)
 {
     const QString dir = QStringLiteral(TOVAN_SCREENSHOT_DIR);
     QDir().mkpath(dir);
-    ASSERT_TRUE(image.save(dir + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
+    ASSERT_TRUE(window.grab().toImage().save(dir + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
+    screenshotchecks::expectShowsWell(window, name);
 }
 
 void fillLibrary(CaptureFixture& f)
@@ -47,7 +54,9 @@ void fillLibrary(CaptureFixture& f)
     snippet(QStringLiteral("Email signature for the consulting team, with the long disclaimer"),
             QStringLiteral("Best regards,\nAnnika Vestergaard-Lindqvist\nSenior Consultant · Northwind Advisory\n"
                            "This message may contain confidential information."),
-            QStringLiteral("Email"), {QStringLiteral("work"), QStringLiteral("email"), QStringLiteral("signature")},
+            QStringLiteral("Email"),
+            {QStringLiteral("work"), QStringLiteral("email"), QStringLiteral("signature"), QStringLiteral("consulting"),
+             QStringLiteral("northwind-advisory"), QStringLiteral("disclaimer"), QStringLiteral("customer-success")},
             true, 42);
     snippet(QStringLiteral("Meeting follow-up"),
             QStringLiteral("Dear {{name}},\nthank you for meeting us on {{date}}. As agreed, the next step is {{step}}."),
@@ -78,7 +87,7 @@ void fillLibrary(CaptureFixture& f)
     };
     list(QStringLiteral("Invoices from the accounting system and the bank"),
          {{CriterionField::content, CriterionOp::matchesRegex, QStringLiteral("INV-\\d+")},
-          {CriterionField::app, CriterionOp::is_, QStringLiteral("Thunderbird")},
+          {CriterionField::app, CriterionOp::is_, QStringLiteral("Mail & Calendar")},
           {CriterionField::date, CriterionOp::within, QStringLiteral("last30")}},
          SmartMatchMode::all, QStringLiteral("doc.text"), QStringLiteral("red"));
     list(QStringLiteral("Links"), {{CriterionField::type, CriterionOp::is_, QStringLiteral("url")}}, SmartMatchMode::any,
@@ -104,12 +113,12 @@ TEST_F(LibraryScreenshots, SnippetsEditorAndFillSheets)
         SnippetsView sheet(SnippetsView::Dependencies{f.snippets.get(), [](const QString&) {}}, &host);
         sheet.show();
         settle();
-        save(sheet.grab().toImage(), QStringLiteral("snippets-") + appearanceFileName(theme, dark));
+        save(sheet, QStringLiteral("snippets-") + appearanceFileName(theme, dark));
 
         sheet.edit(f.snippets->snippets()[1]);
         settle();
         ASSERT_TRUE(sheet.editSheet());
-        save(sheet.editSheet()->grab().toImage(), QStringLiteral("snippet-editor-") + appearanceFileName(theme, dark));
+        save(*sheet.editSheet(), QStringLiteral("snippet-editor-") + appearanceFileName(theme, dark));
         sheet.editSheet()->close();
 
         sheet.copy(f.snippets->snippets()[1]);
@@ -119,7 +128,7 @@ TEST_F(LibraryScreenshots, SnippetsEditorAndFillSheets)
         QTest::keyClicks(fill->fields()[0], QStringLiteral("Ms. Okonkwo-Lindgren"));
         QTest::keyClicks(fill->fields()[1], QStringLiteral("Thursday, 14 November"));
         settle();
-        save(fill->grab().toImage(), QStringLiteral("placeholder-fill-") + appearanceFileName(theme, dark));
+        save(*fill, QStringLiteral("placeholder-fill-") + appearanceFileName(theme, dark));
         fill->close();
         settle();
     });
@@ -131,14 +140,14 @@ TEST_F(LibraryScreenshots, SnippetsEditorAndFillSheets)
         sheet.show();
         QTest::keyClicks(sheet.searchField(), QStringLiteral("nothing matches this"));
         settle();
-        save(sheet.grab().toImage(), QStringLiteral("snippets-empty-") + appearanceFileName(Theme::system(), dark));
+        save(sheet, QStringLiteral("snippets-empty-") + appearanceFileName(Theme::system(), dark));
         SnippetEditView editor(nullptr, [](const std::shared_ptr<Snippet>&) { throw std::runtime_error("full"); }, &host);
         editor.show();
         QTest::keyClicks(editor.nameField(), QStringLiteral("Out-of-office reply"));
         editor.contentEditor()->setPlainText(QStringLiteral("I am away until {{date}}."));
         editor.save();
         settle();
-        save(editor.grab().toImage(), QStringLiteral("snippet-editor-error-") + appearanceFileName(Theme::system(), dark));
+        save(editor, QStringLiteral("snippet-editor-error-") + appearanceFileName(Theme::system(), dark));
     }
 }
 
@@ -155,7 +164,7 @@ TEST_F(LibraryScreenshots, GroupWindow)
         GroupManagementView* view = controller.view();
         QTest::keyClicks(view->nameField(), QStringLiteral("Trip to Lisbon"));
         settle();
-        save(controller.window()->grab().toImage(), QStringLiteral("groups-") + appearanceFileName(theme, dark));
+        save(*controller.window(), QStringLiteral("groups-") + appearanceFileName(theme, dark));
         // One row renames while the last one asks.
         const auto rowButton = [&](int row, LibraryRowDelegate::Button button) {
             const QRect rect = view->list()->visualRect(view->list()->model()->index(row, 0));
@@ -164,9 +173,9 @@ TEST_F(LibraryScreenshots, GroupWindow)
             settle();
         };
         rowButton(3, LibraryRowDelegate::Button::remove);
-        save(controller.window()->grab().toImage(), QStringLiteral("groups-confirm-") + appearanceFileName(theme, dark));
+        save(*controller.window(), QStringLiteral("groups-confirm-") + appearanceFileName(theme, dark));
         rowButton(2, LibraryRowDelegate::Button::edit);
-        save(controller.window()->grab().toImage(), QStringLiteral("groups-rename-") + appearanceFileName(theme, dark));
+        save(*controller.window(), QStringLiteral("groups-rename-") + appearanceFileName(theme, dark));
         controller.close();
         settle();
     });
@@ -183,14 +192,14 @@ TEST_F(LibraryScreenshots, SmartListSheet)
             &host);
         sheet.show();
         settle();
-        save(sheet.grab().toImage(), QStringLiteral("smart-lists-") + appearanceFileName(theme, dark));
+        save(sheet, QStringLiteral("smart-lists-") + appearanceFileName(theme, dark));
         // Editing the first list, with a pattern that is no regular expression.
         sheet.form().beginEditing(sheet.form().rows().front());
         sheet.form().setValue(0, QStringLiteral("INV-(\\d+"));
         sheet.form().askToDelete(sheet.form().rows().back());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.counter().isCounting(); }, 10000));
         settle();
-        save(sheet.grab().toImage(), QStringLiteral("smart-lists-editing-") + appearanceFileName(theme, dark));
+        save(sheet, QStringLiteral("smart-lists-editing-") + appearanceFileName(theme, dark));
     });
 }
 
@@ -214,6 +223,82 @@ TEST_F(LibraryScreenshots, SmartListBuilderWithATooSlowPattern)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.counter().isCounting(); }, 10000));
         settle();
         ASSERT_FALSE(sheet.form().conditionWarning(0).isEmpty());
-        save(sheet.grab().toImage(), QStringLiteral("smart-lists-slow-pattern-") + appearanceFileName(theme, dark));
+        save(sheet, QStringLiteral("smart-lists-slow-pattern-") + appearanceFileName(theme, dark));
     });
+}
+
+TEST_F(LibraryScreenshots, OnSmallScreens)
+{
+    const QString dir = QStringLiteral(TOVAN_SCREENSHOT_DIR);
+    forEachSmallScreen([&](const SmallScreen& screen) {
+        ThemedContainer host(ThemeManager::shared(), new QWidget);
+        SnippetsView sheet(SnippetsView::Dependencies{f.snippets.get(), [](const QString&) {}}, &host);
+        shootOnSmallScreen(sheet, screen, dir, QStringLiteral("snippets"));
+        sheet.edit(f.snippets->snippets()[1]);
+        settle();
+        ASSERT_TRUE(sheet.editSheet());
+        shootOnSmallScreen(*sheet.editSheet(), screen, dir, QStringLiteral("snippet-editor"));
+        sheet.editSheet()->close();
+        sheet.copy(f.snippets->snippets()[1]);
+        settle();
+        ASSERT_TRUE(sheet.fillSheet());
+        shootOnSmallScreen(*sheet.fillSheet(), screen, dir, QStringLiteral("placeholder-fill"));
+        sheet.fillSheet()->close();
+        settle();
+
+        GroupManagementWindowController groups(
+            {[this] { return GroupManagementModel::Dependencies{f.snippets.get(), {}}; },
+             [](QWidget* window) { window->show(); }, [] { return nullptr; }});
+        groups.show(3, [](const QUuid&) {});
+        settle();
+        shootOnSmallScreen(*groups.window(), screen, dir, QStringLiteral("groups"));
+        groups.close();
+
+        SmartListManagementView lists({f.snippets.get(),
+                                       {[this]() -> const SmartListMatchCounter::ItemList& { return f.manager->items(); },
+                                        [] { return QDateTime::currentDateTimeUtc(); }}},
+                                      &host);
+        lists.form().beginEditing(lists.form().rows().front());
+        shootOnSmallScreen(lists, screen, dir, QStringLiteral("smart-lists-editing"));
+        settle();
+    });
+}
+
+TEST_F(LibraryScreenshots, FollowsEveryThemeLive)
+{
+    const QString dir = QStringLiteral(TOVAN_SCREENSHOT_DIR);
+    const auto sheetOf = [](QWidget& host) -> QWidget* {
+        return host.findChild<QDialog*>(QString(), Qt::FindDirectChildrenOnly);
+    };
+    // Hosts that own their sheet, shown with them.
+    const auto host = [](auto makeSheet) {
+        return [makeSheet] {
+            auto owner = std::make_unique<ThemedContainer>(ThemeManager::shared(), new QWidget);
+            makeSheet(owner.get())->show();
+            return std::unique_ptr<QWidget>(std::move(owner));
+        };
+    };
+    expectRethemesLive(host([this](QWidget* parent) {
+                           return new SnippetsView(SnippetsView::Dependencies{f.snippets.get(), [](const QString&) {}},
+                                                   parent);
+                       }),
+                       sheetOf, dir, QStringLiteral("snippets"), settle);
+    expectRethemesLive(host([this](QWidget* parent) {
+                           return new SmartListManagementView(
+                               {f.snippets.get(),
+                                {[this]() -> const SmartListMatchCounter::ItemList& { return f.manager->items(); },
+                                 [] { return QDateTime::currentDateTimeUtc(); }}},
+                               parent);
+                       }),
+                       sheetOf, dir, QStringLiteral("smart-lists"), settle);
+    expectRethemesLive(
+        [this] {
+            auto* model = new GroupManagementModel({f.snippets.get(), {}});
+            auto* view = new GroupManagementView(*model, true);
+            model->setParent(view);
+            auto window = std::make_unique<ThemedContainer>(ThemeManager::shared(), view);
+            window->show();
+            return std::unique_ptr<QWidget>(std::move(window));
+        },
+        dir, QStringLiteral("groups"), settle);
 }

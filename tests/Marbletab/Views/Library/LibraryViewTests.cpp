@@ -2,12 +2,14 @@
 // into them: the footer's Snippets button, the pickers' rows and the item menu's "New Group…".
 #include "CaptureTestSupport.h"
 #include "Marbletab/Persistence/SnippetManager.h"
+#include "Marbletab/Views/Common/SegmentedPicker.h"
 #include "Marbletab/Views/Library/ChoiceStrip.h"
 #include "Marbletab/Views/Library/GroupManagementView.h"
 #include "Marbletab/Views/Library/GroupManagementWindowController.h"
 #include "Marbletab/Views/Library/LibraryRowDelegate.h"
 #include "Marbletab/Views/Library/LibraryRowModel.h"
 #include "Marbletab/Views/Library/SmartListBuilderView.h"
+#include "Marbletab/Views/Library/SnippetRowDelegate.h"
 #include "Marbletab/Views/Library/SmartListManagementView.h"
 #include "Marbletab/Views/Library/SnippetListModel.h"
 #include "Marbletab/Views/Library/SnippetsView.h"
@@ -102,10 +104,10 @@ struct SnippetsFixture : ::testing::Test {
         return *sheet;
     }
 
-    std::shared_ptr<Snippet> add(const QString& name, const QString& content)
+    std::shared_ptr<Snippet> add(const QString& name, const QString& content, const QStringList& tags = {})
     {
-        auto made = std::make_shared<Snippet>(QUuid::createUuid(), name, content, QStringLiteral("General"),
-                                              QStringList{}, Snippet::extractPlaceholders(content));
+        auto made = std::make_shared<Snippet>(QUuid::createUuid(), name, content, QStringLiteral("General"), tags,
+                                              Snippet::extractPlaceholders(content));
         f.snippets->addSnippet(made);
         return made;
     }
@@ -192,6 +194,35 @@ TEST_F(SnippetsFixture, FiltersCopiesFavoursAndDeletesFromTheRows)
     EXPECT_EQ(f.snippets->snippets().size(), 1u);
 }
 
+// Tags too many for one line run on below, inside the row, and the row grows to hold them.
+TEST_F(SnippetsFixture, EveryTagChipShowsInsideItsRow)
+{
+    add(QStringLiteral("Greeting"), QStringLiteral("Hello"), {QStringLiteral("mail")});
+    const QStringList tags{"customer-success", "onboarding", "quarterly-review", "templates", "follow-up",
+                           "a-tag-far-too-long-for-any-row-of-the-snippets-sheet-to-show-whole-even-at-the-sheet's-"
+                           "full-width-so-it-ends-in-an-ellipsis",
+                           "last"};
+    add(QStringLiteral("Release notes"), QStringLiteral("What's new"), tags);
+    SnippetsView& view = open();
+    const auto rowOf = [&view](const QString& name) {
+        const int row = view.listModel().snippetAt(0)->name() == name ? 0 : 1;
+        return view.list()->visualRect(view.listModel().index(row, 0));
+    };
+    const QRect oneRow = rowOf(QStringLiteral("Greeting"));
+    const QRect manyRow = rowOf(QStringLiteral("Release notes"));
+    EXPECT_GT(manyRow.height(), oneRow.height() + 20) << "the chips take more than one line";
+
+    const int strip = manyRow.width() - 2 * SnippetRowDelegate::kPadding - 36;
+    const std::vector<SnippetRowDelegate::Chip> chips = SnippetRowDelegate::chips(tags, strip);
+    ASSERT_EQ(chips.size(), size_t(tags.size())) << "no tag is left out";
+    for (size_t i = 0; i < chips.size(); ++i) {
+        EXPECT_GE(chips[i].rect.left(), 0) << i;
+        EXPECT_LE(chips[i].rect.right(), strip - 1) << i;
+    }
+    EXPECT_EQ(chips[0].text, tags[0]);
+    EXPECT_TRUE(chips[5].text.endsWith(QChar(0x2026))) << "a tag wider than the strip ends in an ellipsis";
+}
+
 struct GroupWindowFixture : ::testing::Test {
     CaptureFixture f;
     int presented = 0;
@@ -215,7 +246,7 @@ TEST_F(GroupWindowFixture, KeepsOneRequestForTheWaitingItemsUntilAGroupIsMadeOrT
     QWidget* window = controller.window();
     ASSERT_TRUE(window);
     EXPECT_EQ(window->objectName(), "com.kestrelworks.Tovan.groups");
-    EXPECT_EQ(window->windowTitle(), "Manage Groups");
+    EXPECT_EQ(window->windowTitle(), "Manage Groups — Tovan");
     EXPECT_EQ(window->width(), GroupManagementView::kWidth);
     GroupManagementView* view = controller.view();
     EXPECT_FALSE(view->pendingLabel()->isVisibleTo(view));
@@ -378,7 +409,7 @@ TEST(SmartListSheet, BuildsEditsAndDeletesAList)
     EXPECT_FALSE(builder->conditionRows()[0].error->isVisibleTo(builder));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.counter().isCounting(); }, 10000));
     EXPECT_EQ(builder->countLabel()->text(), SmartListBuilderView::countText(1));
-    click(builder->anyButton());
+    click(builder->matchModePicker()->segment(QStringLiteral("any")));
     click(builder->addConditionButton());
     EXPECT_EQ(builder->conditionRows().size(), 2u);
     click(builder->primaryButton());

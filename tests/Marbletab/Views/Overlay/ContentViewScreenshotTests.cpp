@@ -1,6 +1,6 @@
 // Renders the whole overlay content offscreen over twenty mixed items: every theme in light and
 // dark, the three densities, a search with its sections, a toast and the More menu, as PNG sheets
-// under <build>/screenshots/overlay/.
+// under <build>/screenshots/overlay/; on small screens; and switched between themes while it shows.
 #include "Marbletab/Services/DemoMode/DemoDataFactory.h"
 #include "Marbletab/Services/LinkPreviewManager.h"
 #include "Marbletab/Themes/AppearanceManager.h"
@@ -15,7 +15,10 @@
 #include "Marbletab/Views/Overlay/OverlayController.h"
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
 #include "ViewModelTestSupport.h"
+#include "support/LiveRetheme.h"
 #include "support/ScopedAppearance.h"
+#include "support/ScreenshotChecks.h"
+#include "support/SmallScreens.h"
 
 #include <QApplication>
 #include <QDir>
@@ -131,10 +134,23 @@ struct ContentScreenshots : ::testing::Test, ViewModelFixture {
     }
 
     // The content in a themed panel, shown and reset as a showing does; `prepare` runs after.
+    // What it shows is checked.
     QImage render(const Theme& theme, bool dark, const std::function<void(ContentView&)>& prepare = {})
     {
         AppearanceManager::shared().applyMode(dark ? AppearanceMode::dark : AppearanceMode::light);
         ThemeManager::shared().setSelected(theme);
+        const std::unique_ptr<QWidget> container = panel(size);
+        if (prepare) {
+            prepare(*container->findChild<ContentView*>());
+            settleRows();
+        }
+        screenshotchecks::expectShowsWell(*container, QStringLiteral("overlay-") + appearanceFileName(theme, dark));
+        return container->grab().toImage();
+    }
+
+    // The content in a themed panel of the given size, shown and reset as a showing does.
+    std::unique_ptr<QWidget> panel(QSize panelSize)
+    {
         ContentView::Dependencies d;
         d.engineAction = [](const chordwell::KeyEventValue&) { return std::nullopt; };
         d.shortcut = ContentView::Dependencies::live().shortcut;
@@ -150,16 +166,13 @@ struct ContentScreenshots : ::testing::Test, ViewModelFixture {
         d.rowServices.states.observeMountChanges = nullptr;
         d.rowServices.states.linkPreviews = &links;
         auto* content = new ContentView(overlay, viewModel.get(), *capture.settings, d);
-        ThemedContainer container(ThemeManager::shared(), new Panel(content));
-        container.resize(size);
-        container.show();
+        auto container = std::make_unique<ThemedContainer>(ThemeManager::shared(), new Panel(content));
+        container->setWindowFlag(Qt::FramelessWindowHint); // a panel without a title bar, as the overlay is
+        container->resize(panelSize);
+        container->show();
         NotificationCenter::shared().post(marbletabOverlayDidShow, {{NotificationKey::reversed, false}});
         settleRows();
-        if (prepare) {
-            prepare(*content);
-            settleRows();
-        }
-        return container.grab().toImage();
+        return container;
     }
 
     // The rows' background work (thumbnails, file states, image sizes) done and drawn; each
@@ -286,4 +299,19 @@ TEST_F(ContentScreenshots, TagCompleterAndAddTagSheet)
         cells.push_back({name + " — add tag", sheetImage});
     });
     save(sheet(cells, 4), QStringLiteral("overlay-tag-completer-and-sheet"));
+}
+
+// As tall as a laptop screen lets it be (the overlay is kept within the screen's visible height).
+TEST_F(ContentScreenshots, OnSmallScreens)
+{
+    forEachSmallScreen([&](const SmallScreen& screen) {
+        const std::unique_ptr<QWidget> container = panel(QSize(size.width(), screen.size.height() - 27 - 16));
+        shootOnSmallScreen(*container, screen, QStringLiteral(TOVAN_SCREENSHOT_DIR), QStringLiteral("overlay-tall"));
+    });
+}
+
+TEST_F(ContentScreenshots, FollowsEveryThemeLive)
+{
+    expectRethemesLive([&] { return panel(size); }, QStringLiteral(TOVAN_SCREENSHOT_DIR), QStringLiteral("overlay"),
+                       [&] { settleRows(); });
 }

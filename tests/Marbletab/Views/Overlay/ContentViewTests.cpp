@@ -456,14 +456,26 @@ TEST(MoreMenuModel, EntriesFollowTheQueueAndTheQuitSetting)
         return out;
     };
     MoreMenuModel::Inputs in;
-    in.settingsShortcut = QStringLiteral("Ctrl+,");
+    // Bound: all but the paste queue's.
+    in.shortcutText = [](TovanShortcutAction action) {
+        return action == TovanShortcutAction::openPasteQueue
+                   ? QString()
+                   : chordwell::ShortcutActionTraits<TovanShortcutAction>::defaultShortcut(action).resolvedDisplayName();
+    };
     in.helpShortcut = QStringLiteral("Ctrl+?");
     const MoreMenuModel plain = MoreMenuModel::make(in);
-    EXPECT_EQ(titles(plain), QStringList({"Single-click to paste", "—", "Tovan Help…", "Settings…", "—",
+    EXPECT_EQ(titles(plain), QStringList({"Single-click to paste", "—", "Tovan Help", "Settings…", "—",
                                           "Welcome to Tovan", "Check for Updates…", "Export", "Analytics", "—",
                                           "Clear History…", "—", "Restart", "Quit"}));
-    EXPECT_EQ(plain.entries[2].shortcut, "Ctrl+?");
-    EXPECT_EQ(plain.entries[3].shortcut, "Ctrl+,");
+    // Entries that do what a key does show the key, as the desktop's menus do.
+    const auto shortcuts = [](const MoreMenuModel& model) {
+        QStringList out;
+        for (const MoreMenuModel::Entry& entry : model.entries)
+            out << entry.shortcut;
+        return out;
+    };
+    EXPECT_EQ(shortcuts(plain).mid(0, 4), QStringList({"Ctrl+Shift+P", "", "Ctrl+?", "Ctrl+,"}));
+    EXPECT_EQ(shortcuts(plain).mid(4).join(QString()), QString()) << "the others have no key";
     EXPECT_EQ(plain.entries[7].submenu.size(), 5u);
     EXPECT_EQ(plain.entries[7].submenu[2].format, ExportFormat::markdown);
     EXPECT_TRUE(plain.entries.back().enabled);
@@ -472,7 +484,8 @@ TEST(MoreMenuModel, EntriesFollowTheQueueAndTheQuitSetting)
     in.isPasteQueueActive = true;
     in.allowQuit = false;
     const MoreMenuModel queued = MoreMenuModel::make(in);
-    EXPECT_EQ(titles(queued).mid(0, 5), QStringList({"Single-click to paste", "—", "Paste Queue…", "—", "Tovan Help…"}));
+    EXPECT_EQ(titles(queued).mid(0, 5), QStringList({"Single-click to paste", "—", "Paste Queue…", "—", "Tovan Help"}));
+    EXPECT_EQ(queued.entries[2].shortcut, QString()) << "an unbound shortcut shows nothing";
     EXPECT_FALSE(queued.entries.back().enabled);
     EXPECT_EQ(queued.entries.back().toolTip, "Quitting is turned off in Settings → General");
 }

@@ -6,6 +6,7 @@
 #include "Platform/ObjectStore/ObjectStore.h"
 
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,10 @@ TEST(ContextMenu, EntriesForEachKindAndState)
     multi.targetCount = 3;
     multi.isSaved = true;
     multi.canUndoDelete = true;
-    multi.undoShortcutText = QStringLiteral("Ctrl+Z");
+    multi.shortcuts = {{TovanShortcutAction::copyOnly, "Ctrl+C"},        {TovanShortcutAction::toggleSaved, "Ctrl+S"},
+                       {TovanShortcutAction::addToQueue, "Alt+Q"},       {TovanShortcutAction::addTag, "Ctrl+T"},
+                       {TovanShortcutAction::deleteSelected, "Ctrl+Del"}, {TovanShortcutAction::undoDelete, "Ctrl+Z"},
+                       {TovanShortcutAction::quickLook, "Ctrl+Y"}};
     Inputs image = textItem();
     image.isTextLike = false;
     Inputs emptyText = textItem();
@@ -98,10 +102,13 @@ TEST(ContextMenu, EntriesForEachKindAndState)
         {"one text item", textItem(),
          join({{"Copy", "Copy as Plain Text", "Transform & Copy"}, kTransforms, formatMenu, {"—", "Save", "Add to Group"},
                groupMenu, {"—", "Add to Queue", "Split into Queue…", "Edit"}, tagMenus, {"—", "Delete ⌫"}})},
-        {"three selected, clicked one saved", multi,
-         join({{"Copy", "Copy as Plain Text", "Paste 3 in Reverse Order (Shift+Return)", "Transform & Copy"},
-               kTransforms, formatMenu, {"—", "Remove 3 from Saved", "Add 3 to Group"}, groupMenu,
-               {"—", "Add 3 to Queue", "Edit"}, tagMenus, {"—", "Delete 3 ⌫", "Undo Delete ⇥ Ctrl+Z"}})},
+        // Entries that do what an overlay key does show that key, wherever they are.
+        {"three selected, clicked one saved, keys bound", multi,
+         join({{"Copy ⇥ Ctrl+C", "Copy as Plain Text", "Paste 3 in Reverse Order ⇥ Shift+Return", "Transform & Copy"},
+               kTransforms, formatMenu, {"—", "Remove 3 from Saved ⇥ Ctrl+S", "Add 3 to Group"}, groupMenu,
+               {"—", "Add 3 to Queue ⇥ Alt+Q", "Edit", "Add Tag", "  New Tag… ⇥ Ctrl+T", "  —", "  invoice",
+                "Remove Tag", "  work"},
+               {"—", "Delete 3 ⌫ ⇥ Ctrl+Del", "Undo Delete ⇥ Ctrl+Z"}})},
         {"an image", image,
          join({{"Copy", "Copy as Plain Text", "Transform & Copy"}, kTransforms, {"—", "Save", "Add to Group"}, groupMenu,
                {"—", "Add to Queue", "Edit"}, tagMenus, {"—", "Delete ⌫"}})},
@@ -298,9 +305,9 @@ TEST(ContextMenu, MenuShowsEntriesAsWrittenAndRunsThem)
 {
     Inputs in = textItem();
     in.namedGroups = {{QUuid::createUuid(), "Clients & Co", "star.fill"}};
-    in.presets = {{"<b>Bold</b> & co", "A → B"}};
+    in.presets = {{"<b>Bold</b> & co", "Trim & <wrap> → B"}};
     in.canUndoDelete = true;
-    in.undoShortcutText = "Ctrl+Z";
+    in.shortcuts = {{TovanShortcutAction::undoDelete, "Ctrl+Z"}};
     const ItemPtr it = item("text");
     Recorder r;
     ItemContextMenu menu(ItemContextMenuModel::build(in), it, {it}, r.actions());
@@ -331,7 +338,12 @@ TEST(ContextMenu, MenuShowsEntriesAsWrittenAndRunsThem)
     EXPECT_EQ(groups->actions()[2]->text(), "Clients && Co") << "an ampersand is no mnemonic";
     EXPECT_FALSE(groups->actions()[2]->icon().isNull());
     EXPECT_EQ(presets->actions()[0]->text(), "<b>Bold</b> && co");
-    EXPECT_EQ(presets->actions()[0]->toolTip(), "A → B");
+    // The tooltip is read as rich text, which shows the summary exactly as written.
+    const QString tip = presets->actions()[0]->toolTip();
+    EXPECT_TRUE(Qt::mightBeRichText(tip)) << tip.toStdString();
+    QTextDocument shown;
+    shown.setHtml(tip);
+    EXPECT_EQ(shown.toPlainText(), "Trim & <wrap> → B");
 
     remove->trigger();
     EXPECT_EQ(r.calls, QStringList({"delete 1"}));

@@ -309,6 +309,7 @@ TEST(FooterView, MenuOnTheEmptyBarOnlyAndHoverOnTheIndicator)
     processEvents();
     EXPECT_TRUE(footer->privacyBadge()->isVisible());
     EXPECT_EQ(footer->countIndicator()->text(), "2 (7)");
+    EXPECT_EQ(footer->countIndicator()->toolTip(), "Copied today: 2 of the 7 items shown");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(footer->countIndicator())->text(QAccessible::Name),
               "2 shown today, 40 in history");
 

@@ -5,6 +5,7 @@
 #include "Marbletab/Themes/SymbolImage.h"
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Overlay/ActionBarView.h"
 #include "Marbletab/Views/Overlay/CountDetailCard.h"
 #include "Marbletab/Views/Overlay/EmptyStateView.h"
 #include "Marbletab/Views/Overlay/FilterSegment.h"
@@ -18,6 +19,7 @@
 #include "Platform/IconTheme.h"
 #include "Platform/UserDefaults.h"
 #include "support/ScopedAppearance.h"
+#include "support/ScreenshotChecks.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -117,6 +119,7 @@ struct ScreenshotFixture : ::testing::Test {
             prepare(content);
             processEvents();
         }
+        screenshotchecks::expectShowsWell(container, appearanceFileName(theme, dark));
         return container.grab().toImage();
     }
 
@@ -209,7 +212,12 @@ ItemContextMenuModel::Inputs menuInputs()
     in.namedGroups = {{QUuid::createUuid(), "Clients & Co", "star.fill"}, {QUuid::createUuid(), "Work", "tag.fill"}};
     in.tagCandidates = {"invoice", "draft"};
     in.canUndoDelete = true;
-    in.undoShortcutText = QStringLiteral("Ctrl+Z");
+    in.shortcuts = {{TovanShortcutAction::copyOnly, QStringLiteral("Ctrl+C")},
+                    {TovanShortcutAction::toggleSaved, QStringLiteral("Ctrl+S")},
+                    {TovanShortcutAction::addToQueue, QStringLiteral("Alt+Q")},
+                    {TovanShortcutAction::addTag, QStringLiteral("Ctrl+T")},
+                    {TovanShortcutAction::deleteSelected, QStringLiteral("Ctrl+Backspace")},
+                    {TovanShortcutAction::undoDelete, QStringLiteral("Ctrl+Z")}};
     return in;
 }
 
@@ -300,18 +308,14 @@ TEST_F(ScreenshotFixture, Footer)
     allThemes("footer",
               [] {
                   auto* footer = new FooterView;
-                  // A stand-in for the action bar, which another view supplies.
-                  auto* actions = new QWidget;
-                  const QColor ink = ThemeManager::shared().selected().textSecondary.resolved();
-                  auto* row = new QHBoxLayout(actions);
-                  row->setContentsMargins(0, 0, 0, 0);
-                  row->setSpacing(12);
-                  for (const char* symbol : {"arrow.up.arrow.down", "text.badge.star", "gear", "ellipsis.circle"}) {
-                      auto* button = new QToolButton(actions);
-                      button->setAutoRaise(true);
-                      button->setIcon(SymbolImage::tintedIcon(QString::fromLatin1(symbol), QSize(16, 16), ink));
-                      row->addWidget(button);
-                  }
+                  auto* actions = new ActionBarView;
+                  ActionBarModel::Inputs in;
+                  in.keepOverlayOpen = true;
+                  in.isPrivacyMode = true;
+                  in.keepOpenShortcut = QStringLiteral("Super+Alt+K");
+                  in.clickPasteShortcut = QStringLiteral("Ctrl+Shift+P");
+                  in.snippetsShortcut = QStringLiteral("Super+Alt+S");
+                  actions->setModel(ActionBarModel::make(in));
                   footer->setActionBar(actions);
                   footer->setModel({4, 37, true, "4 shown today, 128 in history"});
                   return footer;

@@ -66,19 +66,23 @@ TEST_F(GlueFixture, ContextMenuReadsAndActsThroughTheViewModel)
     reload();
     ClipboardViewModel& vm = make();
     const auto work = addGroup(QStringLiteral("Work"));
-    undoShortcut = chordwell::CustomKeyboardShortcut::withUSDisplayName(6, chordwell::Modifier::command);
+    // Undo and delete bound, saving unbound.
+    const auto shortcut = [](TovanShortcutAction action) {
+        if (action == TovanShortcutAction::toggleSaved)
+            return chordwell::CustomKeyboardShortcut::none();
+        return chordwell::ShortcutActionTraits<TovanShortcutAction>::defaultShortcut(action);
+    };
 
-    const auto inputs = ItemContextMenuModel::Inputs::from(*first, 1, vm, true, undoShortcut);
+    const auto inputs = ItemContextMenuModel::Inputs::from(*first, 1, vm, true, shortcut);
     EXPECT_TRUE(inputs.inStore);
     EXPECT_FALSE(inputs.isSaved);
     EXPECT_EQ(inputs.tagCandidates, QStringList({"invoice"})) << "the item's own tag, in any case, is no candidate";
     EXPECT_EQ(inputs.savedGroup->id, ClipboardCollection::savedGroupID());
     ASSERT_EQ(inputs.namedGroups.size(), 1u);
     EXPECT_EQ(inputs.namedGroups[0].name, "Work");
-    EXPECT_EQ(inputs.undoShortcutText, undoShortcut->resolvedDisplayName());
-    EXPECT_FALSE(ItemContextMenuModel::Inputs::from(*first, 1, vm, true, chordwell::CustomKeyboardShortcut::none())
-                     .undoShortcutText)
-        << "no hint while undo is unbound";
+    EXPECT_EQ(inputs.shortcuts.at(TovanShortcutAction::undoDelete), shortcut(TovanShortcutAction::undoDelete).resolvedDisplayName());
+    EXPECT_EQ(inputs.shortcuts.at(TovanShortcutAction::deleteSelected), "Ctrl+Backspace");
+    EXPECT_FALSE(inputs.shortcuts.count(TovanShortcutAction::toggleSaved)) << "no hint for an unbound shortcut";
 
     PasteQueueManager::Dependencies queueDependencies;
     queueDependencies.item = [](const QUuid&) { return std::shared_ptr<ClipboardItem>(); };

@@ -3,13 +3,13 @@
 // application's appearance.
 #include "SettingsTestSupport.h"
 
+#include "Marbletab/Views/Common/SegmentedPicker.h"
 #include "Marbletab/Views/Settings/DemoToolSection.h"
 #include "Marbletab/Views/Settings/GeneralSettingsView.h"
 #include "Marbletab/Views/Settings/NativeDisclosure.h"
 #include "Marbletab/Views/Settings/SettingsHighlight.h"
 
 #include <QAbstractButton>
-#include <QButtonGroup>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ QStringList titles(const QList<QPushButton*>& buttons)
 {
     QStringList result;
     for (QPushButton* button : buttons)
-        result << button->text() + (button->isEnabled() ? " on" : " off");
+        result << button->accessibleName() + (button->isEnabled() ? " on" : " off");
     return result;
 }
 
@@ -129,17 +129,17 @@ TEST(DemoTools, TheAppearancePickerForcesAndRereadsTheApplicationsAppearance)
     GeneralSettingsView tab(fixture.panes().general, fixture.router);
     tab.show();
     ASSERT_NE(tab.demoTools(), nullptr);
-    QButtonGroup* picker = tab.demoTools()->appearancePicker();
-    EXPECT_EQ(picker->checkedId(), int(DemoCaptureAppearance::system));
+    SegmentedPicker* picker = tab.demoTools()->appearancePicker();
+    EXPECT_EQ(picker->current(), QStringLiteral("system"));
     EXPECT_TRUE(fixture.appliedAppearances.isEmpty());   // showing what is in effect applies nothing
 
-    picker->button(int(DemoCaptureAppearance::dark))->click();
-    picker->button(int(DemoCaptureAppearance::system))->click();
+    picker->segment(QStringLiteral("dark"))->click();
+    picker->segment(QStringLiteral("system"))->click();
     EXPECT_EQ(fixture.appliedAppearances, (QList{DemoCaptureAppearance::dark, DemoCaptureAppearance::system}));
 
     // Forced light from the tray menu while the tab was hidden: shown again, the picker says so.
     tab.hide();
     fixture.appearance = DemoCaptureAppearance::light;
     tab.show();
-    EXPECT_EQ(picker->checkedId(), int(DemoCaptureAppearance::light));
+    EXPECT_EQ(picker->current(), QStringLiteral("light"));
 }

@@ -10,7 +10,7 @@
 #include "Marbletab/Views/Settings/OverlayBehaviorSection.h"
 #include "Marbletab/Views/Settings/OverlayLayoutSection.h"
 #include "Marbletab/Views/Settings/OverlaySettingsView.h"
-#include "Marbletab/Views/Settings/SegmentedPicker.h"
+#include "Marbletab/Views/Common/SegmentedPicker.h"
 #include "Marbletab/Views/Settings/ThemePaletteStrip.h"
 #include "Marbletab/Views/Settings/ThemeRow.h"
 

@@ -306,7 +306,7 @@ TEST(PrivacyTab, TheEditorAddsAPresetAtTheEndAndEditsOneInPlaceOrLeavesItOnCance
     presets.addButton()->click();
     PresetEditSheet* editor = presets.editor();
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Add Format Preset"));
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Add Format Preset — Tovan"));
     EXPECT_TRUE(editor->emptyCaption()->isVisible());
     EXPECT_EQ(editor->previewLabel()->text(), PresetDraft::sample());
     EXPECT_FALSE(editor->confirmButton()->isEnabled());
@@ -328,7 +328,7 @@ TEST(PrivacyTab, TheEditorAddsAPresetAtTheEndAndEditsOneInPlaceOrLeavesItOnCance
 
     // Edited and cancelled: nothing changes.
     presets.openEditor(a);
-    EXPECT_EQ(presets.editor()->windowTitle(), QStringLiteral("Edit Format Preset"));
+    EXPECT_EQ(presets.editor()->windowTitle(), QStringLiteral("Edit Format Preset — Tovan"));
     EXPECT_EQ(presets.editor()->nameField()->text(), QStringLiteral("A"));
     presets.editor()->nameField()->setText(QStringLiteral("Changed"));
     presets.editor()->addStep(TransformStep::lowercase);

@@ -7,6 +7,7 @@
 #include "Marbletab/Views/Settings/SettingsHighlight.h"
 #include "Marbletab/Views/Settings/SettingsView.h"
 #include "support/ScopedAppearance.h"
+#include "support/ScreenshotChecks.h"
 
 #include <QDir>
 #include <QPainter>
@@ -89,6 +90,7 @@ void SettingsScreenshots::window(const QString& name, SettingsTab tab,
             }
         }
         cells.push_back({appearanceCaption(theme, dark), container.grab().toImage()});
+        screenshotchecks::expectShowsWell(container, name + u'-' + appearanceFileName(theme, dark));
     });
     saveSheet(cells, name);
 }

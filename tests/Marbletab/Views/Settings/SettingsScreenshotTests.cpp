@@ -1,10 +1,12 @@
 // Renders the settings window offscreen in the six themes, light and dark, as PNG sheets under
 // <build>/screenshots/settings/: the General and About tabs, the open data tools with a result and
-// with an import under way, the search hits, and the cleanup question.
+// with an import under way, the search hits, and the cleanup question; the whole window with each
+// tab on small screens; and the window switched between themes while it shows.
 #include "SettingsScreenshotSupport.h"
 
 #include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Themes/ThemeManager.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Settings/CleanupSectionModel.h"
 #include "Marbletab/Views/Settings/GeneralSettingsView.h"
@@ -12,11 +14,16 @@
 #include "Marbletab/Views/Settings/ResultBanner.h"
 #include "Marbletab/Views/Settings/RetentionNarrowingSheet.h"
 #include "Marbletab/Views/Settings/SettingsView.h"
+#include "Marbletab/Views/Settings/SettingsWindow.h"
+#include "Marbletab/Views/Settings/SettingsWindowPresenter.h"
 
 #include "Chordwell/RecordingTextField.h"
 #include "Chordwell/ShortcutRecorder.h"
 #include "support/XKeyPress.h"
+#include "support/LiveRetheme.h"
 #include "support/ScopedAppearance.h"
+#include "support/ScreenshotChecks.h"
+#include "support/SmallScreens.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,12 +68,16 @@ TEST_F(SettingsScreenshots, GeneralTabWithAnImportUnderWay)
     });
 }
 
-// Demo mode on: the demo group open with its banner and stop button, its header folded shut no
-// more until demo mode ends.
-TEST_F(SettingsScreenshots, GeneralTabInDemoMode)
+// The demo tools: the scenarios and the capture appearance, then demo mode on with its banner
+// and stop button, its group open until demo mode ends.
+TEST_F(SettingsScreenshots, GeneralTabWithTheDemoTools)
 {
-    window(QStringLiteral("general-demo-mode"), SettingsTab::general, [](Fixture& fixture, SettingsView&) {
-        fixture.demo->enable(DemoScenario::showcase);
+    window(QStringLiteral("general-demo"), SettingsTab::general, [](Fixture& fixture, SettingsView&) {
+        fixture.router.openResult(
+            {QStringLiteral("demo.appearance"), QStringLiteral("Capture Appearance"), {}, SettingsTab::general});
+    });
+    window(QStringLiteral("general-demo-active"), SettingsTab::general, [](Fixture& fixture, SettingsView&) {
+        fixture.demo->enable(DemoScenario::lightAndDark);
         fixture.router.openResult({QStringLiteral("demo.disable"), QStringLiteral("Stop Demo Mode"), {}, SettingsTab::general});
     });
 }
@@ -133,7 +144,62 @@ TEST_F(SettingsScreenshots, CleanupQuestion)
             sheet.show();
             spin();
             cells.push_back({appearanceCaption(theme, dark), sheet.grab().toImage()});
+            screenshotchecks::expectShowsWell(sheet, name + u'-' + appearanceFileName(theme, dark));
         });
         saveSheet(cells, name);
     }
+}
+
+// The whole window, as a laptop screen meets it with the size it was left at on a larger screen:
+// within the screen, its tabs scrolling where they are taller.
+TEST_F(SettingsScreenshots, TheWindowOnSmallScreens)
+{
+    const std::pair<SettingsTab, const char*> tabs[] = {
+        {SettingsTab::general, "general"}, {SettingsTab::overlay, "overlay"}, {SettingsTab::paste, "paste"},
+        {SettingsTab::keyboard, "keyboard"}, {SettingsTab::rulesPrivacy, "privacy-rules"}, {SettingsTab::about, "about"},
+    };
+    forEachSmallScreen([&](const SmallScreen& screen) {
+        Fixture fixture;
+        SettingsKeys::historyCleanupArmed.write(fixture.defaults, true);
+        fixture.router.setExpanded(SettingsDisclosureGroup::dataMaintenance, true);
+        fixture.router.setExpanded(SettingsDisclosureGroup::demoScreenshots, true);
+        KeyboardBinders binders(fixture.defaults);
+        SettingsPanes::Dependencies panes = fixture.panes();
+        binders.attach(panes);
+        SettingsWindowPresenter presenter([](std::function<void()>) {}, [](QWidget*) {});
+        {
+            // Left at 760×720 at 822,152 on a 1600×1000 screen.
+            ScopedScreen large(QSize(1600, 1000), 1.0);
+            SettingsWindow earlier(panes, fixture.router, fixture.defaults, presenter);
+            earlier.setGeometry(822, 152, 760, 720);
+            earlier.show();
+            spin();
+            earlier.close();
+        }
+        ScopedScreen small(screen.size, screen.scale);
+        SettingsWindow window(panes, fixture.router, fixture.defaults, presenter);
+        for (const auto& [tab, name] : tabs) {
+            fixture.router.setSelectedTab(tab);
+            spin();
+            shootOnSmallScreen(window, screen, QStringLiteral(TOVAN_SCREENSHOT_DIR),
+                               QStringLiteral("window-") + QString::fromLatin1(name));
+        }
+    });
+}
+
+// Switched between themes and between light and dark while it shows, the window (its sidebar, the
+// theme list, the segmented pickers) looks as one opened in that appearance.
+TEST_F(SettingsScreenshots, FollowsEveryThemeLive)
+{
+    Fixture fixture;
+    expectRethemesLive(
+        [&] {
+            auto* view = new SettingsView(fixture.panes(), fixture.router);
+            auto container = std::make_unique<ThemedContainer>(ThemeManager::shared(), view);
+            fixture.router.setSelectedTab(SettingsTab::overlay);
+            container->resize(700, 760);
+            container->show();
+            return std::unique_ptr<QWidget>(std::move(container));
+        },
+        QStringLiteral(TOVAN_SCREENSHOT_DIR), QStringLiteral("overlay"), [] { spin(); });
 }

@@ -10,6 +10,7 @@
 #include "Marbletab/Views/Settings/SettingsView.h"
 #include "Marbletab/Views/Settings/SettingsWindow.h"
 #include "Marbletab/Views/Settings/SettingsWindowPresenter.h"
+#include "support/SmallScreens.h"
 
 #include <QHash>
 #include <QLabel>
@@ -308,7 +309,7 @@ TEST(SettingsWindow, IsAnOrdinaryWindowThatRemembersItsSizeAndTab)
         EXPECT_EQ(window.objectName(), QStringLiteral("com.kestrelworks.Tovan.settings"));
         EXPECT_EQ(presenter.window(), &window);
         window.show();
-        window.resize(900, 780);
+        window.resize(700, 660);
         fixture.router.setSelectedTab(SettingsTab::about);
         spin();
         window.close();
@@ -319,7 +320,38 @@ TEST(SettingsWindow, IsAnOrdinaryWindowThatRemembersItsSizeAndTab)
     SettingsWindow::restoreRememberedTab(fresh, fixture.defaults);
     EXPECT_EQ(fresh.selectedTab(), SettingsTab::about);
     SettingsWindow again(fixture.panes(), fresh, fixture.defaults, presenter);
-    EXPECT_EQ(again.size(), QSize(900, 780));
+    EXPECT_EQ(again.size(), QSize(700, 660));
+}
+
+// A size remembered on a larger screen, or at another scale, comes back within the screen's
+// available area, title bar included; what fits keeps its size.
+TEST(SettingsWindow, ComesBackWithinASmallerScreen)
+{
+    Fixture fixture;
+    SettingsWindowPresenter presenter([](std::function<void()>) {}, [](QWidget*) {});
+    {
+        ScopedScreen large(QSize(1600, 1000), 1.0);
+        SettingsWindow window(fixture.panes(), fixture.router, fixture.defaults, presenter);
+        window.setGeometry(822, 152, 760, 720);
+        window.show();
+        spin();
+        window.close();
+    }
+    for (const qreal scale : {1.0, 2.0}) {
+        ScopedScreen small(QSize(1280, 720), scale);
+        SettingsWindow window(fixture.panes(), fixture.router, fixture.defaults, presenter);
+        window.show();
+        spin();
+        expectFitsScreen(window, QStringLiteral("settings at scale %1").arg(scale));
+        EXPECT_EQ(window.width(), 760) << "it fits across, so it keeps its width";
+    }
+    // With no size remembered, the first opening fits as well.
+    Fixture first;
+    ScopedScreen small(QSize(1280, 720), 1.0);
+    SettingsWindow window(first.panes(), first.router, first.defaults, presenter);
+    window.show();
+    spin();
+    expectFitsScreen(window, QStringLiteral("settings opened first"));
 }
 
 TEST(SettingsShell, LongHitTitlesWrapInsideTheirRows)

@@ -11,6 +11,7 @@
 #include "Marbletab/Views/Settings/PresetEditSheet.h"
 #include "Marbletab/Views/Settings/SettingsView.h"
 #include "support/ScopedAppearance.h"
+#include "support/ScreenshotChecks.h"
 
 #include <QLineEdit>
 
@@ -54,6 +55,7 @@ void sheetShots(const QString& name, const std::function<Sheet*(Fixture&, QWidge
         sheet->show();
         spin();
         cells.push_back({appearanceCaption(theme, dark), sheet->grab().toImage()});
+        screenshotchecks::expectShowsWell(*sheet, name + u'-' + appearanceFileName(theme, dark));
         delete sheet;
     });
     saveSheet(cells, name);

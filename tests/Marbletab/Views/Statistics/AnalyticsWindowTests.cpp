@@ -2,6 +2,7 @@
 // cell shows, live updates, the period control, and the window's lifecycle.
 #include "AnalyticsFixture.h"
 
+#include "Marbletab/Views/Common/SegmentedPicker.h"
 #include "Marbletab/Views/Statistics/AnalyticsSummary.h"
 #include "Marbletab/Views/Statistics/AnalyticsView.h"
 #include "Marbletab/Views/Statistics/AnalyticsWindowController.h"
@@ -12,7 +13,6 @@
 #include <QAbstractButton>
 #include <QBarCategoryAxis>
 #include <QBarSet>
-#include <QButtonGroup>
 #include <QCoreApplication>
 #include <QLabel>
 
@@ -80,7 +80,7 @@ TEST(AnalyticsWindow, FollowsTheRecordLiveAndOnlyTheFirstCardFollowsThePeriod)
         {AnalyticsTimePeriod::week, f.manager->statistics().thisWeekClipboards},
     };
     for (const auto& [period, count] : periods) {
-        view.periodButtons()->button(int(period))->click();
+        view.periodPicker()->segment(toString(period))->click();
         EXPECT_EQ(view.selectedPeriod(), period);
         EXPECT_EQ(view.cards()[0]->titleLabel()->text(), QStringLiteral("Clips — ") + toString(period));
         EXPECT_EQ(view.cards()[0]->valueLabel()->text(), QString::number(count));
@@ -110,7 +110,7 @@ TEST(AnalyticsSummary, CardsSharesAndHourCells)
     statistics.mostCopiedType = ContentType::url;
     statistics.averageContentLength = 41.6;
     const auto cards = AnalyticsSummary::cards(statistics, AnalyticsTimePeriod::all, 14, QLocale(QLocale::English));
-    EXPECT_EQ(cards[1].value, QStringLiteral("Url"));
+    EXPECT_EQ(cards[1].value, QStringLiteral("URL"));
     EXPECT_EQ(cards[1].icon, QStringLiteral("link"));
     EXPECT_EQ(cards[1].tint, ContentType::url);
     EXPECT_EQ(cards[2].value, QStringLiteral("42 chars"));
@@ -144,7 +144,7 @@ TEST(AnalyticsWindow, OneWindowBroughtForwardAndANewPageAfterAClose)
     controller.show();
     QWidget* window = controller.window();
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Analytics"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Analytics — Tovan"));
     EXPECT_EQ(window->objectName(), QStringLiteral("com.kestrelworks.Tovan.analytics"));
     EXPECT_EQ(window->minimumSize(), QSize(480, 360));
     EXPECT_EQ(window->size(), QSize(700, 600));

@@ -1,6 +1,6 @@
-#include "Marbletab/Views/Onboarding/AdaptiveGlassButton.h"
+#include "Marbletab/Views/Common/AdaptiveGlassButton.h"
 
-#include <QPushButton>
+#include "Marbletab/Views/Common/ThemedContainer.h"
 
 void adaptiveGlassButton(QPushButton& button, bool prominent, const QColor& tint)
 {
@@ -21,11 +21,31 @@ void adaptiveGlassButton(QPushButton& button, bool prominent, const QColor& tint
                                  .arg(wash.name(QColor::HexArgb), tint.name(), pressed.name(QColor::HexArgb)));
         return;
     }
-    // Dark text on a light tint (dark appearances lighten their accents), white on the others.
-    const QColor text = tint.lightnessF() > 0.65 ? QColor(0x1c, 0x1c, 0x1e) : QColor(Qt::white);
+    const QColor text = prominentTextColor(tint);
+    QColor faded = tint, fadedText = text;
+    faded.setAlphaF(0.35);
+    fadedText.setAlphaF(0.7);
     button.setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 2px solid %1; "
                                         "border-radius: 6px; padding: 3px 12px; }"
                                         "QPushButton:pressed { background-color: %3; border-color: %3; }"
-                                        "QPushButton:focus { border-color: %4; }")
-                             .arg(tint.name(), text.name(), tint.darker(125).name(), tint.lighter(150).name()));
+                                        "QPushButton:focus { border-color: %4; }"
+                                        "QPushButton:disabled { background-color: %5; border-color: transparent; "
+                                        "color: %6; }")
+                             .arg(tint.name(), text.name(), tint.darker(125).name(), tint.lighter(150).name(),
+                                  faded.name(QColor::HexArgb), fadedText.name(QColor::HexArgb)));
+}
+
+QColor prominentTextColor(const QColor& tint)
+{
+    // Dark text on a light tint (dark appearances lighten their accents), white on the others.
+    return tint.lightnessF() > 0.65 ? QColor(0x1c, 0x1c, 0x1e) : QColor(Qt::white);
+}
+
+ProminentButton::ProminentButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+bool ProminentButton::event(QEvent* event)
+{
+    if (event->type() == ThemedContainer::themeChangeEvent() || event->type() == QEvent::Polish)
+        adaptiveGlassButton(*this, true, ThemedContainer::theme(this).accent.resolved());
+    return QPushButton::event(event);
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+// Qt's offscreen platform given one screen of another size and scale while a ScopedScreen lives,
+// so that a window made meanwhile sizes, places and paints itself as it would there.
+#include <QJsonObject>
+#include <QSize>
+
+class ScopedScreen {
+public:
+    // `size` in device-independent pixels; `scale` the device pixel ratio.
+    ScopedScreen(QSize size, qreal scale);
+    ~ScopedScreen();
+    ScopedScreen(const ScopedScreen&) = delete;
+    ScopedScreen& operator=(const ScopedScreen&) = delete;
+
+private:
+    QJsonObject previous_;
+};
