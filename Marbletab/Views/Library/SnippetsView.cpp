@@ -197,6 +197,8 @@ bool SnippetsView::event(QEvent* event)
                 SymbolImage::tinted(QStringLiteral("doc.text"), QSize(48, 48), secondary, devicePixelRatioF()));
         newButton_->setIcon(
             SymbolImage::tintedIcon(QStringLiteral("plus"), QSize(12, 12), prominentTextColor(theme.accent.resolved())));
+        // Styled again, the field takes the new palette: a style sheet keeps the one it first saw.
+        searchField_->setStyleSheet(searchField_->styleSheet());
     }
     return QDialog::event(event);
 }
