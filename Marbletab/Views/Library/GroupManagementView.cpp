@@ -2,6 +2,7 @@
 
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Themes/SymbolImage.h"
+#include "Marbletab/Views/Common/AdaptiveGlassButton.h"
 #include "Marbletab/Views/Common/DestructiveButton.h"
 #include "Marbletab/Views/Common/Mnemonics.h"
 #include "Marbletab/Views/Common/TextStyle.h"
