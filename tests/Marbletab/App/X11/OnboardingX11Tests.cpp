@@ -68,7 +68,7 @@ TEST_F(Onboarding, AQuitWhileTheWelcomeWindowIsOpenLeavesItForTheNextLaunch)
     {
         TovanProcess tovan;
         ASSERT_TRUE(tovan.waitForLog("Welcome window shown", kLaunchMs)) << tovan.log().toStdString();
-        ASSERT_TRUE(waitUntil([] { return activeWindowName() == shownTitle("Welcome to Tovan"); }))
+        ASSERT_TRUE(waitUntil([] { return activeWindowName() == "Welcome to Tovan"; }))
             << activeWindowName().toStdString();
         // The session ends, or the user quits from a terminal: the window goes with the app.
         tovan.terminate();

@@ -248,7 +248,7 @@ TEST_F(LibraryScreenshots, OnSmallScreens)
 
         GroupManagementWindowController groups(
             {[this] { return GroupManagementModel::Dependencies{f.snippets.get(), {}}; },
-             [](QWidget* window) { window->show(); }, [] { return nullptr; }});
+             [](QWidget* window) { window->show(); }});
         groups.show(3, [](const QUuid&) {});
         settle();
         shootOnSmallScreen(*groups.window(), screen, dir, QStringLiteral("groups"));
