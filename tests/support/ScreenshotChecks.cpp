@@ -98,6 +98,21 @@ int neededWidth(const QAbstractButton* button)
     return button->sizeHint().width();
 }
 
+// Where a wrapping label can break no further: its widest word. A plain label's words are
+// measured; QLabel's own hint is kept from an earlier width while the label is narrowed.
+int widestWord(const QLabel* label)
+{
+    if (label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+        return label->minimumSizeHint().width();
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    int widest = 0;
+    for (const QString& word : label->text().split(space, Qt::SkipEmptyParts))
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(word));
+    const QMargins margins = label->contentsMargins();
+    return widest + margins.left() + margins.right() + 2 * label->margin();
+}
+
 } // namespace
 
 QStringList clippedTexts(const QWidget& window)
@@ -110,7 +125,7 @@ QStringList clippedTexts(const QWidget& window)
             const int height = label->heightForWidth(label->width());
             if (height > label->height() + kSlack)
                 faults << describe(label) + QStringLiteral(": needs %1 px of height, has %2").arg(height).arg(label->height());
-            const int widest = label->minimumSizeHint().width();
+            const int widest = widestWord(label);
             if (widest > label->width() + kSlack)
                 faults << describe(label) + QStringLiteral(": a word needs %1 px, has %2").arg(widest).arg(label->width());
         } else {

@@ -36,13 +36,10 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -52,11 +49,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
@@ -149,7 +150,11 @@ QString windowKey(const QWidget* window)
 {
     if (!window->objectName().isEmpty())
         return window->objectName();
-    return QString::fromLatin1(window->metaObject()->className()) + u':' + window->windowTitle();
+    // Titles name the product after the window's own name ("Snippets — Tovan"); keys leave it out.
+    QString title = window->windowTitle();
+    if (const QString product = QStringLiteral(" \u2014 Tovan"); title.endsWith(product))
+        title.chop(product.size());
+    return QString::fromLatin1(window->metaObject()->className()) + u':' + title;
 }
 
 // A control's place in its window, by class and position among siblings of its class: it stays
@@ -175,6 +180,10 @@ QString controlKey(const QWidget* control)
 // What a user can press: buttons, check boxes, radio buttons, links, tabs and pickers.
 bool isControl(QWidget* widget)
 {
+    // A line edit's clear button is drawn only while there is text to clear.
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget->parentWidget());
+        edit && widget->inherits("QLineEditIconButton") && edit->text().isEmpty())
+        return false;
     if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget))
         return true;
     const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);

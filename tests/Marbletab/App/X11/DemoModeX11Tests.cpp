@@ -203,6 +203,6 @@ TEST_F(DemoModeInTheRunningApp, ItsGroupStaysOpenWhileItRunsAndItsStopButtonEnds
         << "the stop button was folded away";
     EXPECT_TRUE(tree.findInActiveWindow(tovan_->pid(), QStringLiteral("DEMO MODE ACTIVE")));
     ASSERT_TRUE(desktop::clickAt(stop->center()));
-    EXPECT_TRUE(tovan_->waitForLog(QStringLiteral("demo mode off: 2 held-back captures stored"), kShortMs)) << log();
+    EXPECT_TRUE(tovan_->waitForLog(QStringLiteral("demo mode off: 2 held-back captures listed"), kShortMs)) << log();
     EXPECT_TRUE(waitUntil([] { return storedTexts() == everything; }, kShortMs)) << storedTexts().join(u'|').toStdString();
 }
