@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 
 namespace chordwell {
 
@@ -44,6 +45,15 @@ void ShortcutCaptionLabel::setCaption(const std::optional<ShortcutRowCaption>& c
     text_->setAccessibleName(accessibleName());
     if (isNew)
         Q_EMIT shown(accessibleName());
+}
+
+void ShortcutCaptionLabel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A parent laid out without asking for the height at this width (a scroll area's page sized
+    // from its hint) would otherwise leave a wrapped second line outside the caption.
+    if (const int needed = heightForWidth(width()); needed > 0 && needed != minimumHeight())
+        setMinimumHeight(needed);
 }
 
 QColor ShortcutCaptionLabel::textColour() const

@@ -28,6 +28,9 @@ Q_SIGNALS:
     // A caption with another message than before came up; with its accessible text.
     void shown(const QString& accessibleText);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     std::optional<ShortcutRowCaption> caption_;
     QLabel* icon_;
