@@ -48,9 +48,11 @@ QString readText(DeadlineFile& file, bool* truncated)
 
 constexpr qint64 kSniffBytes = 4096;
 
+// A text file, not a picture kept as text (an SVG is XML, and XML is text).
 bool isTextFile(const QString& path, const QByteArray& head)
 {
-    return QMimeDatabase().mimeTypeForFileNameAndData(path, head).inherits(QStringLiteral("text/plain"));
+    const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(path, head);
+    return type.inherits(QStringLiteral("text/plain")) && !type.name().startsWith(QStringLiteral("image/"));
 }
 
 } // namespace
@@ -62,26 +64,20 @@ PreviewFileReader::Content PreviewFileReader::read(const QString& path, Mode mod
     Content content = describe(path, probe);
     if (!file)
         return content;
-    if (mode == Mode::file) {
-        if (probe.size <= kImageFileLimit) {
-            // Read whole before decoding, so the file is let go at its deadline, not when decoding
-            // ends.
-            QByteArray bytes = file->readAll();
-            if (file->ranOutOfTime())
-                return content;
-            const QByteArray head = bytes.left(kSniffBytes);
-            if (std::optional<QImage> image = decodeImage(std::move(bytes), imageBound)) {
-                content.kind = Content::Kind::image;
-                content.image = std::move(*image);
-                return content;
-            }
-            if (!isTextFile(path, head))
-                return content;
-            file->seek(0);
-        } else if (!isTextFile(path, file->peek(kSniffBytes))) {
-            // By its name and its first bytes, as the file manager tells a text file.
+    // By its name and its first bytes, as the file manager tells a picture from a text file.
+    if (mode == Mode::file && !isTextFile(path, file->peek(kSniffBytes))) {
+        // Read whole before decoding, so the file is let go at its deadline, not when decoding
+        // ends.
+        if (probe.size > kImageFileLimit)
             return content;
+        QByteArray bytes = file->readAll();
+        if (file->ranOutOfTime())
+            return content;
+        if (std::optional<QImage> image = decodeImage(std::move(bytes), imageBound)) {
+            content.kind = Content::Kind::image;
+            content.image = std::move(*image);
         }
+        return content;
     }
     content.kind = Content::Kind::text;
     content.text = readText(*file, &content.truncated);
