@@ -22,6 +22,9 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 
 void letTimePass(int ms)
 {
+    constexpr int kSettlingPasses = 8;
+    for (int pass = 0; pass < kSettlingPasses; ++pass)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     waitUntil([] { return false; }, ms);
 }
 

@@ -14,7 +14,9 @@ inline constexpr int kPatienceMs = 30'000;
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kPatienceMs);
 
 // Processes Qt events for `ms`: for checks that something does NOT happen, which a slow machine
-// can only make weaker, never fail.
+// can only make weaker, never fail. However loaded the machine, it makes a few passes over the
+// queue first, so chains of posted events (a layout request that resizes a label that asks for
+// another layout) have settled when it returns.
 void letTimePass(int ms);
 
 } // namespace testsupport
