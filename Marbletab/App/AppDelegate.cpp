@@ -110,8 +110,8 @@ AppDelegate::Dependencies AppDelegate::Dependencies::live()
     d.showWelcomeWindow = [](const QString& hotkeyDisplay) { WelcomeWiring::shared().show(hotkeyDisplay); };
     d.makeOverlay = [](AppDelegate& delegate) -> std::unique_ptr<OverlayController> {
         OverlayEnvironment environment = OverlayEnvironment::live();
-        environment.makeRootView = [&delegate](OverlayController& overlay) {
-            return ContentViewWiring::makeRootView(overlay, ContentViewWiring::dependencies(delegate));
+        environment.makeRootView = [&delegate](OverlayWindowPort& window) {
+            return ContentViewWiring::makeRootView(window, ContentViewWiring::dependencies(delegate));
         };
         return std::make_unique<OverlayWindowController>(std::move(environment), OverlayDependencies::live());
     };

@@ -46,9 +46,9 @@ ContentView::Dependencies dependencies(AppDelegate& delegate)
     return d;
 }
 
-ContentView* makeRootView(OverlayController& overlay, ContentView::Dependencies dependencies)
+ContentView* makeRootView(OverlayWindowPort& window, ContentView::Dependencies dependencies)
 {
-    auto* view = new ContentView(overlay, nullptr, platform::UserDefaults::standard(), std::move(dependencies));
+    auto* view = new ContentView(window, nullptr, platform::UserDefaults::standard(), std::move(dependencies));
     view->addAction(TovanHelp::action());
     return view;
 }

@@ -11,7 +11,7 @@ class AppDelegate;
 namespace ContentViewWiring {
 
 ContentView::Dependencies dependencies(AppDelegate& delegate);
-// The root view over `overlay` with those entries, offering the application's help command.
-ContentView* makeRootView(OverlayController& overlay, ContentView::Dependencies dependencies);
+// The root view in `window` with those entries, offering the application's help command.
+ContentView* makeRootView(OverlayWindowPort& window, ContentView::Dependencies dependencies);
 
 } // namespace ContentViewWiring

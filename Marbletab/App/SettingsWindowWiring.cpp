@@ -46,6 +46,7 @@ SettingsPanes::Dependencies dependencies(AppDelegate& delegate)
         auto* binder = delegate.hotkeyBinder();
         return binder ? binder->store().shortcut(GlobalHotkeyAction::toggleOverlay).resolvedDisplayName() : fallback();
     };
+    d.overlay.applyOverlayHeight = [&delegate] { delegate.overlay().applyOverlayHeight(); };
     d.keyboard.hotkeyBinder = [&delegate] { return delegate.hotkeyBinder(); };
     d.keyboard.localShortcutBinder = [&delegate] { return delegate.localShortcutBinder(); };
     d.keyboard.syncReservedGlobalHotkey = [&delegate] { delegate.syncReservedGlobalHotkey(); };

@@ -49,8 +49,8 @@ OverlayEnvironment OverlayEnvironment::live()
         return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
     };
     e.activate = [](const platform::RunningApp& app) { platform::Workspace::shared().activate(app); };
-    e.makeRootView = [](OverlayController& overlay) {
-        return new ContentView(overlay, nullptr, platform::UserDefaults::standard());
+    e.makeRootView = [](OverlayWindowPort& window) {
+        return new ContentView(window, nullptr, platform::UserDefaults::standard());
     };
     return e;
 }

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-class OverlayController;
+class OverlayWindowPort;
 class PasteQueueManager;
 class QWidget;
 class ThemeManager;
@@ -47,8 +47,8 @@ struct OverlayEnvironment {
     // Gives the keyboard back to a window of an application (the one the user was in).
     std::function<void(const platform::RunningApp&)> activate;
 
-    // The overlay's content (its root view), made once with the overlay it belongs to.
-    std::function<QWidget*(OverlayController& overlay)> makeRootView;
+    // The overlay's content (its root view), made once with the window it belongs to.
+    std::function<QWidget*(OverlayWindowPort& window)> makeRootView;
 
     static OverlayEnvironment live();
 };

@@ -3,8 +3,6 @@
 #include "Marbletab/OverlayWindow/OverlayDependencies.h"
 #include "Marbletab/OverlayWindow/OverlayEnvironment.h"
 #include "Marbletab/OverlayWindow/OverlayPanel.h"
-#include "Marbletab/Utilities/NotificationCenter.h"
-#include "Marbletab/Utilities/NotificationNames.h"
 #include "Platform/Logging.h"
 #include "Platform/UserDefaults.h"
 
@@ -290,7 +288,7 @@ void OverlaySizing::pollLiveResize()
 void OverlaySizing::windowWillStartLiveResize()
 {
     state_.isLiveResizing = true;
-    NotificationCenter::shared().post(marbletabOverlayResizeBegan);
+    Q_EMIT liveResizeChanged(true);
     if (panel_)
         if (QWidget* focused = panel_->focusWidget())
             focused->clearFocus();
@@ -310,7 +308,7 @@ void OverlaySizing::windowDidEndLiveResize()
         space.setFrame(*panel_, QRectF(frame.left(), frame.bottom() - minH, frame.width(), minH));
     }
     persistOverlaySize(OverlayOrientation::vertical);
-    NotificationCenter::shared().post(marbletabOverlayResizeEnded);
+    Q_EMIT liveResizeChanged(false);
 }
 
 void OverlaySizing::persistOverlaySize(OverlayOrientation orientation)

@@ -24,6 +24,7 @@ struct OverlayEnvironment;
 // reacts to its own resize cannot make the window oscillate: targets within a 4 pt dead band
 // are ignored, and after 12 resizes within a burst one trailing refit settles it.
 class OverlaySizing : public QObject {
+    Q_OBJECT
 public:
     // The state the show and close of the overlay reset and read.
     struct State {
@@ -94,6 +95,10 @@ public:
     // The panel lost the keyboard: close it on the next turn when no window of ours has it and
     // keep-open is off (once the primary button is up: a move or resize holds the keyboard).
     void windowDidResignKey();
+
+Q_SIGNALS:
+    // A user resize starts or ends.
+    void liveResizeChanged(bool resizing);
 
 private:
     bool isPanelVisible() const;

@@ -6,8 +6,6 @@
 #include "Marbletab/OverlayWindow/OverlayPlacement.h"
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Themes/ThemeManager.h"
-#include "Marbletab/Utilities/NotificationCenter.h"
-#include "Marbletab/Utilities/NotificationNames.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Platform/DesktopEventMonitor.h"
 #include "Platform/Logging.h"
@@ -117,7 +115,9 @@ void OverlayWindowController::setupOverlayPanel()
             self->applyBackdrops();
         });
     });
-    observeNotifications();
+    // The sizing's and the preview's news for the content.
+    connect(&sizing_, &OverlaySizing::liveResizeChanged, this, &OverlayWindowPort::liveResizeChanged);
+    connect(&quickLook_, &QuickLookController::previewIndexChanged, this, &OverlayWindowPort::previewDidMove);
     applyBackdrops();
 }
 
@@ -130,21 +130,6 @@ void OverlayWindowController::takeKeyboardBack()
         sizing_.state().lastShowTime = env_.uptime();
         overlayPanel_->orderFront(true);
     }
-}
-
-void OverlayWindowController::observeNotifications()
-{
-    NotificationCenter& center = NotificationCenter::shared();
-    center.observe(marbletabKeepOpenChanged, this, [this](const QVariantMap&) { refreshChrome(); });
-    center.observe(marbletabApplyOverlayHeight, this, [this](const QVariantMap&) { sizing_.applyOverlayHeight(); });
-    center.observe(marbletabFitContentHeight, this, [this](const QVariantMap& userInfo) {
-        const std::optional<double> height = NotificationCenter::value<double>(userInfo, NotificationKey::height);
-        if (!height)
-            return;
-        if (const auto minimum = NotificationCenter::value<double>(userInfo, NotificationKey::minimumHeight))
-            sizing_.state().lastMinimumContentHeight = *minimum;
-        sizing_.applyContentFit(*height);
-    });
 }
 
 void OverlayWindowController::installOutsideClickMonitor(std::function<bool()> isOnShellItem)
@@ -225,18 +210,22 @@ void OverlayWindowController::showOverlay()
     if (target && deps_.isSelf(*target))
         target.reset();
     overlayPasteSession_.open(target);
-    const QVariant name = target ? QVariant(target->name) : NotificationCenter::null();
-    const QIcon icon = target ? env_.appIcon(*target) : QIcon();
-    const QVariant iconValue = icon.isNull() ? NotificationCenter::null() : QVariant(icon);
+    OverlayShowing showing;
+    if (target) {
+        showing.frontmostApp = target->name;
+        if (const QIcon icon = env_.appIcon(*target); !icon.isNull())
+            showing.frontmostIcon = icon;
+    }
 
     // A caret found after the budget still counts while nothing of this showing is on screen.
     QPointer<OverlayWindowController> self(this);
-    const quint64 showing = ++showings_;
-    const QRectF anchor = deps_.anchorRect([self, showing](QRectF caret) {
-        if (self && self->showings_ == showing)
+    const quint64 number = ++showings_;
+    const QRectF anchor = deps_.anchorRect([self, number](QRectF caret) {
+        if (self && self->showings_ == number)
             self->moveToLateCaret(caret);
     });
     const OverlayPlacement::Placement placement = placeAt(anchor);
+    showing.reversed = placement.side == ResolvedSide::above;
 
     // Floating again whatever hid it before (a preview lowers it).
     panel.setLevel(FloatingPanel::kFloatingLevel);
@@ -245,10 +234,7 @@ void OverlayWindowController::showOverlay()
     qCInfo(lcOverlayWindow, "showOverlay: ordered front. origin=%s side=%s isVisible=%s level=%d",
            qUtf8Printable(describePoint(placement.origin)), qUtf8Printable(toString(placement.side)),
            yesNo(panel.isVisible()), panel.level());
-    NotificationCenter::shared().post(marbletabOverlayDidShow,
-                                      {{NotificationKey::reversed, placement.side == ResolvedSide::above},
-                                       {NotificationKey::frontmostApp, name},
-                                       {NotificationKey::frontmostIcon, iconValue}});
+    Q_EMIT overlayDidShow(showing);
 }
 
 OverlayPlacement::Placement OverlayWindowController::placeAt(const QRectF& anchor)
@@ -403,6 +389,22 @@ void OverlayWindowController::setOverlayModalPresented(bool presented, bool refi
 void OverlayWindowController::refitAfterHistorySheet()
 {
     sizing_.refitAfterHistorySheet();
+}
+
+void OverlayWindowController::fitContentHeight(const OverlayContentHeights::Fit& fit)
+{
+    sizing_.state().lastMinimumContentHeight = fit.minimumHeight;
+    sizing_.applyContentFit(fit.height);
+}
+
+void OverlayWindowController::keepOpenDidChange()
+{
+    refreshChrome();
+}
+
+void OverlayWindowController::applyOverlayHeight()
+{
+    sizing_.applyOverlayHeight();
 }
 
 // --- Chrome ----------------------------------------------------------------------------------------

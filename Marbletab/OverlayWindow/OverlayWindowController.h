@@ -10,8 +10,8 @@
 #include "Marbletab/OverlayWindow/QuickLookController.h"
 #include "Marbletab/Services/OverlayPasteSession.h"
 #include "Marbletab/Views/Overlay/OverlayController.h"
+#include "Marbletab/Views/Overlay/OverlayWindowPort.h"
 
-#include <QObject>
 #include <QPointer>
 
 #include <memory>
@@ -25,7 +25,7 @@
 // hides the panel and ends the session, so a paste still on its way is dropped. It also owns the
 // paste-queue panel and the preview window, and closes on outside clicks, focus loss and desktop
 // switches unless keep-open is on.
-class OverlayWindowController : public QObject, public OverlayController {
+class OverlayWindowController : public OverlayWindowPort, public OverlayController {
     Q_OBJECT
 public:
     using Session = OverlayPasteSession<platform::RunningApp>;
@@ -41,6 +41,7 @@ public:
     void observeWorkspace() override;
     void toggleOverlay() override;
     void closeOverlay() override;
+    void applyOverlayHeight() override;
 
     // --- The content's calls -------------------------------------------------------------------
     void performOverlayPaste(bool shouldPaste, std::function<void(AutoPasteService::Outcome)> completion) override;
@@ -50,6 +51,8 @@ public:
     void beginOverlayDrag(QWidget* source, const QMouseEvent& event) override;
     void setOverlayModalPresented(bool presented, bool refit) override;
     void refitAfterHistorySheet() override;
+    void fitContentHeight(const OverlayContentHeights::Fit& fit) override;
+    void keepOpenDidChange() override;
 
     // --- Workspace and chrome ------------------------------------------------------------------
     // The current desktop changed: close, so the next hot key opens fresh, unless keep-open is on.
@@ -89,7 +92,6 @@ private:
     void frontSheet();
     // A sheet or a window above the overlay closed while it is up: the keyboard comes back here.
     void takeKeyboardBack();
-    void observeNotifications();
 
     OverlayEnvironment env_;
     OverlayDependencies deps_;

@@ -6,8 +6,6 @@
 #include "Marbletab/OverlayWindow/OverlayEnvironment.h"
 #include "Marbletab/OverlayWindow/OverlayPlacement.h"
 #include "Marbletab/Services/PasteQueueManager.h"
-#include "Marbletab/Utilities/NotificationCenter.h"
-#include "Marbletab/Utilities/NotificationNames.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/PasteQueue/PasteQueueHUD.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
@@ -21,8 +19,6 @@ PasteQueuePanelController::PasteQueuePanelController(const OverlayEnvironment& e
                                                      OverlayDependencies& dependencies, Hooks hooks)
     : env_(environment), deps_(dependencies), hooks_(std::move(hooks))
 {
-    NotificationCenter::shared().observe(marbletabApplyPasteQueueSize, this,
-                                         [this](const QVariantMap&) { applyPasteQueueSize(); });
 }
 
 PasteQueuePanelController::~PasteQueuePanelController() = default;
@@ -38,8 +34,7 @@ void PasteQueuePanelController::setupPasteQueuePanel()
                             if (self)
                                 self->engagePasteQueueKeyboard();
                         }});
-    connect(hud, &PasteQueueHUD::marbletabApplyPasteQueueSize, this,
-            [] { NotificationCenter::shared().post(marbletabApplyPasteQueueSize); });
+    connect(hud, &PasteQueueHUD::marbletabApplyPasteQueueSize, this, &PasteQueuePanelController::applyPasteQueueSize);
     panel_->setContent(new ThemedContainer(*env_.themes, hud));
     panel_->resize(320, 80);
     connect(panel_.get(), &FloatingPanel::keyStatusChanged, this, [this](bool isKey) {

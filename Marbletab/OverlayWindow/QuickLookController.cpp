@@ -8,8 +8,6 @@
 #include "Marbletab/OverlayWindow/QuickLookPanel.h"
 #include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Services/TempFileWriter.h"
-#include "Marbletab/Utilities/NotificationCenter.h"
-#include "Marbletab/Utilities/NotificationNames.h"
 #include "Platform/Logging.h"
 #include "Platform/WindowSystem.h"
 
@@ -242,6 +240,6 @@ bool QuickLookController::handleKey(const QKeyEvent& event)
         return true;
     currentPreviewIndex_ = index;
     showItem(index);
-    NotificationCenter::shared().post(marbletabQuickLookDidChangeIndex, {{NotificationKey::index, index}});
+    Q_EMIT previewIndexChanged(index);
     return true;
 }

@@ -45,6 +45,10 @@ public:
     int currentPreviewIndex() const { return currentPreviewIndex_; }
     bool hasKeyMonitor() const { return quickLookKeyMonitor_ != nullptr; }
 
+Q_SIGNALS:
+    // The arrow keys moved the preview to another item: `index` into the previewed list.
+    void previewIndexChanged(int index);
+
 private:
     void present();
     // Sizes the window to what it shows, within the main screen.

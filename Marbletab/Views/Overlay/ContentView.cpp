@@ -1,17 +1,9 @@
 #include "Marbletab/Views/Overlay/ContentView.h"
 
-#include "Chordwell/ShortcutStore.h"
-#include "Lanternpage/Integration/LanternpageCommands.h"
 #include "Marbletab/Services/ClipboardManager.h"
-#include "Marbletab/Services/PasteFeedbackPresenter.h"
 #include "Marbletab/Services/PasteQueueManager.h"
-#include "Marbletab/Services/Statistics/AnalyticsManager.h"
-#include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Themes/SymbolImage.h"
 #include "Marbletab/Utilities/Calendar.h"
-#include "Marbletab/Utilities/NotificationCenter.h"
-#include "Marbletab/Utilities/NotificationNames.h"
-#include "Marbletab/Views/Common/DestructiveMenu.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Overlay/ActionBarView.h"
@@ -23,36 +15,30 @@
 #include "Marbletab/Views/Overlay/FooterView.h"
 #include "Marbletab/Views/Overlay/ItemContextMenu.h"
 #include "Marbletab/Views/Overlay/KeyboardNavigationModifier.h"
-#include "Marbletab/Views/Overlay/OverlayController.h"
 #include "Marbletab/Views/Overlay/OverlayDragRegion.h"
 #include "Marbletab/Views/Overlay/OverlayListModel.h"
+#include "Marbletab/Views/Overlay/OverlayCommitter.h"
 #include "Marbletab/Views/Overlay/OverlayListView.h"
+#include "Marbletab/Views/Overlay/OverlayMenus.h"
 #include "Marbletab/Views/Overlay/OverlayRoom.h"
 #include "Marbletab/Views/Overlay/OverlayRowBuilder.h"
+#include "Marbletab/Views/Overlay/OverlaySheets.h"
+#include "Marbletab/Views/Overlay/OverlayToast.h"
+#include "Marbletab/Views/Overlay/OverlayWindowPort.h"
 #include "Marbletab/Views/Overlay/PanelFloatingLayer.h"
 #include "Marbletab/Views/Overlay/PanelModalController.h"
-#include "Marbletab/Views/Overlay/PanelToastPill.h"
 #include "Marbletab/Views/Overlay/SurfaceSwitchView.h"
 #include "Marbletab/Views/Overlay/SurfaceSwitcherModel.h"
 #include "Marbletab/Views/Overlay/TagCompleterView.h"
-#include "Marbletab/Views/Sheets/AddTagSheet.h"
-#include "Marbletab/Views/Library/GroupManagementPresenter.h"
-#include "Marbletab/Views/Sheets/ClearHistoryPicker.h"
-#include "Marbletab/Views/Sheets/EditItemSheet.h"
-#include "Marbletab/Views/Sheets/SplitIntoQueuePopover.h"
 #include "Platform/Logging.h"
 #include "Platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDialog>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QStyleHints>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
@@ -63,12 +49,6 @@ namespace Modifier = chordwell::Modifier;
 TOVAN_LOGGING_CATEGORY(lcContentView, "ContentView")
 
 namespace {
-
-// A text writer's answer as a write's.
-ClipboardManager::WriteResult writtenOrRefused(bool written)
-{
-    return written ? ClipboardManager::WriteResult::written : ClipboardManager::WriteResult::refused;
-}
 
 QFrame* divider(QWidget* parent)
 {
@@ -99,45 +79,10 @@ QString saveToastMessage(bool saved, int count)
 
 } // namespace
 
-ContentView::Dependencies ContentView::Dependencies::live()
-{
-    // The application shell's entries (shortcut engine, windows, updates, restart, quit) are
-    // filled in by the shell that builds the overlay; until then they stay empty.
-    Dependencies d;
-    d.engineAction = [](const chordwell::KeyEventValue&) -> std::optional<TovanShortcutAction> { return std::nullopt; };
-    d.shortcut = [](TovanShortcutAction action) {
-        return chordwell::ShortcutActionTraits<TovanShortcutAction>::defaultShortcut(action);
-    };
-    d.presentFeedback = [](const QString& message, bool isFailure) {
-        PasteFeedbackPresenter::shared().show(message, isFailure);
-    };
-    d.isCommandHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
-    d.isPasteQueueActive = [] { return PasteQueueManager::shared().isActive(); };
-    d.recordPaste = [] { AnalyticsManager::shared().recordPaste(); };
-    d.applyAppearance = &AppearanceManager::apply;
-    return d;
-}
-
-qint64 ContentView::Dependencies::liveUptimeMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-int ContentView::Dependencies::liveDoubleClickInterval()
-{
-    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
-}
-
-bool ContentView::Dependencies::liveOptionHeld()
-{
-    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
-}
-
-ContentView::ContentView(OverlayController& overlay, ClipboardViewModel* viewModel, platform::UserDefaults& defaults,
+ContentView::ContentView(OverlayWindowPort& window, ClipboardViewModel* viewModel, platform::UserDefaults& defaults,
                          Dependencies dependencies, QWidget* parent)
     : QWidget(parent)
-    , overlay_(overlay)
+    , window_(window)
     , ownViewModel_(viewModel ? nullptr : [this] {
         // The delete notice names the undo shortcut as the user bound it.
         ClipboardViewModel::Dependencies live = ClipboardViewModel::Dependencies::live();
@@ -151,12 +96,14 @@ ContentView::ContentView(OverlayController& overlay, ClipboardViewModel* viewMod
     , d_(std::move(dependencies))
     , appearanceRaw_(settings_.appearanceRaw())
     , modal_(new PanelModalController(PanelModalController::Dependencies{
-                                          [&overlay](bool presented, bool refit) {
-                                              overlay.setOverlayModalPresented(presented, refit);
+                                          [&window](bool presented, bool refit) {
+                                              window.setOverlayModalPresented(presented, refit);
                                           },
                                           d_.isCommandHeld},
                                       this))
-    , toastTimer_(new QTimer(this))
+    , committer_(std::make_unique<OverlayCommitter>(*viewModel_, settings_, window,
+                                                    OverlayCommitter::Dependencies{d_.presentFeedback, d_.recordPaste},
+                                                    nullptr))
 {
     setMinimumSize(320, 120);
     auto* column = new QVBoxLayout(this);
@@ -188,11 +135,14 @@ ContentView::ContentView(OverlayController& overlay, ClipboardViewModel* viewMod
     // The strip and the completer follow the header; the completer follows the field's focus.
     header_->installEventFilter(this);
     searchField_->installEventFilter(this);
-    toastTimer_->setSingleShot(true);
-    connect(toastTimer_, &QTimer::timeout, this, [this] {
-        panelToast_.reset();
-        refreshToast();
-    });
+    toast_ = std::make_unique<OverlayToast>(*floating_, nullptr);
+    sheets_ = std::make_unique<OverlaySheets>(*this, *viewModel_, d_, window_, *toast_);
+    menus_ = std::make_unique<OverlayMenus>(
+        *this, *viewModel_, settings_, d_, window_, *sheets_, *committer_,
+        OverlayMenus::Commands{[this](const ItemPtr& item) { copyAndToast(item); },
+                               [this](const ItemList& items, bool saved) { applySaved(items, saved); },
+                               [this] { undoDelete(); }, [this](const ItemPtr& item) { modal_->openSplitCard(item); },
+                               [this](const QString& text, bool failed) { showNotice(text, failed); }});
 
     bindKeyboard();
     observe();
@@ -205,8 +155,8 @@ ContentView::ContentView(OverlayController& overlay, ClipboardViewModel* viewMod
 ContentView::~ContentView()
 {
     keyboard_->remove();
-    // Closed while this view can still hear the view model's flag go down.
-    delete snippetsSheet_.data();
+    // The snippets sheet closes while everything that hears the view model's flag go down lives.
+    sheets_.reset();
 }
 
 // --- Building -------------------------------------------------------------------------------------
@@ -219,7 +169,7 @@ void ContentView::buildHeader()
     layout->setSpacing(8);
     // The strip lies over the header's top margin, outside the layout.
     dragRegion_ = new OverlayDragRegion(
-        [this](QWidget* source, const QMouseEvent& press) { overlay_.beginOverlayDrag(source, press); }, header_);
+        [this](QWidget* source, const QMouseEvent& press) { window_.beginOverlayDrag(source, press); }, header_);
 
     surfaces_ = new SurfaceSwitchView(header_);
     layout->addWidget(surfaces_);
@@ -287,9 +237,9 @@ void ContentView::buildFooter()
     footer_ = new FooterView(this);
     actionBar_ = new ActionBarView;
     footer_->setActionBar(actionBar_);
-    connect(footer_, &FooterView::chromeMenuRequested, this, &ContentView::showChromeMenu);
+    connect(footer_, &FooterView::chromeMenuRequested, this, [this](const QPoint& at) { menus_->showMoreMenu(at); });
     connect(footer_, &FooterView::countHoverChanged, this, &ContentView::setCountCardShown);
-    connect(actionBar_, &ActionBarView::moreRequested, this, &ContentView::showChromeMenu);
+    connect(actionBar_, &ActionBarView::moreRequested, this, [this](const QPoint& at) { menus_->showMoreMenu(at); });
     connect(actionBar_, &ActionBarView::triggered, this, [this](ActionBarModel::Control control) {
         using C = ActionBarModel::Control;
         switch (control) {
@@ -313,7 +263,7 @@ void ContentView::bindKeyboard()
     c.onEnd = [this] { jumpSelection(false); };
     c.onEnter = [this](Flags flags) { handleOverlayEnter(flags); };
     c.onSlash = [this] { revealSearch(); };
-    c.onEscape = [this] { overlay_.closeOverlay(); };
+    c.onEscape = [this] { window_.closeOverlay(); };
     c.onSpace = [this] {
         const OverlaySelection::Rows rows = displayRows();
         if (rows.count() == 0)
@@ -322,14 +272,14 @@ void ContentView::bindKeyboard()
         items.reserve(rows.count());
         for (int i = 0; i < rows.count(); ++i)
             items.push_back(rows.at(i));
-        overlay_.showQuickLook(selection_.selectedIndex, items);
+        window_.showQuickLook(selection_.selectedIndex, items);
     };
     c.onSelectFilter = [this](OverlayFilter filter) { selectFilter(filter); };
     c.onDelete = [this] { deleteSelectedItems(); };
     c.onUndo = [this] { undoDelete(); };
     c.onSettings = [this] { callIfSet(d_.openSettings); };
     c.onHelp = [this] { callIfSet(d_.openHelp); };
-    c.onAddTag = [this] { openAddTagSheet(selectedItem()); };
+    c.onAddTag = [this] { sheets_->openAddTagSheet(selectedItem()); };
     c.onAddToQueue = [this] { addToQueue(); };
     c.onToggleSaved = [this] {
         const ItemList targets = actionTargets();
@@ -365,18 +315,14 @@ void ContentView::bindKeyboard()
 
 void ContentView::observe()
 {
-    NotificationCenter& center = NotificationCenter::shared();
-    center.observe(marbletabOverlayDidShow, this, [this](const QVariantMap& info) { handleOverlayDidShow(info); });
-    center.observe(marbletabQuickLookDidChangeIndex, this, [this](const QVariantMap& info) {
-        bool ok = false;
-        const int index = info.value(NotificationKey::index).toInt(&ok);
-        if (!ok || !displayRows().contains(index))
+    connect(&window_, &OverlayWindowPort::overlayDidShow, this, &ContentView::handleOverlayDidShow);
+    connect(&window_, &OverlayWindowPort::previewDidMove, this, [this](int index) {
+        if (!displayRows().contains(index))
             return;
         selection_.selectedIndex = index;
         selectionDidMove(index);
     });
-    center.observe(marbletabOverlayResizeBegan, this, [this](const QVariantMap&) { list_->setLiveResizing(true); });
-    center.observe(marbletabOverlayResizeEnded, this, [this](const QVariantMap&) { list_->setLiveResizing(false); });
+    connect(&window_, &OverlayWindowPort::liveResizeChanged, list_, &OverlayListView::setLiveResizing);
 
     connect(viewModel_, &ClipboardViewModel::filteredItemsChanged, this, &ContentView::filteredItemsDidChange);
     connect(viewModel_, &ClipboardViewModel::privacyModeChanged, this, [this] { refreshFooter(); });
@@ -387,21 +333,8 @@ void ContentView::observe()
     connect(viewModel_, &ClipboardViewModel::smartListsChanged, this, [this] { refreshChrome(); });
     connect(viewModel_, &ClipboardViewModel::activeFilterChanged, this, [this] { refreshChrome(); });
     connect(viewModel_, &ClipboardViewModel::sortModeChanged, this, [this] { refreshFooter(); });
-    connect(viewModel_, &ClipboardViewModel::editingItemChanged, this, [this] {
-        const ItemPtr item = viewModel_->editingItem();
-        if (!item)
-            return;
-        EditItemSheet::Dependencies d = EditItemSheet::Dependencies::live();
-        d.applyFilters = [this] { viewModel_->applyFilters(); };
-        EditItemSheet* sheet = EditItemSheet::present(item, window(), std::move(d));
-        connect(sheet, &QObject::destroyed, this, [this] { viewModel_->setEditingItem(nullptr); });
-    });
-    floating_->setSplitCardFactory([this](const ItemPtr& item, std::function<void()> dismiss) -> QWidget* {
-        SplitIntoQueuePopover::Dependencies d = SplitIntoQueuePopover::Dependencies::live();
-        d.closeOverlay = [this] { overlay_.closeOverlay(); };
-        auto* card = new SplitIntoQueuePopover(item, std::move(d));
-        connect(card, &SplitIntoQueuePopover::dismissed, this, [dismiss] { dismiss(); });
-        return card;
+    floating_->setSplitCardFactory([this](const ItemPtr& item, std::function<void()> dismiss) {
+        return sheets_->makeSplitCard(item, std::move(dismiss));
     });
     connect(floating_, &PanelFloatingLayer::groupChosen, this, [this](const std::shared_ptr<ClipboardCollection>& group) {
         viewModel_->setReservoir(group);
@@ -411,24 +344,10 @@ void ContentView::observe()
         viewModel_->setSmartList(list);
         modal_->commitListsPicker();
     });
-    connect(floating_, &PanelFloatingLayer::groupManagementRequested, this, [this] { presentGroupManagement({}); });
-    connect(floating_, &PanelFloatingLayer::smartListManagementRequested, this,
-            &ContentView::presentSmartListManagement);
-    connect(viewModel_, &ClipboardViewModel::showSnippetsChanged, this, [this] {
-        if (!viewModel_->showSnippets()) {
-            if (snippetsSheet_)
-                snippetsSheet_->close();
-            return;
-        }
-        if (snippetsSheet_ || !d_.presentSnippets)
-            return;
-        snippetsSheet_ = d_.presentSnippets(window());
-        if (!snippetsSheet_) {
-            viewModel_->setShowSnippets(false);
-            return;
-        }
-        connect(snippetsSheet_, &QObject::destroyed, this, [this] { viewModel_->setShowSnippets(false); });
-    });
+    connect(floating_, &PanelFloatingLayer::groupManagementRequested, this,
+            [this] { sheets_->presentGroupManagement({}); });
+    connect(floating_, &PanelFloatingLayer::smartListManagementRequested, sheets_.get(),
+            &OverlaySheets::presentSmartListManagement);
     connect(modal_, &PanelModalController::closed, this, [this](bool armed) {
         badgesArmed_ = armed;
         refreshRowContext();
@@ -504,22 +423,17 @@ bool ContentView::panelModalIsOpen() const
 
 // --- Showing --------------------------------------------------------------------------------------
 
-void ContentView::handleOverlayDidShow(const QVariantMap& info)
+void ContentView::handleOverlayDidShow(const OverlayShowing& showing)
 {
-    ++showing_;
-    if (!window()->findChild<QDialog*>() && ClearHistoryPicker::takeMigrationPrompt(settings_.defaults()))
-        QTimer::singleShot(0, this, [this] { presentClearHistory(true); });
+    committer_->beginShowing();
+    sheets_->overlayDidShow(settings_.defaults());
     modal_->dismiss();
 
     // The resets below run the filters once, and not at all when the list they would produce is
     // the one already shown (the overlay reopened on an unchanged History).
     {
         const ClipboardViewModel::UpdateBatch batch(*viewModel_);
-        const QVariant app = info.value(NotificationKey::frontmostApp);
-        const QVariant icon = info.value(NotificationKey::frontmostIcon);
-        viewModel_->captureFrontmostContext(
-            app.typeId() == QMetaType::QString ? std::optional<QString>(app.toString()) : std::nullopt,
-            icon.typeId() == QMetaType::QIcon ? std::optional<QIcon>(icon.value<QIcon>()) : std::nullopt);
+        viewModel_->captureFrontmostContext(showing.frontmostApp, showing.frontmostIcon);
 
         using Kind = ClipboardViewModel::PersistedSurfaceKind;
         const ClipboardViewModel::PersistedSurface stored = viewModel_->persistedSurface();
@@ -541,8 +455,7 @@ void ContentView::handleOverlayDidShow(const QVariantMap& info)
             viewModel_->setActiveFilter(OverlayFilter::all);
         viewModel_->setSortMode(SortMode::recency);
 
-        overlayReversed_ = info.value(NotificationKey::reversed).typeId() == QMetaType::Bool &&
-                           info.value(NotificationKey::reversed).toBool();
+        overlayReversed_ = showing.reversed;
         selection_.clearMultiSelection();
         searchTransientlyRevealed_ = false;
         filterTransientlyRevealed_ = false;
@@ -640,7 +553,7 @@ void ContentView::placeFloatingChildren()
 void ContentView::contextMenuEvent(QContextMenuEvent* event)
 {
     if (header_->geometry().contains(event->pos()))
-        showChromeMenu(event->globalPos());
+        menus_->showMoreMenu(event->globalPos());
 }
 
 // --- Refreshing -----------------------------------------------------------------------------------
@@ -746,23 +659,13 @@ void ContentView::refreshFooter()
     in.singleClickToPaste = settings_.singleClickToPaste();
     in.sortMode = viewModel_->sortMode();
     in.isPrivacyMode = viewModel_->isPrivacyMode();
+    const auto shortcutText = [this](TovanShortcutAction action) { return d_.shortcut(action).resolvedDisplayName(); };
     in.keepOpenShortcut = shortcutText(TovanShortcutAction::toggleKeepOpen);
     in.clickPasteShortcut = shortcutText(TovanShortcutAction::toggleClickPaste);
     in.snippetsShortcut = shortcutText(TovanShortcutAction::toggleSnippets);
     in.canShowSnippets = bool(d_.presentSnippets);
     in.canOpenSettings = bool(d_.openSettings);
     actionBar_->setModel(ActionBarModel::make(in));
-}
-
-void ContentView::refreshToast()
-{
-    delete toastWidget_;
-    if (panelToast_) {
-        toastWidget_ = new PanelToastPill(*panelToast_);
-        floating_->setToast(toastWidget_);
-    } else {
-        floating_->setToast(nullptr);
-    }
 }
 
 void ContentView::filteredItemsDidChange()
@@ -851,7 +754,7 @@ void ContentView::deleteSelectedItems()
 {
     ItemList targets;
     if (!selection_.multiSelection.isEmpty())
-        targets = selectionItems(viewModel_->filteredItems());
+        targets = selection_.selectedItems(viewModel_->filteredItems());
     else if (ItemPtr item = selectedItem())
         targets.push_back(item);
     if (targets.empty())
@@ -941,8 +844,8 @@ void ContentView::handleFooterToggle(FooterToggle toggle)
             viewModel_->setShowSnippets(!viewModel_->showSnippets());
         break;
     case FooterToggle::pasteQueue:
-        overlay_.showPasteQueueHUD();
-        overlay_.engagePasteQueueKeyboard();
+        window_.showPasteQueueHUD();
+        window_.engagePasteQueueKeyboard();
         break;
     }
 }
@@ -950,7 +853,7 @@ void ContentView::handleFooterToggle(FooterToggle toggle)
 void ContentView::toggleKeepOpen()
 {
     settings_.setKeepOverlayOpen(!settings_.keepOverlayOpen());
-    NotificationCenter::shared().post(marbletabKeepOpenChanged);
+    window_.keepOpenDidChange();
 }
 
 void ContentView::toggleSingleClick()
@@ -991,131 +894,23 @@ void ContentView::setBadgesArmed(bool held)
 
 // --- Commits --------------------------------------------------------------------------------------
 
-ContentView::ItemList ContentView::selectionItems(const ItemList& from) const
-{
-    ItemList result;
-    QSet<QUuid> taken;
-    for (const ItemPtr& item : from) {
-        const QUuid id = item->id();
-        if (selection_.multiSelection.contains(id) && !taken.contains(id)) {
-            taken.insert(id);
-            result.push_back(item);
-        }
-    }
-    return result;
-}
-
 ContentView::ItemList ContentView::actionTargets() const
 {
     if (!selection_.multiSelection.isEmpty())
-        return selectionItems(viewModel_->filteredItems());
+        return selection_.selectedItems(viewModel_->filteredItems());
     if (ItemPtr item = selectedItem())
         return {item};
     return {};
 }
 
-void ContentView::writeItem(const ItemPtr& item, std::function<void(ClipboardManager::WriteResult)> done)
-{
-    QPointer<ContentView> self(this);
-    const quint64 showing = showing_;
-    viewModel_->clipboardManager().write(item, [self, showing, item, done = std::move(done)](ClipboardManager::WriteResult result) {
-        if (!self || self->showing_ != showing || result == ClipboardManager::WriteResult::superseded)
-            return;
-        if (result == ClipboardManager::WriteResult::written)
-            self->viewModel_->clipboardManager().recordUse({item});
-        done(result);
-    });
-}
-
-PastePreparation ContentView::singlePreparation(const ItemPtr& item, ClipboardManager::WriteResult written,
-                                                bool shouldPaste) const
-{
-    if (written == ClipboardManager::WriteResult::written)
-        return {1, 1, shouldPaste, std::nullopt};
-    return {0, 1, shouldPaste, ClipboardViewModel::unwritableItemDetail(*item, written)};
-}
-
 void ContentView::handleOverlayEnter(Flags flags)
 {
-    const bool option = flags & Modifier::option;
-    const bool shift = flags & Modifier::shift;
-    if (selection_.multiSelection.size() >= 2) {
-        const ItemList items = selectionItems(viewModel_->filteredItems());
-        if (items.size() < 2)
-            return;
-        ItemPtr anchor;
-        for (const ItemPtr& item : items)
-            if (selection_.anchor && item->id() == *selection_.anchor) {
-                anchor = item;
-                break;
-            }
-        QPointer<ContentView> self(this);
-        const quint64 showing = showing_;
-        viewModel_->commitBatch(
-            items, anchor, option,
-            shift ? ClipboardViewModel::BatchPasteOrder::reversed : ClipboardViewModel::BatchPasteOrder::chronological,
-            [self, showing](PastePreparation preparation) {
-                if (!self || self->showing_ != showing)
-                    return;
-                preparation.shouldPaste = preparation.shouldPaste && self->settings_.autoPasteOnEnter();
-                self->completeOverlayCommit(preparation);
-            });
-        return;
-    }
-    ItemPtr item;
-    if (selection_.multiSelection.size() == 1) {
-        const QUuid id = *selection_.multiSelection.cbegin();
-        for (const ItemPtr& candidate : viewModel_->filteredItems())
-            if (candidate->id() == id) {
-                item = candidate;
-                break;
-            }
-    } else {
-        item = selectedItem();
-    }
-    if (!item)
-        return;
-    const bool plainText = option && shift && ClipboardViewModel::isTextLike(*item);
-    const bool shouldPaste = settings_.autoPasteOnEnter() && (!option || plainText);
-    if (plainText) {
-        completeOverlayCommit(singlePreparation(item, writtenOrRefused(viewModel_->writePlainText(item)), shouldPaste));
-        return;
-    }
-    writeItem(item, [this, item, shouldPaste](ClipboardManager::WriteResult written) {
-        completeOverlayCommit(singlePreparation(item, written, shouldPaste));
-    });
+    committer_->commitSelection(selection_, selectedItem(), flags);
 }
 
 void ContentView::commitSingleItem(const ItemPtr& item)
 {
-    const bool shouldPaste = settings_.autoPasteOnEnter();
-    writeItem(item, [this, item, shouldPaste](ClipboardManager::WriteResult written) {
-        completeOverlayCommit(singlePreparation(item, written, shouldPaste));
-    });
-}
-
-void ContentView::completeOverlayCommit(const PastePreparation& preparation)
-{
-    using Outcome = AutoPasteService::Outcome;
-    if (preparation.preparedCount <= 0) {
-        if (!settings_.keepOverlayOpen())
-            overlay_.closeOverlay();
-        if (const std::optional<QString> text =
-                ClipboardViewModel::pasteOutcomeMessage(Outcome::noWritableContent(), preparation))
-            d_.presentFeedback(*text, true);
-        return;
-    }
-    auto present = d_.presentFeedback;
-    auto recordPaste = d_.recordPaste;
-    overlay_.performOverlayPaste(preparation.shouldPaste, [present, recordPaste, preparation](Outcome outcome) {
-        if (outcome.kind == Outcome::Kind::posted && recordPaste)
-            recordPaste();
-        const std::optional<QString> text = ClipboardViewModel::pasteOutcomeMessage(outcome, preparation);
-        if (!text)
-            return;
-        const bool failure = outcome.kind == Outcome::Kind::refused || outcome.kind == Outcome::Kind::noWritableContent;
-        present(*text, failure);
-    });
+    committer_->commitItem(item);
 }
 
 // --- Mouse ----------------------------------------------------------------------------------------
@@ -1142,24 +937,7 @@ void ContentView::handleRowTap(int globalIndex, const ItemPtr& item, Qt::Keyboar
     else if (plain)
         // After the click has been handled, as a copy made while the press is delivered could
         // race the row's repaint.
-        QTimer::singleShot(0, this, [this, item] { quietCopy(item); });
-}
-
-void ContentView::quietCopy(const ItemPtr& item)
-{
-    // Only the use of a commit is recorded: the write itself, not writeItem().
-    QPointer<ContentView> self(this);
-    viewModel_->clipboardManager().write(item, [self, item](ClipboardManager::WriteResult result) {
-        if (self && ClipboardManager::isRefusal(result))
-            self->reportUnwritten(item, result);
-    });
-}
-
-void ContentView::reportUnwritten(const ItemPtr& item, ClipboardManager::WriteResult refusal)
-{
-    if (const std::optional<QString> text = ClipboardViewModel::pasteOutcomeMessage(
-            AutoPasteService::Outcome::noWritableContent(), singlePreparation(item, refusal, false)))
-        d_.presentFeedback(*text, true);
+        QTimer::singleShot(0, this, [this, item] { committer_->quietCopy(item); });
 }
 
 // --- Row context menu -----------------------------------------------------------------------------
@@ -1175,38 +953,7 @@ void ContentView::selectForContextMenu(int globalIndex, const ItemPtr& item)
 
 ItemContextMenu* ContentView::itemContextMenu(const ItemPtr& item)
 {
-    const ItemList targets = ItemContextMenuModel::contextTargets(item, selection_.multiSelection,
-                                                                  viewModel_->filteredItems());
-    ItemContextMenuModel::Inputs inputs =
-        ItemContextMenuModel::Inputs::from(*item, int(targets.size()), *viewModel_,
-                                           viewModel_->clipboardManager().canUndoDelete(), d_.shortcut);
-    inputs.canManageGroups = bool(d_.showGroupManagement);
-    inputs.canEditPresets = bool(d_.openPresetSettings);
-
-    ItemContextMenu::Actions a = ItemContextMenu::Actions::forViewModel(*viewModel_, PasteQueueManager::shared());
-    a.copyAndToast = [this](const ItemPtr& target) { copyAndToast(target); };
-    a.applySaved = [this](const ItemList& items, bool saved) { applySaved(items, saved); };
-    a.singlePreparation = [this](const ItemPtr& target, bool copied, bool shouldPaste) {
-        return singlePreparation(target, writtenOrRefused(copied), shouldPaste);
-    };
-    a.completeOverlayCommit = [this](const PastePreparation& preparation) { completeOverlayCommit(preparation); };
-    a.openPresetSettings = d_.openPresetSettings;
-    if (d_.showGroupManagement)
-        a.presentGroupManagement = [this](const ItemList& items) { presentGroupManagement(items); };
-    a.openSplitCard = [this](const ItemPtr& target) { modal_->openSplitCard(target); };
-    a.openAddTagSheet = [this](const ItemPtr& target) { openAddTagSheet(target); };
-    a.undoDelete = [this] { undoDelete(); };
-    a.autoPasteOnEnter = [this] { return settings_.autoPasteOnEnter(); };
-    a.optionHeld = d_.isOptionHeld;
-
-    auto* menu = new ItemContextMenu(ItemContextMenuModel::build(inputs), item, targets, std::move(a), this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    return menu;
-}
-
-QStringList ContentView::addTagCandidates(const ItemPtr& item) const
-{
-    return ItemContextMenuModel::addTagCandidates(viewModel_->tagsByFrequency(), item->tags());
+    return menus_->itemContextMenu(item, selection_);
 }
 
 void ContentView::applySaved(const ItemList& items, bool saved)
@@ -1276,31 +1023,15 @@ void ContentView::dismissCompleter()
     refreshCompleter();
 }
 
-void ContentView::openAddTagSheet(const ItemPtr& item)
-{
-    if (!item || !ItemContextMenuModel::isInStore(*item))
-        return;
-    delete addTagSheet_;
-    AddTagSheet::Dependencies d;
-    d.allTags = [this] { return viewModel_->allTags(); };
-    d.addTag = [this](const ItemPtr& target, const QString& tag) { viewModel_->addTag(target, tag); };
-    addTagSheet_ = AddTagSheet::present(item, std::move(d), window());
-}
-
-AddTagSheet* ContentView::addTagSheet() const
-{
-    return addTagSheet_;
-}
-
 // --- Toasts ---------------------------------------------------------------------------------------
 
 void ContentView::copyAndToast(const ItemPtr& item)
 {
-    writeItem(item, [this, item](ClipboardManager::WriteResult written) {
+    committer_->write(item, [this, item](ClipboardManager::WriteResult written) {
         if (written == ClipboardManager::WriteResult::written)
             showPanelToast(QStringLiteral("Copied to clipboard"));
         else
-            reportUnwritten(item, written);
+            committer_->reportUnwritten(item, written);
     });
 }
 
@@ -1322,16 +1053,14 @@ void ContentView::setCountCardShown(bool shown)
     floating_->setCountCardShown(shown);
 }
 
-int ContentView::toastMilliseconds(const QString& text)
+const std::optional<QString>& ContentView::panelToast() const
 {
-    return std::max(kToastMilliseconds, int(text.size()) * kToastMillisecondsPerCharacter);
+    return toast_->text();
 }
 
 void ContentView::showPanelToast(const QString& text)
 {
-    panelToast_ = text;
-    refreshToast();
-    toastTimer_->start(toastMilliseconds(text));
+    toast_->show(text);
 }
 
 // --- Height ---------------------------------------------------------------------------------------
@@ -1351,140 +1080,5 @@ void ContentView::postContentFitHeight()
     if (!fit || fit == lastFit_)
         return;
     lastFit_ = fit;
-    NotificationCenter::shared().post(marbletabFitContentHeight, {{NotificationKey::height, fit->height},
-                                                                  {NotificationKey::minimumHeight, fit->minimumHeight}});
-}
-
-// --- Menu -----------------------------------------------------------------------------------------
-
-MoreMenuModel ContentView::moreMenu() const
-{
-    MoreMenuModel::Inputs in;
-    in.singleClickToPaste = settings_.singleClickToPaste();
-    in.allowQuit = settings_.allowQuit();
-    in.isPasteQueueActive = d_.isPasteQueueActive();
-    in.shortcutText = [this](TovanShortcutAction action) { return shortcutText(action); };
-    in.helpShortcut = lanternpage::LanternpageCommands::shortcut().toString(QKeySequence::NativeText);
-    MoreMenuModel model = MoreMenuModel::make(in);
-    for (MoreMenuModel::Entry& entry : model.entries)
-        entry.enabled = entry.enabled && canPerform(entry.command);
-    return model;
-}
-
-bool ContentView::canPerform(MoreMenuModel::Command command) const
-{
-    using C = MoreMenuModel::Command;
-    switch (command) {
-    case C::help: return bool(d_.openHelp);
-    case C::settings: return bool(d_.openSettings);
-    case C::welcome: return bool(d_.showWelcome);
-    case C::checkForUpdates: return bool(d_.checkForUpdates);
-    case C::analytics: return bool(d_.showAnalytics);
-    case C::restart: return bool(d_.restart);
-    case C::quit: return bool(d_.quit);
-    case C::none:
-    case C::toggleSingleClick:
-    case C::pasteQueue:
-    case C::exportHistory:
-    case C::clearHistory: return true;
-    }
-    return true;
-}
-
-QString ContentView::shortcutText(TovanShortcutAction action) const
-{
-    return d_.shortcut(action).resolvedDisplayName();
-}
-
-void ContentView::perform(const MoreMenuModel::Entry& entry)
-{
-    using C = MoreMenuModel::Command;
-    switch (entry.command) {
-    case C::none: break;
-    case C::toggleSingleClick: toggleSingleClick(); break;
-    case C::pasteQueue: overlay_.showPasteQueueHUD(); break;
-    case C::help: callIfSet(d_.openHelp); break;
-    case C::settings: callIfSet(d_.openSettings); break;
-    case C::welcome: callIfSet(d_.showWelcome); break;
-    case C::checkForUpdates: callIfSet(d_.checkForUpdates, window()); break;
-    case C::exportHistory:
-        if (entry.format) {
-            const ClipboardViewModel::ExportNotice notice = viewModel_->exportHistory(*entry.format, false, false);
-            showNotice(notice.text, notice.failed);
-        }
-        break;
-    case C::analytics: callIfSet(d_.showAnalytics); break;
-    case C::clearHistory: presentClearHistory(false); break;
-    case C::restart: callIfSet(d_.restart); break;
-    case C::quit: callIfSet(d_.quit); break;
-    }
-}
-
-void ContentView::addEntries(QMenu* menu, const std::vector<MoreMenuModel::Entry>& entries)
-{
-    menu->setToolTipsVisible(true);
-    for (const MoreMenuModel::Entry& entry : entries) {
-        if (entry.isSeparator) {
-            menu->addSeparator();
-            continue;
-        }
-        if (!entry.submenu.empty()) {
-            addEntries(menu->addMenu(entry.title), entry.submenu);
-            continue;
-        }
-        QAction* action = menu->addAction(entry.title, this, [this, entry] { perform(entry); });
-        action->setEnabled(entry.enabled);
-        if (entry.destructive)
-            DestructiveMenu::markDestructive(action);
-        action->setToolTip(entry.toolTip);
-        if (entry.checked) {
-            action->setCheckable(true);
-            action->setChecked(*entry.checked);
-        }
-        if (!entry.shortcut.isEmpty())
-            action->setText(entry.title + u'\t' + entry.shortcut);
-    }
-}
-
-void ContentView::showChromeMenu(const QPoint& globalPos)
-{
-    auto* menu = new DestructiveMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    addEntries(menu, moreMenu().entries);
-    menu->popup(globalPos);
-}
-
-// --- Sheets ---------------------------------------------------------------------------------------
-
-void ContentView::presentClearHistory(bool migration)
-{
-    ClearHistoryPicker::Dependencies d = ClearHistoryPicker::Dependencies::live();
-    d.showToast = [this](const QString& text) { showPanelToast(text); };
-    d.refitOverlay = [this] { overlay_.refitAfterHistorySheet(); };
-    d.unpinnedItems = [this] {
-        ItemList unpinned;
-        for (const ItemPtr& item : viewModel_->items())
-            if (!item->isPinned())
-                unpinned.push_back(item);
-        return unpinned;
-    };
-    d.missingFileItemIDs = [this](std::function<void(QList<QUuid>)> completion) {
-        viewModel_->clipboardManager().missingFileItemIDs(std::move(completion));
-    };
-    d.clearHistory = [this](const QSet<QUuid>& ids) { return viewModel_->clearHistory(ids); };
-    ClearHistoryPicker::present(window(), migration, std::move(d));
-}
-
-void ContentView::presentGroupManagement(const ItemList& adding)
-{
-    if (!d_.showGroupManagement)
-        return;
-    GroupManagementPresenter(GroupManagementPresenter::Dependencies::forViewModel(*viewModel_, d_.showGroupManagement))
-        .present(adding);
-}
-
-void ContentView::presentSmartListManagement()
-{
-    if (d_.presentSmartListManagement)
-        d_.presentSmartListManagement(window());
+    window_.fitContentHeight(*fit);
 }

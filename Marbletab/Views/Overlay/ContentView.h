@@ -4,6 +4,7 @@
 #include "Chordwell/KeyEventValue.h"
 #include "Marbletab/Models/TovanShortcutAction.h"
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
+#include "Marbletab/Views/Overlay/ContentViewDependencies.h"
 #include "Marbletab/Views/Overlay/FooterToggle.h"
 #include "Marbletab/Views/Overlay/MoreMenuModel.h"
 #include "Marbletab/Views/Overlay/OverlayContentHeights.h"
@@ -21,14 +22,18 @@
 #include <optional>
 
 class ActionBarView;
-class AddTagSheet;
 class ItemContextMenu;
 class OverlayDragRegion;
 class TagCompleterView;
 class EmptyStateView;
 class FooterView;
 class KeyboardNavigationModifier;
-class OverlayController;
+class OverlayCommitter;
+class OverlayMenus;
+class OverlaySheets;
+class OverlayToast;
+class OverlayWindowPort;
+struct OverlayShowing;
 class OverlayListModel;
 class PanelFloatingLayer;
 class PanelModalController;
@@ -42,73 +47,20 @@ class FilterSegment;
 // The overlay's root view: header (surfaces, search, type filters), the list or its empty state,
 // and the footer with the action bar, with the floating layer over them. It holds the overlay's
 // view state (selection, query, transient reveals, badges) for the life of the process, resets it
-// each time the overlay is shown, binds the keyboard to its commands and sends every commit
-// through one path to the overlay window, which hides itself and pastes.
+// each time the overlay is shown and binds the keyboard to its commands. Its collaborators do the
+// rest: the commit path (OverlayCommitter), the menus, the sheets and the toast; what it asks of
+// its window goes through OverlayWindowPort.
 class ContentView : public QWidget {
     Q_OBJECT
 public:
     using ItemPtr = ClipboardViewModel::ItemPtr;
     using ItemList = ClipboardViewModel::ItemList;
     using Flags = chordwell::ModifierFlags;
-    using EngineAction = std::function<std::optional<TovanShortcutAction>(const chordwell::KeyEventValue&)>;
 
-    struct Dependencies {
-        // The overlay's rebindable shortcuts; the shell supplies its engine (live: none).
-        EngineAction engineAction;
-        // An overlay action's shortcut as bound now; the shell supplies its store (live: the
-        // default).
-        std::function<chordwell::CustomKeyboardShortcut(TovanShortcutAction)> shortcut;
-        // The paste-feedback toast.
-        std::function<void(const QString& message, bool isFailure)> presentFeedback;
-        // Whether Ctrl is held right now.
-        std::function<bool()> isCommandHeld;
-        // The entries below open windows and act for the application shell. An empty entry
-        // is one whose window is not built (or not reachable from here): every control bound
-        // to it is shown disabled, and its shortcut does nothing. Live: all empty; the shell
-        // fills in what it has (ContentViewWiring).
-        // The settings window and the help window.
-        std::function<void()> openSettings;
-        // The settings window at the format presets ("Edit Presets…"); live: nothing yet.
-        std::function<void()> openPresetSettings;
-        std::function<void()> openHelp;
-        // The library's sheets over the overlay, each returning the sheet it opened (which deletes
-        // itself when closed): snippets, and the smart-list manager.
-        std::function<QWidget*(QWidget* parent)> presentSnippets;
-        std::function<QWidget*(QWidget* parent)> presentSmartListManagement;
-        // The More menu's application entries: the welcome window, the update check (its
-        // message over `window`), the statistics window, restarting and quitting through their
-        // guards.
-        std::function<void()> showWelcome;
-        std::function<void(QWidget* window)> checkForUpdates;
-        std::function<void()> showAnalytics;
-        std::function<void()> restart;
-        std::function<void()> quit;
-        // The group management window, told how many items wait for the next group created there
-        // and whom to tell its id (see GroupManagementPresenter).
-        std::function<void(int pendingAddCount, std::function<void(const QUuid&)> onGroupCreated)> showGroupManagement;
-        // Usage statistics: counts an overlay commit that posted its paste.
-        std::function<void()> recordPaste;
-        // Whether a paste queue is open (the More menu then offers its panel).
-        std::function<bool()> isPasteQueueActive;
-        // Applies a changed "appearanceMode" to the application.
-        std::function<void()> applyAppearance;
-        // What the rows are drawn from; live by default.
-        OverlayListView::RowServices rowServices;
-        // A monotonic clock and the desktop's double-click interval, in milliseconds.
-        std::function<qint64()> uptimeMs = &liveUptimeMs;
-        std::function<int()> doubleClickInterval = &liveDoubleClickInterval;
-        // Whether Alt is held right now.
-        std::function<bool()> isOptionHeld = &liveOptionHeld;
-
-        static qint64 liveUptimeMs();
-        static int liveDoubleClickInterval();
-        static bool liveOptionHeld();
-
-        static Dependencies live();
-    };
+    using Dependencies = ContentViewDependencies;
 
     // With no view model the view makes its own over the live services.
-    ContentView(OverlayController& overlay, ClipboardViewModel* viewModel, platform::UserDefaults& defaults,
+    ContentView(OverlayWindowPort& window, ClipboardViewModel* viewModel, platform::UserDefaults& defaults,
                 Dependencies dependencies = Dependencies::live(), QWidget* parent = nullptr);
     ~ContentView() override;
 
@@ -127,11 +79,11 @@ public:
     bool isToolbarVisible() const;
     bool panelModalIsOpen() const;
     bool badgesArmed() const { return badgesArmed_; }
-    const std::optional<QString>& panelToast() const { return panelToast_; }
+    const std::optional<QString>& panelToast() const;
 
     // --- Showing ----------------------------------------------------------------------------
-    // The reset of every showing (the overlay posts its did-show notification).
-    void handleOverlayDidShow(const QVariantMap& userInfo);
+    // The reset of every showing (the window's did-show news).
+    void handleOverlayDidShow(const OverlayShowing& showing);
     // Every change of the query: searches, and brings a dismissed tag completer back.
     void applySearchQuery(const QString& query);
 
@@ -156,13 +108,9 @@ public:
     void setBadgesArmed(bool held);
 
     // --- Commits ----------------------------------------------------------------------------
+    // Return: commits the selection (see OverlayCommitter::commitSelection()).
     void handleOverlayEnter(Flags flags);
     void commitSingleItem(const ItemPtr& item);
-    void completeOverlayCommit(const PastePreparation& preparation);
-    // One item's paste as its write went: written, or refused with the writer's reason.
-    PastePreparation singlePreparation(const ItemPtr& item, ClipboardManager::WriteResult written, bool shouldPaste) const;
-    // The listed items that are in the multi-selection, once each, in the list's order.
-    ItemList selectionItems(const ItemList& from) const;
     // The multi-selection in the view model's order, else the selected row.
     ItemList actionTargets() const;
 
@@ -177,8 +125,6 @@ public:
     void selectForContextMenu(int globalIndex, const ItemPtr& item);
     // The row's context menu as it would open now (not shown; deleted when closed).
     ItemContextMenu* itemContextMenu(const ItemPtr& item);
-    // The frequent tags the item does not carry yet, at most 10.
-    QStringList addTagCandidates(const ItemPtr& item) const;
     // Saves the items to Saved or moves them back to the history, with a toast.
     void applySaved(const ItemList& items, bool saved);
     void undoDelete();
@@ -194,9 +140,6 @@ public:
     void acceptCompletion(const QString& tag);
     void acceptSelectedCompletion();
     void dismissCompleter();
-    // The add-tag sheet for the item, if it still belongs to the store.
-    void openAddTagSheet(const ItemPtr& item);
-    AddTagSheet* addTagSheet() const;
 
     // --- Toasts --------------------------------------------------------------------------------
     void showPanelToast(const QString& text);
@@ -204,16 +147,9 @@ public:
     // The measured regions and what the overlay window is asked for.
     OverlayContentHeights contentHeights() const;
 
-    // The More menu as it would open now, and one of its commands.
-    MoreMenuModel moreMenu() const;
-    void perform(const MoreMenuModel::Entry& entry);
-    // The clear-history sheet, in its normal or its one-time migration mode.
-    void presentClearHistory(bool migration);
-    // The group management window; the items handed in join the next group created there.
-    void presentGroupManagement(const ItemList& adding);
-    void presentSmartListManagement();
-    // The snippets sheet while the view model's flag is set.
-    QWidget* snippetsSheet() const { return snippetsSheet_; }
+    // The menus and the sheets the overlay opens.
+    OverlayMenus& menus() const { return *menus_; }
+    OverlaySheets& sheets() const { return *sheets_; }
 
     // Parts, for tests and screenshots.
     QLineEdit* searchField() const { return searchField_; }
@@ -222,11 +158,6 @@ public:
     QWidget* header() const { return header_; }
     TagCompleterView* completerView() const { return completerView_; }
     OverlayDragRegion* dragRegion() const { return dragRegion_; }
-
-    // How long a short panel toast stays up; a longer text (a path) stays long enough to be read.
-    static constexpr int kToastMilliseconds = 1600;
-    static constexpr int kToastMillisecondsPerCharacter = 60;
-    static int toastMilliseconds(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -248,43 +179,28 @@ private:
     void refreshList();
     void refreshRowContext();
     void refreshFooter();
-    void refreshToast();
     void filteredItemsDidChange();
     void selectionDidMove(std::optional<int> scrollTo);
     void requestScroll(int globalIndex);
-    // Puts the item on the clipboard and records its use. `done` gets whether it was written, on
-    // the main thread (an image or a file is prepared on a worker), unless a newer write
-    // superseded it or the overlay was shown anew meanwhile.
-    void writeItem(const ItemPtr& item, std::function<void(ClipboardManager::WriteResult)> done);
     void copyAndToast(const ItemPtr& item);
     void postContentFitHeight();
-    void showChromeMenu(const QPoint& globalPos);
-    void addEntries(QMenu* menu, const std::vector<MoreMenuModel::Entry>& entries);
     void setSearchFocused(bool focused);
     bool searchFieldFocused() const;
     void refreshCompleter();
     void placeFloatingChildren();
-    void quietCopy(const ItemPtr& item);
-    // The failure toast for an item that could not be written.
-    void reportUnwritten(const ItemPtr& item, ClipboardManager::WriteResult refusal);
-    QString shortcutText(TovanShortcutAction action) const;
-    // Whether a More menu command has what it needs (its window, its shell entry).
-    bool canPerform(MoreMenuModel::Command command) const;
     void setCountCardShown(bool shown);
     // A notice of the overlay's own (an export's result, one the desktop did not show): in the
     // panel while the overlay is up, else in the feedback toast; a failure always in the latter,
     // which marks it as one.
     void showNotice(const QString& text, bool failed = false);
 
-    OverlayController& overlay_;
+    OverlayWindowPort& window_;
     std::unique_ptr<ClipboardViewModel> ownViewModel_;
     ClipboardViewModel* viewModel_;
     OverlaySettings settings_;
     Dependencies d_;
     OverlaySelection selection_;
     std::unique_ptr<KeyboardNavigationModifier> keyboard_;
-    // Counts the showings: a write that finishes in a later one commits nothing.
-    quint64 showing_ = 0;
 
     QString searchText_;
     bool searchTransientlyRevealed_ = false;
@@ -297,10 +213,8 @@ private:
     bool selectFirstRow_ = false;
     TagCompleter completer_;
     PlainTapMemory plainTaps_;
-    std::optional<QString> panelToast_;
     std::optional<OverlayContentHeights::Fit> lastFit_;
     qint64 appearanceRaw_;
-    QPointer<QWidget> toastWidget_;
 
     PanelModalController* modal_;
     QWidget* header_;
@@ -328,7 +242,8 @@ private:
     PanelFloatingLayer* floating_;
     OverlayDragRegion* dragRegion_;
     TagCompleterView* completerView_;
-    QPointer<AddTagSheet> addTagSheet_;
-    QPointer<QWidget> snippetsSheet_;
-    class QTimer* toastTimer_;
+    std::unique_ptr<OverlayCommitter> committer_;
+    std::unique_ptr<OverlayToast> toast_;
+    std::unique_ptr<OverlaySheets> sheets_;
+    std::unique_ptr<OverlayMenus> menus_;
 };

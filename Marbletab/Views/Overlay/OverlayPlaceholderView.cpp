@@ -2,13 +2,13 @@
 
 #include "Chordwell/KeyText.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
-#include "Marbletab/Views/Overlay/OverlayController.h"
+#include "Marbletab/Views/Overlay/OverlayWindowPort.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 
-OverlayPlaceholderView::OverlayPlaceholderView(OverlayController& overlay, QWidget* parent)
-    : QWidget(parent), overlay_(overlay)
+OverlayPlaceholderView::OverlayPlaceholderView(OverlayWindowPort& window, QWidget* parent)
+    : QWidget(parent), window_(window)
 {
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -34,7 +34,7 @@ void OverlayPlaceholderView::paintEvent(QPaintEvent*)
 void OverlayPlaceholderView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        overlay_.closeOverlay();
+        window_.closeOverlay();
         return;
     }
     QWidget::keyPressEvent(event);

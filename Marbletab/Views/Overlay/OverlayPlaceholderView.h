@@ -2,14 +2,14 @@
 
 #include <QWidget>
 
-class OverlayController;
+class OverlayWindowPort;
 
 // Stands in for the overlay's content until the overlay view exists: a quiet title, and Escape
 // closes the overlay as the real content does. Paints no window background.
 class OverlayPlaceholderView : public QWidget {
     Q_OBJECT
 public:
-    explicit OverlayPlaceholderView(OverlayController& overlay, QWidget* parent = nullptr);
+    explicit OverlayPlaceholderView(OverlayWindowPort& window, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -17,5 +17,5 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    OverlayController& overlay_;
+    OverlayWindowPort& window_;
 };

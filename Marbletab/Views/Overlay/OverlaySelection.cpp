@@ -130,3 +130,17 @@ void OverlaySelection::follow(const Rows& rows)
     if (rows.contains(selectedIndex))
         selectedItemID = rows.id(selectedIndex);
 }
+
+OverlaySelection::ItemList OverlaySelection::selectedItems(const ItemList& from) const
+{
+    ItemList result;
+    QSet<QUuid> taken;
+    for (const ItemPtr& item : from) {
+        const QUuid id = item->id();
+        if (multiSelection.contains(id) && !taken.contains(id)) {
+            taken.insert(id);
+            result.push_back(item);
+        }
+    }
+    return result;
+}

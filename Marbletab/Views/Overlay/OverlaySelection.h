@@ -66,6 +66,8 @@ public:
     void keepAcross(const Rows& rows);
     // The cursor moved: remember which item it is on.
     void follow(const Rows& rows);
+    // The listed items that are in the multi-selection, once each, in the list's order.
+    ItemList selectedItems(const ItemList& from) const;
 
 private:
     // The rows between two indexes, both included.

@@ -4,8 +4,6 @@
 #include "Marbletab/Models/GlobalHotkeyAction.h"
 #include "Marbletab/Models/TovanShortcutAction.h"
 #include "Marbletab/Themes/ThemeManager.h"
-#include "Marbletab/Utilities/NotificationCenter.h"
-#include "Marbletab/Utilities/NotificationNames.h"
 #include "Marbletab/Views/Settings/OverlayAppearanceSection.h"
 #include "Marbletab/Views/Settings/OverlayLayoutSection.h"
 #include "Platform/UserDefaults.h"
@@ -32,7 +30,6 @@ OverlaySettingsView::Dependencies OverlaySettingsView::Dependencies::live()
             .resolvedDisplayName();
     };
     d.behaviorShortcuts.keepOpen = [] { return defaultShortcutText(TovanShortcutAction::toggleKeepOpen); };
-    d.applyOverlayHeight = [] { NotificationCenter::shared().post(marbletabApplyOverlayHeight); };
     return d;
 }
 

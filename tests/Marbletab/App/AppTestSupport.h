@@ -29,6 +29,7 @@ public:
     void observeWorkspace() override { note_(QStringLiteral("observeWorkspace")); }
     void toggleOverlay() override { note_(QStringLiteral("toggleOverlay")); }
     void closeOverlay() override { note_(QStringLiteral("closeOverlay")); }
+    void applyOverlayHeight() override { note_(QStringLiteral("applyOverlayHeight")); }
 
 private:
     std::function<void(const QString&)> note_;

@@ -40,10 +40,10 @@ AppDelegate& launch(const std::vector<Seed>& history, std::function<void(Content
     if (adjust)
         d.makeOverlay = [adjust](AppDelegate& delegate) -> std::unique_ptr<OverlayController> {
             OverlayEnvironment environment = OverlayEnvironment::live();
-            environment.makeRootView = [&delegate, adjust](OverlayController& overlay) {
+            environment.makeRootView = [&delegate, adjust](OverlayWindowPort& window) {
                 ContentView::Dependencies dependencies = ContentViewWiring::dependencies(delegate);
                 adjust(dependencies);
-                return ContentViewWiring::makeRootView(overlay, std::move(dependencies));
+                return ContentViewWiring::makeRootView(window, std::move(dependencies));
             };
             return std::make_unique<OverlayWindowController>(std::move(environment), OverlayDependencies::live());
         };

@@ -8,7 +8,9 @@
 #include "Marbletab/App/ContentViewWiring.h"
 #include "Marbletab/App/TovanHelp.h"
 #include "Marbletab/Views/Overlay/KeyboardNavigationModifier.h"
+#include "Marbletab/Views/Overlay/OverlayMenus.h"
 #include "ViewModelTestSupport.h"
+#include "support/QuietOverlayWindow.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -112,10 +114,11 @@ TEST(HelpWiring, TheOverlaysMoreMenuAndCtrlShiftHOpenHelpAndTheWelcome)
     auto delegate = shell.makeDelegate();
     delegate->setupLocalShortcuts();
     ViewModelFixture fixture;
-    ContentView view(delegate->overlay(), &fixture.make(), shell.settings, ContentViewWiring::dependencies(*delegate));
+    QuietOverlayWindow window;
+    ContentView view(window, &fixture.make(), shell.settings, ContentViewWiring::dependencies(*delegate));
 
     auto entry = [&](const QString& title) {
-        for (const MoreMenuModel::Entry& e : view.moreMenu().entries) {
+        for (const MoreMenuModel::Entry& e : view.menus().moreMenu().entries) {
             if (e.title == title)
                 return e;
         }
@@ -123,7 +126,7 @@ TEST(HelpWiring, TheOverlaysMoreMenuAndCtrlShiftHOpenHelpAndTheWelcome)
         return MoreMenuModel::Entry{};
     };
 
-    view.perform(entry("Tovan Help"));
+    view.menus().perform(entry("Tovan Help"));
     QWidget* help = HelpWindowController::shared().window();
     ASSERT_TRUE(help);
     EXPECT_TRUE(help->isVisible());
@@ -142,6 +145,6 @@ TEST(HelpWiring, TheOverlaysMoreMenuAndCtrlShiftHOpenHelpAndTheWelcome)
     closeHelp();
 
     shell.calls.clear();
-    view.perform(entry("Welcome to Tovan"));
+    view.menus().perform(entry("Welcome to Tovan"));
     EXPECT_EQ(shell.calls, (QStringList{"closeOverlay", "showWelcomeWindow"}));
 }

@@ -26,6 +26,8 @@
 #include "Marbletab/Views/Rows/ClipboardItemDelegate.h"
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
 #include "Marbletab/Views/Sheets/SplitIntoQueuePopover.h"
+#include "Marbletab/Views/Overlay/OverlayMenus.h"
+#include "Marbletab/Views/Overlay/OverlaySheets.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/UserDefaults.h"
 #include "support/ScopedAppearance.h"
@@ -182,7 +184,7 @@ TEST_F(OverlayInUse, OnlyEntriesWithoutTheirWindowAreOfferedDisabled)
 
     // The More menu: only what the shell can do is live.
     QStringList enabled, disabled;
-    for (const MoreMenuModel::Entry& entry : view.moreMenu().entries)
+    for (const MoreMenuModel::Entry& entry : view.menus().moreMenu().entries)
         if (!entry.isSeparator)
             (entry.enabled ? enabled : disabled) << entry.title;
     EXPECT_TRUE(disabled.isEmpty()) << disabled.join(u',').toStdString();
@@ -220,9 +222,9 @@ TEST_F(OverlayInUse, OnlyEntriesWithoutTheirWindowAreOfferedDisabled)
 
 TEST_F(OverlayInUse, MessagesAndSheetsOpenOverTheOverlayWithoutMaximising)
 {
-    for (const MoreMenuModel::Entry& entry : content().moreMenu().entries)
+    for (const MoreMenuModel::Entry& entry : content().menus().moreMenu().entries)
         if (entry.command == MoreMenuModel::Command::checkForUpdates)
-            content().perform(entry);
+            content().menus().perform(entry);
     QMessageBox* message = UpdaterController::shared().message();
     ASSERT_TRUE(message && message->isVisible());
     EXPECT_EQ(message->parentWidget(), &panel()) << "a message of the overlay belongs to it";
@@ -230,7 +232,7 @@ TEST_F(OverlayInUse, MessagesAndSheetsOpenOverTheOverlayWithoutMaximising)
     message->close();
 
     key(Qt::Key_T, Qt::ControlModifier);
-    AddTagSheet* sheet = content().addTagSheet();
+    AddTagSheet* sheet = content().sheets().addTagSheet();
     ASSERT_TRUE(sheet && sheet->isVisible());
     EXPECT_EQ(sheet->parentWidget(), &panel());
     const Qt::WindowFlags flags = sheet->windowFlags();
@@ -374,7 +376,7 @@ TEST_F(OverlayInUse, TheRowBadgesGoWithTheKeyboard)
     send(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
     ASSERT_TRUE(content().badgesArmed());
     key(Qt::Key_T, Qt::ControlModifier);
-    ASSERT_TRUE(content().addTagSheet());
+    ASSERT_TRUE(content().sheets().addTagSheet());
     // The sheet has the keyboard; the Ctrl release goes there.
     EXPECT_TRUE(waitFor([] { return !panel().isActiveWindow(); }));
     EXPECT_FALSE(content().badgesArmed());

@@ -3,6 +3,7 @@
 // button, its More menu, Ctrl+, through the delegate's shortcut engine, and the item menu's
 // "Edit Presets…".
 #include "AppTestSupport.h"
+#include "support/QuietOverlayWindow.h"
 #include "ViewModelTestSupport.h"
 
 #include "Marbletab/App/ContentViewWiring.h"
@@ -16,6 +17,7 @@
 #include "Marbletab/Views/Settings/SettingsRouter.h"
 #include "Marbletab/Views/Settings/SettingsView.h"
 #include "Marbletab/Views/Settings/SettingsWindow.h"
+#include "Marbletab/Views/Overlay/OverlayMenus.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -28,8 +30,6 @@ using namespace apptest;
 namespace {
 
 // The view's own overlay window; the shell's overlay (the delegate's) records the close.
-struct Overlay : OverlayController {};
-
 MoreMenuModel::Entry settingsEntry()
 {
     MoreMenuModel::Entry entry;
@@ -86,7 +86,7 @@ protected:
 
     Shell shell;
     std::unique_ptr<AppDelegate> delegate;
-    Overlay overlay;
+    QuietOverlayWindow overlay;
     ClipboardManager::ItemPtr item;
     std::unique_ptr<ContentView> view;
 };
@@ -103,11 +103,11 @@ TEST_F(SettingsWays, TheFooterTheMoreMenuCtrlCommaAndEditPresetsOpenTheWindow)
     expectWindowOpened("footer button");
 
     bool found = false;
-    for (const MoreMenuModel::Entry& entry : view->moreMenu().entries) {
+    for (const MoreMenuModel::Entry& entry : view->menus().moreMenu().entries) {
         if (entry.command == MoreMenuModel::Command::settings) {
             EXPECT_EQ(entry.title, QStringLiteral("Settings…"));
             EXPECT_EQ(entry.shortcut, QStringLiteral("Ctrl+,"));
-            view->perform(entry);
+            view->menus().perform(entry);
             found = true;
         }
     }
@@ -138,12 +138,12 @@ TEST_F(SettingsWays, TheFooterTheMoreMenuCtrlCommaAndEditPresetsOpenTheWindow)
 
 TEST_F(SettingsWays, OpeningAgainBringsTheSameWindowBackAtItsTab)
 {
-    view->perform(settingsEntry());
+    view->menus().perform(settingsEntry());
     ASSERT_TRUE(waitUntil([] { return SettingsWindowWiring::window() && SettingsWindowWiring::window()->isVisible(); }));
     SettingsWindow* first = SettingsWindowWiring::window();
     SettingsRouter::shared().setSelectedTab(SettingsTab::about);
     first->showMinimized();
-    view->perform(settingsEntry());
+    view->menus().perform(settingsEntry());
     ASSERT_TRUE(waitUntil([&] { return !first->isMinimized(); }));
     EXPECT_EQ(SettingsWindowWiring::window(), first);
     EXPECT_EQ(first->view()->pane()->metaObject()->className(), QByteArray("AboutView"));

@@ -1,7 +1,5 @@
 #include "Marbletab/OverlayWindow/OverlayPanel.h"
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
-#include "Marbletab/Utilities/NotificationCenter.h"
-#include "Marbletab/Utilities/NotificationNames.h"
 #include "OverlayWindowTestSupport.h"
 #include "support/WaitUntil.h"
 
@@ -168,10 +166,10 @@ TEST_F(OverlaySizingTest, AHandMovedPanelKeepsItsTopLeftCornerAndRefitsWhenTheBu
 
 TEST_F(OverlaySizingTest, AUserResizeEndsAtLeastAtTheMinimumWithItsTopEdgeFixedAndIsStored)
 {
-    QStringList posts;
+    std::vector<bool> resizing;
     QObject context;
-    for (const QString& name : {marbletabOverlayResizeBegan, marbletabOverlayResizeEnded})
-        NotificationCenter::shared().observe(name, &context, [&posts, name](const QVariantMap&) { posts << name; });
+    QObject::connect(controller.get(), &OverlayWindowPort::liveResizeChanged, &context,
+                     [&resizing](bool on) { resizing.push_back(on); });
     sizing().state().lastMinimumContentHeight = 300;
     show();
     sizing().windowWillStartLiveResize();
@@ -184,7 +182,7 @@ TEST_F(OverlaySizingTest, AUserResizeEndsAtLeastAtTheMinimumWithItsTopEdgeFixedA
     EXPECT_EQ(frame(), QRectF(500, 392, 460, 300));
     EXPECT_EQ(h.settings->doubleValue(QStringLiteral("overlayWidth.vertical")), 460);
     EXPECT_EQ(h.settings->doubleValue(QStringLiteral("overlayHeight.vertical")), 300);
-    EXPECT_EQ(posts, (QStringList{marbletabOverlayResizeBegan, marbletabOverlayResizeEnded}));
+    EXPECT_EQ(resizing, (std::vector<bool>{true, false}));
 
     // The stored height is the cap of later fits; a preset re-anchors at a fresh caret.
     sizing().applyContentFit(500);
@@ -192,7 +190,7 @@ TEST_F(OverlaySizingTest, AUserResizeEndsAtLeastAtTheMinimumWithItsTopEdgeFixedA
     h.settings->set(QStringLiteral("overlayHeight.vertical"), 440.0);
     h.anchor = QRectF(700, 300, 0, 18);
     sizing().state().lastContentFitHeight = 0;
-    NotificationCenter::shared().post(marbletabApplyOverlayHeight);
+    controller->applyOverlayHeight();
     EXPECT_EQ(frame(), QRectF(700, 326, 460, 440));
     EXPECT_EQ(sizing().state().lastResolvedSide, ResolvedSide::above);
 }

@@ -3,8 +3,6 @@
 #include "Marbletab/OverlayWindow/OverlayPanel.h"
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
 #include "Marbletab/Themes/ThemeManager.h"
-#include "Marbletab/Utilities/NotificationCenter.h"
-#include "Marbletab/Utilities/NotificationNames.h"
 #include "OverlayWindowTestSupport.h"
 #include "support/WaitUntil.h"
 
@@ -46,13 +44,13 @@ protected:
 };
 
 struct DidShowRecorder {
-    DidShowRecorder()
+    explicit DidShowRecorder(OverlayWindowPort& window)
     {
-        NotificationCenter::shared().observe(marbletabOverlayDidShow, &context,
-                                             [this](const QVariantMap& info) { posts.append(info); });
+        QObject::connect(&window, &OverlayWindowPort::overlayDidShow, &context,
+                         [this](const OverlayShowing& showing) { shows.push_back(showing); });
     }
     QObject context;
-    QList<QVariantMap> posts;
+    std::vector<OverlayShowing> shows;
 };
 
 } // namespace
@@ -78,7 +76,7 @@ TEST_F(OverlayWindow, IsBuiltHiddenWithTheStoredSizeAndItsWindowSettings)
 
 TEST_F(OverlayWindow, ShowOpensASessionOverTheFrontmostAppPlacesByTheCaretAndAnnouncesIt)
 {
-    DidShowRecorder didShow;
+    DidShowRecorder didShow(*controller);
     h.frontmost = app(42, QStringLiteral("Editor"));
     controller->toggleOverlay();
     ASSERT_TRUE(panel->isVisible());
@@ -86,10 +84,10 @@ TEST_F(OverlayWindow, ShowOpensASessionOverTheFrontmostAppPlacesByTheCaretAndAnn
     EXPECT_EQ(controller->pasteTargetApp()->pid, 42);
     EXPECT_EQ(controller->sizing().state().lastAnchorRect, h.anchor);
     EXPECT_EQ(h.chromeRefreshes, 1);
-    ASSERT_EQ(didShow.posts.size(), 1);
-    EXPECT_EQ(didShow.posts[0].value(NotificationKey::reversed), QVariant(false));
-    EXPECT_EQ(didShow.posts[0].value(NotificationKey::frontmostApp), QVariant(QStringLiteral("Editor")));
-    EXPECT_TRUE(didShow.posts[0].value(NotificationKey::frontmostIcon).isNull());
+    ASSERT_EQ(didShow.shows.size(), 1u);
+    EXPECT_FALSE(didShow.shows[0].reversed);
+    EXPECT_EQ(didShow.shows[0].frontmostApp, QStringLiteral("Editor"));
+    EXPECT_FALSE(didShow.shows[0].frontmostIcon.has_value());
 
     // The toggle closes it and ends the session: its requests go stale.
     const auto request = controller->overlayPasteSession().beginRequest();
@@ -104,9 +102,9 @@ TEST_F(OverlayWindow, ShowOpensASessionOverTheFrontmostAppPlacesByTheCaretAndAnn
     controller->toggleOverlay();
     EXPECT_FALSE(controller->pasteTargetApp().has_value());
     EXPECT_EQ(frame().topLeft(), QPointF(500, 275));
-    ASSERT_EQ(didShow.posts.size(), 2);
-    EXPECT_EQ(didShow.posts[1].value(NotificationKey::reversed), QVariant(true));
-    EXPECT_TRUE(didShow.posts[1].value(NotificationKey::frontmostApp).isNull());
+    ASSERT_EQ(didShow.shows.size(), 2u);
+    EXPECT_TRUE(didShow.shows[1].reversed);
+    EXPECT_FALSE(didShow.shows[1].frontmostApp.has_value());
 }
 
 TEST_F(OverlayWindow, ACaretThatAnswersLateMovesTheOverlayOnlyBeforeItsFirstPaint)
@@ -284,7 +282,7 @@ TEST_F(OverlayWindow, APasteHidesTheOverlayAndPastesIntoTheTargetOnTheNextTurnWh
 TEST_F(OverlayWindow, WithKeepOpenTheOverlayComesBackAQuarterSecondAfterAPaste)
 {
     h.keepOpen = true;
-    DidShowRecorder didShow;
+    DidShowRecorder didShow(*controller);
     show();
     const QRectF shownAt = frame();
     controller->performOverlayPaste(true, [](Outcome) {});
@@ -296,7 +294,7 @@ TEST_F(OverlayWindow, WithKeepOpenTheOverlayComesBackAQuarterSecondAfterAPaste)
     h.queue.advance(0.01);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(frame(), shownAt);
-    EXPECT_EQ(didShow.posts.size(), 1) << "no new did-show";
+    EXPECT_EQ(didShow.shows.size(), 1u) << "no new did-show";
 
     // Closed meanwhile: it stays closed.
     controller->performOverlayPaste(true, [](Outcome) {});
@@ -314,19 +312,14 @@ TEST_F(OverlayWindow, WithKeepOpenTheOverlayComesBackAQuarterSecondAfterAPaste)
     EXPECT_EQ(h.queue.pending(), 0u);
 }
 
-TEST_F(OverlayWindow, ContentFitNotificationsNeedANumericHeight)
+TEST_F(OverlayWindow, TheContentsFitSetsTheHeightAndItsMinimum)
 {
-    NotificationCenter::shared().post(marbletabFitContentHeight, {{NotificationKey::height, QStringLiteral("300")},
-                                                                  {NotificationKey::minimumHeight, 200.0}});
-    EXPECT_EQ(controller->sizing().state().lastContentFitHeight, 0);
-    EXPECT_EQ(controller->sizing().state().lastMinimumContentHeight, 120);
-    NotificationCenter::shared().post(marbletabFitContentHeight,
-                                      {{NotificationKey::height, 300.0}, {NotificationKey::minimumHeight, 200.0}});
+    controller->fitContentHeight({300, 200});
     EXPECT_EQ(controller->sizing().state().lastContentFitHeight, 300);
     EXPECT_EQ(controller->sizing().state().lastMinimumContentHeight, 200);
     EXPECT_EQ(frame().height(), 300);
-    NotificationCenter::shared().post(marbletabFitContentHeight, {{NotificationKey::height, 250.0}});
-    EXPECT_EQ(controller->sizing().state().lastMinimumContentHeight, 200);
+    controller->fitContentHeight({250, 180});
+    EXPECT_EQ(controller->sizing().state().lastMinimumContentHeight, 180);
     EXPECT_EQ(frame().height(), 250);
 }
 
@@ -338,7 +331,7 @@ TEST_F(OverlayWindow, ChromeFollowsKeepOpenTheThemeAndTheCompositor)
     ASSERT_TRUE(queuePanel);
 
     h.keepOpen = true;
-    NotificationCenter::shared().post(marbletabKeepOpenChanged);
+    controller->keepOpenDidChange();
     QColor tint = ThemeManager::shared().selected().accent.resolved();
     tint.setAlphaF(0.3f);
     EXPECT_EQ(panel->borderColor(), tint);

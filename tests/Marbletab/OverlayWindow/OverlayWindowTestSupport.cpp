@@ -93,7 +93,7 @@ OverlayEnvironment Harness::environment()
     e.windowFrame = [this](quint64) { return targetWindowFrame; };
     e.appIcon = [](const platform::RunningApp&) { return QIcon(); };
     e.activate = [this](const platform::RunningApp& a) { activated.push_back(a.pid); };
-    e.makeRootView = [](OverlayController& overlay) { return new OverlayPlaceholderView(overlay); };
+    e.makeRootView = [](OverlayWindowPort& window) { return new OverlayPlaceholderView(window); };
     return e;
 }
 

@@ -9,8 +9,6 @@
 #include "Marbletab/OverlayWindow/QuickLookPanel.h"
 #include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Services/TempFileWriter.h"
-#include "Marbletab/Utilities/NotificationCenter.h"
-#include "Marbletab/Utilities/NotificationNames.h"
 #include "Marbletab/Services/TempFileWriter.h"
 #include "OverlayWindowTestSupport.h"
 #include "support/MainThreadGaps.h"
@@ -99,8 +97,8 @@ protected:
         controller = std::make_unique<OverlayWindowController>(h.environment(), h.dependencies());
         controller->setupOverlayPanel();
         overlay = controller->overlayPanel();
-        NotificationCenter::shared().observe(marbletabQuickLookDidChangeIndex, &context, [this](const QVariantMap& info) {
-            announced.push_back(info.value(QStringLiteral("index")).toInt());
+        QObject::connect(controller.get(), &OverlayWindowPort::previewDidMove, &context, [this](int index) {
+            announced.push_back(index);
         });
     }
     QuickLookController& quickLook() { return controller->quickLook(); }

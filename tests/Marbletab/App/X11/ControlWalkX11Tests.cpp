@@ -29,6 +29,7 @@
 #include "Marbletab/Views/Settings/SettingsRouter.h"
 #include "Marbletab/Views/Settings/SettingsTab.h"
 #include "Marbletab/Views/Statistics/AnalyticsWindowController.h"
+#include "Marbletab/Views/Overlay/OverlaySheets.h"
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
@@ -1052,7 +1053,7 @@ std::vector<Case> cases()
              }),
         Case("SmartLists", QStringLiteral("SmartListManagementView:Manage Smart Lists"),
              overlaySheet(QStringLiteral("SmartListManagementView:Manage Smart Lists"),
-                          [] { content().presentSmartListManagement(); })),
+                          [] { content().sheets().presentSmartListManagement(); })),
         Case("Snippets", QStringLiteral("SnippetsView:Snippets"),
              overlaySheet(QStringLiteral("SnippetsView:Snippets"), [] { content().viewModel().setShowSnippets(true); }))
             .withMenu(QStringLiteral("snippet menu"),
@@ -1072,12 +1073,12 @@ std::vector<Case> cases()
                           return !row.isEmpty() && pointAt(list->viewport(), row.center()) && click(3);
                       }),
         Case("ClearHistory", QStringLiteral("ClearHistoryPicker:Clear History"),
-             overlaySheet(QStringLiteral("ClearHistoryPicker:Clear History"), [] { content().presentClearHistory(false); })),
+             overlaySheet(QStringLiteral("ClearHistoryPicker:Clear History"), [] { content().sheets().presentClearHistory(false); })),
         Case("EditItem", QStringLiteral("EditItemSheet:Edit Item"),
              overlaySheet(QStringLiteral("EditItemSheet:Edit Item"),
                           [] { content().viewModel().setEditingItem(item(QStringLiteral("Tagged note"))); })),
         Case("AddTag", QStringLiteral("AddTagSheet:Add Tag"),
-             overlaySheet(QStringLiteral("AddTagSheet:Add Tag"), [] { content().openAddTagSheet(item(QStringLiteral("Note 03"))); })),
+             overlaySheet(QStringLiteral("AddTagSheet:Add Tag"), [] { content().sheets().openAddTagSheet(item(QStringLiteral("Note 03"))); })),
         Case("PasteQueue", WindowIdentifiers::pasteQueue(),
              [] {
                  if (!shownWindow(WindowIdentifiers::pasteQueue())) {

@@ -12,6 +12,7 @@
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
 #include "Marbletab/Views/Sheets/ClearHistoryPicker.h"
 #include "Marbletab/Views/Sheets/EditItemSheet.h"
+#include "Marbletab/Views/Overlay/OverlaySheets.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Workspace.h"
 #include "X11TestSupport.h"
@@ -187,7 +188,7 @@ TEST_F(OverlayFocusX11, WhenASheetEndsTheOverlayHasTheKeyboardAgain)
     expectTypingReachesTheOverlay("Edit: Save");
 
     // Clear History, confirmed: it empties the history, so it comes last.
-    content().presentClearHistory(false);
+    content().sheets().presentClearHistory(false);
     ClearHistoryPicker* clear = shownSheet<ClearHistoryPicker>();
     ASSERT_TRUE(clear);
     clear->selectAllButton()->click();

@@ -126,8 +126,8 @@ AppDelegate& shell()
         d.hasHistory = [] { return std::optional<bool>(true); };
         d.makeOverlay = [](AppDelegate& delegate) -> std::unique_ptr<OverlayController> {
             OverlayEnvironment environment = OverlayEnvironment::live();
-            environment.makeRootView = [&delegate](OverlayController& overlay) {
-                return new ContentView(overlay, nullptr, platform::UserDefaults::standard(),
+            environment.makeRootView = [&delegate](OverlayWindowPort& window) {
+                return new ContentView(window, nullptr, platform::UserDefaults::standard(),
                                        ContentViewWiring::dependencies(delegate));
             };
             OverlayDependencies dependencies = OverlayDependencies::live();

@@ -14,11 +14,12 @@
 #include "Marbletab/Views/Library/SnippetListModel.h"
 #include "Marbletab/Views/Library/SnippetsView.h"
 #include "Marbletab/Views/Overlay/ContentView.h"
-#include "Marbletab/Views/Overlay/OverlayController.h"
 #include "Marbletab/Views/Overlay/FooterView.h"
 #include "Marbletab/Views/Overlay/ItemContextMenu.h"
 #include "Marbletab/Views/Overlay/PanelFloatingLayer.h"
+#include "Marbletab/Views/Overlay/OverlaySheets.h"
 #include "ViewModelTestSupport.h"
+#include "support/QuietOverlayWindow.h"
 #include "support/WaitUntil.h"
 
 #include <QAbstractButton>
@@ -439,7 +440,7 @@ TEST(SmartListSheet, BuildsEditsAndDeletesAList)
 
 // The overlay's ways in, through the overlay's own controls and entries.
 struct OverlayWaysIn : ::testing::Test, ViewModelFixture {
-    OverlayController overlay;
+    QuietOverlayWindow overlay;
     QStringList calls;
     std::function<void(const QUuid&)> onGroupCreated;
     int pendingCount = -1;
@@ -484,8 +485,8 @@ TEST_F(OverlayWaysIn, EveryWayOpensItsWindowOrSheet)
     ASSERT_TRUE(snippets);
     click(snippets);
     EXPECT_TRUE(content.viewModel().showSnippets());
-    ASSERT_TRUE(content.snippetsSheet());
-    content.snippetsSheet()->close();
+    ASSERT_TRUE(content.sheets().snippetsSheet());
+    content.sheets().snippetsSheet()->close();
     ::settle();
     EXPECT_FALSE(content.viewModel().showSnippets()) << "closing the sheet clears the flag";
 

@@ -5,17 +5,16 @@
 #include "Marbletab/Services/LinkPreviewManager.h"
 #include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Themes/ThemeManager.h"
-#include "Marbletab/Utilities/NotificationCenter.h"
-#include "Marbletab/Utilities/NotificationNames.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Overlay/ActionBarModel.h"
 #include "Marbletab/Views/Overlay/ActionBarView.h"
 #include "Marbletab/Views/Overlay/ContentView.h"
 #include "Marbletab/Views/Overlay/FooterView.h"
-#include "Marbletab/Views/Overlay/OverlayController.h"
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
+#include "Marbletab/Views/Overlay/OverlaySheets.h"
 #include "ViewModelTestSupport.h"
 #include "support/LiveRetheme.h"
+#include "support/QuietOverlayWindow.h"
 #include "support/ScopedAppearance.h"
 #include "support/ScreenshotChecks.h"
 #include "support/SmallScreens.h"
@@ -89,7 +88,7 @@ private:
 };
 
 struct ContentScreenshots : ::testing::Test, ViewModelFixture {
-    OverlayController overlay;
+    QuietOverlayWindow overlay;
     const QSize size{420, 640};
     // Link cards answered at once with a title made from the address, never from the network.
     LinkPreviewManager links{[this] {
@@ -170,7 +169,7 @@ struct ContentScreenshots : ::testing::Test, ViewModelFixture {
         container->setWindowFlag(Qt::FramelessWindowHint); // a panel without a title bar, as the overlay is
         container->resize(panelSize);
         container->show();
-        NotificationCenter::shared().post(marbletabOverlayDidShow, {{NotificationKey::reversed, false}});
+        Q_EMIT overlay.overlayDidShow(OverlayShowing{});
         settleRows();
         return container;
     }
@@ -286,8 +285,8 @@ TEST_F(ContentScreenshots, TagCompleterAndAddTagSheet)
         const QImage overlayImage = render(theme, dark, [&](ContentView& view) {
             view.applySearchQuery(QStringLiteral("#"));
             view.hoverCompletion(1);
-            view.openAddTagSheet(tagged);
-            AddTagSheet* tagSheet = view.addTagSheet();
+            view.sheets().openAddTagSheet(tagged);
+            AddTagSheet* tagSheet = view.sheets().addTagSheet();
             ASSERT_TRUE(tagSheet);
             tagSheet->field()->setText(QStringLiteral("Alvarez & Co"));
             settle();

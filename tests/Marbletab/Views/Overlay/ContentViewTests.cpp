@@ -1,15 +1,12 @@
 // The overlay's root view against a real view model: the reset of every showing, the keyboard
 // commands through the key decoding, the commit path to the overlay window, the chrome toggles and
 // the height it asks for.
-#include "Marbletab/Utilities/NotificationCenter.h"
-#include "Marbletab/Utilities/NotificationNames.h"
 #include "Marbletab/Views/Overlay/ActionBarModel.h"
 #include "Marbletab/Views/Overlay/ContentView.h"
 #include "Marbletab/Views/Overlay/ItemContextMenu.h"
 #include "Marbletab/Views/Overlay/KeyboardNavigationModifier.h"
 #include "Marbletab/Views/Overlay/MoreMenuModel.h"
 #include "Marbletab/Views/Overlay/OverlayContentHeights.h"
-#include "Marbletab/Views/Overlay/OverlayController.h"
 #include "Marbletab/Views/Overlay/OverlayDragRegion.h"
 #include "Marbletab/Views/Overlay/OverlaySelection.h"
 #include "Marbletab/Views/Overlay/TagCompleter.h"
@@ -17,7 +14,10 @@
 #include "Marbletab/Views/Rows/RowStateStore.h"
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
 #include "Marbletab/Views/Sheets/ClearHistoryPicker.h"
+#include "Marbletab/Views/Overlay/OverlayMenus.h"
+#include "Marbletab/Views/Overlay/OverlaySheets.h"
 #include "ViewModelTestSupport.h"
+#include "support/QuietOverlayWindow.h"
 #include "support/ThreadPoolGate.h"
 #include "support/WaitUntil.h"
 
@@ -38,7 +38,7 @@ namespace Modifier = chordwell::Modifier;
 namespace {
 
 // The overlay window as the content sees it: records what it was asked.
-struct RecordingOverlay : OverlayController {
+struct RecordingOverlay : QuietOverlayWindow {
     int closes = 0;
     int drags = 0;
     std::vector<bool> pastes;
@@ -89,10 +89,7 @@ struct ContentFixture : ::testing::Test, ViewModelFixture {
 
     void show(bool reversed = false)
     {
-        NotificationCenter::shared().post(marbletabOverlayDidShow,
-                                          {{NotificationKey::reversed, reversed},
-                                           {NotificationKey::frontmostApp, NotificationCenter::null()},
-                                           {NotificationKey::frontmostIcon, NotificationCenter::null()}});
+        Q_EMIT overlay.overlayDidShow(OverlayShowing{reversed, std::nullopt, std::nullopt});
         settle();
     }
 
@@ -494,13 +491,13 @@ TEST_F(ContentFixture, TheMoreMenuQuitsThroughTheShellAndOnlyWhenAllowed)
 {
     makeView();
     // The menu's entries run the same commands as their keys and buttons.
-    const MoreMenuModel menu = view->moreMenu();
-    view->perform(menu.entries.front());
+    const MoreMenuModel menu = view->menus().moreMenu();
+    view->menus().perform(menu.entries.front());
     EXPECT_TRUE(view->settings().singleClickToPaste());
-    view->perform(menu.entries.back());
+    view->menus().perform(menu.entries.back());
     EXPECT_EQ(quits, 1);
     capture.settings->set(QStringLiteral("allowQuit"), false);
-    EXPECT_FALSE(view->moreMenu().entries.back().enabled);
+    EXPECT_FALSE(view->menus().moreMenu().entries.back().enabled);
 }
 
 TEST_F(ContentFixture, ClearHistoryFromTheOverlayForgetsTheClearedLinksPreviews)
@@ -515,12 +512,12 @@ TEST_F(ContentFixture, ClearHistoryFromTheOverlayForgetsTheClearedLinksPreviews)
     view->show();
     show();
 
-    const MoreMenuModel menu = view->moreMenu();
+    const MoreMenuModel menu = view->menus().moreMenu();
     const auto entry = std::find_if(menu.entries.begin(), menu.entries.end(), [](const MoreMenuModel::Entry& e) {
         return e.command == MoreMenuModel::Command::clearHistory;
     });
     ASSERT_NE(entry, menu.entries.end());
-    view->perform(*entry);
+    view->menus().perform(*entry);
     settle();
     auto* picker = view->window()->findChild<ClearHistoryPicker*>();
     ASSERT_NE(picker, nullptr) << "the overlay's own picker";
@@ -658,7 +655,7 @@ TEST_F(ContentFixture, TheAddTagSheetAddsATrimmedTagAndStaysOpenWhileBlank)
     boundAction = TovanShortcutAction::addTag;
     press(17, Modifier::command);
     boundAction.reset();
-    AddTagSheet* sheet = content.addTagSheet();
+    AddTagSheet* sheet = content.sheets().addTagSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->itemPendingTag(), item);
     EXPECT_TRUE(sheet->field()->text().isEmpty());
@@ -669,35 +666,35 @@ TEST_F(ContentFixture, TheAddTagSheetAddsATrimmedTagAndStaysOpenWhileBlank)
     EXPECT_FALSE(sheet->addButton()->isEnabled());
     sheet->commitAddTag();
     settle();
-    ASSERT_EQ(content.addTagSheet(), sheet) << "a blank field keeps the sheet open";
+    ASSERT_EQ(content.sheets().addTagSheet(), sheet) << "a blank field keeps the sheet open";
 
     sheet->field()->setText(QStringLiteral("  Client Work\t"));
     EXPECT_TRUE(sheet->addButton()->isEnabled());
     sheet->addButton()->click();
     settle();
-    EXPECT_FALSE(content.addTagSheet());
+    EXPECT_FALSE(content.sheets().addTagSheet());
     EXPECT_EQ(item->tags(), QStringList({"Client-Work"}));
 
     // A hyphen alone normalises to nothing: nothing is stored, and the sheet closes.
-    content.openAddTagSheet(item);
-    content.addTagSheet()->field()->setText(QStringLiteral("-"));
-    content.addTagSheet()->commitAddTag();
+    content.sheets().openAddTagSheet(item);
+    content.sheets().addTagSheet()->field()->setText(QStringLiteral("-"));
+    content.sheets().addTagSheet()->commitAddTag();
     settle();
-    EXPECT_FALSE(content.addTagSheet());
+    EXPECT_FALSE(content.sheets().addTagSheet());
     EXPECT_EQ(item->tags(), QStringList({"Client-Work"}));
 
     // Cancel changes nothing.
-    content.openAddTagSheet(item);
-    content.addTagSheet()->field()->setText(QStringLiteral("later"));
-    content.addTagSheet()->cancelButton()->click();
+    content.sheets().openAddTagSheet(item);
+    content.sheets().addTagSheet()->field()->setText(QStringLiteral("later"));
+    content.sheets().addTagSheet()->cancelButton()->click();
     settle();
-    EXPECT_FALSE(content.addTagSheet());
+    EXPECT_FALSE(content.sheets().addTagSheet());
     EXPECT_EQ(item->tags(), QStringList({"Client-Work"}));
 
     // An item no longer in the store gets no sheet.
-    content.openAddTagSheet(std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("detached"),
+    content.sheets().openAddTagSheet(std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("detached"),
                                                             ContentType::text, now()));
-    EXPECT_FALSE(content.addTagSheet());
+    EXPECT_FALSE(content.sheets().addTagSheet());
 }
 
 TEST_F(ContentFixture, PlainClicksCopyQuietlyAndASecondClickWithinTheIntervalPastes)
@@ -832,9 +829,9 @@ TEST_F(ContentFixture, TheRowContextMenuSelectsItsRowAndActsThroughTheOverlay)
     EXPECT_EQ(capture.pasteboard.string(), rows[2]->content());
     EXPECT_EQ(content.panelToast(), "Copied to clipboard");
     findAction(menu, QStringLiteral("New Tag"))->trigger();
-    ASSERT_TRUE(content.addTagSheet());
-    EXPECT_EQ(content.addTagSheet()->itemPendingTag(), rows[2]);
-    content.addTagSheet()->reject();
+    ASSERT_TRUE(content.sheets().addTagSheet());
+    EXPECT_EQ(content.sheets().addTagSheet()->itemPendingTag(), rows[2]);
+    content.sheets().addTagSheet()->reject();
     findAction(menu, QStringLiteral("Delete"))->trigger();
     settle();
     EXPECT_EQ(viewModel->filteredItems().size(), 2u);
