@@ -2,7 +2,6 @@
 
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Services/PasteQueueManager.h"
-#include "Marbletab/Themes/SymbolImage.h"
 #include "Marbletab/Utilities/Calendar.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
@@ -10,12 +9,11 @@
 #include "Marbletab/Views/Overlay/CountDetailCard.h"
 #include "Marbletab/Views/Overlay/DiskUsageEstimator.h"
 #include "Marbletab/Views/Overlay/EmptyStateView.h"
-#include "Marbletab/Views/Overlay/FilterSegment.h"
 #include "Marbletab/Views/Overlay/FooterCounters.h"
 #include "Marbletab/Views/Overlay/FooterView.h"
 #include "Marbletab/Views/Overlay/ItemContextMenu.h"
 #include "Marbletab/Views/Overlay/KeyboardNavigationModifier.h"
-#include "Marbletab/Views/Overlay/OverlayDragRegion.h"
+#include "Marbletab/Views/Overlay/OverlayHeader.h"
 #include "Marbletab/Views/Overlay/OverlayListModel.h"
 #include "Marbletab/Views/Overlay/OverlayCommitter.h"
 #include "Marbletab/Views/Overlay/OverlayListView.h"
@@ -36,12 +34,9 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace Modifier = chordwell::Modifier;
@@ -57,14 +52,6 @@ QFrame* divider(QWidget* parent)
     line->setFrameShadow(QFrame::Plain);
     line->setFixedHeight(1);
     return line;
-}
-
-// Runs an entry of the shell when it is there.
-template <typename... Parameters, typename... Arguments>
-void callIfSet(const std::function<void(Parameters...)>& entry, Arguments&&... arguments)
-{
-    if (entry)
-        entry(std::forward<Arguments>(arguments)...);
 }
 
 QString saveToastMessage(bool saved, int count)
@@ -132,9 +119,9 @@ ContentView::ContentView(OverlayWindowPort& window, ClipboardViewModel* viewMode
     completerView_ = new TagCompleterView(this);
     completerView_->hide();
     floating_ = new PanelFloatingLayer(*modal_, this);
-    // The strip and the completer follow the header; the completer follows the field's focus.
+    // The completer follows the header and the field's focus.
     header_->installEventFilter(this);
-    searchField_->installEventFilter(this);
+    header_->searchField()->installEventFilter(this);
     toast_ = std::make_unique<OverlayToast>(*floating_, nullptr);
     sheets_ = std::make_unique<OverlaySheets>(*this, *viewModel_, d_, window_, *toast_);
     menus_ = std::make_unique<OverlayMenus>(
@@ -163,73 +150,19 @@ ContentView::~ContentView()
 
 void ContentView::buildHeader()
 {
-    header_ = new QWidget(this);
-    auto* layout = new QVBoxLayout(header_);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(8);
-    // The strip lies over the header's top margin, outside the layout.
-    dragRegion_ = new OverlayDragRegion(
-        [this](QWidget* source, const QMouseEvent& press) { window_.beginOverlayDrag(source, press); }, header_);
-
-    surfaces_ = new SurfaceSwitchView(header_);
-    layout->addWidget(surfaces_);
-    connect(surfaces_, &SurfaceSwitchView::historyRequested, this, [this] { viewModel_->setReservoir(nullptr); });
-    connect(surfaces_, &SurfaceSwitchView::groupRequested, this,
+    header_ = new OverlayHeader(window_, this);
+    connect(header_, &OverlayHeader::queryEdited, this, &ContentView::applySearchQuery);
+    connect(header_, &OverlayHeader::clearRequested, this, [this] { applySearchQuery(QString()); });
+    connect(header_, &OverlayHeader::searchRevealRequested, this, &ContentView::revealSearch);
+    connect(header_, &OverlayHeader::filterRequested, this, &ContentView::selectFilter);
+    SurfaceSwitchView* surfaces = header_->surfaces();
+    connect(surfaces, &SurfaceSwitchView::historyRequested, this, [this] { viewModel_->setReservoir(nullptr); });
+    connect(surfaces, &SurfaceSwitchView::groupRequested, this,
             [this](const std::shared_ptr<ClipboardCollection>& group) { viewModel_->setReservoir(group); });
-    connect(surfaces_, &SurfaceSwitchView::smartListRequested, this,
+    connect(surfaces, &SurfaceSwitchView::smartListRequested, this,
             [this](const std::shared_ptr<SmartList>& list) { viewModel_->setSmartList(list); });
-    connect(surfaces_, &SurfaceSwitchView::groupPickerRequested, modal_, &PanelModalController::openGroupsPicker);
-    connect(surfaces_, &SurfaceSwitchView::listPickerRequested, modal_, &PanelModalController::openListsPicker);
-
-    searchButton_ = new QToolButton(header_);
-    searchButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    searchButton_->setObjectName(QStringLiteral("overlay.revealSearch"));
-    searchButton_->setText(QStringLiteral("Search clips…"));
-    searchButton_->setToolTip(
-        QStringLiteral("Search your clips. You can also start typing, press /, or use the search shortcut."));
-    searchButton_->setFixedHeight(32);
-    searchButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    searchButton_->setFocusPolicy(Qt::NoFocus);
-    connect(searchButton_, &QToolButton::clicked, this, &ContentView::revealSearch);
-    layout->addWidget(searchButton_);
-
-    searchRow_ = new QWidget(header_);
-    searchRow_->setObjectName(QStringLiteral("searchRow"));
-    auto* row = new QHBoxLayout(searchRow_);
-    row->setContentsMargins(8, 8, 8, 8);
-    auto* glass = new QLabel(searchRow_);
-    glass->setObjectName(QStringLiteral("magnifier"));
-    row->addWidget(glass);
-    searchField_ = new QLineEdit(searchRow_);
-    searchField_->setFrame(false);
-    searchField_->setPlaceholderText(QStringLiteral("Search everywhere (Press / to focus)"));
-    searchField_->setAttribute(Qt::WA_MacShowFocusRect, false);
-    searchField_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
-    connect(searchField_, &QLineEdit::textEdited, this, &ContentView::applySearchQuery);
-    row->addWidget(searchField_, 1);
-    clearButton_ = new QToolButton(searchRow_);
-    clearButton_->setAutoRaise(true);
-    clearButton_->setFocusPolicy(Qt::NoFocus);
-    clearButton_->setAccessibleName(QStringLiteral("Clear search"));
-    clearButton_->setToolTip(clearButton_->accessibleName());
-    clearButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    connect(clearButton_, &QToolButton::clicked, this, [this] { applySearchQuery(QString()); });
-    row->addWidget(clearButton_);
-    layout->addWidget(searchRow_);
-
-    filterBar_ = new QWidget(header_);
-    auto* filters = new QHBoxLayout(filterBar_);
-    filters->setContentsMargins(0, 0, 0, 0);
-    filters->setSpacing(6);
-    filters->addStretch();
-    for (OverlayFilter filter : allOverlayFilters) {
-        auto* segment = new FilterSegment(filter, filterBar_);
-        connect(segment, &FilterSegment::filterRequested, this, &ContentView::selectFilter);
-        filters->addWidget(segment);
-        segments_.push_back(segment);
-    }
-    filters->addStretch();
-    layout->addWidget(filterBar_);
+    connect(surfaces, &SurfaceSwitchView::groupPickerRequested, modal_, &PanelModalController::openGroupsPicker);
+    connect(surfaces, &SurfaceSwitchView::listPickerRequested, modal_, &PanelModalController::openListsPicker);
 }
 
 void ContentView::buildFooter()
@@ -463,7 +396,7 @@ void ContentView::handleOverlayDidShow(const OverlayShowing& showing)
         // The query is cleared before the list is filtered and the first row chosen, so every
         // showing starts on the newest item of the whole list.
         searchText_.clear();
-        searchField_->clear();
+        header_->setQuery(QString());
         viewModel_->search(QString());
     }
 
@@ -484,13 +417,11 @@ void ContentView::applySearchQuery(const QString& query)
     if (query == searchText_)
         return;
     searchText_ = query;
-    if (searchField_->text() != query)
-        searchField_->setText(query);
+    header_->setQuery(query);
     // The list the query leaves starts on its first row, whichever item was selected before.
     selectFirstRow_ = true;
     viewModel_->search(query);
     completer_.queryChanged();
-    clearButton_->setVisible(!query.isEmpty());
     refreshCompleter();
 }
 
@@ -529,7 +460,7 @@ void ContentView::resizeEvent(QResizeEvent* event)
 
 bool ContentView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == searchField_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    if (watched == header_->searchField() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         refreshCompleter();
     else if (watched == header_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeFloatingChildren();
@@ -538,8 +469,6 @@ bool ContentView::eventFilter(QObject* watched, QEvent* event)
 
 void ContentView::placeFloatingChildren()
 {
-    dragRegion_->setGeometry(12, 4, std::max(header_->width() - 24, 0), OverlayDragRegion::kHeight);
-    dragRegion_->raise();
     // The completer's card: inset 12 at the sides, 4 below the header's divider.
     const QMargins shadow = TagCompleterView::kShadowMargins;
     const int top = headerDivider_->geometry().bottom() + 1 + 4;
@@ -568,8 +497,6 @@ void ContentView::refreshAll()
 void ContentView::refreshChrome()
 {
     const Theme& theme = ThemedContainer::theme(this);
-    surfaces_->setVisible(settings_.isChromeVisible(OverlaySettings::Chrome::tabs));
-    surfaces_->setModel(SurfaceSwitcherModel::make(SurfaceSwitcherModel::Inputs::from(*viewModel_, settings_.defaults())));
     floating_->setPickerModels(PanelPickerModel::groups(viewModel_->savedGroup(), viewModel_->namedGroups())
                                    .withFooterEnabled(bool(d_.showGroupManagement)),
                                PanelPickerModel::lists(viewModel_->smartLists(), viewModel_->frontmostAppContext())
@@ -581,21 +508,9 @@ void ContentView::refreshChrome()
         list_->setFocus(Qt::OtherFocusReason);
     }
     searchWasVisible_ = search;
-    searchRow_->setVisible(search);
-    searchButton_->setVisible(!search);
-    const QColor secondary = secondaryTextColor(palette());
-    searchRow_->setStyleSheet(QStringLiteral("#searchRow { background: %1; border-radius: 6px; }")
-                                  .arg(theme.control.resolved().name(QColor::HexArgb)));
-    searchRow_->findChild<QLabel*>(QStringLiteral("magnifier"))
-        ->setPixmap(SymbolImage::tinted(QStringLiteral("magnifyingglass"), QSize(14, 14), secondary));
-    clearButton_->setIcon(SymbolImage::tintedIcon(QStringLiteral("xmark.circle.fill"), QSize(14, 14), secondary));
-    clearButton_->setVisible(!searchText_.isEmpty());
-    searchButton_->setIcon(SymbolImage::tintedIcon(QStringLiteral("magnifyingglass"), QSize(14, 14), secondary));
-    searchButton_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 6px; }")
-                                     .arg(theme.control.resolved().name(QColor::HexArgb)));
-    filterBar_->setVisible(filterBarIsVisible());
-    for (FilterSegment* segment : segments_)
-        segment->setActive(segment->filter() == viewModel_->activeFilter());
+    header_->render({settings_.isChromeVisible(OverlaySettings::Chrome::tabs),
+                     SurfaceSwitcherModel::make(SurfaceSwitcherModel::Inputs::from(*viewModel_, settings_.defaults())),
+                     search, !searchText_.isEmpty(), filterBarIsVisible(), viewModel_->activeFilter()});
     const bool toolbar = isToolbarVisible();
     footerDivider_->setVisible(toolbar);
     footer_->setVisible(toolbar);
@@ -707,20 +622,11 @@ void ContentView::requestScroll(int globalIndex)
 
 void ContentView::setSearchFocused(bool focused)
 {
-    if (focused && searchRow_->isVisible()) {
-        searchField_->setFocus(Qt::OtherFocusReason);
-        searchField_->setCursorPosition(searchField_->text().size());
-    } else if (!focused && searchField_->hasFocus()) {
-        searchField_->clearFocus();
+    if (focused)
+        header_->focusSearch();
+    else if (header_->releaseSearchFocus())
         setFocus(Qt::OtherFocusReason);
-    }
     refreshCompleter();
-}
-
-bool ContentView::searchFieldFocused() const
-{
-    // The window's focus widget, so a field focused while the panel is not active still counts.
-    return !searchField_->isHidden() && !searchRow_->isHidden() && window()->focusWidget() == searchField_;
 }
 
 // --- Keyboard commands ----------------------------------------------------------------------------
@@ -977,7 +883,7 @@ void ContentView::undoDelete()
 
 QStringList ContentView::tagCompletions() const
 {
-    return TagCompleter::completions(searchText_, searchFieldFocused(),
+    return TagCompleter::completions(searchText_, header_->isSearchFocused(),
                                      [this]() -> const QStringList& { return viewModel_->allTags(); });
 }
 
@@ -1064,6 +970,21 @@ void ContentView::showPanelToast(const QString& text)
 }
 
 // --- Height ---------------------------------------------------------------------------------------
+
+QLineEdit* ContentView::searchField() const
+{
+    return header_->searchField();
+}
+
+QWidget* ContentView::header() const
+{
+    return header_;
+}
+
+OverlayDragRegion* ContentView::dragRegion() const
+{
+    return header_->dragRegion();
+}
 
 OverlayContentHeights ContentView::contentHeights() const
 {

@@ -24,6 +24,7 @@
 class ActionBarView;
 class ItemContextMenu;
 class OverlayDragRegion;
+class OverlayHeader;
 class TagCompleterView;
 class EmptyStateView;
 class FooterView;
@@ -37,12 +38,7 @@ struct OverlayShowing;
 class OverlayListModel;
 class PanelFloatingLayer;
 class PanelModalController;
-class QLabel;
 class QLineEdit;
-class QMenu;
-class QToolButton;
-class SurfaceSwitchView;
-class FilterSegment;
 
 // The overlay's root view: header (surfaces, search, type filters), the list or its empty state,
 // and the footer with the action bar, with the floating layer over them. It holds the overlay's
@@ -152,12 +148,12 @@ public:
     OverlaySheets& sheets() const { return *sheets_; }
 
     // Parts, for tests and screenshots.
-    QLineEdit* searchField() const { return searchField_; }
+    QLineEdit* searchField() const;
     OverlayListView* listView() const { return list_; }
     FooterView* footer() const { return footer_; }
-    QWidget* header() const { return header_; }
+    QWidget* header() const;
     TagCompleterView* completerView() const { return completerView_; }
-    OverlayDragRegion* dragRegion() const { return dragRegion_; }
+    OverlayDragRegion* dragRegion() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -185,7 +181,6 @@ private:
     void copyAndToast(const ItemPtr& item);
     void postContentFitHeight();
     void setSearchFocused(bool focused);
-    bool searchFieldFocused() const;
     void refreshCompleter();
     void placeFloatingChildren();
     void setCountCardShown(bool shown);
@@ -217,14 +212,7 @@ private:
     qint64 appearanceRaw_;
 
     PanelModalController* modal_;
-    QWidget* header_;
-    SurfaceSwitchView* surfaces_;
-    QWidget* searchRow_;
-    QLineEdit* searchField_;
-    QToolButton* clearButton_;
-    QToolButton* searchButton_;
-    QWidget* filterBar_;
-    std::vector<FilterSegment*> segments_;
+    OverlayHeader* header_;
     QWidget* headerDivider_;
     OverlayListModel* listModel_;
     // What the list model was last filled from: the view model's publication, in which order.
@@ -240,7 +228,6 @@ private:
     FooterView* footer_;
     ActionBarView* actionBar_;
     PanelFloatingLayer* floating_;
-    OverlayDragRegion* dragRegion_;
     TagCompleterView* completerView_;
     std::unique_ptr<OverlayCommitter> committer_;
     std::unique_ptr<OverlayToast> toast_;

@@ -68,3 +68,11 @@ struct ContentViewDependencies {
 
     static ContentViewDependencies live();
 };
+
+// Runs an entry of the shell when it is there.
+template <typename... Parameters, typename... Arguments>
+void callIfSet(const std::function<void(Parameters...)>& entry, Arguments&&... arguments)
+{
+    if (entry)
+        entry(std::forward<Arguments>(arguments)...);
+}

@@ -13,18 +13,6 @@
 
 #include <QWidget>
 
-namespace {
-
-// Runs an entry of the shell when it is there.
-template <typename... Parameters, typename... Arguments>
-void callIfSet(const std::function<void(Parameters...)>& entry, Arguments&&... arguments)
-{
-    if (entry)
-        entry(std::forward<Arguments>(arguments)...);
-}
-
-} // namespace
-
 OverlayMenus::OverlayMenus(QWidget& host, ClipboardViewModel& viewModel, OverlaySettings& settings,
                            const ContentViewDependencies& dependencies, OverlayWindowPort& window,
                            OverlaySheets& sheets, OverlayCommitter& committer, Commands commands)
