@@ -52,6 +52,9 @@ OverlayWindowController::OverlayWindowController(OverlayEnvironment environment,
     , quickLook_(env_, deps_, [this] { return overlayPanel_.data(); })
 {
     sizing_.setPanel(panel);
+    // The sizing's and the preview's news for the content.
+    connect(&sizing_, &OverlaySizing::liveResizeChanged, this, &OverlayWindowPort::liveResizeChanged);
+    connect(&quickLook_, &QuickLookController::previewIndexChanged, this, &OverlayWindowPort::previewDidMove);
 }
 
 OverlayWindowController::~OverlayWindowController() = default;
@@ -115,9 +118,6 @@ void OverlayWindowController::setupOverlayPanel()
             self->applyBackdrops();
         });
     });
-    // The sizing's and the preview's news for the content.
-    connect(&sizing_, &OverlaySizing::liveResizeChanged, this, &OverlayWindowPort::liveResizeChanged);
-    connect(&quickLook_, &QuickLookController::previewIndexChanged, this, &OverlayWindowPort::previewDidMove);
     applyBackdrops();
 }
 

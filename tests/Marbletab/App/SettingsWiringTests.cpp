@@ -156,3 +156,12 @@ TEST_F(SettingsWays, OpeningAgainBringsTheSameWindowBackAtItsTab)
     about->welcomeButton()->click();
     EXPECT_TRUE(shell.calls.contains(QStringLiteral("showWelcomeWindow")));
 }
+
+TEST_F(SettingsWays, AHeightPresetReachesTheOverlayThroughTheShell)
+{
+    shell.calls.clear();
+    const SettingsPanes::Dependencies panes = SettingsWindowWiring::dependencies(*delegate);
+    ASSERT_TRUE(panes.overlay.applyOverlayHeight) << "the preset has a way to the overlay";
+    panes.overlay.applyOverlayHeight();
+    EXPECT_EQ(shell.calls, QStringList{QStringLiteral("applyOverlayHeight")});
+}
