@@ -4,6 +4,7 @@
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/Paths.h"
+#include "Platform/UserDefaults.h"
 #include "X11TestSupport.h"
 #include "support/TovanProcess.h"
 
@@ -339,6 +340,36 @@ int historyCount()
             return ::testing::AssertionFailure() << "not captured: " << text;
     }
     return ::testing::AssertionSuccess();
+}
+
+void AppOnTheDesktop::freshProfile(bool returningUser)
+{
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is missing";
+    removeStoreAndSettings();
+    if (returningUser)
+        platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("hasCompletedWelcome"), true);
+    x11test::setAccessibilityEnabled(true);
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+}
+
+void AppOnTheDesktop::launch()
+{
+    constexpr int kLaunchMs = 60000;
+    tovan_ = std::make_unique<TovanProcess>();
+    ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
+}
+
+void AppOnTheDesktop::TearDown()
+{
+    target_.reset();
+    tovan_.reset();
+    xclip_.reset();
+    x11test::setAccessibilityEnabled(false);
+}
+
+std::string AppOnTheDesktop::log() const
+{
+    return tovan_ ? tovan_->log().toStdString() : std::string();
 }
 
 } // namespace desktop

@@ -19,7 +19,6 @@ namespace Modifier = chordwell::Modifier;
 
 namespace {
 
-constexpr int kLaunchMs = 60000;
 constexpr int kShortMs = 15000;
 const QString kSettingsTitle = QStringLiteral("Settings — Tovan");
 // X modifier masks of the other client's grabs.
@@ -61,23 +60,14 @@ bool anotherClientCanGrab(const QString& keysym, int mask, std::unique_ptr<Helpe
     return grabbed;
 }
 
-class KeyboardTabInTheRunningApp : public ::testing::Test {
+class KeyboardTabInTheRunningApp : public desktop::AppOnTheDesktop {
 protected:
     void SetUp() override
     {
         desktop::removeStoreAndSettings();
-        tovan_ = std::make_unique<TovanProcess>();
-        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
+        ASSERT_NO_FATAL_FAILURE(launch());
         ASSERT_TRUE(desktop::copyIntoHistory({"first copied line", "second copied line", "third copied line"}, xclip_));
     }
-
-    void TearDown() override
-    {
-        tovan_.reset();
-        xclip_.reset();
-    }
-
-    std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
 
     // A hot key; returns once the overlay is shown and has the keyboard.
     void openOverlay(const QString& hotKey = QStringLiteral("super+shift+v"))
@@ -129,8 +119,6 @@ protected:
             << log();
     }
 
-    std::unique_ptr<TovanProcess> tovan_;
-    std::unique_ptr<Helper> xclip_;
 };
 
 // The same, with the accessibility tree on, so a test can find where the controls are and click
