@@ -19,12 +19,12 @@ ModifierFlags modifierOfKey(int key)
 {
     switch (key) {
     case Qt::Key_Shift: return Modifier::shift;
-    case Qt::Key_Control: return Modifier::command;
+    case Qt::Key_Control: return Modifier::ctrl;
     case Qt::Key_Alt:
-    case Qt::Key_AltGr: return Modifier::option;
+    case Qt::Key_AltGr: return Modifier::alt;
     case Qt::Key_Meta:
     case Qt::Key_Super_L:
-    case Qt::Key_Super_R: return Modifier::control;
+    case Qt::Key_Super_R: return Modifier::super;
     default: return 0;
     }
 }

@@ -8,7 +8,7 @@ namespace chordwell {
 namespace {
 
 using M = ModifierFlags;
-constexpr M kShift = Modifier::shift, kControl = Modifier::control, kCommand = Modifier::command;
+constexpr M kShift = Modifier::shift, kSuper = Modifier::super, kCtrl = Modifier::ctrl;
 
 bool isNumber(const QVariant& v)
 {
@@ -34,24 +34,24 @@ bool isEnabled(const QVariant& v)
 const std::vector<SystemShortcutState::CuratedEntry>& SystemShortcutState::curated() const
 {
     static const std::vector<CuratedEntry> table = {
-        {20, kShift | kCommand, QStringLiteral("Save a screenshot of the screen"), true},
-        {21, kShift | kCommand, QStringLiteral("Save a screenshot of a selected area"), true},
-        {23, kShift | kCommand, QStringLiteral("Screenshot and recording options"), true},
-        {49, kCommand, QStringLiteral("Desktop search"), true},
-        {48, kCommand, QStringLiteral("Switch applications"), true},
-        {126, kControl, QStringLiteral("Activities overview"), true},
-        {125, kControl, QStringLiteral("Application windows"), true},
-        {123, kControl, QStringLiteral("Move left a workspace"), true},
-        {124, kControl, QStringLiteral("Move right a workspace"), true},
-        {12, kCommand, QStringLiteral("Quit"), false},
-        {13, kCommand, QStringLiteral("Close window"), false},
-        {4, kCommand, QStringLiteral("Hide"), false},
-        {46, kCommand, QStringLiteral("Minimize"), false},
-        {8, kCommand, QStringLiteral("Copy"), false},
-        {9, kCommand, QStringLiteral("Paste"), false},
-        {7, kCommand, QStringLiteral("Cut"), false},
-        {6, kCommand, QStringLiteral("Undo"), false},
-        {0, kCommand, QStringLiteral("Select all"), false},
+        {20, kShift | kCtrl, QStringLiteral("Save a screenshot of the screen"), true},
+        {21, kShift | kCtrl, QStringLiteral("Save a screenshot of a selected area"), true},
+        {23, kShift | kCtrl, QStringLiteral("Screenshot and recording options"), true},
+        {49, kCtrl, QStringLiteral("Desktop search"), true},
+        {48, kCtrl, QStringLiteral("Switch applications"), true},
+        {126, kSuper, QStringLiteral("Activities overview"), true},
+        {125, kSuper, QStringLiteral("Application windows"), true},
+        {123, kSuper, QStringLiteral("Move left a workspace"), true},
+        {124, kSuper, QStringLiteral("Move right a workspace"), true},
+        {12, kCtrl, QStringLiteral("Quit"), false},
+        {13, kCtrl, QStringLiteral("Close window"), false},
+        {4, kCtrl, QStringLiteral("Hide"), false},
+        {46, kCtrl, QStringLiteral("Minimize"), false},
+        {8, kCtrl, QStringLiteral("Copy"), false},
+        {9, kCtrl, QStringLiteral("Paste"), false},
+        {7, kCtrl, QStringLiteral("Cut"), false},
+        {6, kCtrl, QStringLiteral("Undo"), false},
+        {0, kCtrl, QStringLiteral("Select all"), false},
     };
     return table;
 }

@@ -80,8 +80,8 @@ void migrateAddToQueueShortcutIfNeeded(UserDefaults& defaults, ShortcutStore<Tov
         return;
     constexpr qint64 keyQ = 12;
     const CustomKeyboardShortcut stored = store.shortcut(TovanShortcutAction::addToQueue);
-    if (stored.keyCode == keyQ && stored.modifiers == Modifier::control)
-        store.setShortcut(CustomKeyboardShortcut::withUSDisplayName(keyQ, Modifier::option), TovanShortcutAction::addToQueue);
+    if (stored.keyCode == keyQ && stored.modifiers == Modifier::super)
+        store.setShortcut(CustomKeyboardShortcut::withUSDisplayName(keyQ, Modifier::alt), TovanShortcutAction::addToQueue);
     defaults.set(flag, true);
 }
 
@@ -97,10 +97,10 @@ void migrateNumberRowSchemeIfNeeded(UserDefaults& defaults, ShortcutStore<TovanS
         ModifierFlags legacyModifiers;
     };
     static const Row rows[] = {
-        {A::surfaceHistory, 18, Modifier::command}, {A::surfaceSaved, 19, Modifier::command},
-        {A::surfaceLists, 20, Modifier::command},   {A::filterAll, 18, Modifier::option},
-        {A::filterText, 19, Modifier::option},      {A::filterLinks, 20, Modifier::option},
-        {A::filterImages, 21, Modifier::option},    {A::filterFiles, 23, Modifier::option},
+        {A::surfaceHistory, 18, Modifier::ctrl}, {A::surfaceSaved, 19, Modifier::ctrl},
+        {A::surfaceLists, 20, Modifier::ctrl},   {A::filterAll, 18, Modifier::alt},
+        {A::filterText, 19, Modifier::alt},      {A::filterLinks, 20, Modifier::alt},
+        {A::filterImages, 21, Modifier::alt},    {A::filterFiles, 23, Modifier::alt},
     };
     // Each row looks only at its own action, so no row sees what an earlier row moved.
     for (const Row& row : rows) {

@@ -33,5 +33,5 @@ QString chordwell::ShortcutActionTraits<GlobalHotkeyAction>::category(GlobalHotk
 
 chordwell::CustomKeyboardShortcut chordwell::ShortcutActionTraits<GlobalHotkeyAction>::defaultShortcut(GlobalHotkeyAction)
 {
-    return CustomKeyboardShortcut::withUSDisplayName(9, Modifier::control | Modifier::shift);
+    return CustomKeyboardShortcut::withUSDisplayName(9, Modifier::super | Modifier::shift);
 }

@@ -58,11 +58,11 @@ TEST(ShortcutActions, RawValuesOrderAndDefaults)
     for (Local action : all) {
         EXPECT_EQ(LocalTraits::fromRawValue(LocalTraits::rawValue(action)), action);
         const CustomKeyboardShortcut shortcut = LocalTraits::defaultShortcut(action);
-        EXPECT_TRUE(shortcut.hasModifier(Modifier::command | Modifier::option | Modifier::control));
+        EXPECT_TRUE(shortcut.hasModifier(Modifier::ctrl | Modifier::alt | Modifier::super));
         EXPECT_FALSE(seen.contains(shortcut)) << LocalTraits::rawValue(action).toStdString();
         seen.insert(shortcut);
     }
-    EXPECT_EQ(LocalTraits::defaultShortcut(Local::undoDelete), CustomKeyboardShortcut(6, Modifier::command, {}));
+    EXPECT_EQ(LocalTraits::defaultShortcut(Local::undoDelete), CustomKeyboardShortcut(6, Modifier::ctrl, {}));
     EXPECT_EQ(LocalTraits::defaultShortcut(Local::undoDelete).displayName, "Ctrl+Z");
     EXPECT_EQ(LocalTraits::displayName(Local::toggleSaved), "Save / Unsave");
     EXPECT_EQ(LocalTraits::category(Local::pasteRow4), "Quick-paste");
@@ -94,7 +94,7 @@ TEST_F(ShortcutStoreTest, MissingActionsTakeTheirDefaultWithoutRewritingTheValue
     ShortcutStore<Local> store(key, defaults);
     EXPECT_FALSE(store.lastError());
     EXPECT_EQ(store.shortcut(Local::quickLook), LocalTraits::defaultShortcut(Local::quickLook));
-    EXPECT_EQ(store.shortcut(Local::undoDelete), CustomKeyboardShortcut(6, Modifier::option, {}));
+    EXPECT_EQ(store.shortcut(Local::undoDelete), CustomKeyboardShortcut(6, Modifier::alt, {}));
     EXPECT_EQ(defaults.data(key), stored);
 }
 
@@ -147,12 +147,12 @@ TEST_F(ShortcutStoreTest, UnbindingKeepsAnEntryAndLookupsIgnoreTheText)
     ASSERT_NE(it, stored.end());
     EXPECT_EQ(*(it + 1), nlohmann::json::parse(R"({"keyCode":-1,"displayName":"None","modifiers":0})"));
 
-    EXPECT_EQ(store.actionBoundTo(CustomKeyboardShortcut(6, Modifier::command, QStringLiteral("?"))), Local::undoDelete);
-    EXPECT_TRUE(store.isShortcutAssigned(CustomKeyboardShortcut(6, Modifier::command, {}), std::nullopt));
-    EXPECT_FALSE(store.isShortcutAssigned(CustomKeyboardShortcut(6, Modifier::command, {}), Local::undoDelete));
+    EXPECT_EQ(store.actionBoundTo(CustomKeyboardShortcut(6, Modifier::ctrl, QStringLiteral("?"))), Local::undoDelete);
+    EXPECT_TRUE(store.isShortcutAssigned(CustomKeyboardShortcut(6, Modifier::ctrl, {}), std::nullopt));
+    EXPECT_FALSE(store.isShortcutAssigned(CustomKeyboardShortcut(6, Modifier::ctrl, {}), Local::undoDelete));
 
-    store.setShortcut(CustomKeyboardShortcut(6, Modifier::command, {}), Local::quickLook);
-    const auto bound = store.actionBoundTo(CustomKeyboardShortcut(6, Modifier::command, {}));
+    store.setShortcut(CustomKeyboardShortcut(6, Modifier::ctrl, {}), Local::quickLook);
+    const auto bound = store.actionBoundTo(CustomKeyboardShortcut(6, Modifier::ctrl, {}));
     EXPECT_TRUE(bound == Local::undoDelete || bound == Local::quickLook);
 
     store.resetToDefaults();
@@ -165,7 +165,7 @@ TEST_F(ShortcutStoreTest, UnbindingKeepsAnEntryAndLookupsIgnoreTheText)
 TEST_F(ShortcutStoreTest, SlashesAreWrittenEscapedAndReadBack)
 {
     ShortcutStore<Local> store(key, defaults);
-    store.setShortcut(CustomKeyboardShortcut(44, Modifier::command, QStringLiteral("Ctrl+/")), Local::openHelp);
+    store.setShortcut(CustomKeyboardShortcut(44, Modifier::ctrl, QStringLiteral("Ctrl+/")), Local::openHelp);
     EXPECT_TRUE(defaults.data(key)->contains(R"("Ctrl+\/")"));
     ShortcutStore<Local> reread(key, defaults);
     EXPECT_EQ(reread.shortcut(Local::openHelp).displayName, "Ctrl+/");

@@ -9,7 +9,7 @@ namespace {
 // The paste key of other applications (Ctrl+V), as the shortcut library writes it.
 QString pasteKey()
 {
-    return chordwell::keyText(9, chordwell::Modifier::command);
+    return chordwell::keyText(9, chordwell::Modifier::ctrl);
 }
 
 } // namespace

@@ -43,7 +43,7 @@ GeneralSettingsView::GeneralSettingsView(Dependencies dependencies, SettingsRout
                             QStringLiteral("general.launchAtLogin"), general->card());
     allowQuit_ = toggle(QStringLiteral("Allow quit"), SettingsKeys::allowQuit, QStringLiteral("general.allowQuit"),
                         general->card());
-    const QString quitKey = chordwell::keyText(12, chordwell::Modifier::command); // Ctrl+Q
+    const QString quitKey = chordwell::keyText(12, chordwell::Modifier::ctrl); // Ctrl+Q
     allowQuit_->setToolTip(QStringLiteral("When off, %1 and the Quit menu item are blocked (with a reminder) so an "
                                           "accidental %1 can't take down the overlay. Restart still works. Turn this "
                                           "on to quit.")

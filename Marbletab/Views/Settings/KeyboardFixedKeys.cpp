@@ -32,11 +32,11 @@ std::vector<KeyboardFixedKey> keyboardFixedKeys()
         {QStringLiteral("Extend selection"), keys({{126, shift}, {125, shift}})},
         {QStringLiteral("Jump to top / bottom"), keys({{115, 0}, {119, 0}})},
         {QStringLiteral("Paste selected"), keys({{36, 0}})},
-        {QStringLiteral("Copy without pasting"), keys({{36, option}})},
+        {QStringLiteral("Copy without pasting"), keys({{36, alt}})},
         {QStringLiteral("Toggle search / list"), keys({{48, 0}})},
         {QStringLiteral("Clear search, then close"), keys({{53, 0}})},
         {QStringLiteral("Preview"), keys({{49, 0}})},
         {QStringLiteral("Focus search"), keys({{44, 0}})},
-        {QStringLiteral("Toggle overlay chrome"), keys({{44, command}})},
+        {QStringLiteral("Toggle overlay chrome"), keys({{44, ctrl}})},
     };
 }

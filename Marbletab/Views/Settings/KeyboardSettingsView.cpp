@@ -191,7 +191,7 @@ QWidget* KeyboardSettingsView::makeGlobalSection()
     autoPaste_->setToolTip(
         QStringLiteral("When enabled, pressing Enter on an item closes the overlay and pastes into the "
                        "previously-focused app. Hold ") +
-        keyText(36, Modifier::option) + // Alt+Return
+        keyText(36, Modifier::alt) + // Alt+Return
         QStringLiteral(" to copy without pasting."));
     connect(autoPaste_, &QCheckBox::toggled, this,
             [this](bool on) { SettingsKeys::autoPasteOnEnter.write(*d_.settings, on); });
