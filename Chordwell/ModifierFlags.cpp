@@ -11,7 +11,7 @@ namespace {
 // How a shortcut reads on Linux desktops ("Ctrl+Shift+V", "Super+Alt+K").
 constexpr std::array<ModifierFlags, 4> kShortcutOrder = {
     Modifier::ctrl, Modifier::super, Modifier::alt, Modifier::shift};
-// Prose lists keep the order the messages were written in: ⌃ ⌥ ⇧ ⌘.
+// Prose lists keep the order the messages were written in: Super, Alt, Shift, Ctrl.
 constexpr std::array<ModifierFlags, 4> kProseOrder = {
     Modifier::super, Modifier::alt, Modifier::shift, Modifier::ctrl};
 

@@ -1,5 +1,6 @@
 #include "Chordwell/RecordingTextField.h"
 
+#include "Chordwell/KeyCodes.h"
 #include "Chordwell/KeyText.h"
 #include "Chordwell/USANSIKeyboard.h"
 
@@ -57,7 +58,7 @@ QString RecordingTextField::prompt()
 
 QString RecordingTextField::saveHint()
 {
-    return QStringLiteral("  \u2014  Save or ") + keyText(36); // Return
+    return QStringLiteral("  \u2014  Save or ") + keyText(Key::returnKey);
 }
 
 std::optional<QString> RecordingTextField::flagsDisplay(ModifierFlags modifiers, bool hasCandidate)
@@ -174,8 +175,8 @@ void RecordingTextField::showModifiers(ModifierFlags modifiers)
 
 void RecordingTextField::capture(const KeyEventValue& event)
 {
-    if (event.keyCode == 53 || event.keyCode == 36) { // Escape, Return; keypad Enter is recorded
-        complete(event.keyCode == 36);
+    if (event.keyCode == Key::escape || event.keyCode == Key::returnKey) { // keypad Enter is recorded
+        complete(event.keyCode == Key::returnKey);
         return;
     }
     const CustomKeyboardShortcut shortcut = CustomKeyboardShortcut::fromEvent(event);
