@@ -1,5 +1,7 @@
 #include "Chordwell/SystemShortcutState.h"
 
+#include "Chordwell/KeyCodes.h"
+
 #include <QRegularExpression>
 #include <QVariantList>
 
@@ -8,7 +10,7 @@ namespace chordwell {
 namespace {
 
 using M = ModifierFlags;
-constexpr M kShift = Modifier::shift, kSuper = Modifier::super, kCtrl = Modifier::ctrl;
+constexpr M kAlt = Modifier::alt, kSuper = Modifier::super, kCtrl = Modifier::ctrl;
 
 bool isNumber(const QVariant& v)
 {
@@ -33,25 +35,28 @@ bool isEnabled(const QVariant& v)
 
 const std::vector<SystemShortcutState::CuratedEntry>& SystemShortcutState::curated() const
 {
+    // What X11 desktops (GNOME, KDE Plasma, Xfce, Openbox) bind out of the box, then the keys
+    // every application answers the same way.
     static const std::vector<CuratedEntry> table = {
-        {20, kShift | kCtrl, QStringLiteral("Save a screenshot of the screen"), true},
-        {21, kShift | kCtrl, QStringLiteral("Save a screenshot of a selected area"), true},
-        {23, kShift | kCtrl, QStringLiteral("Screenshot and recording options"), true},
-        {49, kCtrl, QStringLiteral("Desktop search"), true},
-        {48, kCtrl, QStringLiteral("Switch applications"), true},
-        {126, kSuper, QStringLiteral("Activities overview"), true},
-        {125, kSuper, QStringLiteral("Application windows"), true},
-        {123, kSuper, QStringLiteral("Move left a workspace"), true},
-        {124, kSuper, QStringLiteral("Move right a workspace"), true},
-        {12, kCtrl, QStringLiteral("Quit"), false},
-        {13, kCtrl, QStringLiteral("Close window"), false},
-        {4, kCtrl, QStringLiteral("Hide"), false},
-        {46, kCtrl, QStringLiteral("Minimize"), false},
-        {8, kCtrl, QStringLiteral("Copy"), false},
-        {9, kCtrl, QStringLiteral("Paste"), false},
-        {7, kCtrl, QStringLiteral("Cut"), false},
-        {6, kCtrl, QStringLiteral("Undo"), false},
-        {0, kCtrl, QStringLiteral("Select all"), false},
+        {Key::tab, kAlt, QStringLiteral("Switch windows"), true},
+        {Key::f4, kAlt, QStringLiteral("Close window"), true},
+        {Key::f2, kAlt, QStringLiteral("Run a command"), true},
+        {Key::space, kAlt, QStringLiteral("Window menu"), true},
+        {Key::l, kSuper, QStringLiteral("Lock screen"), true},
+        {Key::deleteKey, kCtrl | kAlt, QStringLiteral("Log out"), true},
+        {Key::leftArrow, kCtrl | kAlt, QStringLiteral("Move left a workspace"), true},
+        {Key::rightArrow, kCtrl | kAlt, QStringLiteral("Move right a workspace"), true},
+        {Key::upArrow, kSuper, QStringLiteral("Maximize window"), true},
+        {Key::downArrow, kSuper, QStringLiteral("Restore window"), true},
+        {Key::leftArrow, kSuper, QStringLiteral("View split on left"), true},
+        {Key::rightArrow, kSuper, QStringLiteral("View split on right"), true},
+        {Key::q, kCtrl, QStringLiteral("Quit"), false},
+        {Key::w, kCtrl, QStringLiteral("Close window"), false},
+        {Key::c, kCtrl, QStringLiteral("Copy"), false},
+        {Key::v, kCtrl, QStringLiteral("Paste"), false},
+        {Key::x, kCtrl, QStringLiteral("Cut"), false},
+        {Key::z, kCtrl, QStringLiteral("Undo"), false},
+        {Key::a, kCtrl, QStringLiteral("Select all"), false},
     };
     return table;
 }

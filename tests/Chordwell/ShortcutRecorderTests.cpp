@@ -240,7 +240,7 @@ class ShortcutRowTest : public LayoutFixture {
 protected:
     void SetUp() override { useLayout("us"); }
 
-    static constexpr qint64 K = 40, Q = 12, three = 20;
+    static constexpr qint64 K = 40, Q = 12, L = 37;
     QTemporaryDir dir;
     platform::UserDefaults defaults{dir.filePath(QStringLiteral("settings.json"))};
     ShortcutStore<TovanShortcutAction> store{QStringLiteral("Tovan.localShortcuts"), defaults};
@@ -262,7 +262,7 @@ TEST_F(ShortcutRowTest, CaptionsFollowTheCandidateTheRefusalAndTheStoredShortcut
     // modifier, whatever else it collides with.
     EXPECT_EQ(caption(key(Q, alt))->kind, Kind::blocked);
     EXPECT_EQ(caption(key(Q, alt))->message, "Alt+Q is already used by \u201CAdd to Queue.\u201D");
-    EXPECT_EQ(caption(key(three, ctrl | shift))->kind, Kind::advisory);
+    EXPECT_EQ(caption(key(L, super))->kind, Kind::advisory);
     EXPECT_EQ(caption(key(K, 0))->kind, Kind::blocked);
     EXPECT_FALSE(caption(key(K, ctrl | alt | shift)));
     EXPECT_FALSE(caption(std::nullopt));
@@ -276,10 +276,10 @@ TEST_F(ShortcutRowTest, CaptionsFollowTheCandidateTheRefusalAndTheStoredShortcut
     EXPECT_FALSE(caption(std::nullopt));
 
     // Saved over a desktop shortcut: the warning stays, worded for the stored shortcut.
-    EXPECT_TRUE(binder.commit(key(three, ctrl | shift), action));
+    EXPECT_TRUE(binder.commit(key(L, super), action));
     ASSERT_TRUE(caption(std::nullopt));
     EXPECT_EQ(caption(std::nullopt)->kind, Kind::advisory);
-    EXPECT_TRUE(caption(std::nullopt)->message.startsWith("Ctrl+Shift+3 is used by"));
+    EXPECT_TRUE(caption(std::nullopt)->message.startsWith("Super+L is used by"));
 }
 
 TEST_F(ShortcutRowTest, TheRowSilencesTheEngineWhileRecordingAndUntilItGoes)

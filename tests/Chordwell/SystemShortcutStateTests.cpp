@@ -1,3 +1,4 @@
+#include "Chordwell/KeyCodes.h"
 #include "Chordwell/SystemShortcutState.h"
 
 #include <QVariantList>
@@ -31,14 +32,26 @@ TEST(SystemShortcuts, LiveHasNoTableToReadSoTheCuratedRowsAnswer)
 {
     const SystemShortcutState state = SystemShortcutState::live();
     EXPECT_FALSE(state.isLiveReadAvailable());
-    EXPECT_EQ(state.ownership(key(49, ctrl), Scope::systemWideOnly), (Ownership{QStringLiteral("Desktop search"), true}));
-    EXPECT_EQ(state.ownership(key(49, ctrl), Scope::all), (Ownership{QStringLiteral("Desktop search"), true}));
-    EXPECT_FALSE(state.ownership(key(8, ctrl), Scope::systemWideOnly));
-    EXPECT_EQ(state.ownership(key(8, ctrl), Scope::all), (Ownership{QStringLiteral("Copy"), false}));
-    EXPECT_EQ(state.owner(key(20, shift | ctrl | Modifier::capsLock | Modifier::function), Scope::systemWideOnly),
-              QStringLiteral("Save a screenshot of the screen"));
+    EXPECT_EQ(state.ownership(key(Key::tab, alt), Scope::systemWideOnly), (Ownership{QStringLiteral("Switch windows"), true}));
+    EXPECT_EQ(state.ownership(key(Key::tab, alt), Scope::all), (Ownership{QStringLiteral("Switch windows"), true}));
+    EXPECT_FALSE(state.ownership(key(Key::c, ctrl), Scope::systemWideOnly));
+    EXPECT_EQ(state.ownership(key(Key::c, ctrl), Scope::all), (Ownership{QStringLiteral("Copy"), false}));
+    EXPECT_EQ(state.owner(key(Key::l, super | Modifier::capsLock | Modifier::function), Scope::systemWideOnly),
+              QStringLiteral("Lock screen"));
     EXPECT_FALSE(state.ownership(key(-1, ctrl), Scope::all));
-    EXPECT_EQ(state.curated().size(), 18u);
+}
+
+TEST(SystemShortcuts, TheTableHoldsThisDesktopsCombinationsOnly)
+{
+    // Ctrl+Shift+3, Ctrl+Space and Ctrl+H mean nothing to a Linux desktop; Ctrl+Alt+Left and
+    // Super+Up do.
+    const SystemShortcutState state = SystemShortcutState::live();
+    for (const CustomKeyboardShortcut& free : {key(Key::digit3, shift | ctrl), key(Key::space, ctrl), key(Key::h, ctrl),
+                                               key(Key::tab, ctrl), key(Key::upArrow, ctrl)})
+        EXPECT_FALSE(state.ownership(free, Scope::all)) << free.resolvedDisplayName().toStdString();
+    EXPECT_EQ(state.owner(key(Key::leftArrow, ctrl | alt), Scope::systemWideOnly), QStringLiteral("Move left a workspace"));
+    EXPECT_EQ(state.owner(key(Key::upArrow, super), Scope::systemWideOnly), QStringLiteral("Maximize window"));
+    EXPECT_EQ(state.owner(key(Key::f4, alt), Scope::systemWideOnly), QStringLiteral("Close window"));
 }
 
 TEST(SystemShortcuts, StubbedTablesAreParsedEntryByEntry)
@@ -68,7 +81,7 @@ TEST(SystemShortcuts, StubbedTablesAreParsedEntryByEntry)
     const SystemShortcutState empty = SystemShortcutState::stubbed({});
     EXPECT_TRUE(empty.isLiveReadAvailable());
     EXPECT_TRUE(empty.liveBindings()->empty());
-    EXPECT_EQ(empty.owner(key(48, ctrl), Scope::systemWideOnly), QStringLiteral("Switch applications"));
+    EXPECT_EQ(empty.owner(key(Key::tab, alt), Scope::systemWideOnly), QStringLiteral("Switch windows"));
 }
 
 TEST(SystemShortcuts, SymbolicHotkeyNames)
