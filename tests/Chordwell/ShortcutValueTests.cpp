@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QSet>
 
+#include <nlohmann/json.hpp>
+
 using namespace chordwell;
 using chordwell::Modifier::ctrl;
 using chordwell::Modifier::super;
