@@ -362,7 +362,7 @@ TEST_F(OverlayInUse, WithoutANotificationServiceTheDeleteNoticeShowsInThePanelWi
 
     auto* store = shell().localShortcutStore();
     ASSERT_TRUE(store);
-    store->setShortcut(chordwell::CustomKeyboardShortcut::withUSDisplayName(32, chordwell::Modifier::command),
+    store->setShortcut(chordwell::CustomKeyboardShortcut::withUSDisplayName(32, chordwell::Modifier::ctrl),
                        TovanShortcutAction::undoDelete); // Ctrl+U
     EXPECT_EQ(deleteAndUndo(Qt::Key_U), "Deleted — Ctrl+U to undo");
     store->setShortcut(chordwell::ShortcutActionTraits<TovanShortcutAction>::defaultShortcut(TovanShortcutAction::undoDelete),

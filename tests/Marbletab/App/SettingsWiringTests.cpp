@@ -116,7 +116,7 @@ TEST_F(SettingsWays, TheFooterTheMoreMenuCtrlCommaAndEditPresetsOpenTheWindow)
 
     chordwell::KeyEventValue comma;
     comma.keyCode = 43;
-    comma.modifiers = chordwell::Modifier::command;
+    comma.modifiers = chordwell::Modifier::ctrl;
     comma.charactersIgnoringModifiers = QStringLiteral(",");
     EXPECT_TRUE(view->keyboard().handleKeyEvent({comma, QStringLiteral(",")}, {}));
     expectWindowOpened("Ctrl+,");

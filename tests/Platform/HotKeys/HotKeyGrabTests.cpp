@@ -202,7 +202,7 @@ TEST_F(HotKeyGrabTest, ACombinationAnotherClientHoldsIsRefusedAndLeavesNoGrabBeh
     // The other client holds only the Caps Lock variant of Ctrl+Shift+K, so the first variant
     // we grab succeeds and must be undone.
     ASSERT_TRUE(other.grab(kKeyK, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK));
-    const CustomKeyboardShortcut ctrlShiftK(40, Modifier::command | Modifier::shift, QStringLiteral("Ctrl+Shift+K"));
+    const CustomKeyboardShortcut ctrlShiftK(40, Modifier::ctrl | Modifier::shift, QStringLiteral("Ctrl+Shift+K"));
     EXPECT_FALSE(binder.commit(ctrlShiftK, Global::toggleOverlay));
     ASSERT_TRUE(binder.lastError());
     EXPECT_EQ(binder.lastError()->kind, GlobalHotkeyError::Kind::rejectedByOS);

@@ -159,7 +159,7 @@ TEST_F(KeyboardTabInTheRunningApp, ARecordedOverlayShortcutIsAnsweredAndTheOldKe
     recordRow(QStringLiteral("Delete selected"));
     ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+shift+k Return")));
     expectRecordingEnded(QStringLiteral("Delete selected"));
-    const CustomKeyboardShortcut ctrlShiftK(40, Modifier::command | Modifier::shift, {});
+    const CustomKeyboardShortcut ctrlShiftK(40, Modifier::ctrl | Modifier::shift, {});
     ASSERT_TRUE(waitUntil([&] { return storedLocal(TovanShortcutAction::deleteSelected) == ctrlShiftK; }, kShortMs))
         << log();
 
@@ -211,7 +211,7 @@ TEST_F(KeyboardTabInTheRunningApp, ANewGlobalHotKeyOpensTheOverlayAndFreesTheOld
     recordGlobalHotKey();
     ASSERT_TRUE(desktop::key(QStringLiteral("super+alt+j Return")));
     expectRecordingEnded(QStringLiteral("Show clipboard history"));
-    const CustomKeyboardShortcut superAltJ(38, Modifier::control | Modifier::option, {});
+    const CustomKeyboardShortcut superAltJ(38, Modifier::super | Modifier::alt, {});
     ASSERT_TRUE(waitUntil([&] { return storedGlobal() == superAltJ; }, kShortMs)) << log();
 
     openOverlay(QStringLiteral("super+alt+j"));
@@ -233,7 +233,7 @@ TEST_F(KeyboardTabInTheRunningApp, ACombinationAnotherClientHoldsIsRefusedAndThe
     EXPECT_TRUE(tovan_->waitForLog(
         QStringLiteral("Caption: Ctrl+Shift+K is reserved by the desktop. Kept Super+Shift+V."), kShortMs))
         << log();
-    EXPECT_EQ(storedGlobal(), CustomKeyboardShortcut(9, Modifier::control | Modifier::shift, {}));
+    EXPECT_EQ(storedGlobal(), CustomKeyboardShortcut(9, Modifier::super | Modifier::shift, {}));
     EXPECT_FALSE(anotherClientCanGrab(QStringLiteral("v"), kMod4Mask | kShiftMask)) << "Super+Shift+V was let go";
     openOverlay();
 }
@@ -245,7 +245,7 @@ TEST_F(KeyboardTabByPointer, AClickOnSaveStoresTheRecordedShortcutAndOneOnCancel
     ASSERT_TRUE(desktop::typeText(QStringLiteral("Delete selected")));
     ASSERT_TRUE(desktop::key(QStringLiteral("Return")));
     const QString started = QStringLiteral("Recording started for \u201CDelete selected\u201D");
-    const CustomKeyboardShortcut ctrlShiftK(40, Modifier::command | Modifier::shift, {});
+    const CustomKeyboardShortcut ctrlShiftK(40, Modifier::ctrl | Modifier::shift, {});
     const struct {
         const char* button;
         const char* keys;

@@ -101,13 +101,13 @@ TEST_F(SettingsScreenshots, KeyboardTabRecordingAndRefusals)
     window(QStringLiteral("keyboard-refused"), SettingsTab::keyboard, [this](Fixture&, SettingsView& view) {
         auto* pane = static_cast<KeyboardSettingsView*>(view.pane());
         // Another program holds Ctrl+Shift+K.
-        binders_->hotKeys->refused = {chordwell::CustomKeyboardShortcut(40, chordwell::Modifier::command |
+        binders_->hotKeys->refused = {chordwell::CustomKeyboardShortcut(40, chordwell::Modifier::ctrl |
                                                                                 chordwell::Modifier::shift, {})};
         pane->globalRecorder()->shortcutButton()->click();
         testsupport::pressKey(pane->globalRecorder()->field(), Qt::Key_K, k, Qt::ControlModifier | Qt::ShiftModifier);
         pane->globalRecorder()->saveButton()->click();
         // A save refused after the recording: "Not saved." under the row.
-        binders_->local.commit(chordwell::CustomKeyboardShortcut(12, chordwell::Modifier::option, {}),
+        binders_->local.commit(chordwell::CustomKeyboardShortcut(12, chordwell::Modifier::alt, {}),
                                TovanShortcutAction::filterAll);
     });
 }
