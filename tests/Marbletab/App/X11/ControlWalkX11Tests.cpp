@@ -21,6 +21,7 @@
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Marbletab/Services/PasteQueueManager.h"
+#include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Library/GroupManagementWindowController.h"
 #include "Marbletab/Utilities/WindowIdentifiers.h"
 #include "Marbletab/Views/Overlay/ContentView.h"
@@ -152,7 +153,7 @@ QString windowKey(const QWidget* window)
         return window->objectName();
     // Titles name the product after the window's own name ("Snippets — Tovan"); keys leave it out.
     QString title = window->windowTitle();
-    if (const QString product = QStringLiteral(" \u2014 Tovan"); title.endsWith(product))
+    if (const QString product = productWindowTitle(QString()); title.endsWith(product))
         title.chop(product.size());
     return QString::fromLatin1(window->metaObject()->className()) + u':' + title;
 }
