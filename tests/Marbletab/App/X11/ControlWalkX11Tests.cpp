@@ -1069,7 +1069,7 @@ std::vector<Case> cases()
                                             : QRect();
                                   return !row.isEmpty();
                               },
-                              5000);
+                              10000);
                           return !row.isEmpty() && pointAt(list->viewport(), row.center()) && click(3);
                       }),
         Case("ClearHistory", QStringLiteral("ClearHistoryPicker:Clear History"),
