@@ -215,6 +215,30 @@ TEST_F(OverlayWindow, DesktopSwitchesAndOutsideClicksCloseUnlessKeepOpenIsOn)
     }
 }
 
+TEST_F(OverlayWindow, AFocusLossRightAfterAWindowAboveItClosedIsTheWindowManagersAndKeepsItUp)
+{
+    show();
+    h.queue.advance(OverlaySizing::kFocusSettleTime);
+    // A window opened from the overlay closes and the overlay takes the keyboard back; a moment
+    // later the window manager hands it on to the application behind.
+    QWidget groups;
+    groups.show();
+    groups.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return groups.isActiveWindow(); }, testsupport::kPatienceMs));
+    groups.hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isActiveWindow(); }, testsupport::kPatienceMs));
+    QApplication::setActiveWindow(nullptr);
+    QApplication::processEvents();
+    ASSERT_FALSE(QApplication::activeWindow());
+    Q_EMIT panel->keyStatusChanged(false);
+    h.queue.advance(OverlaySizing::kFocusSettleTime);
+    EXPECT_TRUE(panel->isVisible());
+
+    // The user clicking into another application is another matter.
+    controller->handleOutsideClick();
+    EXPECT_FALSE(panel->isVisible());
+}
+
 TEST_F(OverlayWindow, ADesktopPressThatOneOfOurWindowsReceivedIsNeverAnOutsideClick)
 {
     // The desktop's copy of a click on a dialog's Done can be read after the dialog has closed,

@@ -251,6 +251,28 @@ std::optional<QRect> AccessibilityTree::findInActiveWindow(qint64 pid, const QSt
     return ::testing::AssertionFailure() << "active: " << activeWindowName().toStdString();
 }
 
+::testing::AssertionResult menuShows(qint64 pid)
+{
+    // A menu is a window of the process that the window manager does not frame.
+    const auto popupShown = [pid] {
+        QByteArray windows;
+        if (!run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), QString()},
+                 &windows))
+            return false;
+        for (const QByteArray& id : windows.split('\n')) {
+            QByteArray info;
+            if (!id.isEmpty() && run({QStringLiteral("xwininfo"), QStringLiteral("-id"), QString::fromLatin1(id)}, &info) &&
+                info.contains("Override Redirect State: yes"))
+                return true;
+        }
+        return false;
+    };
+    if (testsupport::waitUntil(popupShown))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no menu shows";
+}
+
 quint64 activeWindow()
 {
     QByteArray id;

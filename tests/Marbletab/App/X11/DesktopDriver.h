@@ -40,6 +40,10 @@ std::optional<QRect> activeWindowFrame();
 // Waits until the window whose title starts with `title` has the keyboard.
 ::testing::AssertionResult windowHasKeyboard(const QString& title);
 
+// Waits until a menu of process `pid` shows: keys pressed before it shows go to the window
+// under it.
+::testing::AssertionResult menuShows(qint64 pid);
+
 // The X window that has the keyboard (0 for none).
 quint64 activeWindow();
 // The shown window of a process whose title matches the regular expression `title`, if any.

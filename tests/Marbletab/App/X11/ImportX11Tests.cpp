@@ -100,6 +100,7 @@ TEST_F(ImportInTheRunningApp, EditPresetsWhileTheChooserIsOpenLeavesTheImportWho
     // Presets…" (Up wraps to it). The settings window shows the Privacy & Rules tab.
     ASSERT_TRUE(desktop::openOverlay(*tovan_));
     click(QStringLiteral("Clipboard history"), 3);
+    ASSERT_TRUE(menuShows(tovan_->pid()));
     ASSERT_TRUE(key(QStringLiteral("Down Down Down Down Right Up Return")));
     ASSERT_TRUE(waitUntil([&] {
         return tree_.find(tovan_->pid(), QStringLiteral("Add Preset")) &&

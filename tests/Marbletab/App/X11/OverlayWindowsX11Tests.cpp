@@ -145,6 +145,8 @@ protected:
     {
         if (auto clicked = click(QStringLiteral("More actions")); !clicked)
             return clicked;
+        if (auto shown = menuShows(tovan_->pid()); !shown)
+            return shown;
         return key(QStringLiteral("Down ").repeated(entry) + QStringLiteral("Return"))
                    ? ::testing::AssertionSuccess()
                    : ::testing::AssertionFailure() << "xdotool could not press the keys";
@@ -156,8 +158,12 @@ protected:
         std::optional<QRect> list;
         if (!waitUntil([&] { return (list = tree_.findInActiveWindow(tovan_->pid(), QStringLiteral("Clipboard history"))).has_value(); }))
             return ::testing::AssertionFailure() << "the list is not on the accessibility bus";
-        if (!clickAt(QPoint(list->center().x(), list->top() + 12), 3) || !key(keys))
-            return ::testing::AssertionFailure() << "xdotool failed";
+        if (!clickAt(QPoint(list->center().x(), list->top() + 12), 3))
+            return ::testing::AssertionFailure() << "xdotool could not click";
+        if (auto shown = menuShows(tovan_->pid()); !shown)
+            return shown;
+        if (!key(keys))
+            return ::testing::AssertionFailure() << "xdotool could not press the keys";
         return ::testing::AssertionSuccess();
     }
 
