@@ -70,7 +70,7 @@ protected:
     {
         if (SettingsWindow* window = SettingsWindowWiring::window())
             window->close();
-        waitUntil([] { return SettingsWindowWiring::window() == nullptr; });
+        EXPECT_TRUE(waitUntil([] { return SettingsWindowWiring::window() == nullptr; })) << "the settings window stayed";
     }
 
     // The window is made, shown and the overlay was asked to close first.

@@ -1,6 +1,6 @@
 // The history store and the library store: order, flush reporting, built-ins, rules, groups.
 
-#include "StoreTestSupport.h"
+#include "TempAppStore.h"
 
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/SnippetManager.h"

@@ -6,9 +6,10 @@
 #include "CaptureTestSupport.h"
 
 #include "Marbletab/Persistence/HistorySearchIndex.h"
-#include "support/MainThreadGaps.h"
+#include "bench/support/MainThreadGaps.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -190,5 +191,33 @@ void copyLargePictureFile(benchmark::State& state)
     state.counters["mainThreadLongestGapMs"] = double(longestGap);
 }
 BENCHMARK(copyLargePictureFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Copying an image item whose picture is stored in the history (no file): the same figures as
+// copyLargePictureFile, the stored bytes decoded and encoded again on a worker.
+void copyLargeStoredPicture(benchmark::State& state)
+{
+    auto& f = fixtureWith(1'000);
+    QFile file(largePictureFile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("the picture file could not be read");
+        return;
+    }
+    auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("[Image]"), ContentType::image);
+    item->setImageData(file.readAll());
+    qint64 longestGap = 0;
+    for (auto _ : state) {
+        std::optional<ClipboardManager::WriteResult> result;
+        const qint64 gap = MainThreadGaps::longestWhile(
+            [&] { f.manager->write(item, [&](ClipboardManager::WriteResult outcome) { result = outcome; }); },
+            [&] { return result.has_value(); }, 600'000);
+        if (gap < 0 || result != ClipboardManager::WriteResult::written) {
+            state.SkipWithError("the picture was not written");
+            break;
+        }
+        longestGap = std::max(longestGap, gap);
+    }
+    state.counters["mainThreadLongestGapMs"] = double(longestGap);
+}
+BENCHMARK(copyLargeStoredPicture)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -154,7 +154,8 @@ TEST_F(Library, ASnippetWithTwoPlaceholdersIsFilledAndPastedIntoTheTarget)
     ASSERT_TRUE(waitUntil([&] { return !activeWindowName().startsWith(QStringLiteral("Snippets")); }));
     EXPECT_EQ(activeWindowPid(), tovan_->pid());
     ASSERT_TRUE(key(QStringLiteral("Return")));
-    waitUntil([&] { return target_->lastLine(QStringLiteral("text:")).contains(filled); });
+    EXPECT_TRUE(waitUntil([&] { return target_->lastLine(QStringLiteral("text:")).contains(filled); }))
+        << "the filled snippet never reached the target";
     EXPECT_EQ(target_->lastLine(QStringLiteral("text:")).mid(5), filled) << log();
 }
 

@@ -64,7 +64,8 @@ TEST_F(SettingsScreenshots, GeneralTabWithAnImportUnderWay)
         fixture.router.setExpanded(SettingsDisclosureGroup::dataMaintenance, true);
         auto* general = static_cast<GeneralSettingsView*>(view.pane());
         general->dataTools()->importButton()->click();
-        waitUntil([&] { return fixture.importer->progress().phase == HistoryImport::Phase::waitingToSave; });
+        EXPECT_TRUE(waitUntil([&] { return fixture.importer->progress().phase == HistoryImport::Phase::waitingToSave; }))
+            << "the import never came to wait for its save";
     });
 }
 
