@@ -168,14 +168,12 @@ QString largePictureFile()
     return path;
 }
 
-// Copying an image item stored by its file, as a click, the menu's Copy or Return does: the time
-// until the picture is on the clipboard (decoded, then PNG and TIFF encoded, on a worker) and, as
-// a counter, the main thread's longest pause meanwhile.
-void copyLargePictureFile(benchmark::State& state)
+// Copies `item` to the clipboard as a click, the menu's Copy or Return does: the time until the
+// picture is on the clipboard (decoded, then PNG and TIFF encoded, on a worker) and, as a counter,
+// the main thread's longest pause meanwhile.
+void measurePictureCopy(benchmark::State& state, const std::shared_ptr<ClipboardItem>& item)
 {
     auto& f = fixtureWith(1'000);
-    auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), largePictureFile(), ContentType::image);
-    item->setFileURL(largePictureFile());
     qint64 longestGap = 0;
     for (auto _ : state) {
         std::optional<ClipboardManager::WriteResult> result;
@@ -190,13 +188,20 @@ void copyLargePictureFile(benchmark::State& state)
     }
     state.counters["mainThreadLongestGapMs"] = double(longestGap);
 }
+
+// An image item stored by its file.
+void copyLargePictureFile(benchmark::State& state)
+{
+    auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), largePictureFile(), ContentType::image);
+    item->setFileURL(largePictureFile());
+    measurePictureCopy(state, item);
+}
 BENCHMARK(copyLargePictureFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Copying an image item whose picture is stored in the history (no file): the same figures as
-// copyLargePictureFile, the stored bytes decoded and encoded again on a worker.
+// An image item whose picture is stored in the history (no file): the stored bytes decoded and
+// encoded again on a worker.
 void copyLargeStoredPicture(benchmark::State& state)
 {
-    auto& f = fixtureWith(1'000);
     QFile file(largePictureFile());
     if (!file.open(QIODevice::ReadOnly)) {
         state.SkipWithError("the picture file could not be read");
@@ -204,19 +209,7 @@ void copyLargeStoredPicture(benchmark::State& state)
     }
     auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("[Image]"), ContentType::image);
     item->setImageData(file.readAll());
-    qint64 longestGap = 0;
-    for (auto _ : state) {
-        std::optional<ClipboardManager::WriteResult> result;
-        const qint64 gap = MainThreadGaps::longestWhile(
-            [&] { f.manager->write(item, [&](ClipboardManager::WriteResult outcome) { result = outcome; }); },
-            [&] { return result.has_value(); }, 600'000);
-        if (gap < 0 || result != ClipboardManager::WriteResult::written) {
-            state.SkipWithError("the picture was not written");
-            break;
-        }
-        longestGap = std::max(longestGap, gap);
-    }
-    state.counters["mainThreadLongestGapMs"] = double(longestGap);
+    measurePictureCopy(state, item);
 }
 BENCHMARK(copyLargeStoredPicture)->Unit(benchmark::kMillisecond)->Iterations(3);
 
