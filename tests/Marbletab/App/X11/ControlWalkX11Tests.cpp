@@ -448,10 +448,16 @@ bool pointAt(QWidget* target, std::optional<QPoint> local = std::nullopt)
                     break;
                 }
     }
-    QApplication::processEvents();
-    const QPoint at = target->mapToGlobal(local.value_or(aimPoint(target)));
-    return run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}) &&
-           waitUntil([&] { return isUnder(at, target); }, 3000);
+    // Aimed again when the window moved meanwhile (a sheet's overlay refits and moves under load).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QApplication::processEvents();
+        const QPoint at = target->mapToGlobal(local.value_or(aimPoint(target)));
+        if (!run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}))
+            return false;
+        if (waitUntil([&] { return isUnder(at, target); }, 1500))
+            return true;
+    }
+    return false;
 }
 
 // The pointer away from every window, in the screen's corner.
@@ -1070,7 +1076,18 @@ std::vector<Case> cases()
                                   return !row.isEmpty();
                               },
                               10000);
-                          return !row.isEmpty() && pointAt(list->viewport(), row.center()) && click(3);
+                          if (row.isEmpty()) {
+                              qWarning("snippet menu: the snippets list shows no row");
+                              return false;
+                          }
+                          if (!pointAt(list->viewport(), row.center())) {
+                              const QWidget* hit = QApplication::widgetAt(list->viewport()->mapToGlobal(row.center()));
+                              qWarning("snippet menu: the pointer is not on the row but on %s %s",
+                                       hit ? hit->metaObject()->className() : "nothing",
+                                       hit ? qPrintable(hit->window()->objectName()) : "");
+                              return false;
+                          }
+                          return click(3);
                       }),
         Case("ClearHistory", QStringLiteral("ClearHistoryPicker:Clear History"),
              overlaySheet(QStringLiteral("ClearHistoryPicker:Clear History"), [] { content().presentClearHistory(false); })),
