@@ -59,7 +59,7 @@ void OverlayCommitter::reportUnwritten(const ItemPtr& item, WriteResult refusal)
 void OverlayCommitter::commitSelection(const OverlaySelection& selection, const ItemPtr& selected,
                                        chordwell::ModifierFlags flags)
 {
-    const bool option = flags & Modifier::option;
+    const bool option = flags & Modifier::alt;
     const bool shift = flags & Modifier::shift;
     if (selection.multiSelection.size() >= 2) {
         const OverlaySelection::ItemList items = selection.selectedItems(viewModel_.filteredItems());
