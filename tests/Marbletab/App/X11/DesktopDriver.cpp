@@ -95,14 +95,9 @@ bool clickAt(const QPoint& point, int button)
 
 bool activate(qint64 pid)
 {
-    QByteArray windows;
-    if (!run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-              QString::number(pid)},
-             &windows) ||
-        windows.isEmpty())
-        return false;
-    return run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                QString::fromLatin1(windows.split('\n').last())});
+    const std::vector<quint64> windows = shownWindows(pid);
+    return !windows.empty() && run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                    QString::number(windows.back())});
 }
 
 QString activeWindowName()
@@ -251,24 +246,19 @@ std::optional<QRect> AccessibilityTree::findInActiveWindow(qint64 pid, const QSt
     return ::testing::AssertionFailure() << "active: " << activeWindowName().toStdString();
 }
 
-::testing::AssertionResult menuShows(qint64 pid)
+::testing::AssertionResult menuShows(qint64 pid, int timeoutMs)
 {
     // A menu is a window of the process that the window manager does not frame.
     const auto popupShown = [pid] {
-        QByteArray windows;
-        if (!run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                  QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), QString()},
-                 &windows))
-            return false;
-        for (const QByteArray& id : windows.split('\n')) {
+        for (quint64 id : shownWindows(pid)) {
             QByteArray info;
-            if (!id.isEmpty() && run({QStringLiteral("xwininfo"), QStringLiteral("-id"), QString::fromLatin1(id)}, &info) &&
+            if (run({QStringLiteral("xwininfo"), QStringLiteral("-id"), QString::number(id)}, &info) &&
                 info.contains("Override Redirect State: yes"))
                 return true;
         }
         return false;
     };
-    if (testsupport::waitUntil(popupShown))
+    if (testsupport::waitUntil(popupShown, timeoutMs))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no menu shows";
 }
@@ -288,6 +278,20 @@ std::optional<quint64> shownWindow(qint64 pid, const QString& title)
         windows.isEmpty())
         return std::nullopt;
     return windows.split('\n').last().toULongLong();
+}
+
+std::vector<quint64> shownWindows(qint64 pid)
+{
+    QByteArray ids;
+    std::vector<quint64> windows;
+    if (!run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+              QString::number(pid)},
+             &ids))
+        return windows;
+    for (const QByteArray& id : ids.split('\n'))
+        if (!id.trimmed().isEmpty())
+            windows.push_back(id.trimmed().toULongLong());
+    return windows;
 }
 
 std::vector<quint64> stackingOrder()

@@ -5,6 +5,7 @@
 // Where a control is on screen comes from the accessibility tree.
 #include "X11TestSupport.h"
 #include "support/TovanProcess.h"
+#include "support/WaitUntil.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -42,12 +43,14 @@ std::optional<QRect> activeWindowFrame();
 
 // Waits until a menu of process `pid` shows: keys pressed before it shows go to the window
 // under it.
-::testing::AssertionResult menuShows(qint64 pid);
+::testing::AssertionResult menuShows(qint64 pid, int timeoutMs = testsupport::kPatienceMs);
 
 // The X window that has the keyboard (0 for none).
 quint64 activeWindow();
 // The shown window of a process whose title matches the regular expression `title`, if any.
 std::optional<quint64> shownWindow(qint64 pid, const QString& title);
+// Every shown window of a process, menus included, in xdotool's order.
+std::vector<quint64> shownWindows(qint64 pid);
 // The client windows as the window manager stacks them, bottom first.
 std::vector<quint64> stackingOrder();
 // Whether `upper` lies above `lower` in the window manager's stacking order.

@@ -74,14 +74,10 @@ protected:
     }
 
     // Our windows on screen, popup menus included.
-    QSet<QByteArray> visibleWindows() const
+    QSet<quint64> visibleWindows() const
     {
-        QByteArray windows;
-        run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-             QString::number(tovan_->pid())},
-            &windows);
-        const QList<QByteArray> ids = windows.split('\n');
-        return QSet<QByteArray>(ids.begin(), ids.end());
+        const std::vector<quint64> ids = shownWindows(tovan_->pid());
+        return QSet<quint64>(ids.begin(), ids.end());
     }
 
     std::vector<std::unique_ptr<Helper>> helpers_;
@@ -112,7 +108,7 @@ TEST_F(PrivacyAndRules, AnApplicationPickedFromTheRunningOnesIsIgnoredOnItsNextC
 {
     // "Add Running App…" below the excluded list: the target is the one other window.
     settingsAt(QStringLiteral("excluded"));
-    const QSet<QByteArray> windows = visibleWindows();
+    const QSet<quint64> windows = visibleWindows();
     click(QStringLiteral("Add Running App…"));
     // The applications are listed off the main thread; the menu opens once they are.
     ASSERT_TRUE(waitUntil([&] { return !(visibleWindows() - windows).isEmpty(); })) << log();

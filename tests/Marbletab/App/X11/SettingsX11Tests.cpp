@@ -236,17 +236,8 @@ TEST_F(SettingsInTheRunningApp, TheQueuesDefaultDelimiterIsWhereTheSplitCardStar
     desktop::AccessibilityTree tree;
     std::optional<QRect> list;
     ASSERT_TRUE(waitUntil([&] { return (list = tree.findInActiveWindow(tovan_->pid(), QStringLiteral("Clipboard history"))).has_value(); }, kShortMs));
-    // The menu is a window of its own: keys pressed before it is up would go to the list.
-    const auto shownWindows = [&] {
-        QByteArray ids;
-        desktop::run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                      QStringLiteral("--pid"), QString::number(tovan_->pid())},
-                     &ids);
-        return ids.trimmed().split('\n').size();
-    };
-    const int before = shownWindows();
     ASSERT_TRUE(desktop::clickAt(QPoint(list->center().x(), list->top() + 12), 3));
-    ASSERT_TRUE(waitUntil([&] { return shownWindows() > before; }, kShortMs)) << "no menu opened";
+    ASSERT_TRUE(desktop::menuShows(tovan_->pid(), kShortMs));
     ASSERT_TRUE(desktop::key(QStringLiteral("Down Down Down Down Down Down Down Down Return")));
     // The card starts on Comma: three entries, which Split queues.
     EXPECT_TRUE(waitUntil([&] { return tree.findInActiveWindow(tovan_->pid(), QStringLiteral("3 entries")).has_value(); }, kShortMs))
