@@ -25,7 +25,7 @@ QString ItemActions::undoHint() const
             return {};
         display = shortcut->resolvedDisplayName();
     } else {
-        display = chordwell::shortcutText(chordwell::Modifier::command, QStringLiteral("Z"));
+        display = chordwell::shortcutText(chordwell::Modifier::ctrl, QStringLiteral("Z"));
     }
     return QStringLiteral(" — ") + display + QStringLiteral(" to undo");
 }

@@ -13,7 +13,7 @@ using Refusal = AutoPasteService::Refusal;
 // The paste chord as people read it on this desktop.
 QString pasteChord()
 {
-    return chordwell::shortcutText(chordwell::Modifier::command, QStringLiteral("V"));
+    return chordwell::shortcutText(chordwell::Modifier::ctrl, QStringLiteral("V"));
 }
 
 std::optional<QString> headline(const Outcome& outcome)

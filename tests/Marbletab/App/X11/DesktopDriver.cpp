@@ -4,6 +4,7 @@
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/Paths.h"
+#include "Platform/UserDefaults.h"
 #include "X11TestSupport.h"
 #include "support/TovanProcess.h"
 
@@ -250,6 +251,28 @@ std::optional<QRect> AccessibilityTree::findInActiveWindow(qint64 pid, const QSt
     return ::testing::AssertionFailure() << "active: " << activeWindowName().toStdString();
 }
 
+::testing::AssertionResult menuShows(qint64 pid)
+{
+    // A menu is a window of the process that the window manager does not frame.
+    const auto popupShown = [pid] {
+        QByteArray windows;
+        if (!run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), QString()},
+                 &windows))
+            return false;
+        for (const QByteArray& id : windows.split('\n')) {
+            QByteArray info;
+            if (!id.isEmpty() && run({QStringLiteral("xwininfo"), QStringLiteral("-id"), QString::fromLatin1(id)}, &info) &&
+                info.contains("Override Redirect State: yes"))
+                return true;
+        }
+        return false;
+    };
+    if (testsupport::waitUntil(popupShown))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no menu shows";
+}
+
 quint64 activeWindow()
 {
     QByteArray id;
@@ -339,6 +362,36 @@ int historyCount()
             return ::testing::AssertionFailure() << "not captured: " << text;
     }
     return ::testing::AssertionSuccess();
+}
+
+void AppOnTheDesktop::freshProfile(bool returningUser)
+{
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is missing";
+    removeStoreAndSettings();
+    if (returningUser)
+        platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("hasCompletedWelcome"), true);
+    x11test::setAccessibilityEnabled(true);
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+}
+
+void AppOnTheDesktop::launch()
+{
+    constexpr int kLaunchMs = 60000;
+    tovan_ = std::make_unique<TovanProcess>();
+    ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
+}
+
+void AppOnTheDesktop::TearDown()
+{
+    target_.reset();
+    tovan_.reset();
+    xclip_.reset();
+    x11test::setAccessibilityEnabled(false);
+}
+
+std::string AppOnTheDesktop::log() const
+{
+    return tovan_ ? tovan_->log().toStdString() : std::string();
 }
 
 } // namespace desktop

@@ -60,7 +60,7 @@ QString autostartEntry()
            QStringLiteral("/autostart/com.marbletab.app.desktop");
 }
 
-class SettingsInTheRunningApp : public ::testing::Test {
+class SettingsInTheRunningApp : public desktop::AppOnTheDesktop {
 protected:
     void SetUp() override
     {
@@ -69,29 +69,21 @@ protected:
         ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
         ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
                                        QDBusConnection::ExportAllSlots));
-        desktop::removeStoreAndSettings();
+        ASSERT_NO_FATAL_FAILURE(freshProfile(false));
         QFile::remove(autostartEntry());
-        // Where a click goes is read from the accessibility tree.
-        setAccessibilityEnabled(true);
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         // Notifications start switched off.
         platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("enableNotifications"), false);
 
-        tovan_ = std::make_unique<TovanProcess>();
-        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
+        ASSERT_NO_FATAL_FAILURE(launch());
         ASSERT_TRUE(desktop::copyIntoHistory({"first copied line", "second copied line", "third copied line"}, xclip_));
     }
 
     void TearDown() override
     {
-        tovan_.reset();
-        xclip_.reset();
+        AppOnTheDesktop::TearDown();
         QDBusConnection::sessionBus().unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
         QDBusConnection::sessionBus().unregisterService(QStringLiteral("org.freedesktop.Notifications"));
-        setAccessibilityEnabled(false);
     }
-
-    std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
 
     // The hot key; returns once the overlay is shown.
     void openOverlay()
@@ -133,8 +125,6 @@ protected:
     }
 
     NotificationServer server;
-    std::unique_ptr<TovanProcess> tovan_;
-    std::unique_ptr<Helper> xclip_;
 };
 
 } // namespace
