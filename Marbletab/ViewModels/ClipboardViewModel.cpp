@@ -1,4 +1,5 @@
-// State, the four mirrors of service state, and the dependencies of the view model.
+// The view model's wiring: its collaborators' signals become its own, and each change of an input
+// runs the filters again.
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
 
 #include "Marbletab/Models/TextSeparator.h"
@@ -15,8 +16,27 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/UserNotifications.h"
 
-#include <algorithm>
 #include <utility>
+
+namespace {
+
+// The dependencies a test may leave out.
+ClipboardViewModel::Dependencies withDefaults(ClipboardViewModel::Dependencies d)
+{
+    if (!d.now)
+        d.now = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!d.dateDetector)
+        d.dateDetector = std::make_shared<DatePhraseDetector>(d.now);
+    if (!d.isDemoActive)
+        d.isDemoActive = [] { return false; };
+    if (!d.recordSearch)
+        d.recordSearch = [] {};
+    if (!d.undoShortcut)
+        d.undoShortcut = []() -> std::optional<chordwell::CustomKeyboardShortcut> { return std::nullopt; };
+    return d;
+}
+
+} // namespace
 
 ClipboardViewModel::Dependencies ClipboardViewModel::Dependencies::live()
 {
@@ -53,183 +73,53 @@ ClipboardViewModel::Dependencies ClipboardViewModel::Dependencies::live()
 }
 
 ClipboardViewModel::ClipboardViewModel(Dependencies dependencies, QObject* parent)
-    : QObject(parent), d_(std::move(dependencies))
+    : QObject(parent), d_(withDefaults(std::move(dependencies))),
+      mirror_(*d_.clipboardManager, *d_.snippetManager, *d_.storageManager),
+      surface_(mirror_, d_.settings),
+      pipeline_(mirror_, {d_.storageManager, d_.now, d_.dateDetector, d_.searchCandidates, d_.searchLongTexts,
+                          d_.isDemoActive}),
+      tags_(mirror_, *d_.storageManager),
+      writer_({d_.clipboardManager, d_.textSeparator, d_.temporaryFileURL, d_.presentFeedback}),
+      actions_(mirror_, {d_.clipboardManager, d_.snippetManager, d_.storageManager, d_.settings, d_.now,
+                         d_.isDemoActive, d_.undoShortcut, d_.postNotification, d_.exportFile, d_.revealFile})
 {
-    if (!d_.now)
-        d_.now = [] { return QDateTime::currentDateTimeUtc(); };
-    if (!d_.dateDetector)
-        d_.dateDetector = std::make_shared<DatePhraseDetector>(d_.now);
-    if (!d_.isDemoActive)
-        d_.isDemoActive = [] { return false; };
-    if (!d_.recordSearch)
-        d_.recordSearch = [] {};
-    if (!d_.undoShortcut)
-        d_.undoShortcut = []() -> std::optional<chordwell::CustomKeyboardShortcut> { return std::nullopt; };
-
-    // The view model is the context object of every connection: once it is gone, nothing arrives.
-    connect(d_.clipboardManager, &ClipboardManager::itemsChanged, this, [this] { scheduleDelivery(itemsDelivery); });
-    connect(d_.clipboardManager, &ClipboardManager::privacyModeChanged, this,
-            [this] { scheduleDelivery(privacyDelivery); });
-    connect(d_.snippetManager, &SnippetManager::collectionsChanged, this,
-            [this] { scheduleDelivery(collectionsDelivery); });
-    connect(d_.snippetManager, &SnippetManager::smartListsChanged, this,
-            [this] { scheduleDelivery(smartListsDelivery); });
-    // A group's members or name, or a list's conditions, changed in place.
-    connect(d_.snippetManager, &SnippetManager::changed, this, [this] {
-        scheduleDelivery(collectionsDelivery);
-        scheduleDelivery(smartListsDelivery);
+    connect(&mirror_, &HistoryMirror::willChange, this, &ClipboardViewModel::objectWillChange);
+    connect(&mirror_, &HistoryMirror::itemsChanged, this, [this] {
+        Q_EMIT itemsChanged();
+        refilterIfShown();
+    });
+    connect(&mirror_, &HistoryMirror::privacyModeChanged, this, &ClipboardViewModel::privacyModeChanged);
+    connect(&mirror_, &HistoryMirror::collectionsChanged, this, [this] {
+        dropSelectionIf(surface_.collectionGone());
+        Q_EMIT collectionsChanged();
+        refilterIfShown();
+    });
+    connect(&mirror_, &HistoryMirror::smartListsChanged, this, [this] {
+        dropSelectionIf(surface_.smartListGone());
+        Q_EMIT smartListsChanged();
+        refilterIfShown();
     });
 
-    // An item changed in place (a use, a tag, a save) is read again for the pipeline, and the
-    // derived lists are made afresh.
-    connect(&d_.storageManager->context(), &platform::ModelContext::modelChanged, this,
-            [this](platform::PersistentModel* model, int fieldIndex) {
-                if (&model->entityType() != &ClipboardItem::entity())
-                    return;
-                facts_.refresh(static_cast<const ClipboardItem&>(*model), fieldIndex);
-                invalidateCaches();
-            });
+    connect(&pipeline_.lists(), &ListPublisher::willChange, this, &ClipboardViewModel::objectWillChange);
+    connect(&pipeline_.lists(), &ListPublisher::published, this, &ClipboardViewModel::filteredItemsChanged);
+    connect(&pipeline_, &FilterPipeline::longTextsAnswered, this, [this] { refilterIfShown(); });
 
-    // Each source first hands over its current value, on the next turns, in this order.
-    scheduleDelivery(itemsDelivery);
-    scheduleDelivery(privacyDelivery);
-    scheduleDelivery(collectionsDelivery);
-    scheduleDelivery(smartListsDelivery);
+    connect(&tags_, &ItemTags::willChange, this, &ClipboardViewModel::objectWillChange);
+    connect(&tags_, &ItemTags::changed, this, &ClipboardViewModel::applyFilters);
+    connect(&actions_, &ItemActions::itemsEdited, this, &ClipboardViewModel::applyFilters);
+    connect(&actions_, &ItemActions::notificationUndelivered, this, &ClipboardViewModel::notificationUndelivered);
 }
 
 ClipboardViewModel::~ClipboardViewModel() = default;
 
-// A burst of changes within one turn becomes one delivery of the latest value.
-void ClipboardViewModel::scheduleDelivery(Delivery delivery)
+void ClipboardViewModel::dropSelectionIf(bool gone)
 {
-    if (pendingDeliveries_ & delivery)
+    if (!gone)
         return;
-    pendingDeliveries_ |= delivery;
-    QMetaObject::invokeMethod(
-        this,
-        [this, delivery] {
-            pendingDeliveries_ &= static_cast<quint8>(~delivery);
-            deliver(delivery);
-        },
-        Qt::QueuedConnection);
-}
-
-void ClipboardViewModel::deliver(Delivery delivery)
-{
-    switch (delivery) {
-    case itemsDelivery: deliverItems(); break;
-    case privacyDelivery: deliverPrivacyMode(); break;
-    case collectionsDelivery: deliverCollections(); break;
-    case smartListsDelivery: deliverSmartLists(); break;
-    }
-}
-
-void ClipboardViewModel::deliverItems()
-{
-    // The list is taken in when it is next read (catchUpItems()): while the lists are not shown
-    // that is seldom before the next showing, and taking in a capture compares and moves the
-    // whole list, a cost at every copy that would grow with the history.
     Q_EMIT objectWillChange();
-    itemsBehind_ = true;
-    // A slice of the history loaded at launch lands at the list's end: its facts are made now, a
-    // slice at a time, so that the first showing does not make the whole history's at once. (A
-    // capture changes the list's front.)
-    const auto& source = d_.clipboardManager->items();
-    if (source.size() > items_.size() && (items_.empty() || source.front() == items_.front()))
-        catchUpItems();
-    invalidateCaches();
-    Q_EMIT itemsChanged();
-    refilterIfShown();
-}
-
-void ClipboardViewModel::catchUpItems() const
-{
-    if (!std::exchange(itemsBehind_, false))
-        return;
-    const auto& source = d_.clipboardManager->items();
-    // A capture puts items in front of an unchanged list: only those are new here.
-    const size_t count = source.size();
-    const size_t added = count >= items_.size() ? count - items_.size() : 0;
-    const bool prepended = count >= items_.size()
-                           && std::equal(items_.begin(), items_.end(), source.begin() + qsizetype(added),
-                                         [](const ItemPtr& mine, const ItemPtr& theirs) { return mine == theirs; });
-    // Spare room for a tenth of the history more: a capture then moves the list within memory it
-    // already touched, where a list grown to fresh memory would fault in every page of it (about
-    // 20 ms for 100 000 items on a virtual machine).
-    const size_t withRoom = count + std::max<size_t>(count / 10, 64);
-    const bool appended = !prepended && count > items_.size()
-                          && std::equal(items_.begin(), items_.end(), source.begin(),
-                                        [](const ItemPtr& mine, const ItemPtr& theirs) { return mine == theirs; });
-    if (appended) {
-        if (items_.capacity() < count)
-            items_.reserve(withRoom);
-        items_.insert(items_.end(), source.begin() + qsizetype(items_.size()), source.end());
-        facts_.syncAppended(items_);
-    } else if (prepended) {
-        if (items_.capacity() < count)
-            items_.reserve(withRoom);
-        items_.insert(items_.begin(), source.begin(), source.begin() + qsizetype(added));
-        facts_.sync(items_, added);
-    } else {
-        if (items_.capacity() < count) {
-            items_.clear();
-            items_.reserve(withRoom);
-        }
-        items_.assign(source.begin(), source.end());
-        facts_.sync(items_);
-    }
-}
-
-void ClipboardViewModel::deliverPrivacyMode()
-{
-    Q_EMIT objectWillChange();
-    isPrivacyMode_ = d_.clipboardManager->isPrivacyMode();
-    Q_EMIT privacyModeChanged(isPrivacyMode_);
-}
-
-void ClipboardViewModel::deliverCollections()
-{
-    Q_EMIT objectWillChange();
-    collections_ = d_.snippetManager->collections();
-    // The selected object stays selected while a group with its id exists.
-    if (selectedCollection_) {
-        const QUuid selected = selectedCollection_->id();
-        const bool exists = std::any_of(collections_.begin(), collections_.end(),
-                                        [&](const CollectionPtr& group) { return group->id() == selected; });
-        if (!exists) {
-            Q_EMIT objectWillChange();
-            selectedCollection_.reset();
-            Q_EMIT surfaceChanged();
-        }
-    }
-    invalidateCaches();
-    Q_EMIT collectionsChanged();
-    refilterIfShown();
-}
-
-void ClipboardViewModel::deliverSmartLists()
-{
-    Q_EMIT objectWillChange();
-    smartLists_ = d_.snippetManager->smartLists();
-    facts_.retainLists(smartLists_);
-    if (selectedSmartList_) {
-        const QUuid selected = selectedSmartList_->id();
-        const bool exists = std::any_of(smartLists_.begin(), smartLists_.end(),
-                                        [&](const SmartListPtr& list) { return list->id() == selected; });
-        if (!exists) {
-            Q_EMIT objectWillChange();
-            selectedSmartList_.reset();
-            Q_EMIT surfaceChanged();
-        }
-    }
-    invalidateCaches();
-    Q_EMIT smartListsChanged();
-    refilterIfShown();
-}
-
-void ClipboardViewModel::invalidateCaches()
-{
-    ++revision_;
+    // Only one of the two is ever selected.
+    surface_.select(nullptr, nullptr);
+    Q_EMIT surfaceChanged();
 }
 
 void ClipboardViewModel::setActiveFilter(OverlayFilter filter)
@@ -259,4 +149,142 @@ void ClipboardViewModel::loadItems()
 {
     d_.clipboardManager->loadItems();
     refilter();
+}
+
+void ClipboardViewModel::search(const QString& query)
+{
+    // Every other input refilters when it changes: the same query lists the same rows.
+    const bool changed = query != searchQuery_ || filtersStale_;
+    searchQuery_ = query;
+    if (changed)
+        refilter();
+    if (!query.isEmpty())
+        d_.recordSearch();
+}
+
+void ClipboardViewModel::setFilter(OverlayFilter filter)
+{
+    setActiveFilter(filter);
+    refilter();
+}
+
+void ClipboardViewModel::assignSelection(const CollectionPtr& collection, const SmartListPtr& list)
+{
+    Q_EMIT objectWillChange();
+    Q_EMIT objectWillChange();
+    surface_.select(collection, list);
+    mirror_.invalidate();
+    Q_EMIT surfaceChanged();
+}
+
+void ClipboardViewModel::setReservoir(const CollectionPtr& collection)
+{
+    assignSelection(collection, nullptr);
+    setActiveFilter(OverlayFilter::all);
+    surface_.rememberGroup(collection);
+    refilter();
+}
+
+void ClipboardViewModel::setSmartList(const SmartListPtr& list)
+{
+    assignSelection(nullptr, list);
+    setActiveFilter(OverlayFilter::all);
+    surface_.rememberSmartList(list);
+    refilter();
+}
+
+void ClipboardViewModel::captureFrontmostContext(const std::optional<QString>& name, const std::optional<QIcon>& icon)
+{
+    surface_.setFrontmostApp(name, icon);
+    if (surface_.smartList())
+        refilter();
+}
+
+void ClipboardViewModel::resetSurfaceToHistory()
+{
+    if (!surface_.collection() && !surface_.smartList())
+        return;
+    assignSelection(nullptr, nullptr);
+    refilter();
+}
+
+void ClipboardViewModel::restoreSurface(const CollectionPtr& collection)
+{
+    assignSelection(collection, nullptr);
+    refilter();
+}
+
+void ClipboardViewModel::restoreSmartList(const SmartListPtr& list)
+{
+    assignSelection(nullptr, list);
+    refilter();
+}
+
+void ClipboardViewModel::setSortMode(SortMode mode)
+{
+    if (mode == sortMode_)
+        return;
+    Q_EMIT objectWillChange();
+    sortMode_ = mode;
+    Q_EMIT sortModeChanged();
+    refilter();
+}
+
+void ClipboardViewModel::applyFilters()
+{
+    // Callers outside may have changed items in place (an edit sheet): cached lists start over,
+    // and the lists are published again even when their rows stay the same.
+    mirror_.invalidate();
+    pipeline_.lists().forgetListing();
+    refilter();
+}
+
+ClipboardViewModel::UpdateBatch::UpdateBatch(ClipboardViewModel& viewModel)
+    : viewModel_(viewModel)
+{
+    ++viewModel_.batchDepth_;
+}
+
+ClipboardViewModel::UpdateBatch::~UpdateBatch()
+{
+    if (--viewModel_.batchDepth_ == 0 && std::exchange(viewModel_.filtersPending_, false))
+        viewModel_.runFilters();
+}
+
+void ClipboardViewModel::refilter()
+{
+    if (batchDepth_ > 0)
+        filtersPending_ = true;
+    else
+        runFilters();
+}
+
+void ClipboardViewModel::refilterIfShown()
+{
+    if (listsShown_)
+        refilter();
+    else
+        filtersStale_ = true;
+}
+
+void ClipboardViewModel::setListsShown(bool shown)
+{
+    listsShown_ = shown;
+    if (!shown || !filtersStale_)
+        return;
+    // A showing's own resets usually refilter first, in the same turn; this covers a showing
+    // without them.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (listsShown_ && filtersStale_)
+                refilter();
+        },
+        Qt::QueuedConnection);
+}
+
+void ClipboardViewModel::runFilters()
+{
+    filtersStale_ = false;
+    pipeline_.run(searchQuery_, activeFilter_, sortMode_, surface_);
 }

@@ -9,13 +9,23 @@
 #include "Marbletab/Services/AutoPasteService.h"
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Utilities/DatePhraseDetector.h"
+#include "Marbletab/ViewModels/FilterPipeline.h"
 #include "Marbletab/ViewModels/HistoryFacts.h"
+#include "Marbletab/ViewModels/HistoryMirror.h"
+#include "Marbletab/ViewModels/HistoryOrder.h"
+#include "Marbletab/ViewModels/ItemActions.h"
+#include "Marbletab/ViewModels/ItemTags.h"
 #include "Marbletab/ViewModels/ListEdit.h"
 #include "Marbletab/ViewModels/LongTextMatches.h"
 #include "Marbletab/ViewModels/OverlayFilter.h"
+#include "Marbletab/ViewModels/PasteOutcomeText.h"
 #include "Marbletab/ViewModels/PastePreparation.h"
+#include "Marbletab/ViewModels/PasteWriter.h"
+#include "Marbletab/ViewModels/SearchQuery.h"
 #include "Marbletab/ViewModels/SearchSection.h"
 #include "Marbletab/ViewModels/SortMode.h"
+#include "Marbletab/ViewModels/SurfaceSelection.h"
+#include "Marbletab/ViewModels/TagTokens.h"
 #include "Platform/ObjectStore/RowSet.h"
 
 #include <QDateTime>
@@ -42,12 +52,17 @@ namespace platform {
 class UserDefaults;
 }
 
-// The overlay's view model. Mirrors the capture service's history and privacy flag and the
-// library store's groups and smart lists, holds the overlay's working state (surface, query, type
-// filter, sort mode, two bits of sheet state) and publishes what the overlay lists:
-// `filteredItems`, and `searchSections` while a query is in force, recomputed by applyFilters()
-// whenever an input changes. Also words paste outcomes, prepares batch commits and carries out the
-// item actions of the overlay's commands and menus. Has no window; main thread only.
+// The overlay's view model: the one object the overlay's views talk to. It holds the overlay's
+// working state (query, type filter, sort mode, two bits of sheet state) and wires its
+// collaborators, each with one job:
+//   HistoryMirror     the service state it reads (history, privacy flag, groups, smart lists)
+//   SurfaceSelection  the surface shown (History, a group, a smart list) and the one remembered
+//   FilterPipeline    what the overlay lists (`filteredItems`, `searchSections`), made again
+//                     whenever an input changes
+//   ItemTags          the tags in use, and tagging an item
+//   PasteWriter       what a commit puts on the clipboard, and the toast that tells of it
+//   ItemActions       the item actions of the commands and menus, and their notifications
+// Has no window; main thread only.
 //
 // Service state arrives one main-loop turn after it changed (a queued delivery that reads the
 // service's current value), never inside the call that changed it.
@@ -61,17 +76,15 @@ public:
     using CollectionList = std::vector<CollectionPtr>;
     using SmartListPtr = std::shared_ptr<SmartList>;
     using SmartListList = std::vector<SmartListPtr>;
-
-    // The store rows of the items whose saved searchable texts (content, type label, tags,
-    // source application, notes) contain `needle` under the search's case-insensitive
-    // containment, exactly, asked about the rows `among` (sorted; rows outside it may be left
-    // out); nullopt when no such answer is available, and those items are tested by the rule.
-    // The answer speaks for the saved state only: an item with unsaved changes (or never stored)
-    // is always tested by the rule. The date phrase of a query is tested apart. With
-    // `unsearched`, rows whose texts are too long to answer for at once are put there and left
-    // out of the answer.
-    using SearchCandidates = std::function<std::optional<platform::RowSet>(
-        const QString& needle, std::span<const qint64> among, std::vector<qint64>* unsearched)>;
+    using SearchCandidates = ::SearchCandidates;
+    using PersistedSurfaceKind = ::PersistedSurfaceKind;
+    using PersistedSurface = ::PersistedSurface;
+    using BatchPasteOrder = ::BatchPasteOrder;
+    using ParsedQuery = ::ParsedQuery;
+    using DateRange = ::DateRange;
+    using CompleterContext = ::CompleterContext;
+    using ExportNotice = ::ExportNotice;
+    using Presenter = PasteWriter::Presenter;
 
     struct Dependencies {
         ClipboardManager* clipboardManager = nullptr;
@@ -103,10 +116,7 @@ public:
         std::function<void(const QString& message, bool isFailure)> presentFeedback;
         // Writes an export file named `baseName` plus the format's extension; its path, or the
         // error's description.
-        struct ExportResult {
-            std::optional<QString> path;
-            QString error;
-        };
+        using ExportResult = ::ExportResult;
         std::function<ExportResult(ExportFormat format, const ItemList& items, const QString& baseName,
                                    bool includeSnippets, bool includeStats)>
             exportFile;
@@ -118,48 +128,6 @@ public:
         std::function<QString()> textSeparator;
 
         static Dependencies live();
-    };
-
-    // Which surface the settings remember.
-    enum class PersistedSurfaceKind { history, saved, group, smartList };
-    struct PersistedSurface {
-        PersistedSurfaceKind kind = PersistedSurfaceKind::history;
-        CollectionPtr collection;
-        SmartListPtr smartList;
-    };
-
-    // The written order of a batch: oldest copy first, or newest first.
-    enum class BatchPasteOrder { chronological, reversed };
-
-    // A query split into lowercase tags ("#" tokens, without duplicates) and the free words.
-    struct ParsedQuery {
-        QStringList tags;
-        QString text;
-        bool isEmpty() const { return tags.isEmpty() && text.isEmpty(); }
-        friend bool operator==(const ParsedQuery&, const ParsedQuery&) = default;
-    };
-    // A half-open span of time: `start` belongs to it, `end` does not.
-    struct DateRange {
-        QDateTime start;
-        QDateTime end;
-        bool contains(const QDateTime& moment) const { return start <= moment && moment < end; }
-        friend bool operator==(const DateRange&, const DateRange&) = default;
-    };
-    // The tag token being typed at the end of a query.
-    struct CompleterContext {
-        QString partial;
-        QStringList priorTags;
-        friend bool operator==(const CompleterContext&, const CompleterContext&) = default;
-    };
-
-    // The rows of one section of what the pipeline lists, as positions in `items`; a list without
-    // sections is one section without an id.
-    struct RowSection {
-        QString id;
-        QString title;
-        QString icon;
-        std::vector<quint32> rows;
-        friend bool operator==(const RowSection&, const RowSection&) = default;
     };
 
     // Gathers updates: the filter pipeline runs once when the outermost batch ends, and only if an
@@ -180,39 +148,35 @@ public:
     ~ClipboardViewModel() override;
 
     // --- Published state ---------------------------------------------------------------------
-    const ItemList& items() const
-    {
-        catchUpItems();
-        return items_;
-    }
-    const ItemList& filteredItems() const { return *filteredItems_; }
-    const std::vector<SearchSection>& searchSections() const { return *searchSections_; }
+    const ItemList& items() const { return mirror_.items(); }
+    const ItemList& filteredItems() const { return *lists().items(); }
+    const std::vector<SearchSection>& searchSections() const { return *lists().sections(); }
     // The same lists to hold on to: a run of the pipeline publishes new ones and never changes
     // what it published before, with one exception: when a list without sections follows one
     // without sections and only a few items came, went or moved (a capture, an item used again in
     // recent-use order, a deletion), the item list is edited in place and listEdit() says how.
-    using SharedItemList = std::shared_ptr<const ItemList>;
+    using SharedItemList = ListPublisher::SharedItemList;
     using SharedSections = SharedSearchSections;
-    const SharedItemList& sharedFilteredItems() const { return filteredItems_; }
-    const SharedSections& sharedSearchSections() const { return searchSections_; }
+    const SharedItemList& sharedFilteredItems() const { return lists().items(); }
+    const SharedSections& sharedSearchSections() const { return lists().sections(); }
     // When each item of `filteredItems` was copied (milliseconds since 1970), in the same order,
     // for counts that would otherwise read every listed item.
-    const std::vector<qint64>& filteredCopiedAt() const { return filteredCopiedAt_; }
+    const std::vector<qint64>& filteredCopiedAt() const { return lists().copiedAt(); }
     // Counts the lists published: a run that lists the same rows as the last keeps its lists.
-    quint64 publication() const { return publication_; }
+    quint64 publication() const { return lists().publication(); }
     // How the item list of the publication before this one was edited in place into this one's;
     // null when this publication's list was made afresh.
-    const ListEdit* listEdit() const { return listEdit_ ? &*listEdit_ : nullptr; }
-    bool isSearchActive() const { return isSearchActive_; }
-    bool didWidenSearch() const { return didWidenSearch_; }
+    const ListEdit* listEdit() const { return lists().listEdit(); }
+    bool isSearchActive() const { return lists().isSearchActive(); }
+    bool didWidenSearch() const { return lists().didWidenSearch(); }
     SortMode sortMode() const { return sortMode_; }
-    bool isPrivacyMode() const { return isPrivacyMode_; }
-    const CollectionPtr& selectedCollection() const { return selectedCollection_; }
-    const CollectionList& collections() const { return collections_; }
-    const SmartListPtr& selectedSmartList() const { return selectedSmartList_; }
-    const SmartListList& smartLists() const { return smartLists_; }
-    const std::optional<QString>& frontmostAppContext() const { return frontmostAppContext_; }
-    const std::optional<QIcon>& frontmostAppIcon() const { return frontmostAppIcon_; }
+    bool isPrivacyMode() const { return mirror_.isPrivacyMode(); }
+    const CollectionPtr& selectedCollection() const { return surface_.collection(); }
+    const CollectionList& collections() const { return mirror_.collections(); }
+    const SmartListPtr& selectedSmartList() const { return surface_.smartList(); }
+    const SmartListList& smartLists() const { return mirror_.smartLists(); }
+    const std::optional<QString>& frontmostAppContext() const { return surface_.frontmostApp(); }
+    const std::optional<QIcon>& frontmostAppIcon() const { return surface_.frontmostAppIcon(); }
     OverlayFilter activeFilter() const { return activeFilter_; }
     // Sets the type filter without refiltering (the overlay's filter command uses setFilter); the
     // next search() refilters even for the same query.
@@ -229,18 +193,18 @@ public:
     StorageManager& storageManager() const { return *d_.storageManager; }
 
     // --- Surfaces ----------------------------------------------------------------------------
-    CollectionPtr savedGroup() const;
-    CollectionList namedGroups() const;
-    SmartListPtr currentAppList() const;
+    CollectionPtr savedGroup() const { return mirror_.savedGroup(); }
+    CollectionList namedGroups() const { return mirror_.namedGroups(); }
+    SmartListPtr currentAppList() const { return mirror_.currentAppList(); }
     // The selected group's members, or the unsaved history (also while a smart list is shown),
     // in history order.
-    const ItemList& surfaceItems() const;
+    const ItemList& surfaceItems() const { return surface_.items(); }
     // Their number, without listing them.
-    int surfaceCount() const;
-    QString surfaceName() const;
-    CollectionPtr lastUsedReservoir() const;
-    SmartListPtr lastOpenedSmartList() const;
-    PersistedSurface persistedSurface() const;
+    int surfaceCount() const { return surface_.count(); }
+    QString surfaceName() const { return surface_.name(); }
+    CollectionPtr lastUsedReservoir() const { return surface_.lastUsedReservoir(); }
+    SmartListPtr lastOpenedSmartList() const { return surface_.lastOpenedSmartList(); }
+    PersistedSurface persistedSurface() const { return surface_.persisted(); }
 
     // Asks the capture service to reload the history, then refilters.
     void loadItems();
@@ -267,85 +231,91 @@ public:
     void setListsShown(bool shown);
 
     // --- Tags --------------------------------------------------------------------------------
-    // Distinct tags of the live items (first written form wins), sorted ignoring case.
-    const QStringList& allTags() const;
-    // The same tags, most used first, ties sorted ignoring case.
-    const QStringList& tagsByFrequency() const;
-    void addTag(const ItemPtr& item, const QString& tag);
-    void removeTag(const ItemPtr& item, const QString& tag);
-    static std::optional<QString> normalizeTag(const QString& tag);
-    static QString toggleTagToken(const QString& tag, const QString& query);
-    static std::optional<CompleterContext> completerContext(const QString& query);
-    static QString applyCompletion(const QString& query, const QString& chosenTag);
+    const QStringList& allTags() const { return tags_.all(); }
+    const QStringList& tagsByFrequency() const { return tags_.byFrequency(); }
+    void addTag(const ItemPtr& item, const QString& tag) { tags_.add(item, tag); }
+    void removeTag(const ItemPtr& item, const QString& tag) { tags_.remove(item, tag); }
+    static std::optional<QString> normalizeTag(const QString& tag) { return TagTokens::normalize(tag); }
+    static QString toggleTagToken(const QString& tag, const QString& query) { return TagTokens::toggle(tag, query); }
+    static std::optional<CompleterContext> completerContext(const QString& query)
+    {
+        return TagTokens::completerContext(query);
+    }
+    static QString applyCompletion(const QString& query, const QString& chosenTag)
+    {
+        return TagTokens::applyCompletion(query, chosenTag);
+    }
     static QStringList rankedTagCompletions(const QStringList& candidates, const QString& partial,
-                                            const QStringList& excluding, int limit);
+                                            const QStringList& excluding, int limit)
+    {
+        return TagTokens::rankedCompletions(candidates, partial, excluding, limit);
+    }
 
     // --- Item actions and notices ------------------------------------------------------------
-    void deleteItems(const ItemList& items);
-    // The panel toast's text, or none when no item was removed.
-    std::optional<QString> clearHistory(const QSet<QUuid>& ids);
-    bool isSaved(const ClipboardItem& item) const;
-    // How many items changed membership of the Saved group. Demo mode's items are left out of
-    // the groups (the user is told), here and in addToGroup().
-    int setSaved(const ItemList& items, bool saved);
-    void addToGroup(const ItemList& items, const QUuid& collectionID);
-    // What an export tells the user where it is started: the whole path of the file it wrote, or
-    // why it wrote none.
-    struct ExportNotice {
-        QString text;
-        bool failed = false;
-    };
-    // Writes the history in `format`, shows the file in the file manager when there is one and
-    // posts the notice as a desktop notification too (when notifications are on).
-    // Refused while demo mode shows its data (the notice says why).
-    ExportNotice exportHistory(ExportFormat format, bool includeSnippets = false, bool includeStats = false);
-    static QString demoItemsNotFiledMessage();
-    static QString exportRefusedInDemoModeMessage();
-    // A desktop notification titled "Tovan".
-    void showNotification(const QString& message);
+    void deleteItems(const ItemList& items) { actions_.deleteItems(items); }
+    std::optional<QString> clearHistory(const QSet<QUuid>& ids) { return actions_.clearHistory(ids); }
+    bool isSaved(const ClipboardItem& item) const { return actions_.isSaved(item); }
+    int setSaved(const ItemList& items, bool saved) { return actions_.setSaved(items, saved); }
+    void addToGroup(const ItemList& items, const QUuid& collectionID) { actions_.addToGroup(items, collectionID); }
+    ExportNotice exportHistory(ExportFormat format, bool includeSnippets = false, bool includeStats = false)
+    {
+        return actions_.exportHistory(format, includeSnippets, includeStats);
+    }
+    static QString demoItemsNotFiledMessage() { return ItemActions::demoItemsNotFiledMessage(); }
+    static QString exportRefusedInDemoModeMessage() { return ItemActions::exportRefusedInDemoModeMessage(); }
+    void showNotification(const QString& message) { actions_.showNotification(message); }
 
     // --- Batch commit and paste preparation --------------------------------------------------
-    // Writes a selection: two or more texts merged, images and files as one file list, a mixed
-    // selection as its anchor alone. `done` gets what was written, on the main thread: at once,
-    // except for an anchor that is an image or a file, which is prepared on a worker; not at all
-    // when a newer write superseded that one.
     void commitBatch(const ItemList& items, const ItemPtr& anchor, bool optionHeld, BatchPasteOrder order,
-                     std::function<void(const PastePreparation&)> done);
-    bool writeFormatted(const ItemPtr& item, const FormatPreset& preset);
-    bool writePlainText(const ItemPtr& item);
-    // Copies a text that is not a stored item and shows the outcome in the feedback toast.
-    void copyTextWithFeedback(const QString& text, const QString& detail);
-    static bool isTextLike(const ClipboardItem& item);
-    // The toast detail for an item whose write was refused, from the writer's reason (no file is
-    // looked at here): an empty text or unreadable image data asks for an item with content; a
-    // file (or an image kept only as a file) says what is wrong with it and what to do.
-    static QString unwritableItemDetail(const ClipboardItem& item, ClipboardManager::WriteResult refusal);
+                     std::function<void(const PastePreparation&)> done)
+    {
+        writer_.commitBatch(items, anchor, optionHeld, order, std::move(done));
+    }
+    bool writeFormatted(const ItemPtr& item, const FormatPreset& preset) { return writer_.writeFormatted(item, preset); }
+    bool writePlainText(const ItemPtr& item) { return writer_.writePlainText(item); }
+    void copyTextWithFeedback(const QString& text, const QString& detail) { writer_.copyTextWithFeedback(text, detail); }
+    static bool isTextLike(const ClipboardItem& item) { return PasteWriter::isTextLike(item); }
+    static QString unwritableItemDetail(const ClipboardItem& item, ClipboardManager::WriteResult refusal)
+    {
+        return PasteWriter::unwritableItemDetail(item, refusal);
+    }
 
     // --- Paste outcome texts -----------------------------------------------------------------
-    // The feedback toast's text for an outcome, or none when nothing is to be shown.
     static std::optional<QString> pasteOutcomeMessage(const AutoPasteService::Outcome& outcome,
-                                                      const PastePreparation& preparation);
-    using Presenter = std::function<void(const QString& message, bool isFailure)>;
-    // Shows the outcome's text (through `present`, else the feedback toast); a quiet copy shows
-    // nothing when it succeeded.
+                                                      const PastePreparation& preparation)
+    {
+        return PasteOutcomeText::message(outcome, preparation);
+    }
     void reportPasteOutcome(const AutoPasteService::Outcome& outcome, const PastePreparation& preparation,
-                            bool quietCopy = false, const Presenter& present = {});
+                            bool quietCopy = false, const Presenter& present = {})
+    {
+        writer_.reportPasteOutcome(outcome, preparation, quietCopy, present);
+    }
 
-    // --- Orders ------------------------------------------------------------------------------
-    static ItemList sortedForHistory(const ItemList& items, SortMode mode);
-    static ItemList sortedForReservoir(const ItemList& items, const QDateTime& asOf);
-
-    // --- Query parsing and matching ----------------------------------------------------------
-    static ParsedQuery parseQuery(const QString& query);
+    // --- Orders, queries and the everywhere search -------------------------------------------
+    static ItemList sortedForHistory(const ItemList& items, SortMode mode)
+    {
+        return HistoryOrder::sortedForHistory(items, mode);
+    }
+    static ItemList sortedForReservoir(const ItemList& items, const QDateTime& asOf)
+    {
+        return HistoryOrder::sortedForReservoir(items, asOf);
+    }
+    static ParsedQuery parseQuery(const QString& query) { return SearchQuery::parse(query); }
     static bool itemMatchesQuery(const ClipboardItem& item, const QString& text,
-                                 const std::optional<DateRange>& dateRange);
-    static bool itemMatchesAllTags(const QStringList& itemTags, const QStringList& queryTags);
-    static std::optional<DateRange> searchDateRange(const QString& text, const DatePhraseDetector& detector);
-
-    // --- Everywhere search -------------------------------------------------------------------
-    // The complete answer at once: every text the index leaves open, however long, is read on
-    // the calling thread, so this is not for a keystroke (the lists search long texts off the
-    // main thread and follow their answers).
+                                 const std::optional<DateRange>& dateRange)
+    {
+        return SearchQuery::itemMatches(item, text, dateRange);
+    }
+    static bool itemMatchesAllTags(const QStringList& itemTags, const QStringList& queryTags)
+    {
+        return SearchQuery::itemHasAllTags(itemTags, queryTags);
+    }
+    static std::optional<DateRange> searchDateRange(const QString& text, const DatePhraseDetector& detector)
+    {
+        return SearchQuery::dateRange(text, detector);
+    }
+    // The complete answer at once (see FilterPipeline::crossRoomSections()): not for a keystroke.
     static std::vector<SearchSection> crossRoomSections(const ItemList& items, const CollectionList& collections,
                                                         const SmartListList& smartLists, const ParsedQuery& parsed,
                                                         OverlayFilter activeFilter,
@@ -353,7 +323,12 @@ public:
                                                         const std::optional<QUuid>& activeCollectionID,
                                                         const std::optional<QUuid>& activeSmartListID,
                                                         const QDateTime& now, const DatePhraseDetector& dateDetector,
-                                                        const SearchCandidates& candidates = {});
+                                                        const SearchCandidates& candidates = {})
+    {
+        return FilterPipeline::crossRoomSections(items, collections, smartLists, parsed, activeFilter, frontmostApp,
+                                                 sortMode, activeCollectionID, activeSmartListID, now, dateDetector,
+                                                 candidates);
+    }
 
 Q_SIGNALS:
     // Before any published field is assigned (also when the value stays the same).
@@ -375,93 +350,33 @@ Q_SIGNALS:
     void notificationUndelivered(const QString& message);
 
 private:
-    // Tells the user when `items` hold demo items, which stay out of the groups.
-    void tellWhenDemoItemsStayOut(const ItemList& items);
-    // The service values the view model mirrors; each arrives on a later main-loop turn.
-    enum Delivery : quint8 { itemsDelivery = 1, privacyDelivery = 2, collectionsDelivery = 4, smartListsDelivery = 8 };
-    void scheduleDelivery(Delivery delivery);
-    void deliver(Delivery delivery);
-    void deliverItems();
-    // Takes in the history's changes delivered since the list was last read.
-    void catchUpItems() const;
-    void deliverPrivacyMode();
-    void deliverCollections();
-    void deliverSmartLists();
+    const ListPublisher& lists() const { return pipeline_.lists(); }
+    // The selected group or smart list went away with a delivery: the History is shown.
+    void dropSelectionIf(bool gone);
     // applyFilters() on inputs that left the cached lists valid; inside a batch, at its end.
     void refilter();
     // refilter() for a change of the services' state: only while the lists are shown.
     void refilterIfShown();
     void runFilters();
-    // What a run listed, by the revision of the facts its rows point into.
-    struct PublishedRows {
-        quint64 factsRevision = 0;
-        bool sectioned = false;
-        std::vector<RowSection> sections;
-        friend bool operator==(const PublishedRows&, const PublishedRows&) = default;
-    };
-    // Publishes the lists of `rows`, or keeps the published ones when they hold the same rows.
-    void publish(PublishedRows rows);
-    // Edits the published item list into the one of `rows` when that is a small change of a list
-    // no section shares; whether it did.
-    bool editInPlace(const PublishedRows& rows);
-    void persistSurface(const CollectionPtr& collection);
     void assignSelection(const CollectionPtr& collection, const SmartListPtr& list);
-    // Bumps the revision the cached tag lists and surface items belong to.
-    void invalidateCaches();
-    QString undoHint() const;
-    // Pins the item and saves when `collectionID` now holds it; whether it does.
-    bool pinIfMember(const ItemPtr& item, const QUuid& collectionID);
 
     Dependencies d_;
-    quint8 pendingDeliveries_ = 0;
+    HistoryMirror mirror_;
+    SurfaceSelection surface_;
+    FilterPipeline pipeline_;
+    ItemTags tags_;
+    PasteWriter writer_;
+    ItemActions actions_;
+
     int batchDepth_ = 0;
     bool filtersPending_ = false;
     // An input changed without a run (the type filter, or service state while the lists are not
     // shown).
     bool filtersStale_ = false;
     bool listsShown_ = true;
-    quint64 publication_ = 0;
-    std::optional<PublishedRows> publishedRows_;
-
-    // The history as last taken in, and whether changes wait (see deliverItems()). Read them
-    // after catchUpItems().
-    mutable ItemList items_;
-    // What the pipeline reads of each item of `items_`, in the same order.
-    mutable HistoryFacts facts_;
-    mutable bool itemsBehind_ = false;
-    // What the last search's text ruled out, for the next keystroke.
-    HistoryFacts::TextVerdicts textVerdicts_;
-    // The search's answers for long texts, found off the main thread.
-    LongTextMatches longTextMatches_;
-    SharedItemList filteredItems_ = std::make_shared<const ItemList>();
-    // The same list while no published section shares it: the one list editInPlace() may change.
-    std::shared_ptr<ItemList> editableItems_;
-    std::optional<ListEdit> listEdit_;
-    SharedSections searchSections_ = noSearchSections();
-    std::vector<qint64> filteredCopiedAt_;
-    bool isSearchActive_ = false;
-    bool didWidenSearch_ = false;
     SortMode sortMode_ = SortMode::recency;
-    bool isPrivacyMode_ = false;
-    CollectionPtr selectedCollection_;
-    CollectionList collections_;
-    SmartListPtr selectedSmartList_;
-    SmartListList smartLists_;
-    std::optional<QString> frontmostAppContext_;
-    std::optional<QIcon> frontmostAppIcon_;
     OverlayFilter activeFilter_ = OverlayFilter::all;
     bool showSnippets_ = false;
     ItemPtr editingItem_;
     QString searchQuery_;
-
-    // Derived lists, valid for one revision of the inputs they read.
-    quint64 revision_ = 1;
-    mutable quint64 allTagsRevision_ = 0;
-    mutable QStringList allTags_;
-    mutable quint64 tagsByFrequencyRevision_ = 0;
-    mutable QStringList tagsByFrequency_;
-    mutable quint64 surfaceItemsRevision_ = 0;
-    mutable ItemList surfaceItems_;
-    mutable quint64 surfaceCountRevision_ = 0;
-    mutable int surfaceCount_ = 0;
 };

@@ -393,6 +393,24 @@ TEST(FilterPipeline, ADeletedSurfaceFallsBackToHistoryOnTheNextDelivery)
     EXPECT_EQ(vm.selectedSmartList(), nullptr);
 }
 
+TEST(FilterPipeline, ASurfaceChosenBeforeItsDeliveryOutlivesTheOtherKindsDelivery)
+{
+    ViewModelFixture f;
+    f.add(QStringLiteral("loose"));
+    auto& vm = f.make();
+    // A group and a smart list made in one turn: the groups arrive first, the lists after them.
+    auto group = std::make_shared<ClipboardCollection>(QUuid::createUuid(), QStringLiteral("Work"),
+                                                       QStringLiteral("folder"), QStringLiteral("blue"),
+                                                       QList<QUuid>{}, f.now());
+    f.capture.snippets->addCollection(group);
+    auto list = std::make_shared<SmartList>(QStringLiteral("Fresh"), QList<SmartCriterion>{}, SmartMatchMode::all,
+                                            QStringLiteral("star"), QStringLiteral("blue"), false, false, 1);
+    f.capture.snippets->addSmartList(list);
+    vm.restoreSmartList(list);
+    ViewModelFixture::settle();
+    EXPECT_EQ(vm.selectedSmartList(), list) << "the groups' delivery judges only the selected group";
+}
+
 TEST(FilterPipeline, ChangesInPlaceAndTheDayReachTheNextPass)
 {
     ViewModelFixture f;

@@ -1,69 +1,32 @@
-// Committing a selection to the clipboard, the single-item writers, and the paste outcome texts.
-#include "Marbletab/ViewModels/ClipboardViewModel.h"
+#include "Marbletab/ViewModels/PasteWriter.h"
 
-#include "Chordwell/ModifierFlags.h"
-#include "Marbletab/Services/ClipboardManager.h"
+#include "Marbletab/ViewModels/PasteOutcomeText.h"
 
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 using Outcome = AutoPasteService::Outcome;
-using Refusal = AutoPasteService::Refusal;
 
 const QString nothingCopiedNeedsContent = QStringLiteral("Nothing copied — select an item with content, then retry");
 
-// The paste chord as people read it on this desktop.
-QString pasteChord()
-{
-    return chordwell::shortcutText(chordwell::Modifier::ctrl, QStringLiteral("V"));
-}
-
-std::optional<QString> headline(const Outcome& outcome)
-{
-    switch (outcome.kind) {
-    case Outcome::Kind::posted: return QStringLiteral("Paste sent");
-    case Outcome::Kind::copied: return QStringLiteral("Copied — press %1").arg(pasteChord());
-    case Outcome::Kind::refused:
-        switch (outcome.refusal) {
-        case Refusal::axNotTrusted:
-            return QStringLiteral("Copied — press %1. Turn on accessibility in your desktop's settings for automatic paste")
-                .arg(pasteChord());
-        case Refusal::secureInputEnabled:
-            return QStringLiteral("Copied — automatic paste blocked by secure input. Leave the secure field, then retry");
-        case Refusal::wouldPasteIntoSelf:
-        case Refusal::noFrontmostApp:
-            return QStringLiteral("Copied — click into your target and press %1, or summon Tovan there").arg(pasteChord());
-        case Refusal::frontmostIsSensitiveSystemApp:
-            return QStringLiteral("Copied — automatic paste blocked here. Choose another target, then retry");
-        case Refusal::targetChanged:
-            return QStringLiteral("Copied — focus changed. Click into your target and press %1, or summon Tovan again")
-                .arg(pasteChord());
-        case Refusal::eventCreationFailed:
-            return QStringLiteral("Copied — could not send paste. Click into your target and press %1").arg(pasteChord());
-        case Refusal::staleSource:
-        case Refusal::sourceVolumeOffline:
-            break;
-        }
-        break;
-    case Outcome::Kind::noWritableContent:
-    case Outcome::Kind::cancelled:
-        break;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
-bool ClipboardViewModel::isTextLike(const ClipboardItem& item)
+PasteWriter::PasteWriter(Dependencies dependencies, QObject* parent)
+    : QObject(parent), d_(std::move(dependencies))
+{
+}
+
+bool PasteWriter::isTextLike(const ClipboardItem& item)
 {
     const ContentType type = item.contentType();
     return type != ContentType::image && type != ContentType::file;
 }
 
-QString ClipboardViewModel::unwritableItemDetail(const ClipboardItem& item, ClipboardManager::WriteResult refusal)
+QString PasteWriter::unwritableItemDetail(const ClipboardItem& item, ClipboardManager::WriteResult refusal)
 {
     using W = ClipboardManager::WriteResult;
     const QString restore = QStringLiteral(". Restore the source or reconnect its drive, then retry");
@@ -83,8 +46,8 @@ QString ClipboardViewModel::unwritableItemDetail(const ClipboardItem& item, Clip
     return QStringLiteral("Original moved or deleted — can’t paste") + restore;
 }
 
-void ClipboardViewModel::commitBatch(const ItemList& items, const ItemPtr& anchor, bool optionHeld,
-                                     BatchPasteOrder order, std::function<void(const PastePreparation&)> done)
+void PasteWriter::commitBatch(const ItemList& items, const ItemPtr& anchor, bool optionHeld, BatchPasteOrder order,
+                              std::function<void(const PastePreparation&)> done)
 {
     ItemList sorted = items;
     std::stable_sort(sorted.begin(), sorted.end(),
@@ -160,7 +123,7 @@ void ClipboardViewModel::commitBatch(const ItemList& items, const ItemPtr& ancho
 
     // A mixed selection pastes one item: the anchor, else the newest.
     const ItemPtr chosen = anchor ? anchor : sorted.back();
-    QPointer<ClipboardViewModel> self(this);
+    QPointer<PasteWriter> self(this);
     manager.write(chosen, [self, chosen, selected, optionHeld, done = std::move(done)](ClipboardManager::WriteResult result) {
         if (!self || result == ClipboardManager::WriteResult::superseded)
             return;
@@ -173,7 +136,7 @@ void ClipboardViewModel::commitBatch(const ItemList& items, const ItemPtr& ancho
     });
 }
 
-bool ClipboardViewModel::writeFormatted(const ItemPtr& item, const FormatPreset& preset)
+bool PasteWriter::writeFormatted(const ItemPtr& item, const FormatPreset& preset)
 {
     const QString formatted = preset.apply(item->content());
     if (formatted.isEmpty() || !d_.clipboardManager->writeOutgoingText(formatted))
@@ -182,7 +145,7 @@ bool ClipboardViewModel::writeFormatted(const ItemPtr& item, const FormatPreset&
     return true;
 }
 
-bool ClipboardViewModel::writePlainText(const ItemPtr& item)
+bool PasteWriter::writePlainText(const ItemPtr& item)
 {
     const QString content = item->content();
     if (content.isEmpty() || !d_.clipboardManager->writeOutgoingText(content))
@@ -191,7 +154,7 @@ bool ClipboardViewModel::writePlainText(const ItemPtr& item)
     return true;
 }
 
-void ClipboardViewModel::copyTextWithFeedback(const QString& text, const QString& detail)
+void PasteWriter::copyTextWithFeedback(const QString& text, const QString& detail)
 {
     const bool copied = !text.isEmpty() && d_.clipboardManager->writeOutgoingText(text);
     if (copied)
@@ -201,42 +164,12 @@ void ClipboardViewModel::copyTextWithFeedback(const QString& text, const QString
                            {0, 1, false, QStringLiteral("Nothing copied — choose an item or transform with usable text")});
 }
 
-std::optional<QString> ClipboardViewModel::pasteOutcomeMessage(const AutoPasteService::Outcome& outcome,
-                                                               const PastePreparation& preparation)
-{
-    switch (outcome.kind) {
-    case Outcome::Kind::cancelled:
-        return std::nullopt;
-    case Outcome::Kind::noWritableContent:
-        return preparation.detail.value_or(QStringLiteral("Nothing copied — select an available item, then retry"));
-    case Outcome::Kind::refused:
-        if (outcome.refusal == Refusal::staleSource || outcome.refusal == Refusal::sourceVolumeOffline)
-            return QStringLiteral("Nothing copied — restore the source or reconnect its drive, then retry");
-        break;
-    case Outcome::Kind::copied:
-    case Outcome::Kind::posted:
-        break;
-    }
-    QStringList parts{*headline(outcome)};
-    if (preparation.selectedCount >= 2) {
-        if (preparation.preparedCount == preparation.selectedCount)
-            parts.append(QString::number(preparation.selectedCount) + QStringLiteral(" items prepared"));
-        else
-            parts.append(QString::number(preparation.preparedCount) + QStringLiteral(" of ")
-                         + QString::number(preparation.selectedCount) + QStringLiteral(" items prepared"));
-    }
-    if (preparation.detail)
-        parts.append(*preparation.detail);
-    return parts.join(QStringLiteral(" · "));
-}
-
-void ClipboardViewModel::reportPasteOutcome(const AutoPasteService::Outcome& outcome,
-                                            const PastePreparation& preparation, bool quietCopy,
-                                            const Presenter& present)
+void PasteWriter::reportPasteOutcome(const AutoPasteService::Outcome& outcome, const PastePreparation& preparation,
+                                     bool quietCopy, const Presenter& present)
 {
     if (quietCopy && outcome.kind == Outcome::Kind::copied)
         return;
-    const auto message = pasteOutcomeMessage(outcome, preparation);
+    const auto message = PasteOutcomeText::message(outcome, preparation);
     if (!message)
         return;
     const bool isFailure = outcome.kind == Outcome::Kind::refused || outcome.kind == Outcome::Kind::noWritableContent;

@@ -1,7 +1,8 @@
-// Query parsing, the date phrase of a query, and whether one item matches.
-#include "Marbletab/ViewModels/ClipboardViewModel.h"
+#include "Marbletab/ViewModels/SearchQuery.h"
 
 #include "Marbletab/Utilities/TextUtilities.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -13,7 +14,7 @@ bool holds(const QString& haystack, const QString& needle)
 
 } // namespace
 
-ClipboardViewModel::ParsedQuery ClipboardViewModel::parseQuery(const QString& query)
+ParsedQuery SearchQuery::parse(const QString& query)
 {
     ParsedQuery parsed;
     QStringList words;
@@ -32,8 +33,7 @@ ClipboardViewModel::ParsedQuery ClipboardViewModel::parseQuery(const QString& qu
     return parsed;
 }
 
-bool ClipboardViewModel::itemMatchesQuery(const ClipboardItem& item, const QString& text,
-                                          const std::optional<DateRange>& dateRange)
+bool SearchQuery::itemMatches(const ClipboardItem& item, const QString& text, const std::optional<DateRange>& dateRange)
 {
     if (!text.isEmpty()) {
         if (holds(item.content(), text) || holds(item.typeLabel(), text))
@@ -47,7 +47,7 @@ bool ClipboardViewModel::itemMatchesQuery(const ClipboardItem& item, const QStri
     return dateRange && dateRange->contains(item.timestamp());
 }
 
-bool ClipboardViewModel::itemMatchesAllTags(const QStringList& itemTags, const QStringList& queryTags)
+bool SearchQuery::itemHasAllTags(const QStringList& itemTags, const QStringList& queryTags)
 {
     if (queryTags.isEmpty())
         return true;
@@ -58,8 +58,7 @@ bool ClipboardViewModel::itemMatchesAllTags(const QStringList& itemTags, const Q
     return std::all_of(queryTags.begin(), queryTags.end(), [&](const QString& tag) { return lowered.contains(tag); });
 }
 
-std::optional<ClipboardViewModel::DateRange> ClipboardViewModel::searchDateRange(const QString& text,
-                                                                                 const DatePhraseDetector& detector)
+std::optional<DateRange> SearchQuery::dateRange(const QString& text, const DatePhraseDetector& detector)
 {
     const QStringView trimmed = trimmedWhitespace(text);
     if (graphemeCountUpTo(trimmed, 3) < 3)

@@ -1,5 +1,4 @@
-// Item actions of the overlay's commands and menus, and the desktop notifications they post.
-#include "Marbletab/ViewModels/ClipboardViewModel.h"
+#include "Marbletab/ViewModels/ItemActions.h"
 
 #include "Chordwell/ModifierFlags.h"
 #include "Marbletab/Persistence/ExportImportManager.h"
@@ -8,10 +7,17 @@
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
 
-#include <QFileInfo>
 #include <QPointer>
 
-QString ClipboardViewModel::undoHint() const
+#include <algorithm>
+#include <utility>
+
+ItemActions::ItemActions(const HistoryMirror& history, Dependencies dependencies, QObject* parent)
+    : QObject(parent), history_(history), d_(std::move(dependencies))
+{
+}
+
+QString ItemActions::undoHint() const
 {
     QString display;
     if (const auto shortcut = d_.undoShortcut()) {
@@ -24,35 +30,35 @@ QString ClipboardViewModel::undoHint() const
     return QStringLiteral(" — ") + display + QStringLiteral(" to undo");
 }
 
-void ClipboardViewModel::deleteItems(const ItemList& items)
+void ItemActions::deleteItems(const ItemList& items)
 {
     if (items.empty())
         return;
     d_.clipboardManager->deleteItems(items);
-    applyFilters();
+    Q_EMIT itemsEdited();
     const QString count = items.size() == 1 ? QStringLiteral("Deleted")
                                             : QStringLiteral("Deleted ") + QString::number(items.size());
     showNotification(count + undoHint());
 }
 
-std::optional<QString> ClipboardViewModel::clearHistory(const QSet<QUuid>& ids)
+std::optional<QString> ItemActions::clearHistory(const QSet<QUuid>& ids)
 {
     const int removed = d_.clipboardManager->clearHistory(QList<QUuid>(ids.begin(), ids.end()));
     if (removed == 0)
         return std::nullopt;
-    applyFilters();
+    Q_EMIT itemsEdited();
     const QString text = removed == 1 ? QStringLiteral("Removed 1 entry")
                                       : QStringLiteral("Removed ") + QString::number(removed) + QStringLiteral(" entries");
     return text + undoHint();
 }
 
-bool ClipboardViewModel::isSaved(const ClipboardItem& item) const
+bool ItemActions::isSaved(const ClipboardItem& item) const
 {
-    const auto group = savedGroup();
+    const auto group = history_.savedGroup();
     return group && group->itemIDs().contains(item.id());
 }
 
-bool ClipboardViewModel::pinIfMember(const ItemPtr& item, const QUuid& collectionID)
+bool ItemActions::pinIfMember(const ItemPtr& item, const QUuid& collectionID)
 {
     // Asks the library store itself: its list is current even before the mirror caught up.
     const auto& groups = d_.snippetManager->collections();
@@ -67,19 +73,19 @@ bool ClipboardViewModel::pinIfMember(const ItemPtr& item, const QUuid& collectio
     return true;
 }
 
-void ClipboardViewModel::tellWhenDemoItemsStayOut(const ItemList& items)
+void ItemActions::tellWhenDemoItemsStayOut(const ItemList& items)
 {
     // Demo mode's items were never stored; their ids must not reach the user's groups.
     if (std::any_of(items.begin(), items.end(), [](const ItemPtr& item) { return !item->modelContext(); }))
         showNotification(demoItemsNotFiledMessage());
 }
 
-QString ClipboardViewModel::demoItemsNotFiledMessage()
+QString ItemActions::demoItemsNotFiledMessage()
 {
     return QStringLiteral("Demo items can’t be saved or added to groups");
 }
 
-int ClipboardViewModel::setSaved(const ItemList& items, bool saved)
+int ItemActions::setSaved(const ItemList& items, bool saved)
 {
     if (items.empty())
         return 0;
@@ -89,7 +95,7 @@ int ClipboardViewModel::setSaved(const ItemList& items, bool saved)
     for (const auto& item : items) {
         if (!item->modelContext())
             continue;
-        const auto group = savedGroup();
+        const auto group = history_.savedGroup();
         if (group && group->itemIDs().contains(item->id())) {
             if (!saved) {
                 d_.clipboardManager->removeFromGroup(item, savedID);
@@ -102,11 +108,11 @@ int ClipboardViewModel::setSaved(const ItemList& items, bool saved)
                 ++changed;
         }
     }
-    applyFilters();
+    Q_EMIT itemsEdited();
     return changed;
 }
 
-void ClipboardViewModel::addToGroup(const ItemList& items, const QUuid& collectionID)
+void ItemActions::addToGroup(const ItemList& items, const QUuid& collectionID)
 {
     if (items.empty())
         return;
@@ -117,16 +123,15 @@ void ClipboardViewModel::addToGroup(const ItemList& items, const QUuid& collecti
         d_.snippetManager->addItemToCollection(item->id(), collectionID);
         pinIfMember(item, collectionID);
     }
-    applyFilters();
+    Q_EMIT itemsEdited();
 }
 
-QString ClipboardViewModel::exportRefusedInDemoModeMessage()
+QString ItemActions::exportRefusedInDemoModeMessage()
 {
     return QStringLiteral("Export isn’t available in demo mode: stop demo mode to export your history");
 }
 
-ClipboardViewModel::ExportNotice ClipboardViewModel::exportHistory(ExportFormat format, bool includeSnippets,
-                                                                  bool includeStats)
+ExportNotice ItemActions::exportHistory(ExportFormat format, bool includeSnippets, bool includeStats)
 {
     // The list shows demo data: an export of it would be taken for the user's history.
     if (d_.isDemoActive()) {
@@ -136,7 +141,7 @@ ClipboardViewModel::ExportNotice ClipboardViewModel::exportHistory(ExportFormat 
     }
     const double seconds = double(d_.now().toMSecsSinceEpoch()) / 1000.0;
     const auto result =
-        d_.exportFile(format, items(), ExportImportManager::baseName(seconds), includeSnippets, includeStats);
+        d_.exportFile(format, history_.items(), ExportImportManager::baseName(seconds), includeSnippets, includeStats);
     if (!result.path) {
         const ExportNotice notice{QStringLiteral("Export failed: ") + result.error, true};
         showNotification(notice.text);
@@ -149,11 +154,11 @@ ClipboardViewModel::ExportNotice ClipboardViewModel::exportHistory(ExportFormat 
     return notice;
 }
 
-void ClipboardViewModel::showNotification(const QString& message)
+void ItemActions::showNotification(const QString& message)
 {
     if (d_.settings && !SettingsKeys::enableNotifications.read(*d_.settings))
         return; // "Show notifications" is off
-    QPointer<ClipboardViewModel> self(this);
+    QPointer<ItemActions> self(this);
     d_.postNotification(QStringLiteral("Tovan"), message, [self, message] {
         if (self)
             Q_EMIT self->notificationUndelivered(message);
