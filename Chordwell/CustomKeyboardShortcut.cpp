@@ -3,6 +3,8 @@
 #include "Chordwell/USANSIKeyboard.h"
 #include "Platform/KeyboardLayout.h"
 
+#include <nlohmann/json.hpp>
+
 namespace chordwell {
 
 namespace {

@@ -46,13 +46,13 @@ quint32 GlobalHotKeyMonitor::fourCharCode(const QString& text)
 quint32 GlobalHotKeyMonitor::hotKeyModifiers(ModifierFlags flags)
 {
     quint32 modifiers = 0;
-    if (flags & Modifier::command)
+    if (flags & Modifier::ctrl)
         modifiers |= platform::HotKeyCenter::Ctrl;
     if (flags & Modifier::shift)
         modifiers |= platform::HotKeyCenter::Shift;
-    if (flags & Modifier::option)
+    if (flags & Modifier::alt)
         modifiers |= platform::HotKeyCenter::Alt;
-    if (flags & Modifier::control)
+    if (flags & Modifier::super)
         modifiers |= platform::HotKeyCenter::Super;
     return modifiers;
 }

@@ -40,7 +40,7 @@ public:
 
     // Four UTF-8 bytes, first in the most significant position; any other length gives "CWGH".
     static quint32 fourCharCode(const QString& text);
-    // Ctrl for command, Alt for option, Super for control, Shift for shift; other flags dropped.
+    // The hot-key centre's bits for the four shortcut modifiers; other flags dropped.
     static quint32 hotKeyModifiers(ModifierFlags flags);
 
 private:

@@ -20,11 +20,11 @@ std::optional<KeyEventValue> KeyEventValue::fromQKeyEvent(const QKeyEvent& event
     value.keyCode = *keyCode;
     const Qt::KeyboardModifiers qt = event.modifiers();
     if (qt & Qt::ControlModifier)
-        value.modifiers |= Modifier::command;
+        value.modifiers |= Modifier::ctrl;
     if (qt & Qt::AltModifier)
-        value.modifiers |= Modifier::option;
+        value.modifiers |= Modifier::alt;
     if (qt & Qt::MetaModifier)
-        value.modifiers |= Modifier::control;
+        value.modifiers |= Modifier::super;
     if (qt & Qt::ShiftModifier)
         value.modifiers |= Modifier::shift;
     if (qt & Qt::KeypadModifier)

@@ -7,7 +7,7 @@
 namespace chordwell {
 
 // The text of a fixed key combination on the current layout, for keys the application answers
-// without a stored shortcut: keyText(9, Modifier::command) is "Ctrl+V", keyText(53) is "Esc".
+// without a stored shortcut: keyText(Key::v, Modifier::ctrl) is "Ctrl+V", keyText(Key::escape) is "Esc".
 QString keyText(qint64 keyCode, ModifierFlags modifiers = 0);
 
 } // namespace chordwell

@@ -10,19 +10,19 @@ namespace {
 
 // How a shortcut reads on Linux desktops ("Ctrl+Shift+V", "Super+Alt+K").
 constexpr std::array<ModifierFlags, 4> kShortcutOrder = {
-    Modifier::command, Modifier::control, Modifier::option, Modifier::shift};
-// Prose lists keep the order the messages were written in: ⌃ ⌥ ⇧ ⌘.
+    Modifier::ctrl, Modifier::super, Modifier::alt, Modifier::shift};
+// Prose lists keep the order the messages were written in: Super, Alt, Shift, Ctrl.
 constexpr std::array<ModifierFlags, 4> kProseOrder = {
-    Modifier::control, Modifier::option, Modifier::shift, Modifier::command};
+    Modifier::super, Modifier::alt, Modifier::shift, Modifier::ctrl};
 
 } // namespace
 
 QString modifierName(ModifierFlags singleFlag)
 {
     switch (singleFlag) {
-    case Modifier::command: return QStringLiteral("Ctrl");
-    case Modifier::option: return QStringLiteral("Alt");
-    case Modifier::control: return QStringLiteral("Super");
+    case Modifier::ctrl: return QStringLiteral("Ctrl");
+    case Modifier::alt: return QStringLiteral("Alt");
+    case Modifier::super: return QStringLiteral("Super");
     case Modifier::shift: return QStringLiteral("Shift");
     default: return {};
     }

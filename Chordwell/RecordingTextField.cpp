@@ -1,5 +1,6 @@
 #include "Chordwell/RecordingTextField.h"
 
+#include "Chordwell/KeyCodes.h"
 #include "Chordwell/KeyText.h"
 #include "Chordwell/USANSIKeyboard.h"
 
@@ -19,12 +20,12 @@ ModifierFlags modifierOfKey(int key)
 {
     switch (key) {
     case Qt::Key_Shift: return Modifier::shift;
-    case Qt::Key_Control: return Modifier::command;
+    case Qt::Key_Control: return Modifier::ctrl;
     case Qt::Key_Alt:
-    case Qt::Key_AltGr: return Modifier::option;
+    case Qt::Key_AltGr: return Modifier::alt;
     case Qt::Key_Meta:
     case Qt::Key_Super_L:
-    case Qt::Key_Super_R: return Modifier::control;
+    case Qt::Key_Super_R: return Modifier::super;
     default: return 0;
     }
 }
@@ -57,7 +58,7 @@ QString RecordingTextField::prompt()
 
 QString RecordingTextField::saveHint()
 {
-    return QStringLiteral("  \u2014  Save or ") + keyText(36); // Return
+    return QStringLiteral("  \u2014  Save or ") + keyText(Key::returnKey);
 }
 
 std::optional<QString> RecordingTextField::flagsDisplay(ModifierFlags modifiers, bool hasCandidate)
@@ -174,8 +175,8 @@ void RecordingTextField::showModifiers(ModifierFlags modifiers)
 
 void RecordingTextField::capture(const KeyEventValue& event)
 {
-    if (event.keyCode == 53 || event.keyCode == 36) { // Escape, Return; keypad Enter is recorded
-        complete(event.keyCode == 36);
+    if (event.keyCode == Key::escape || event.keyCode == Key::returnKey) { // keypad Enter is recorded
+        complete(event.keyCode == Key::returnKey);
         return;
     }
     const CustomKeyboardShortcut shortcut = CustomKeyboardShortcut::fromEvent(event);

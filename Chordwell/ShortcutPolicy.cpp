@@ -3,7 +3,7 @@
 namespace chordwell {
 
 namespace {
-constexpr ModifierFlags kFloor = Modifier::control | Modifier::option | Modifier::command;
+constexpr ModifierFlags kFloor = Modifier::super | Modifier::alt | Modifier::ctrl;
 }
 
 ShortcutPolicy ShortcutPolicy::localAccelerator()

@@ -7,42 +7,38 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace chordwell {
 
+// One element pair of the stored value: an action's raw value and its shortcut.
+struct StoredShortcutPair {
+    QString rawValue;
+    CustomKeyboardShortcut shortcut;
+};
+
 // Parses the stored value: a JSON array alternating an action's raw value and its shortcut
-// record. Any fault rejects the whole value. Later pairs for the same action win.
+// record. Any fault, or a raw value that isKnownAction refuses, rejects the whole value.
+std::optional<std::vector<StoredShortcutPair>> decodeStoredShortcutPairs(
+    const QByteArray& data, const std::function<bool(const QString&)>& isKnownAction, QString* error);
+// The stored value of the pairs in their order; nullopt with *error set when it cannot be written.
+std::optional<QByteArray> encodeStoredShortcutPairs(const std::vector<StoredShortcutPair>& pairs, QString* error);
+
+// The stored value read as one action set's shortcuts. Later pairs for the same action win.
 template <ShortcutAction A>
 std::optional<std::map<A, CustomKeyboardShortcut>> decodeShortcutPairs(const QByteArray& data, QString* error)
 {
     using Traits = ShortcutActionTraits<A>;
-    auto fail = [error](const QString& message) -> std::optional<std::map<A, CustomKeyboardShortcut>> {
-        *error = message;
+    const auto pairs = decodeStoredShortcutPairs(
+        data, [](const QString& raw) { return Traits::fromRawValue(raw).has_value(); }, error);
+    if (!pairs)
         return std::nullopt;
-    };
-    const auto json = nlohmann::ordered_json::parse(data.constBegin(), data.constEnd(), nullptr, false);
-    if (json.is_discarded())
-        return fail(QStringLiteral("stored shortcuts are not JSON"));
-    if (!json.is_array())
-        return fail(QStringLiteral("stored shortcuts are not an array"));
-    if (json.size() % 2 != 0)
-        return fail(QStringLiteral("stored shortcuts have an odd number of elements"));
     std::map<A, CustomKeyboardShortcut> decoded;
-    for (size_t i = 0; i < json.size(); i += 2) {
-        if (!json[i].is_string())
-            return fail(QStringLiteral("element %1 is not an action name").arg(i));
-        const QString raw = QString::fromStdString(json[i].template get<std::string>());
-        const std::optional<A> action = Traits::fromRawValue(raw);
-        if (!action)
-            return fail(QStringLiteral("unknown action \"%1\"").arg(raw));
-        QString recordError;
-        const auto shortcut = CustomKeyboardShortcut::fromJson(json[i + 1], &recordError);
-        if (!shortcut)
-            return fail(QStringLiteral("shortcut of \"%1\": %2").arg(raw, recordError));
-        decoded.insert_or_assign(*action, *shortcut);
-    }
+    for (const StoredShortcutPair& pair : *pairs)
+        decoded.insert_or_assign(*Traits::fromRawValue(pair.rawValue), pair.shortcut);
     return decoded;
 }
 
@@ -138,25 +134,19 @@ private:
 
     void save()
     {
-        nlohmann::ordered_json pairs = nlohmann::ordered_json::array();
+        std::vector<StoredShortcutPair> pairs;
         for (A action : Traits::allCases()) {
             auto it = shortcuts_.find(action);
-            if (it == shortcuts_.end())
-                continue;
-            pairs.push_back(Traits::rawValue(action).toStdString());
-            pairs.push_back(it->second.toJson());
+            if (it != shortcuts_.end())
+                pairs.push_back({Traits::rawValue(action), it->second});
         }
-        std::string text;
-        try {
-            text = pairs.dump();
-        } catch (const nlohmann::json::exception& e) {
-            lastError_ = QString::fromUtf8(e.what());
+        QString error;
+        const std::optional<QByteArray> bytes = encodeStoredShortcutPairs(pairs, &error);
+        if (!bytes) {
+            lastError_ = error;
             return;
         }
-        // Escape "/" as the stored values always had it ("/" occurs only inside strings here).
-        QByteArray bytes = QByteArray::fromStdString(text);
-        bytes.replace("/", "\\/");
-        defaults_.set(userDefaultsKey_, bytes);
+        defaults_.set(userDefaultsKey_, *bytes);
         lastError_.reset();
     }
 

@@ -1,5 +1,7 @@
 #include "Chordwell/SystemShortcutState.h"
 
+#include "Chordwell/KeyCodes.h"
+
 #include <QRegularExpression>
 #include <QVariantList>
 
@@ -8,7 +10,7 @@ namespace chordwell {
 namespace {
 
 using M = ModifierFlags;
-constexpr M kShift = Modifier::shift, kControl = Modifier::control, kCommand = Modifier::command;
+constexpr M kAlt = Modifier::alt, kSuper = Modifier::super, kCtrl = Modifier::ctrl;
 
 bool isNumber(const QVariant& v)
 {
@@ -33,25 +35,28 @@ bool isEnabled(const QVariant& v)
 
 const std::vector<SystemShortcutState::CuratedEntry>& SystemShortcutState::curated() const
 {
+    // What X11 desktops (GNOME, KDE Plasma, Xfce, Openbox) bind out of the box, then the keys
+    // every application answers the same way.
     static const std::vector<CuratedEntry> table = {
-        {20, kShift | kCommand, QStringLiteral("Save a screenshot of the screen"), true},
-        {21, kShift | kCommand, QStringLiteral("Save a screenshot of a selected area"), true},
-        {23, kShift | kCommand, QStringLiteral("Screenshot and recording options"), true},
-        {49, kCommand, QStringLiteral("Desktop search"), true},
-        {48, kCommand, QStringLiteral("Switch applications"), true},
-        {126, kControl, QStringLiteral("Activities overview"), true},
-        {125, kControl, QStringLiteral("Application windows"), true},
-        {123, kControl, QStringLiteral("Move left a workspace"), true},
-        {124, kControl, QStringLiteral("Move right a workspace"), true},
-        {12, kCommand, QStringLiteral("Quit"), false},
-        {13, kCommand, QStringLiteral("Close window"), false},
-        {4, kCommand, QStringLiteral("Hide"), false},
-        {46, kCommand, QStringLiteral("Minimize"), false},
-        {8, kCommand, QStringLiteral("Copy"), false},
-        {9, kCommand, QStringLiteral("Paste"), false},
-        {7, kCommand, QStringLiteral("Cut"), false},
-        {6, kCommand, QStringLiteral("Undo"), false},
-        {0, kCommand, QStringLiteral("Select all"), false},
+        {Key::tab, kAlt, QStringLiteral("Switch windows"), true},
+        {Key::f4, kAlt, QStringLiteral("Close window"), true},
+        {Key::f2, kAlt, QStringLiteral("Run a command"), true},
+        {Key::space, kAlt, QStringLiteral("Window menu"), true},
+        {Key::l, kSuper, QStringLiteral("Lock screen"), true},
+        {Key::deleteKey, kCtrl | kAlt, QStringLiteral("Log out"), true},
+        {Key::leftArrow, kCtrl | kAlt, QStringLiteral("Move left a workspace"), true},
+        {Key::rightArrow, kCtrl | kAlt, QStringLiteral("Move right a workspace"), true},
+        {Key::upArrow, kSuper, QStringLiteral("Maximize window"), true},
+        {Key::downArrow, kSuper, QStringLiteral("Restore window"), true},
+        {Key::leftArrow, kSuper, QStringLiteral("View split on left"), true},
+        {Key::rightArrow, kSuper, QStringLiteral("View split on right"), true},
+        {Key::q, kCtrl, QStringLiteral("Quit"), false},
+        {Key::w, kCtrl, QStringLiteral("Close window"), false},
+        {Key::c, kCtrl, QStringLiteral("Copy"), false},
+        {Key::v, kCtrl, QStringLiteral("Paste"), false},
+        {Key::x, kCtrl, QStringLiteral("Cut"), false},
+        {Key::z, kCtrl, QStringLiteral("Undo"), false},
+        {Key::a, kCtrl, QStringLiteral("Select all"), false},
     };
     return table;
 }

@@ -1,5 +1,7 @@
 #include "Chordwell/USANSIKeyboard.h"
 
+#include "Chordwell/KeyCodes.h"
+
 #include <QHash>
 
 #include <array>
@@ -10,22 +12,22 @@ namespace chordwell {
 namespace {
 
 constexpr std::array<std::pair<qint64, char>, 26> kLetters = {{
-    {0, 'a'}, {1, 's'}, {2, 'd'}, {3, 'f'}, {4, 'h'}, {5, 'g'}, {6, 'z'}, {7, 'x'}, {8, 'c'},
-    {9, 'v'}, {11, 'b'}, {12, 'q'}, {13, 'w'}, {14, 'e'}, {15, 'r'}, {16, 'y'}, {17, 't'},
-    {31, 'o'}, {32, 'u'}, {34, 'i'}, {35, 'p'}, {37, 'l'}, {38, 'j'}, {40, 'k'}, {45, 'n'},
-    {46, 'm'},
+    {Key::a, 'a'}, {Key::s, 's'}, {Key::d, 'd'}, {Key::f, 'f'}, {Key::h, 'h'}, {Key::g, 'g'}, {Key::z, 'z'},
+    {Key::x, 'x'}, {Key::c, 'c'}, {Key::v, 'v'}, {Key::b, 'b'}, {Key::q, 'q'}, {Key::w, 'w'}, {Key::e, 'e'},
+    {Key::r, 'r'}, {Key::y, 'y'}, {Key::t, 't'}, {Key::o, 'o'}, {Key::u, 'u'}, {Key::i, 'i'}, {Key::p, 'p'},
+    {Key::l, 'l'}, {Key::j, 'j'}, {Key::k, 'k'}, {Key::n, 'n'}, {Key::m, 'm'},
 }};
 
 // The names printed on the keys of a PC keyboard; symbols such as ⌫ or ↩ mean nothing there.
 constexpr std::array<std::pair<qint64, const char16_t*>, 36> kNames = {{
-    {36, u"Return"}, {48, u"Tab"}, {49, u"Space"}, {51, u"Backspace"}, {53, u"Esc"},
-    {76, u"Enter"}, {115, u"Home"}, {119, u"End"}, {116, u"Page Up"}, {121, u"Page Down"},
-    {117, u"Delete"}, {114, u"Insert"},
-    {123, u"Left"}, {124, u"Right"}, {125, u"Down"}, {126, u"Up"},
-    {122, u"F1"}, {120, u"F2"}, {99, u"F3"}, {118, u"F4"}, {96, u"F5"}, {97, u"F6"},
-    {98, u"F7"}, {100, u"F8"}, {101, u"F9"}, {109, u"F10"}, {103, u"F11"}, {111, u"F12"},
-    {105, u"F13"}, {107, u"F14"}, {113, u"F15"}, {106, u"F16"}, {64, u"F17"}, {79, u"F18"},
-    {80, u"F19"}, {90, u"F20"},
+    {Key::returnKey, u"Return"}, {Key::tab, u"Tab"}, {Key::space, u"Space"}, {Key::backspace, u"Backspace"},
+    {Key::escape, u"Esc"}, {Key::keypadEnter, u"Enter"}, {Key::home, u"Home"}, {Key::end, u"End"},
+    {Key::pageUp, u"Page Up"}, {Key::pageDown, u"Page Down"}, {Key::deleteKey, u"Delete"}, {Key::insert, u"Insert"},
+    {Key::leftArrow, u"Left"}, {Key::rightArrow, u"Right"}, {Key::downArrow, u"Down"}, {Key::upArrow, u"Up"},
+    {Key::f1, u"F1"}, {Key::f2, u"F2"}, {Key::f3, u"F3"}, {Key::f4, u"F4"}, {Key::f5, u"F5"}, {Key::f6, u"F6"},
+    {Key::f7, u"F7"}, {Key::f8, u"F8"}, {Key::f9, u"F9"}, {Key::f10, u"F10"}, {Key::f11, u"F11"}, {Key::f12, u"F12"},
+    {Key::f13, u"F13"}, {Key::f14, u"F14"}, {Key::f15, u"F15"}, {Key::f16, u"F16"}, {Key::f17, u"F17"},
+    {Key::f18, u"F18"}, {Key::f19, u"F19"}, {Key::f20, u"F20"},
 }};
 
 const QHash<QChar, qint64>& keyCodesByLetter()
@@ -87,8 +89,8 @@ std::optional<QString> USANSIKeyboard::specialKeyName(qint64 keyCode)
 
 bool USANSIKeyboard::isModifierKey(qint64 keyCode)
 {
-    // Right Command 54, Command 55, Shift 56, Caps Lock 57, Option 58, Control 59, right Shift 60,
-    // right Option 61, right Control 62, Function 63.
+    // Right Ctrl 54, Ctrl 55, Shift 56, Caps Lock 57, Alt 58, Super 59, right Shift 60, right Alt 61,
+    // right Super 62, Fn 63.
     return keyCode >= 54 && keyCode <= 63;
 }
 

@@ -21,8 +21,8 @@ public:
     // The ASCII letter a–z the event types (lower-cased), if that is all it types.
     static std::optional<QChar> producedLetter(const KeyEventValue& event);
     static std::optional<QString> specialKeyName(qint64 keyCode);
-    // The modifier keys themselves (Command, Shift, Caps Lock, Option, Control, Function, left
-    // and right), which type nothing and never make a shortcut on their own.
+    // The modifier keys themselves (Ctrl, Shift, Caps Lock, Alt, Super, Fn, left and right), which
+    // type nothing and never make a shortcut on their own.
     static bool isModifierKey(qint64 keyCode);
 };
 

@@ -198,7 +198,7 @@ void DesktopEventMonitor::readEvents()
                         d->primaryButtonHolders.erase(raw->sourceid);
                 }
                 if (press)
-                    Q_EMIT buttonPressed(int(raw->detail));
+                    Q_EMIT buttonPressed(int(raw->detail), raw->time);
             }
         } else if (type == XCB_PROPERTY_NOTIFY) {
             auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);

@@ -33,8 +33,9 @@ public:
     bool isCompositorRunning() const;
 
 Q_SIGNALS:
-    // X button number: 1 left, 2 middle, 3 right, 4-7 wheel.
-    void buttonPressed(int button);
+    // X button number: 1 left, 2 middle, 3 right, 4-7 wheel; `time` is the X server's time of
+    // the press, the same as on the press a window gets.
+    void buttonPressed(int button, quint32 time);
     void currentDesktopChanged();
     void compositorChanged(bool running);
 

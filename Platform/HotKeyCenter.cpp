@@ -19,6 +19,9 @@ constexpr xcb_keysym_t kNumLockKeysym = 0xff7f;
 constexpr uint8_t kBadAccess = 10;
 constexpr uint16_t kShortcutMasks =
     XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+// Longer than any key repeat delay a desktop lets the user choose: a press this long after the
+// key's last press is a new one, also when its release went unseen.
+constexpr xcb_timestamp_t kRepeatGapMs = 3000;
 
 uint16_t xMask(quint32 modifiers)
 {
@@ -86,8 +89,10 @@ struct HotKeyCenter::Impl : QAbstractNativeEventFilter {
     xcb_window_t root = XCB_NONE;
     std::map<quint64, Grab> grabs;
     std::set<xcb_keycode_t> keysDown;
-    // When each key was last released. The server reports a held key as release and press
-    // pairs sharing one timestamp: a press at its key's release time is a repeat.
+    // When each key was last pressed and released. The server reports a held key as presses
+    // (detectable repeat) or as release and press pairs sharing one timestamp: a press at its
+    // key's release time is a repeat.
+    std::map<xcb_keycode_t, xcb_timestamp_t> pressedAt;
     std::map<xcb_keycode_t, xcb_timestamp_t> releasedAt;
     quint64 nextToken = 1;
 
@@ -100,13 +105,15 @@ struct HotKeyCenter::Impl : QAbstractNativeEventFilter {
         if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
             return false;
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-        if (key->event != root)
-            return false;
         if (type == XCB_KEY_RELEASE) {
+            // From any window of ours: a keyboard grab of ours (a menu opening while the hot key
+            // is still down) sends the release to its window instead of the root.
             keysDown.erase(key->detail);
             releasedAt[key->detail] = key->time;
             return false;
         }
+        if (key->event != root)
+            return false;
         const uint16_t state = key->state & kShortcutMasks;
         for (auto& [token, grab] : grabs) {
             if (grab.keycode != key->detail || grab.mask != state)
@@ -114,8 +121,13 @@ struct HotKeyCenter::Impl : QAbstractNativeEventFilter {
             // A held key repeats, as presses with or without releases between them; a hot key
             // fires once per real press.
             const auto released = releasedAt.find(key->detail);
-            const bool repeated = released != releasedAt.end() && released->second == key->time;
-            if (!keysDown.insert(key->detail).second || repeated)
+            const auto pressed = pressedAt.find(key->detail);
+            const bool repeated = (released != releasedAt.end() && released->second == key->time) ||
+                                  (keysDown.count(key->detail) && pressed != pressedAt.end() &&
+                                   xcb_timestamp_t(key->time - pressed->second) < kRepeatGapMs);
+            keysDown.insert(key->detail);
+            pressedAt[key->detail] = key->time;
+            if (repeated)
                 return true;
             // Copy: the callback may ungrab and so destroy the entry.
             const std::function<void()> onPress = grab.onPress;

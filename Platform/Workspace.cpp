@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 #include <cerrno>
 #include <csignal>
@@ -139,9 +140,17 @@ public:
             }
         }
         xcb_disconnect(c);
-        std::sort(apps.begin(), apps.end(),
-                  [](const RunningApp& a, const RunningApp& b) { return a.name.localeAwareCompare(b.name) < 0; });
-        return apps;
+        // Ordered through an index, so the entries are moved once rather than swapped: GCC 12
+        // misreads swapping their optional members as reading uninitialised memory.
+        std::vector<std::size_t> order(apps.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::sort(order.begin(), order.end(),
+                  [&apps](std::size_t a, std::size_t b) { return apps[a].name.localeAwareCompare(apps[b].name) < 0; });
+        std::vector<RunningApp> ordered;
+        ordered.reserve(apps.size());
+        for (const std::size_t i : order)
+            ordered.push_back(std::move(apps[i]));
+        return ordered;
     }
 
     bool activate(qint64 pid) override

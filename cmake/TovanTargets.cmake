@@ -92,7 +92,8 @@ function(tovan_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT ${TOVAN_TEST_TIMEOUT})
   endif()
-  set_tests_properties(${tests} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  # A run that skipped a case the machine cannot do exits with 77 (tests/support/TestMain.cpp).
+  set_tests_properties(${tests} PROPERTIES TIMEOUT ${ARG_TIMEOUT} SKIP_RETURN_CODE 77)
 endfunction()
 
 # tovan_soak(NAME TEST executable FILTER cases): a long run of some cases of a test executable,
@@ -102,7 +103,7 @@ function(tovan_soak name)
   cmake_parse_arguments(ARG "" "TEST;FILTER" "" ${ARGN})
   add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-test.sh
                                 $<TARGET_FILE:${ARG_TEST}> --gtest_filter=${ARG_FILTER})
-  set_tests_properties(${name} PROPERTIES LABELS soak TIMEOUT 7200 ENVIRONMENT TOVAN_SOAK=1)
+  set_tests_properties(${name} PROPERTIES LABELS soak TIMEOUT 7200 ENVIRONMENT TOVAN_SOAK=1 SKIP_RETURN_CODE 77)
 endfunction()
 
 # tovan_benchmark(NAME SOURCES ... LIBS ... [CUSTOM_MAIN]): a Google Benchmark program (built, not

@@ -1,5 +1,6 @@
 #include "Marbletab/App/SettingsMigrations.h"
 
+#include "Chordwell/KeyCodes.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/Logging.h"
 #include "Platform/UserDefaults.h"
@@ -78,10 +79,9 @@ void migrateAddToQueueShortcutIfNeeded(UserDefaults& defaults, ShortcutStore<Tov
     const QString flag = SettingsKeys::addToQueueOptionQMigrated.key();
     if (isDone(defaults, flag))
         return;
-    constexpr qint64 keyQ = 12;
     const CustomKeyboardShortcut stored = store.shortcut(TovanShortcutAction::addToQueue);
-    if (stored.keyCode == keyQ && stored.modifiers == Modifier::control)
-        store.setShortcut(CustomKeyboardShortcut::withUSDisplayName(keyQ, Modifier::option), TovanShortcutAction::addToQueue);
+    if (stored.keyCode == Key::q && stored.modifiers == Modifier::super)
+        store.setShortcut(CustomKeyboardShortcut::withUSDisplayName(Key::q, Modifier::alt), TovanShortcutAction::addToQueue);
     defaults.set(flag, true);
 }
 
@@ -97,10 +97,10 @@ void migrateNumberRowSchemeIfNeeded(UserDefaults& defaults, ShortcutStore<TovanS
         ModifierFlags legacyModifiers;
     };
     static const Row rows[] = {
-        {A::surfaceHistory, 18, Modifier::command}, {A::surfaceSaved, 19, Modifier::command},
-        {A::surfaceLists, 20, Modifier::command},   {A::filterAll, 18, Modifier::option},
-        {A::filterText, 19, Modifier::option},      {A::filterLinks, 20, Modifier::option},
-        {A::filterImages, 21, Modifier::option},    {A::filterFiles, 23, Modifier::option},
+        {A::surfaceHistory, Key::digit1, Modifier::ctrl}, {A::surfaceSaved, Key::digit2, Modifier::ctrl},
+        {A::surfaceLists, Key::digit3, Modifier::ctrl},   {A::filterAll, Key::digit1, Modifier::alt},
+        {A::filterText, Key::digit2, Modifier::alt},      {A::filterLinks, Key::digit3, Modifier::alt},
+        {A::filterImages, Key::digit4, Modifier::alt},    {A::filterFiles, Key::digit5, Modifier::alt},
     };
     // Each row looks only at its own action, so no row sees what an earlier row moved.
     for (const Row& row : rows) {

@@ -1,5 +1,7 @@
 #include "Marbletab/Models/ClipboardCollectionDTO.h"
 
+#include "Marbletab/Utilities/JSONCoding.h"
+
 ClipboardCollectionDTO::ClipboardCollectionDTO(QUuid id, QString name, QString icon, QString color,
                                                QList<QUuid> itemIDs, QDateTime createdAt)
     : name(std::move(name))

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "Marbletab/Utilities/JSONCoding.h"
+#include "Marbletab/Utilities/JSONDateForm.h"
+#include "Marbletab/Utilities/JSONDecodingError.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QUuid>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "Marbletab/Models/ClipboardExport.h"
 
+#include "Marbletab/Utilities/JSONCoding.h"
+
 ClipboardExport::ClipboardExport(QString version, QDateTime exportDate, QList<ClipboardItemDTO> items,
                                  QList<SnippetDTO> snippets, QList<ClipboardCollectionDTO> collections,
                                  std::optional<ClipboardStatistics> statistics)

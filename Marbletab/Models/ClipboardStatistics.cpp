@@ -1,5 +1,7 @@
 #include "Marbletab/Models/ClipboardStatistics.h"
 
+#include "Marbletab/Utilities/JSONCoding.h"
+
 #include <QRegularExpression>
 
 #include <limits>

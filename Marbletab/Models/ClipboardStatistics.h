@@ -1,12 +1,15 @@
 #pragma once
 
 #include "Marbletab/Models/ContentType.h"
-#include "Marbletab/Utilities/JSONCoding.h"
+#include "Marbletab/Utilities/JSONDateForm.h"
+#include "Marbletab/Utilities/JSONDecodingError.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QMap>
 #include <QString>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #include "Marbletab/Models/GlobalHotkeyAction.h"
 
+#include "Chordwell/KeyCodes.h"
+
 QString toString(GlobalHotkeyAction action)
 {
     switch (action) {
@@ -33,5 +35,5 @@ QString chordwell::ShortcutActionTraits<GlobalHotkeyAction>::category(GlobalHotk
 
 chordwell::CustomKeyboardShortcut chordwell::ShortcutActionTraits<GlobalHotkeyAction>::defaultShortcut(GlobalHotkeyAction)
 {
-    return CustomKeyboardShortcut::withUSDisplayName(9, Modifier::control | Modifier::shift);
+    return CustomKeyboardShortcut::withUSDisplayName(chordwell::Key::v, Modifier::super | Modifier::shift);
 }

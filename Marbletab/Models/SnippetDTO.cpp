@@ -1,5 +1,7 @@
 #include "Marbletab/Models/SnippetDTO.h"
 
+#include "Marbletab/Utilities/JSONCoding.h"
+
 SnippetDTO::SnippetDTO(QUuid id, QString name, QString content, QString category, QStringList tags,
                        QStringList placeholders, bool isFavorite, qint64 useCount,
                        std::optional<QDateTime> lastUsed, QDateTime createdAt)

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "Marbletab/Utilities/JSONCoding.h"
+#include "Marbletab/Utilities/JSONDateForm.h"
+#include "Marbletab/Utilities/JSONDecodingError.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <string>

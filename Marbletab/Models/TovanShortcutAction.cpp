@@ -1,8 +1,11 @@
 #include "Marbletab/Models/TovanShortcutAction.h"
 
+#include "Chordwell/KeyCodes.h"
+
 #include <array>
 
 using chordwell::ModifierFlags;
+namespace Key = chordwell::Key;
 namespace Modifier = chordwell::Modifier;
 
 namespace {
@@ -16,48 +19,48 @@ struct Row {
     ModifierFlags modifiers;
 };
 
-constexpr ModifierFlags kCmd = Modifier::command, kOpt = Modifier::option, kShift = Modifier::shift,
-                        kCtrl = Modifier::control;
+constexpr ModifierFlags kCtrl = Modifier::ctrl, kAlt = Modifier::alt, kShift = Modifier::shift,
+                        kSuper = Modifier::super;
 using A = TovanShortcutAction;
 
 constexpr std::array<Row, 37> kRows = {{
-    {A::filterAll, "filterAll", "All items", "Filters", 21, kOpt},
-    {A::filterText, "filterText", "Text", "Filters", 23, kOpt},
-    {A::filterLinks, "filterLinks", "Links", "Filters", 22, kOpt},
-    {A::filterImages, "filterImages", "Images", "Filters", 26, kOpt},
-    {A::filterFiles, "filterFiles", "Files", "Filters", 28, kOpt},
-    {A::surfaceHistory, "surfaceHistory", "History", "Surfaces", 18, kOpt},
-    {A::surfaceSaved, "surfaceSaved", "Saved", "Surfaces", 19, kOpt},
-    {A::surfaceLists, "surfaceLists", "Lists", "Surfaces", 20, kOpt},
-    {A::cycleSurfaceForward, "cycleSurfaceForward", "Next surface", "Surfaces", 30, kCmd},
-    {A::cycleSurfaceBackward, "cycleSurfaceBackward", "Previous surface", "Surfaces", 33, kCmd},
-    {A::deleteSelected, "deleteSelected", "Delete selected", "Actions", 51, kCmd},
-    {A::undoDelete, "undoDelete", "Undo delete", "Actions", 6, kCmd},
-    {A::quickLook, "quickLook", "Preview", "Actions", 16, kCmd},
-    {A::toggleChrome, "toggleChrome", "Toggle overlay chrome", "Actions", 17, kOpt | kCmd},
-    {A::openSettings, "openSettings", "Open Settings", "Actions", 43, kCmd},
-    {A::focusSearchAlt, "focusSearchAlt", "Focus search", "Actions", 3, kCmd},
-    {A::toggleClickPaste, "toggleClickPaste", "Toggle single-click paste", "Actions", 35, kShift | kCmd},
-    {A::toggleKeepOpen, "toggleKeepOpen", "Toggle keep open", "Actions", 40, kCtrl | kOpt},
-    {A::openHelp, "openHelp", "Open Help", "Actions", 4, kShift | kCmd},
-    {A::addTag, "addTag", "Add tag", "Actions", 17, kCmd},
-    {A::addToQueue, "addToQueue", "Add to Queue", "Actions", 12, kOpt},
-    {A::toggleSaved, "toggleSaved", "Save / Unsave", "Actions", 1, kCmd},
-    {A::copyOnly, "copyOnly", "Copy (no paste)", "Actions", 8, kCmd},
-    {A::selectAll, "selectAll", "Select all", "Actions", 0, kCmd},
-    {A::togglePrivacy, "togglePrivacy", "Privacy mode", "Actions", 35, kOpt | kCmd},
-    {A::toggleSort, "toggleSort", "Sort order", "Actions", 1, kOpt | kCmd},
-    {A::toggleSnippets, "toggleSnippets", "Snippets", "Actions", 1, kCtrl | kOpt},
-    {A::openPasteQueue, "openPasteQueue", "Open Paste Queue", "Actions", 12, kOpt | kCmd},
-    {A::pasteRow1, "pasteRow1", "Paste row 1", "Quick-paste", 18, kCmd},
-    {A::pasteRow2, "pasteRow2", "Paste row 2", "Quick-paste", 19, kCmd},
-    {A::pasteRow3, "pasteRow3", "Paste row 3", "Quick-paste", 20, kCmd},
-    {A::pasteRow4, "pasteRow4", "Paste row 4", "Quick-paste", 21, kCmd},
-    {A::pasteRow5, "pasteRow5", "Paste row 5", "Quick-paste", 23, kCmd},
-    {A::pasteRow6, "pasteRow6", "Paste row 6", "Quick-paste", 22, kCmd},
-    {A::pasteRow7, "pasteRow7", "Paste row 7", "Quick-paste", 26, kCmd},
-    {A::pasteRow8, "pasteRow8", "Paste row 8", "Quick-paste", 28, kCmd},
-    {A::pasteRow9, "pasteRow9", "Paste row 9", "Quick-paste", 25, kCmd},
+    {A::filterAll, "filterAll", "All items", "Filters", Key::digit4, kAlt},
+    {A::filterText, "filterText", "Text", "Filters", Key::digit5, kAlt},
+    {A::filterLinks, "filterLinks", "Links", "Filters", Key::digit6, kAlt},
+    {A::filterImages, "filterImages", "Images", "Filters", Key::digit7, kAlt},
+    {A::filterFiles, "filterFiles", "Files", "Filters", Key::digit8, kAlt},
+    {A::surfaceHistory, "surfaceHistory", "History", "Surfaces", Key::digit1, kAlt},
+    {A::surfaceSaved, "surfaceSaved", "Saved", "Surfaces", Key::digit2, kAlt},
+    {A::surfaceLists, "surfaceLists", "Lists", "Surfaces", Key::digit3, kAlt},
+    {A::cycleSurfaceForward, "cycleSurfaceForward", "Next surface", "Surfaces", Key::rightBracket, kCtrl},
+    {A::cycleSurfaceBackward, "cycleSurfaceBackward", "Previous surface", "Surfaces", Key::leftBracket, kCtrl},
+    {A::deleteSelected, "deleteSelected", "Delete selected", "Actions", Key::backspace, kCtrl},
+    {A::undoDelete, "undoDelete", "Undo delete", "Actions", Key::z, kCtrl},
+    {A::quickLook, "quickLook", "Preview", "Actions", Key::y, kCtrl},
+    {A::toggleChrome, "toggleChrome", "Toggle overlay chrome", "Actions", Key::t, kAlt | kCtrl},
+    {A::openSettings, "openSettings", "Open Settings", "Actions", Key::comma, kCtrl},
+    {A::focusSearchAlt, "focusSearchAlt", "Focus search", "Actions", Key::f, kCtrl},
+    {A::toggleClickPaste, "toggleClickPaste", "Toggle single-click paste", "Actions", Key::p, kShift | kCtrl},
+    {A::toggleKeepOpen, "toggleKeepOpen", "Toggle keep open", "Actions", Key::k, kSuper | kAlt},
+    {A::openHelp, "openHelp", "Open Help", "Actions", Key::h, kShift | kCtrl},
+    {A::addTag, "addTag", "Add tag", "Actions", Key::t, kCtrl},
+    {A::addToQueue, "addToQueue", "Add to Queue", "Actions", Key::q, kAlt},
+    {A::toggleSaved, "toggleSaved", "Save / Unsave", "Actions", Key::s, kCtrl},
+    {A::copyOnly, "copyOnly", "Copy (no paste)", "Actions", Key::c, kCtrl},
+    {A::selectAll, "selectAll", "Select all", "Actions", Key::a, kCtrl},
+    {A::togglePrivacy, "togglePrivacy", "Privacy mode", "Actions", Key::p, kAlt | kCtrl},
+    {A::toggleSort, "toggleSort", "Sort order", "Actions", Key::s, kAlt | kCtrl},
+    {A::toggleSnippets, "toggleSnippets", "Snippets", "Actions", Key::s, kSuper | kAlt},
+    {A::openPasteQueue, "openPasteQueue", "Open Paste Queue", "Actions", Key::q, kAlt | kCtrl},
+    {A::pasteRow1, "pasteRow1", "Paste row 1", "Quick-paste", Key::digit1, kCtrl},
+    {A::pasteRow2, "pasteRow2", "Paste row 2", "Quick-paste", Key::digit2, kCtrl},
+    {A::pasteRow3, "pasteRow3", "Paste row 3", "Quick-paste", Key::digit3, kCtrl},
+    {A::pasteRow4, "pasteRow4", "Paste row 4", "Quick-paste", Key::digit4, kCtrl},
+    {A::pasteRow5, "pasteRow5", "Paste row 5", "Quick-paste", Key::digit5, kCtrl},
+    {A::pasteRow6, "pasteRow6", "Paste row 6", "Quick-paste", Key::digit6, kCtrl},
+    {A::pasteRow7, "pasteRow7", "Paste row 7", "Quick-paste", Key::digit7, kCtrl},
+    {A::pasteRow8, "pasteRow8", "Paste row 8", "Quick-paste", Key::digit8, kCtrl},
+    {A::pasteRow9, "pasteRow9", "Paste row 9", "Quick-paste", Key::digit9, kCtrl},
 }};
 
 const Row& row(TovanShortcutAction action)

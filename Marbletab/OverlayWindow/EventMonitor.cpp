@@ -3,13 +3,40 @@
 #include "Platform/DesktopEventMonitor.h"
 #include "Platform/WindowSystem.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
+
+// The server times of the last presses any window of ours received.
+class EventMonitor::OwnPresses : public QObject {
+public:
+    OwnPresses() { QCoreApplication::instance()->installEventFilter(this); }
+
+    bool contains(quint32 time) const { return std::find(times_.cbegin(), times_.cend(), time) != times_.cend(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Each press reaches the window first and then its widget; the window's copy is enough.
+        if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+            times_[next_] = quint32(static_cast<QMouseEvent*>(event)->timestamp());
+            next_ = (next_ + 1) % times_.size();
+        }
+        return false;
+    }
+
+private:
+    std::array<quint32, 8> times_{};
+    std::size_t next_ = 0;
+};
 
 EventMonitor::EventMonitor(QList<int> buttons, std::function<void()> handler, std::function<bool()> isOnOwnItem)
-    : buttons_(std::move(buttons)), handler_(std::move(handler)), isOnOwnItem_(std::move(isOnOwnItem))
+    : buttons_(std::move(buttons)), handler_(std::move(handler)), isOnOwnItem_(std::move(isOnOwnItem)),
+      ownPresses_(std::make_unique<OwnPresses>())
 {
 }
 
@@ -24,9 +51,7 @@ void EventMonitor::start()
     if (monitor_ || !desktop.canWatchButtons())
         return;
     monitor_ = QObject::connect(&desktop, &platform::DesktopEventMonitor::buttonPressed, &desktop,
-                                [this](int button) {
-                                    handlePress(button, isPointerOverOwnWindow() || (isOnOwnItem_ && isOnOwnItem_()));
-                                });
+                                [this](int button, quint32 time) { handleDesktopPress(button, time); });
 }
 
 void EventMonitor::handlePress(int button, bool onOwnWindow)
@@ -34,6 +59,11 @@ void EventMonitor::handlePress(int button, bool onOwnWindow)
     if (onOwnWindow || !buttons_.contains(button) || !handler_)
         return;
     handler_();
+}
+
+void EventMonitor::handleDesktopPress(int button, quint32 time)
+{
+    handlePress(button, ownPresses_->contains(time) || isPointerOverOwnWindow() || (isOnOwnItem_ && isOnOwnItem_()));
 }
 
 bool EventMonitor::isPointerOverOwnWindow()

@@ -56,6 +56,7 @@ public:
     // How long after a show a lost focus is looked at again before the overlay closes.
     static constexpr double kFocusSettleTime = 0.5;
 
+    // `closeOverlay` is asked to close it once the focus has gone to another application.
     OverlaySizing(const OverlayEnvironment& environment, OverlayDependencies& dependencies,
                   std::function<void()> closeOverlay);
     ~OverlaySizing() override;

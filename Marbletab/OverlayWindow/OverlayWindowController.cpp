@@ -43,7 +43,13 @@ OverlayWindowController::OverlayWindowController(OverlayEnvironment environment,
     : env_(std::move(environment))
     , deps_(std::move(dependencies))
     , overlayPanel_(panel)
-    , sizing_(env_, deps_, [this] { closeOverlay(); })
+    , sizing_(env_, deps_,
+              [this] {
+                  // Right after a window above the overlay closed, the window manager can hand the
+                  // keyboard to the application behind: the stacking takes it back instead.
+                  if (!stacking_ || !stacking_->isReclaimingKeyboard())
+                      closeOverlay();
+              })
     , pasteQueuePanel_(env_, deps_,
                        {[this] { closeOverlay(); }, [this] { return pasteTargetApp(); },
                         [this](KeyableHUDPanel& hud) {

@@ -30,6 +30,9 @@ public:
     QList<QWidget*> floatingWindows() const;
     // The user clicked into another application: the keyboard is not taken back from it.
     void userWentElsewhere() { reclaim_.stop(); }
+    // Whether a focus loss now is the window manager's doing after such a window closed: the
+    // keyboard comes back to the overlay.
+    bool isReclaimingKeyboard() const { return reclaim_.isActive(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -137,7 +137,7 @@ void PasteQueuePanelController::pasteQueueKeyHandoff()
         queue.emitNext();
         return;
     }
-    if (queue.isEmitting() || queue.cursor() >= queue.entries().size())
+    if (queue.isBusy() || queue.cursor() >= queue.entries().size())
         return;
     // Out of the way before the keystroke; X11 does not reliably hand the focus back itself.
     panel_->orderOut();
@@ -148,16 +148,28 @@ void PasteQueuePanelController::pasteQueueKeyHandoff()
         if (!self)
             return;
         self->env_.pasteQueue->emitNext();
-        self->env_.schedule(kRekeyDelay, std::make_shared<WorkItem>([self] {
-            if (!self || !self->panel_)
-                return;
-            const PasteQueueManager& q = *self->env_.pasteQueue;
-            if (q.cursor() >= q.entries().size())
-                return;
-            self->panel_->setKeyboardModeEngaged(true);
-            self->panel_->orderFront(true);
-        }));
+        self->takeKeyboardOnceIdle();
     });
+}
+
+void PasteQueuePanelController::takeKeyboardOnceIdle()
+{
+    QPointer<PasteQueuePanelController> self(this);
+    env_.schedule(kRekeyDelay, std::make_shared<WorkItem>([self] {
+        if (!self || !self->panel_)
+            return;
+        const PasteQueueManager& q = *self->env_.pasteQueue;
+        if (q.cursor() >= q.entries().size())
+            return;
+        // Back only once the entry is written and pasted: a Space before that would find the
+        // queue busy and do nothing.
+        if (q.isBusy()) {
+            self->takeKeyboardOnceIdle();
+            return;
+        }
+        self->panel_->setKeyboardModeEngaged(true);
+        self->panel_->orderFront(true);
+    }));
 }
 
 void PasteQueuePanelController::applyPasteQueueSize()

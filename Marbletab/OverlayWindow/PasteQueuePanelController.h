@@ -57,6 +57,8 @@ public:
     static constexpr double kCornerOffset = 16;
 
 private:
+    // The panel back with the keyboard a moment after a paste, once the queue is idle.
+    void takeKeyboardOnceIdle();
     bool handleKey(QWindow* window, const QKeyEvent& event);
     std::optional<QRectF> focusedWindowRect();
 

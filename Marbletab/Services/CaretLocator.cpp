@@ -132,7 +132,7 @@ QString CaretLocator::describe(const QPointF& point)
 std::optional<QRectF> CaretLocator::axCaretRect(const Readers& r)
 {
     const bool trusted = r.isTrusted();
-    log(QStringLiteral("step 1: AXIsProcessTrusted = ") + (trusted ? u"true" : u"false"));
+    log(trusted ? QStringLiteral("step 1: AXIsProcessTrusted = true") : QStringLiteral("step 1: AXIsProcessTrusted = false"));
     if (!trusted)
         return std::nullopt;
 

@@ -62,6 +62,8 @@ public:
     bool isActive() const { return isActive_; }
     std::optional<AutoPasteService::Refusal> lastRefusal() const { return lastRefusal_; }
     bool isEmitting() const { return isEmitting_; }
+    // Writing the next entry or pasting it: the next paste waits until neither.
+    bool isBusy() const { return isEmitting_ || isWriting_; }
     bool keyboardModeActive() const { return keyboardModeActive_; }
     bool isExpanded() const { return isExpanded_; }
 

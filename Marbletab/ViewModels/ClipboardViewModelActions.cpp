@@ -19,7 +19,7 @@ QString ClipboardViewModel::undoHint() const
             return {};
         display = shortcut->resolvedDisplayName();
     } else {
-        display = chordwell::shortcutText(chordwell::Modifier::command, QStringLiteral("Z"));
+        display = chordwell::shortcutText(chordwell::Modifier::ctrl, QStringLiteral("Z"));
     }
     return QStringLiteral(" — ") + display + QStringLiteral(" to undo");
 }

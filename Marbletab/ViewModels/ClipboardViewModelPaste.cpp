@@ -18,7 +18,7 @@ const QString nothingCopiedNeedsContent = QStringLiteral("Nothing copied — sel
 // The paste chord as people read it on this desktop.
 QString pasteChord()
 {
-    return chordwell::shortcutText(chordwell::Modifier::command, QStringLiteral("V"));
+    return chordwell::shortcutText(chordwell::Modifier::ctrl, QStringLiteral("V"));
 }
 
 std::optional<QString> headline(const Outcome& outcome)

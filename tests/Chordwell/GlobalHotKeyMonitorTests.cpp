@@ -10,8 +10,8 @@
 #include <set>
 
 using namespace chordwell;
-using chordwell::Modifier::command;
-using chordwell::Modifier::control;
+using chordwell::Modifier::ctrl;
+using chordwell::Modifier::super;
 using chordwell::Modifier::shift;
 using platform::HotKeyCenter;
 
@@ -45,27 +45,27 @@ TEST(GlobalHotKeyMonitor, TranslatesKeysAndModifiersForTheGrab)
 {
     FakeCenter center;
     GlobalHotKeyMonitor monitor(GlobalHotKeyMonitor::defaultSignature, center.dependencies());
-    ASSERT_TRUE(monitor.registerHotKey(key(9, control | shift | Modifier::capsLock | Modifier::function), 1, [] {}));
+    ASSERT_TRUE(monitor.registerHotKey(key(9, super | shift | Modifier::capsLock | Modifier::function), 1, [] {}));
     ASSERT_EQ(center.grabbed.size(), 1u);
     EXPECT_EQ(center.grabbed.begin()->second, (std::pair<quint32, quint32>{55, HotKeyCenter::Super | HotKeyCenter::Shift}));
-    EXPECT_EQ(GlobalHotKeyMonitor::hotKeyModifiers(command | Modifier::option),
+    EXPECT_EQ(GlobalHotKeyMonitor::hotKeyModifiers(ctrl | Modifier::alt),
               quint32(HotKeyCenter::Ctrl | HotKeyCenter::Alt));
     // A key code without a position on PC keyboards cannot be grabbed.
-    EXPECT_FALSE(monitor.registerHotKey(key(52, command), 2, [] {}));
+    EXPECT_FALSE(monitor.registerHotKey(key(52, ctrl), 2, [] {}));
 }
 
 TEST(GlobalHotKeyMonitor, ReRegisteringReplacesAndARefusalLeavesTheIdUnregistered)
 {
     FakeCenter center;
     GlobalHotKeyMonitor monitor(GlobalHotKeyMonitor::defaultSignature, center.dependencies());
-    ASSERT_TRUE(monitor.registerHotKey(key(9, command), 1, [] {}));
+    ASSERT_TRUE(monitor.registerHotKey(key(9, ctrl), 1, [] {}));
     // Unbound: refused at once, the live registration stays.
     EXPECT_FALSE(monitor.registerHotKey(CustomKeyboardShortcut::none(), 1, [] {}));
     EXPECT_TRUE(monitor.isRegistered(1));
     EXPECT_EQ(center.grabbed.size(), 1u);
 
     center.refusedKeycodes = {45}; // K
-    EXPECT_FALSE(monitor.registerHotKey(key(40, command), 1, [] {}));
+    EXPECT_FALSE(monitor.registerHotKey(key(40, ctrl), 1, [] {}));
     EXPECT_FALSE(monitor.isRegistered(1));
     EXPECT_TRUE(center.grabbed.empty());
 }
@@ -75,7 +75,7 @@ TEST(GlobalHotKeyMonitor, PressesRunOnTheNextTurnAndOnlyWhileRegistered)
     FakeCenter center;
     GlobalHotKeyMonitor monitor(GlobalHotKeyMonitor::defaultSignature, center.dependencies());
     int fired = 0;
-    ASSERT_TRUE(monitor.registerHotKey(key(9, command), 1, [&] { ++fired; }));
+    ASSERT_TRUE(monitor.registerHotKey(key(9, ctrl), 1, [&] { ++fired; }));
     const quint64 token = center.grabbed.begin()->first;
 
     center.hooks[token]();
@@ -94,7 +94,7 @@ TEST(GlobalHotKeyMonitor, PressesRunOnTheNextTurnAndOnlyWhileRegistered)
 
     // Destroying a monitor releases its grabs and drops presses still queued.
     auto owned = std::make_unique<GlobalHotKeyMonitor>(GlobalHotKeyMonitor::defaultSignature, center.dependencies());
-    ASSERT_TRUE(owned->registerHotKey(key(9, command), 3, [&] { ++fired; }));
+    ASSERT_TRUE(owned->registerHotKey(key(9, ctrl), 3, [&] { ++fired; }));
     center.hooks.rbegin()->second();
     owned.reset();
     QCoreApplication::processEvents();
@@ -116,7 +116,7 @@ TEST(GlobalHotKeyMonitor, WithoutAnXServerEveryRegistrationFailsCleanly)
     if (HotKeyCenter::shared().isAvailable())
         GTEST_SKIP() << "runs on the offscreen platform";
     GlobalHotKeyMonitor monitor;
-    EXPECT_FALSE(monitor.registerHotKey(key(9, control | shift), 1, [] {}));
+    EXPECT_FALSE(monitor.registerHotKey(key(9, super | shift), 1, [] {}));
     EXPECT_FALSE(monitor.isRegistered(1));
     EXPECT_EQ(HotKeyCenter::shared().grab(55, HotKeyCenter::Super, [] {}), 0u);
 }

@@ -12,14 +12,14 @@
 using namespace chordwell;
 using Global = GlobalHotkeyAction;
 using Kind = GlobalHotkeyError::Kind;
-using chordwell::Modifier::command;
-using chordwell::Modifier::control;
+using chordwell::Modifier::ctrl;
+using chordwell::Modifier::super;
 using chordwell::Modifier::shift;
 
 namespace {
 
-const CustomKeyboardShortcut superShiftV = key(9, control | shift);
-const CustomKeyboardShortcut ctrlShiftK = key(40, shift | command);
+const CustomKeyboardShortcut superShiftV = key(9, super | shift);
+const CustomKeyboardShortcut ctrlShiftK = key(40, shift | ctrl);
 
 class GlobalHotkeyBinderTest : public ::testing::Test {
 protected:
@@ -110,7 +110,7 @@ TEST_F(GlobalHotkeyBinderTest, RuleRefusalsNeverReachTheRegistry)
     EXPECT_EQ(store.shortcut(Global::toggleOverlay), superShiftV);
 
     // The global policy counts application-level clashes as advisories: stored anyway.
-    EXPECT_TRUE(binder.commit(key(8, command), Global::toggleOverlay));
+    EXPECT_TRUE(binder.commit(key(8, ctrl), Global::toggleOverlay));
     EXPECT_FALSE(binder.lastError());
     EXPECT_EQ(binder.advisories(Global::toggleOverlay).size(), 1u);
 }

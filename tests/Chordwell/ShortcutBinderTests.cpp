@@ -9,9 +9,9 @@
 using namespace chordwell;
 using Local = TovanShortcutAction;
 using Kind = ShortcutConflict::Kind;
-using chordwell::Modifier::command;
-using chordwell::Modifier::control;
-using chordwell::Modifier::option;
+using chordwell::Modifier::ctrl;
+using chordwell::Modifier::super;
+using chordwell::Modifier::alt;
 using chordwell::Modifier::shift;
 
 namespace {
@@ -34,8 +34,8 @@ protected:
 TEST(ShortcutPolicies, FloorsReservationsAndPresets)
 {
     for (const ShortcutPolicy& policy : {ShortcutPolicy::localAccelerator(), ShortcutPolicy::globalHotkey()}) {
-        EXPECT_TRUE(policy.meetsFloor(key(K, option)));
-        EXPECT_TRUE(policy.meetsFloor(key(K, control | shift)));
+        EXPECT_TRUE(policy.meetsFloor(key(K, alt)));
+        EXPECT_TRUE(policy.meetsFloor(key(K, super | shift)));
         EXPECT_FALSE(policy.meetsFloor(key(K, 0)));
         EXPECT_FALSE(policy.meetsFloor(key(K, shift)));
     }
@@ -43,11 +43,11 @@ TEST(ShortcutPolicies, FloorsReservationsAndPresets)
     EXPECT_TRUE(ShortcutPolicy::unrestricted().reserved.empty());
 
     ShortcutPolicy policy = ShortcutPolicy::localAccelerator();
-    policy.reserved = {{key(V, shift | command), QStringLiteral("Show clipboard history")},
-                       {key(V, shift | command), QStringLiteral("Second")}};
-    EXPECT_EQ(policy.reservation(key(V, shift | command))->name, "Show clipboard history");
-    EXPECT_FALSE(policy.reservation(key(V, command)));
-    EXPECT_FALSE(policy.reservation(key(V, option | shift | command)));
+    policy.reserved = {{key(V, shift | ctrl), QStringLiteral("Show clipboard history")},
+                       {key(V, shift | ctrl), QStringLiteral("Second")}};
+    EXPECT_EQ(policy.reservation(key(V, shift | ctrl))->name, "Show clipboard history");
+    EXPECT_FALSE(policy.reservation(key(V, ctrl)));
+    EXPECT_FALSE(policy.reservation(key(V, alt | shift | ctrl)));
     EXPECT_TRUE(ShortcutPolicy::localAccelerator().reserved.empty());
 }
 
@@ -55,9 +55,9 @@ TEST(ShortcutConflictMessages, EveryCaseReadsWithLinuxNames)
 {
     platform::KeyboardLayout::setCurrent(platform::KeyboardLayout::fromNames(QStringLiteral("us")));
     const CustomKeyboardShortcut candidate = key(K, shift);
-    const ModifierFlags floor = control | option | command;
+    const ModifierFlags floor = super | alt | ctrl;
     EXPECT_EQ(ShortcutConflict::missingModifier(floor).message(candidate), "Shift+K needs at least one of Super, Alt or Ctrl.");
-    EXPECT_EQ(ShortcutConflict::missingModifier(command).message(candidate), "Shift+K needs Ctrl.");
+    EXPECT_EQ(ShortcutConflict::missingModifier(ctrl).message(candidate), "Shift+K needs Ctrl.");
     EXPECT_EQ(ShortcutConflict::missingModifier(Modifier::capsLock).message(candidate), "Shift+K is not allowed here.");
     EXPECT_EQ(ShortcutConflict::usedByAction(QStringLiteral("Add tag")).message(candidate),
               "Shift+K is already used by \u201CAdd tag.\u201D");
@@ -89,23 +89,23 @@ TEST_F(ShortcutBinderTest, ConflictsComeInRuleOrderAndTheFirstBlockingOneIsRepor
     ASSERT_TRUE(binder.lastRejection());
     EXPECT_EQ(binder.lastRejection()->message(), "T needs at least one of Super, Alt or Ctrl.");
     EXPECT_EQ(binder.lastRejection()->actionDisplayName, "Preview");
-    EXPECT_EQ(store.shortcut(Local::quickLook), key(16, command));
+    EXPECT_EQ(store.shortcut(Local::quickLook), key(16, ctrl));
 }
 
 TEST_F(ShortcutBinderTest, RefusalsNameTheHolderOrTheReservationAndAreClearedAsDocumented)
 {
     QSignalSpy changed(&binder, &ObservableObject::changed);
-    EXPECT_FALSE(binder.commit(key(6, command), Local::quickLook));
+    EXPECT_FALSE(binder.commit(key(6, ctrl), Local::quickLook));
     EXPECT_EQ(binder.rejection(Local::quickLook)->message(), "Ctrl+Z is already used by \u201CUndo delete.\u201D");
     EXPECT_FALSE(binder.rejection(Local::addTag));
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_TRUE(binder.commit(key(6, command), Local::undoDelete)); // only itself holds it
+    EXPECT_TRUE(binder.commit(key(6, ctrl), Local::undoDelete)); // only itself holds it
     EXPECT_FALSE(binder.lastRejection());
 
     ShortcutPolicy policy = binder.policy();
-    policy.reserved = {{key(V, control | shift), QStringLiteral("Show clipboard history")}};
+    policy.reserved = {{key(V, super | shift), QStringLiteral("Show clipboard history")}};
     binder.setPolicy(policy);
-    EXPECT_FALSE(binder.commit(key(V, control | shift), Local::addTag));
+    EXPECT_FALSE(binder.commit(key(V, super | shift), Local::addTag));
     EXPECT_EQ(binder.lastRejection()->message(), "Super+Shift+V is reserved for \u201CShow clipboard history.\u201D");
     binder.onRecordingChange(false);
     EXPECT_TRUE(binder.lastRejection()); // stopping keeps the reason on screen
@@ -127,7 +127,7 @@ TEST_F(ShortcutBinderTest, AdvisoryClashesAreStoredAndUnbindingAlwaysSucceeds)
 {
     ShortcutBinder<Local> strict(store, nullptr, ShortcutPolicy::globalHotkey(), SystemShortcutState::live());
     store.setShortcut(CustomKeyboardShortcut::none(), Local::copyOnly);
-    EXPECT_TRUE(strict.commit(key(C, command), Local::addTag));
+    EXPECT_TRUE(strict.commit(key(C, ctrl), Local::addTag));
     EXPECT_EQ(strict.advisories(Local::addTag), std::vector<ShortcutConflict>{ShortcutConflict::system(QStringLiteral("Copy"), false)});
     // The local policy counts only system-wide owners.
     EXPECT_TRUE(binder.advisories(Local::addTag).empty());
@@ -141,15 +141,15 @@ TEST_F(ShortcutBinderTest, AdvisoryClashesAreStoredAndUnbindingAlwaysSucceeds)
 TEST_F(ShortcutBinderTest, ResetStoresTheDefaultEvenWhenTakenAndBindingsCommit)
 {
     store.setShortcut(CustomKeyboardShortcut::none(), Local::undoDelete);
-    EXPECT_TRUE(binder.commit(key(6, command), Local::quickLook));
+    EXPECT_TRUE(binder.commit(key(6, ctrl), Local::quickLook));
     binder.reset(Local::undoDelete);
-    EXPECT_EQ(store.shortcut(Local::undoDelete), key(6, command));
+    EXPECT_EQ(store.shortcut(Local::undoDelete), key(6, ctrl));
 
     Binding<CustomKeyboardShortcut> binding = binder.binding(Local::addTag);
-    EXPECT_EQ(binding.get(), key(17, command));
-    binding.set(key(K, option | command));
-    EXPECT_EQ(store.shortcut(Local::addTag), key(K, option | command));
+    EXPECT_EQ(binding.get(), key(17, ctrl));
+    binding.set(key(K, alt | ctrl));
+    EXPECT_EQ(store.shortcut(Local::addTag), key(K, alt | ctrl));
     binding.set(key(K, 0)); // refused, result dropped
-    EXPECT_EQ(binding.get(), key(K, option | command));
+    EXPECT_EQ(binding.get(), key(K, alt | ctrl));
     EXPECT_TRUE(binder.rejection(Local::addTag));
 }

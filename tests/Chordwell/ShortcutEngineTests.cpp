@@ -10,8 +10,8 @@
 
 using namespace chordwell;
 using Local = TovanShortcutAction;
-using chordwell::Modifier::command;
-using chordwell::Modifier::option;
+using chordwell::Modifier::ctrl;
+using chordwell::Modifier::alt;
 using chordwell::Modifier::shift;
 
 namespace {
@@ -44,16 +44,16 @@ TEST_F(ShortcutEngineTest, LettersMatchByTheLetterTypedEverythingElseByPosition)
         const char* why;
     };
     const Case cases[] = {
-        {down(6, command, QStringLiteral("z")), Local::undoDelete, "plain"},
-        {down(6, command | Modifier::capsLock | Modifier::function, QStringLiteral("Z")), Local::undoDelete, "lock flags ignored"},
-        {down(6, command | shift, QStringLiteral("Z")), std::nullopt, "extra Shift"},
-        {down(12, command, QStringLiteral("a")), Local::selectAll, "French A on the US Q key"},
-        {down(0, command, QStringLiteral("q")), std::nullopt, "French Q on the US A key: no Ctrl+Q default"},
-        {down(0, command, QStringLiteral("ф")), Local::selectAll, "Cyrillic letter: by position"},
-        {down(18, command, QStringLiteral("&")), Local::pasteRow1, "digit key by position"},
-        {down(18, command, QStringLiteral("1")), Local::pasteRow1, "digit key by position"},
-        {down(19, option, QStringLiteral("2")), Local::surfaceSaved, "Alt+2"},
-        {down(99, command, std::nullopt), std::nullopt, "nothing bound"},
+        {down(6, ctrl, QStringLiteral("z")), Local::undoDelete, "plain"},
+        {down(6, ctrl | Modifier::capsLock | Modifier::function, QStringLiteral("Z")), Local::undoDelete, "lock flags ignored"},
+        {down(6, ctrl | shift, QStringLiteral("Z")), std::nullopt, "extra Shift"},
+        {down(12, ctrl, QStringLiteral("a")), Local::selectAll, "French A on the US Q key"},
+        {down(0, ctrl, QStringLiteral("q")), std::nullopt, "French Q on the US A key: no Ctrl+Q default"},
+        {down(0, ctrl, QStringLiteral("ф")), Local::selectAll, "Cyrillic letter: by position"},
+        {down(18, ctrl, QStringLiteral("&")), Local::pasteRow1, "digit key by position"},
+        {down(18, ctrl, QStringLiteral("1")), Local::pasteRow1, "digit key by position"},
+        {down(19, alt, QStringLiteral("2")), Local::surfaceSaved, "Alt+2"},
+        {down(99, ctrl, std::nullopt), std::nullopt, "nothing bound"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(engine.actionFor(c.event), c.expected) << c.why;
@@ -61,21 +61,21 @@ TEST_F(ShortcutEngineTest, LettersMatchByTheLetterTypedEverythingElseByPosition)
 
 TEST_F(ShortcutEngineTest, RecordingRepeatsUnboundAndForeignBitsMatchNothing)
 {
-    const KeyEventValue undo = down(6, command, QStringLiteral("z"));
+    const KeyEventValue undo = down(6, ctrl, QStringLiteral("z"));
     engine.isRecording = true;
     EXPECT_FALSE(engine.actionFor(undo));
     engine.isRecording = false;
 
-    const KeyEventValue repeat = down(6, command, QStringLiteral("z"), true);
+    const KeyEventValue repeat = down(6, ctrl, QStringLiteral("z"), true);
     EXPECT_FALSE(engine.actionFor(repeat));
     engine.ignoresKeyRepeat = false;
     EXPECT_EQ(engine.actionFor(repeat), Local::undoDelete);
 
     store.setShortcut(CustomKeyboardShortcut::none(), Local::undoDelete);
     EXPECT_FALSE(engine.actionFor(undo));
-    store.setShortcut(CustomKeyboardShortcut(6, command | Modifier::capsLock, {}), Local::undoDelete);
+    store.setShortcut(CustomKeyboardShortcut(6, ctrl | Modifier::capsLock, {}), Local::undoDelete);
     EXPECT_FALSE(engine.actionFor(undo));
-    EXPECT_FALSE(engine.actionFor(down(6, command | Modifier::capsLock, QStringLiteral("z"))));
+    EXPECT_FALSE(engine.actionFor(down(6, ctrl | Modifier::capsLock, QStringLiteral("z"))));
 }
 
 TEST_F(ShortcutEngineTest, MonitorRoutesKeysUnlessATextFieldHasFocus)
@@ -93,27 +93,27 @@ TEST_F(ShortcutEngineTest, MonitorRoutesKeysUnlessATextFieldHasFocus)
         },
         [&](const KeyEventValue&) { ++keyUps; });
 
-    EXPECT_FALSE(monitor.handle(down(6, command, QStringLiteral("z")), false));
+    EXPECT_FALSE(monitor.handle(down(6, ctrl, QStringLiteral("z")), false));
     EXPECT_FALSE(monitor.handle(down(99, 0, std::nullopt), false)); // unmatched, still consumable
     consume = false;
     EXPECT_TRUE(monitor.handle(down(99, 0, std::nullopt), false));
     EXPECT_EQ(actions, std::vector<Local>{Local::undoDelete});
     EXPECT_EQ(asked, (std::vector<std::optional<Local>>{Local::undoDelete, std::nullopt, std::nullopt}));
 
-    KeyEventValue up = down(6, command, QStringLiteral("z"));
+    KeyEventValue up = down(6, ctrl, QStringLiteral("z"));
     up.type = KeyEventValue::Type::keyUp;
     EXPECT_TRUE(monitor.handle(up, false));
     EXPECT_EQ(keyUps, 1);
 
     // Text fields and recordings see the keys untouched.
-    EXPECT_TRUE(monitor.handle(down(6, command, QStringLiteral("z")), true));
+    EXPECT_TRUE(monitor.handle(down(6, ctrl, QStringLiteral("z")), true));
     EXPECT_TRUE(monitor.handle(up, true));
     engine.isRecording = true;
-    EXPECT_TRUE(monitor.handle(down(6, command, QStringLiteral("z")), false));
+    EXPECT_TRUE(monitor.handle(down(6, ctrl, QStringLiteral("z")), false));
     engine.isRecording = false;
     // A modifier key alone passes untouched, down and up (Ctrl, Shift, Alt, Super, Caps Lock).
     for (qint64 modifierKey : {55, 56, 58, 59, 57}) {
-        EXPECT_TRUE(monitor.handle(down(modifierKey, command, std::nullopt), false));
+        EXPECT_TRUE(monitor.handle(down(modifierKey, ctrl, std::nullopt), false));
         KeyEventValue release = down(modifierKey, 0, std::nullopt);
         release.type = KeyEventValue::Type::keyUp;
         EXPECT_TRUE(monitor.handle(release, false));

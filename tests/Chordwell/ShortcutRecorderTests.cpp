@@ -18,9 +18,9 @@
 
 using namespace chordwell;
 using testsupport::waitUntil;
-using chordwell::Modifier::command;
-using chordwell::Modifier::control;
-using chordwell::Modifier::option;
+using chordwell::Modifier::ctrl;
+using chordwell::Modifier::super;
+using chordwell::Modifier::alt;
 using chordwell::Modifier::shift;
 
 namespace {
@@ -35,7 +35,7 @@ void press(QWidget* target, int qtKey, quint32 xKeycode, Qt::KeyboardModifiers m
 // A recorder bound to a plain value, recording what it reports.
 class RecorderHarness {
 public:
-    CustomKeyboardShortcut stored = key(9, control | shift);
+    CustomKeyboardShortcut stored = key(9, super | shift);
     int writes = 0;
     std::vector<bool> recordingReports;
     std::vector<std::optional<CustomKeyboardShortcut>> candidateReports;
@@ -89,11 +89,11 @@ TEST_F(ShortcutRecorderTest, RecordsEveryKeyButEscapeAndReturnAndSavesWhatTheOwn
         const char* text;
     };
     const Case cases[] = {
-        {Qt::Key_K, k, Qt::ControlModifier | Qt::ShiftModifier, 40, command | shift, "Ctrl+Shift+K"},
-        {Qt::Key_J, j, Qt::MetaModifier | Qt::AltModifier, 38, control | option, "Super+Alt+J"},
+        {Qt::Key_K, k, Qt::ControlModifier | Qt::ShiftModifier, 40, ctrl | shift, "Ctrl+Shift+K"},
+        {Qt::Key_J, j, Qt::MetaModifier | Qt::AltModifier, 38, super | alt, "Super+Alt+J"},
         {Qt::Key_Tab, tab, Qt::NoModifier, 48, 0, "Tab"},
         {Qt::Key_Backtab, tab, Qt::ShiftModifier, 48, shift, "Shift+Tab"},
-        {Qt::Key_Backspace, backSpace, Qt::ControlModifier, 51, command, "Ctrl+Backspace"},
+        {Qt::Key_Backspace, backSpace, Qt::ControlModifier, 51, ctrl, "Ctrl+Backspace"},
         {Qt::Key_Enter, kpEnter, Qt::KeypadModifier, 76, 0, "Enter"},
     };
     for (const Case& c : cases) {
@@ -154,7 +154,7 @@ TEST_F(ShortcutRecorderTest, ARefusedReturnKeepsRecordingAndTheFieldCanStillEndI
 {
     for (bool byFocusLoss : {false, true}) {
         RecorderHarness h;
-        h.allow = [](const CustomKeyboardShortcut& c) { return c.modifiers != command; };
+        h.allow = [](const CustomKeyboardShortcut& c) { return c.modifiers != ctrl; };
         h.window.show();
         h.window.activateWindow();
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &h.window; }));
@@ -230,7 +230,7 @@ TEST_F(ShortcutRecorderTest, APointerClickOnSaveOrCancelEndsTheRecordingAsTheBut
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_FALSE(h.recorder->isRecording());
         EXPECT_EQ(h.writes, save ? 1 : 0);
-        EXPECT_EQ(h.stored, save ? key(40, command | shift) : key(9, control | shift));
+        EXPECT_EQ(h.stored, save ? key(40, ctrl | shift) : key(9, super | shift));
     }
 }
 
@@ -240,7 +240,7 @@ class ShortcutRowTest : public LayoutFixture {
 protected:
     void SetUp() override { useLayout("us"); }
 
-    static constexpr qint64 K = 40, Q = 12, three = 20;
+    static constexpr qint64 K = 40, Q = 12, L = 37;
     QTemporaryDir dir;
     platform::UserDefaults defaults{dir.filePath(QStringLiteral("settings.json"))};
     ShortcutStore<TovanShortcutAction> store{QStringLiteral("Tovan.localShortcuts"), defaults};
@@ -260,26 +260,26 @@ TEST_F(ShortcutRowTest, CaptionsFollowTheCandidateTheRefusalAndTheStoredShortcut
     };
     // Alt+Q belongs to "Add to Queue": blocked; a desktop shortcut only warns; K alone lacks a
     // modifier, whatever else it collides with.
-    EXPECT_EQ(caption(key(Q, option))->kind, Kind::blocked);
-    EXPECT_EQ(caption(key(Q, option))->message, "Alt+Q is already used by \u201CAdd to Queue.\u201D");
-    EXPECT_EQ(caption(key(three, command | shift))->kind, Kind::advisory);
+    EXPECT_EQ(caption(key(Q, alt))->kind, Kind::blocked);
+    EXPECT_EQ(caption(key(Q, alt))->message, "Alt+Q is already used by \u201CAdd to Queue.\u201D");
+    EXPECT_EQ(caption(key(L, super))->kind, Kind::advisory);
     EXPECT_EQ(caption(key(K, 0))->kind, Kind::blocked);
-    EXPECT_FALSE(caption(key(K, command | option | shift)));
+    EXPECT_FALSE(caption(key(K, ctrl | alt | shift)));
     EXPECT_FALSE(caption(std::nullopt));
 
-    EXPECT_FALSE(binder.commit(key(Q, option), action));
+    EXPECT_FALSE(binder.commit(key(Q, alt), action));
     EXPECT_EQ(caption(std::nullopt)->kind, Kind::rejected);
     EXPECT_EQ(caption(std::nullopt)->accessibilityPrefix(), "Not saved. ");
-    EXPECT_EQ(caption(key(Q, option))->accessibilityPrefix(), "Can't save. ");
+    EXPECT_EQ(caption(key(Q, alt))->accessibilityPrefix(), "Can't save. ");
     binder.onRecordingChange(true); // a recording anywhere clears the refusal
     binder.onRecordingChange(false);
     EXPECT_FALSE(caption(std::nullopt));
 
     // Saved over a desktop shortcut: the warning stays, worded for the stored shortcut.
-    EXPECT_TRUE(binder.commit(key(three, command | shift), action));
+    EXPECT_TRUE(binder.commit(key(L, super), action));
     ASSERT_TRUE(caption(std::nullopt));
     EXPECT_EQ(caption(std::nullopt)->kind, Kind::advisory);
-    EXPECT_TRUE(caption(std::nullopt)->message.startsWith("Ctrl+Shift+3 is used by"));
+    EXPECT_TRUE(caption(std::nullopt)->message.startsWith("Super+L is used by"));
 }
 
 TEST_F(ShortcutRowTest, TheRowSilencesTheEngineWhileRecordingAndUntilItGoes)

@@ -8,10 +8,12 @@
 #include <QKeyEvent>
 #include <QSet>
 
+#include <nlohmann/json.hpp>
+
 using namespace chordwell;
-using chordwell::Modifier::command;
-using chordwell::Modifier::control;
-using chordwell::Modifier::option;
+using chordwell::Modifier::ctrl;
+using chordwell::Modifier::super;
+using chordwell::Modifier::alt;
 using chordwell::Modifier::shift;
 
 namespace {
@@ -38,22 +40,22 @@ TEST_F(ShortcutDisplay, ResolvedTextFollowsTheLayoutForDigitsAndPunctuationButNo
         const char* expected;
     };
     const Case cases[] = {
-        {"us", 21, option, "Alt+4"},
-        {"fr", 21, option, "Alt+'"},                 // the unshifted key 4 types an apostrophe
-        {"de", 21, option, "Alt+4"},
-        {"ru", 21, option, "Alt+4"},
-        {"de", 6, command, "Ctrl+Z"},                // letters come from the US table
-        {"ru", 6, command, "Ctrl+Z"},
-        {"de", 27, command, "Ctrl+ß"},               // ß upper-cases to two letters: kept
-        {"ru", 41, command, "Ctrl+Ж"},               // non-ASCII letters are upper-cased
-        {"de", 24, command, "Ctrl+\u00B4"},          // dead acute shows its spacing accent
-        {"fr", 33, command, "Ctrl+^"},               // dead circumflex
-        {"us", 35, shift | command, "Ctrl+Shift+P"},
+        {"us", 21, alt, "Alt+4"},
+        {"fr", 21, alt, "Alt+'"},                 // the unshifted key 4 types an apostrophe
+        {"de", 21, alt, "Alt+4"},
+        {"ru", 21, alt, "Alt+4"},
+        {"de", 6, ctrl, "Ctrl+Z"},                // letters come from the US table
+        {"ru", 6, ctrl, "Ctrl+Z"},
+        {"de", 27, ctrl, "Ctrl+ß"},               // ß upper-cases to two letters: kept
+        {"ru", 41, ctrl, "Ctrl+Ж"},               // non-ASCII letters are upper-cased
+        {"de", 24, ctrl, "Ctrl+\u00B4"},          // dead acute shows its spacing accent
+        {"fr", 33, ctrl, "Ctrl+^"},               // dead circumflex
+        {"us", 35, shift | ctrl, "Ctrl+Shift+P"},
         {"us", 36, 0, "Return"},
-        {"us", 51, command, "Ctrl+Backspace"},
+        {"us", 51, ctrl, "Ctrl+Backspace"},
         {"us", 115, shift, "Shift+Home"},
-        {"us", 122, control, "Super+F1"},
-        {"us", 40, control | option | shift | command, "Ctrl+Super+Alt+Shift+K"},
+        {"us", 122, super, "Super+F1"},
+        {"us", 40, super | alt | shift | ctrl, "Ctrl+Super+Alt+Shift+K"},
     };
     for (const Case& c : cases) {
         useLayout(c.layout);
@@ -67,10 +69,10 @@ TEST_F(ShortcutDisplay, FallsBackToTheCapturedTextForUnboundAndUnknownKeys)
 {
     useLayout("us");
     EXPECT_EQ(CustomKeyboardShortcut::none().resolvedDisplayName(), "None");
-    EXPECT_TRUE(CustomKeyboardShortcut(-7, command, QStringLiteral("old")).isUnbound());
-    EXPECT_EQ(CustomKeyboardShortcut(-7, command, QStringLiteral("old")).resolvedDisplayName(), "old");
+    EXPECT_TRUE(CustomKeyboardShortcut(-7, ctrl, QStringLiteral("old")).isUnbound());
+    EXPECT_EQ(CustomKeyboardShortcut(-7, ctrl, QStringLiteral("old")).resolvedDisplayName(), "old");
     // 52 has no position on a PC keyboard, so no layout can name it.
-    EXPECT_EQ(CustomKeyboardShortcut(52, command, QStringLiteral("captured")).resolvedDisplayName(), "captured");
+    EXPECT_EQ(CustomKeyboardShortcut(52, ctrl, QStringLiteral("captured")).resolvedDisplayName(), "captured");
 }
 
 TEST_F(ShortcutDisplay, DefaultsCarryTheirUSTextWhateverTheCurrentLayout)
@@ -79,7 +81,7 @@ TEST_F(ShortcutDisplay, DefaultsCarryTheirUSTextWhateverTheCurrentLayout)
     const CustomKeyboardShortcut global = chordwell::ShortcutActionTraits<GlobalHotkeyAction>::defaultShortcut(
         GlobalHotkeyAction::toggleOverlay);
     EXPECT_EQ(global.keyCode, 9);
-    EXPECT_EQ(global.modifiers, control | shift);
+    EXPECT_EQ(global.modifiers, super | shift);
     EXPECT_EQ(global.displayName, "Super+Shift+V");
     const auto filterAll = chordwell::ShortcutActionTraits<TovanShortcutAction>::defaultShortcut(TovanShortcutAction::filterAll);
     EXPECT_EQ(filterAll.displayName, "Alt+4");
@@ -90,20 +92,20 @@ TEST_F(ShortcutDisplay, EventsStoreLettersByTheirUSPositionAndCaptureTheLayoutTe
 {
     useLayout("de");
     // On German keyboards the key at the US Y position types z.
-    const auto z = CustomKeyboardShortcut::fromEvent(keyDown(16, command | Modifier::capsLock, QStringLiteral("z")));
+    const auto z = CustomKeyboardShortcut::fromEvent(keyDown(16, ctrl | Modifier::capsLock, QStringLiteral("z")));
     EXPECT_EQ(z.keyCode, 6);
-    EXPECT_EQ(z.modifiers, command);
+    EXPECT_EQ(z.modifiers, ctrl);
     EXPECT_EQ(z.resolvedDisplayName(), "Ctrl+Z");
 
     // Non-letters keep their own position; the captured text is the layout's character.
-    const auto digit = CustomKeyboardShortcut::fromEvent(keyDown(18, option | shift, QStringLiteral("!")));
+    const auto digit = CustomKeyboardShortcut::fromEvent(keyDown(18, alt | shift, QStringLiteral("!")));
     EXPECT_EQ(digit.keyCode, 18);
     EXPECT_EQ(digit.displayName, "Alt+Shift+1");
 
-    const auto ret = CustomKeyboardShortcut::fromEvent(keyDown(36, command, QStringLiteral("\r")));
+    const auto ret = CustomKeyboardShortcut::fromEvent(keyDown(36, ctrl, QStringLiteral("\r")));
     EXPECT_EQ(ret.displayName, "Ctrl+Return");
     // A key no layout names leaves only the modifiers.
-    EXPECT_EQ(CustomKeyboardShortcut::displayNameFor(keyDown(52, command | shift, std::nullopt)), "Ctrl+Shift");
+    EXPECT_EQ(CustomKeyboardShortcut::displayNameFor(keyDown(52, ctrl | shift, std::nullopt)), "Ctrl+Shift");
 }
 
 TEST_F(ShortcutDisplay, QtKeyEventsBecomeValuesByPositionWithTheLayoutsCharacters)
@@ -114,7 +116,7 @@ TEST_F(ShortcutDisplay, QtKeyEventsBecomeValuesByPositionWithTheLayoutsCharacter
     const auto value = KeyEventValue::fromQKeyEvent(press);
     ASSERT_TRUE(value);
     EXPECT_EQ(value->keyCode, 12);
-    EXPECT_EQ(value->modifiers, command | control);
+    EXPECT_EQ(value->modifiers, ctrl | super);
     EXPECT_EQ(value->charactersIgnoringModifiers, QStringLiteral("a"));
     EXPECT_EQ(CustomKeyboardShortcut::fromEvent(*value).keyCode, 0);
 
@@ -124,37 +126,37 @@ TEST_F(ShortcutDisplay, QtKeyEventsBecomeValuesByPositionWithTheLayoutsCharacter
 
 TEST(ShortcutValue, EqualityAndHashIgnoreTheCapturedText)
 {
-    const CustomKeyboardShortcut a(21, option, QStringLiteral("x"));
-    const CustomKeyboardShortcut b(21, option, QStringLiteral("Alt+4"));
+    const CustomKeyboardShortcut a(21, alt, QStringLiteral("x"));
+    const CustomKeyboardShortcut b(21, alt, QStringLiteral("Alt+4"));
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
-    EXPECT_NE(a, CustomKeyboardShortcut(21, option | command, QStringLiteral("x")));
+    EXPECT_NE(a, CustomKeyboardShortcut(21, alt | ctrl, QStringLiteral("x")));
     EXPECT_EQ((QSet<CustomKeyboardShortcut>{a, b}).size(), 1);
-    EXPECT_TRUE(a.hasModifier(option | command));
+    EXPECT_TRUE(a.hasModifier(alt | ctrl));
     EXPECT_FALSE(a.hasModifier(shift));
 }
 
 TEST(ShortcutValue, ModifierTextsKeepTheirOrder)
 {
     EXPECT_EQ(symbols(0), "");
-    EXPECT_EQ(symbols(command | shift), "Ctrl+Shift+");
+    EXPECT_EQ(symbols(ctrl | shift), "Ctrl+Shift+");
     EXPECT_EQ(symbols(Modifier::capsLock | Modifier::function), "");
     EXPECT_EQ(symbolList(0), "");
-    EXPECT_EQ(symbolList(command), "Ctrl");
-    EXPECT_EQ(symbolList(control | command), "Super or Ctrl");
-    EXPECT_EQ(symbolList(control | option | command), "Super, Alt or Ctrl");
-    EXPECT_EQ(symbolList(control | option | shift | command), "Super, Alt, Shift or Ctrl");
+    EXPECT_EQ(symbolList(ctrl), "Ctrl");
+    EXPECT_EQ(symbolList(super | ctrl), "Super or Ctrl");
+    EXPECT_EQ(symbolList(super | alt | ctrl), "Super, Alt or Ctrl");
+    EXPECT_EQ(symbolList(super | alt | shift | ctrl), "Super, Alt, Shift or Ctrl");
 }
 
 TEST(ShortcutValue, JsonRecordsAreStrict)
 {
-    const CustomKeyboardShortcut shortcut(9, control | shift, QStringLiteral("Super+Shift+V"));
+    const CustomKeyboardShortcut shortcut(9, super | shift, QStringLiteral("Super+Shift+V"));
     EXPECT_EQ(shortcut.toJson().dump(), R"({"keyCode":9,"displayName":"Super+Shift+V","modifiers":393216})");
 
     const auto decoded = CustomKeyboardShortcut::fromJson(
         nlohmann::ordered_json::parse(R"({"modifiers":1572864,"displayName":"d","keyCode":40})"));
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(decoded->modifiers, option | command);
+    EXPECT_EQ(decoded->modifiers, alt | ctrl);
     EXPECT_EQ(decoded->displayName, "d");
 
     const char* invalid[] = {

@@ -1,3 +1,4 @@
+#include "Chordwell/KeyCodes.h"
 #include "Chordwell/SystemShortcutState.h"
 
 #include <QVariantList>
@@ -9,9 +10,9 @@
 using namespace chordwell;
 using Scope = SystemShortcutState::Scope;
 using Ownership = SystemShortcutState::Ownership;
-using chordwell::Modifier::command;
-using chordwell::Modifier::control;
-using chordwell::Modifier::option;
+using chordwell::Modifier::ctrl;
+using chordwell::Modifier::super;
+using chordwell::Modifier::alt;
 using chordwell::Modifier::shift;
 
 namespace {
@@ -31,22 +32,34 @@ TEST(SystemShortcuts, LiveHasNoTableToReadSoTheCuratedRowsAnswer)
 {
     const SystemShortcutState state = SystemShortcutState::live();
     EXPECT_FALSE(state.isLiveReadAvailable());
-    EXPECT_EQ(state.ownership(key(49, command), Scope::systemWideOnly), (Ownership{QStringLiteral("Desktop search"), true}));
-    EXPECT_EQ(state.ownership(key(49, command), Scope::all), (Ownership{QStringLiteral("Desktop search"), true}));
-    EXPECT_FALSE(state.ownership(key(8, command), Scope::systemWideOnly));
-    EXPECT_EQ(state.ownership(key(8, command), Scope::all), (Ownership{QStringLiteral("Copy"), false}));
-    EXPECT_EQ(state.owner(key(20, shift | command | Modifier::capsLock | Modifier::function), Scope::systemWideOnly),
-              QStringLiteral("Save a screenshot of the screen"));
-    EXPECT_FALSE(state.ownership(key(-1, command), Scope::all));
-    EXPECT_EQ(state.curated().size(), 18u);
+    EXPECT_EQ(state.ownership(key(Key::tab, alt), Scope::systemWideOnly), (Ownership{QStringLiteral("Switch windows"), true}));
+    EXPECT_EQ(state.ownership(key(Key::tab, alt), Scope::all), (Ownership{QStringLiteral("Switch windows"), true}));
+    EXPECT_FALSE(state.ownership(key(Key::c, ctrl), Scope::systemWideOnly));
+    EXPECT_EQ(state.ownership(key(Key::c, ctrl), Scope::all), (Ownership{QStringLiteral("Copy"), false}));
+    EXPECT_EQ(state.owner(key(Key::l, super | Modifier::capsLock | Modifier::function), Scope::systemWideOnly),
+              QStringLiteral("Lock screen"));
+    EXPECT_FALSE(state.ownership(key(-1, ctrl), Scope::all));
+}
+
+TEST(SystemShortcuts, TheTableHoldsThisDesktopsCombinationsOnly)
+{
+    // Ctrl+Shift+3, Ctrl+Space and Ctrl+H mean nothing to a Linux desktop; Ctrl+Alt+Left and
+    // Super+Up do.
+    const SystemShortcutState state = SystemShortcutState::live();
+    for (const CustomKeyboardShortcut& free : {key(Key::digit3, shift | ctrl), key(Key::space, ctrl), key(Key::h, ctrl),
+                                               key(Key::tab, ctrl), key(Key::upArrow, ctrl)})
+        EXPECT_FALSE(state.ownership(free, Scope::all)) << free.resolvedDisplayName().toStdString();
+    EXPECT_EQ(state.owner(key(Key::leftArrow, ctrl | alt), Scope::systemWideOnly), QStringLiteral("Move left a workspace"));
+    EXPECT_EQ(state.owner(key(Key::upArrow, super), Scope::systemWideOnly), QStringLiteral("Maximize window"));
+    EXPECT_EQ(state.owner(key(Key::f4, alt), Scope::systemWideOnly), QStringLiteral("Close window"));
 }
 
 TEST(SystemShortcuts, StubbedTablesAreParsedEntryByEntry)
 {
     QVariantMap table;
-    table[QStringLiteral("118")] = entry(true, {65535, 18, qlonglong(control | Modifier::function)});
-    table[QStringLiteral("999")] = entry(1, {108, 37, qlonglong(option | command)});
-    table[QStringLiteral("+28")] = entry(true, {51, 20, qlonglong(shift | command)});
+    table[QStringLiteral("118")] = entry(true, {65535, 18, qlonglong(super | Modifier::function)});
+    table[QStringLiteral("999")] = entry(1, {108, 37, qlonglong(alt | ctrl)});
+    table[QStringLiteral("+28")] = entry(true, {51, 20, qlonglong(shift | ctrl)});
     table[QStringLiteral("abc")] = entry(true, {0, 1, 0});
     table[QStringLiteral("30")] = entry(false, {0, 2, 0});
     table[QStringLiteral("31")] = entry(QVariant(), {0, 3, 0});
@@ -59,16 +72,16 @@ TEST(SystemShortcuts, StubbedTablesAreParsedEntryByEntry)
     const SystemShortcutState state = SystemShortcutState::stubbed(table);
     ASSERT_TRUE(state.isLiveReadAvailable());
     EXPECT_EQ(state.liveBindings()->size(), 3u);
-    EXPECT_EQ(state.ownership(key(18, control), Scope::systemWideOnly), (Ownership{QStringLiteral("Switch to Desktop 1"), true}));
-    EXPECT_EQ(state.owner(key(37, option | command), Scope::systemWideOnly), QStringLiteral("a desktop system shortcut"));
-    EXPECT_EQ(state.owner(key(20, shift | command), Scope::all), QStringLiteral("Save a screenshot of the screen"));
+    EXPECT_EQ(state.ownership(key(18, super), Scope::systemWideOnly), (Ownership{QStringLiteral("Switch to Desktop 1"), true}));
+    EXPECT_EQ(state.owner(key(37, alt | ctrl), Scope::systemWideOnly), QStringLiteral("a desktop system shortcut"));
+    EXPECT_EQ(state.owner(key(20, shift | ctrl), Scope::all), QStringLiteral("Save a screenshot of the screen"));
     // Live bindings add owners; the table still answers for the rest, with its own flag.
-    EXPECT_EQ(state.ownership(key(8, command), Scope::all), (Ownership{QStringLiteral("Copy"), false}));
+    EXPECT_EQ(state.ownership(key(8, ctrl), Scope::all), (Ownership{QStringLiteral("Copy"), false}));
 
     const SystemShortcutState empty = SystemShortcutState::stubbed({});
     EXPECT_TRUE(empty.isLiveReadAvailable());
     EXPECT_TRUE(empty.liveBindings()->empty());
-    EXPECT_EQ(empty.owner(key(48, command), Scope::systemWideOnly), QStringLiteral("Switch applications"));
+    EXPECT_EQ(empty.owner(key(Key::tab, alt), Scope::systemWideOnly), QStringLiteral("Switch windows"));
 }
 
 TEST(SystemShortcuts, SymbolicHotkeyNames)

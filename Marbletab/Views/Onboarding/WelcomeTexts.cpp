@@ -1,5 +1,6 @@
 #include "Marbletab/Views/Onboarding/WelcomeTexts.h"
 
+#include "Chordwell/KeyCodes.h"
 #include "Chordwell/KeyText.h"
 
 namespace WelcomeTexts {
@@ -9,7 +10,7 @@ namespace {
 // The paste key of other applications (Ctrl+V), as the shortcut library writes it.
 QString pasteKey()
 {
-    return chordwell::keyText(9, chordwell::Modifier::command);
+    return chordwell::keyText(chordwell::Key::v, chordwell::Modifier::ctrl);
 }
 
 } // namespace

@@ -1037,7 +1037,7 @@ PastePreparation ContentView::singlePreparation(const ItemPtr& item, ClipboardMa
 
 void ContentView::handleOverlayEnter(Flags flags)
 {
-    const bool option = flags & Modifier::option;
+    const bool option = flags & Modifier::alt;
     const bool shift = flags & Modifier::shift;
     if (selection_.multiSelection.size() >= 2) {
         const ItemList items = selectionItems(viewModel_->filteredItems());

@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Overlay/ItemContextMenuModel.h"
 
 #include "Chordwell/CustomKeyboardShortcut.h"
+#include "Chordwell/KeyCodes.h"
 #include "Chordwell/KeyText.h"
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Utilities/PasteUtilities.h"
@@ -115,7 +116,7 @@ std::vector<Entry> ItemContextMenuModel::build(const Inputs& in)
     menu.push_back(button(Command::copyPlainText, tr("Copy as Plain Text")));
     if (n >= 2) {
         Entry reverse = button(Command::pasteReversed, tr("Paste %1 in Reverse Order").arg(n));
-        reverse.shortcutText = chordwell::keyText(36, chordwell::Modifier::shift); // Shift+Return, a fixed key
+        reverse.shortcutText = chordwell::keyText(chordwell::Key::returnKey, chordwell::Modifier::shift); // a fixed key
         menu.push_back(std::move(reverse));
     }
 

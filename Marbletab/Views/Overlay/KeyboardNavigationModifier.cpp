@@ -107,7 +107,7 @@ bool KeyboardNavigationModifier::handleKeyEvent(const KeyPress& press, const Foc
         return dispatch(*action, typing, typedText);
 
     const QString unshifted = event.charactersIgnoringModifiers.value_or(QString());
-    if ((event.modifiers & Modifier::command) && unshifted == QLatin1String("/")) {
+    if ((event.modifiers & Modifier::ctrl) && unshifted == QLatin1String("/")) {
         c_.onToggleChrome();
         return true;
     }
@@ -118,7 +118,7 @@ bool KeyboardNavigationModifier::handleKeyEvent(const KeyPress& press, const Foc
     }
     if (typing)
         return false;
-    const bool plain = !(event.modifiers & (Modifier::command | Modifier::control | Modifier::option));
+    const bool plain = !(event.modifiers & (Modifier::ctrl | Modifier::super | Modifier::alt));
     const QString typed = press.text.isEmpty() ? unshifted : press.text;
     if (c_.isSearchHidden() && plain && isTypeAheadText(typed)) {
         c_.onTypeAhead(typed);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Chordwell/KeyCodes.h"
 #include "Chordwell/KeyEventValue.h"
 #include "Marbletab/Models/TovanShortcutAction.h"
 #include "Marbletab/ViewModels/OverlayFilter.h"
@@ -101,14 +102,14 @@ public:
     static Focus focusIn(const QWindow* window);
 
     // Fixed key codes of the decoding.
-    static constexpr qint64 kReturn = 36;
-    static constexpr qint64 kTab = 48;
-    static constexpr qint64 kSpace = 49;
-    static constexpr qint64 kEscape = 53;
-    static constexpr qint64 kHome = 115;
-    static constexpr qint64 kEnd = 119;
-    static constexpr qint64 kDownArrow = 125;
-    static constexpr qint64 kUpArrow = 126;
+    static constexpr qint64 kReturn = chordwell::Key::returnKey;
+    static constexpr qint64 kTab = chordwell::Key::tab;
+    static constexpr qint64 kSpace = chordwell::Key::space;
+    static constexpr qint64 kEscape = chordwell::Key::escape;
+    static constexpr qint64 kHome = chordwell::Key::home;
+    static constexpr qint64 kEnd = chordwell::Key::end;
+    static constexpr qint64 kDownArrow = chordwell::Key::downArrow;
+    static constexpr qint64 kUpArrow = chordwell::Key::upArrow;
 
 private:
     Callbacks c_;

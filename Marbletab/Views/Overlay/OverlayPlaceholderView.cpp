@@ -1,5 +1,6 @@
 #include "Marbletab/Views/Overlay/OverlayPlaceholderView.h"
 
+#include "Chordwell/KeyCodes.h"
 #include "Chordwell/KeyText.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Overlay/OverlayController.h"
@@ -28,7 +29,7 @@ void OverlayPlaceholderView::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(theme.textSecondary.resolved());
     const QRect lower = rect().adjusted(16, rect().height() / 2 + 6, -16, 0);
-    painter.drawText(lower, Qt::AlignHCenter | Qt::AlignTop, chordwell::keyText(53) + QStringLiteral(" to close"));
+    painter.drawText(lower, Qt::AlignHCenter | Qt::AlignTop, chordwell::keyText(chordwell::Key::escape) + QStringLiteral(" to close"));
 }
 
 void OverlayPlaceholderView::keyPressEvent(QKeyEvent* event)

@@ -1,5 +1,6 @@
 #include "Marbletab/Views/PasteQueue/PasteQueueHUD.h"
 
+#include "Chordwell/KeyCodes.h"
 #include "Chordwell/KeyText.h"
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Themes/SymbolImage.h"
@@ -151,17 +152,17 @@ PasteQueueHUD::PasteQueueHUD(PasteQueueManager& queue, QWidget* parent)
 
     expandButton_ = symbolButton(QStringLiteral("chevron.down"), header_);
     playButton_ = symbolButton(QStringLiteral("play.fill"), header_);
-    playButton_->setToolTip(tr("Paste next (%1)").arg(chordwell::keyText(49)));
+    playButton_->setToolTip(tr("Paste next (%1)").arg(chordwell::keyText(chordwell::Key::space)));
     playButton_->setAccessibleName(tr("Paste next"));
     skipButton_ = symbolButton(QStringLiteral("forward.end.fill"), header_);
-    skipButton_->setToolTip(tr("Skip (%1)").arg(chordwell::keyText(1)));
+    skipButton_->setToolTip(tr("Skip (%1)").arg(chordwell::keyText(chordwell::Key::s)));
     skipButton_->setAccessibleName(tr("Skip"));
     reverseButton_ = new HUDToggleChrome(QStringLiteral("arrow.up.arrow.down"), header_);
     reverseButton_->setAccessibleName(tr("Reverse order"));
     sendButton_ = new HUDToggleChrome(QStringLiteral("return"), header_);
     sendButton_->setAccessibleName(tr("Send after each"));
     stopButton_ = symbolButton(QStringLiteral("xmark"), header_);
-    stopButton_->setToolTip(tr("Stop (%1)").arg(chordwell::keyText(53)));
+    stopButton_->setToolTip(tr("Stop (%1)").arg(chordwell::keyText(chordwell::Key::escape)));
     stopButton_->setAccessibleName(tr("Stop"));
     for (QToolButton* button : {expandButton_, playButton_, skipButton_, reverseButton_, sendButton_, stopButton_})
         controls->addWidget(button);

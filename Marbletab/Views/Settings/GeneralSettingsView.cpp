@@ -1,5 +1,6 @@
 #include "Marbletab/Views/Settings/GeneralSettingsView.h"
 
+#include "Chordwell/KeyCodes.h"
 #include "Chordwell/KeyText.h"
 #include "Marbletab/Services/DemoMode/DemoModeController.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
@@ -43,7 +44,7 @@ GeneralSettingsView::GeneralSettingsView(Dependencies dependencies, SettingsRout
                             QStringLiteral("general.launchAtLogin"), general->card());
     allowQuit_ = toggle(QStringLiteral("Allow quit"), SettingsKeys::allowQuit, QStringLiteral("general.allowQuit"),
                         general->card());
-    const QString quitKey = chordwell::keyText(12, chordwell::Modifier::command); // Ctrl+Q
+    const QString quitKey = chordwell::keyText(chordwell::Key::q, chordwell::Modifier::ctrl);
     allowQuit_->setToolTip(QStringLiteral("When off, %1 and the Quit menu item are blocked (with a reminder) so an "
                                           "accidental %1 can't take down the overlay. Restart still works. Turn this "
                                           "on to quit.")

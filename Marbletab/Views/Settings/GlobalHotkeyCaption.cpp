@@ -26,8 +26,8 @@ QString message(const GlobalHotkeyError& error)
     const ShortcutConflict& conflict = error.conflict;
     switch (conflict.kind) {
     case ShortcutConflict::Kind::missingModifier:
-        return QStringLiteral("A global shortcut needs ") + modifierName(Modifier::command) + QStringLiteral(", ") +
-               modifierName(Modifier::option) + QStringLiteral(", or ") + modifierName(Modifier::control) +
+        return QStringLiteral("A global shortcut needs ") + modifierName(Modifier::ctrl) + QStringLiteral(", ") +
+               modifierName(Modifier::alt) + QStringLiteral(", or ") + modifierName(Modifier::super) +
                QStringLiteral(".");
     case ShortcutConflict::Kind::usedByAction:
         return QStringLiteral("That shortcut is already used by \u201C") + conflict.name + QStringLiteral(".\u201D");

@@ -3,6 +3,7 @@
 #include "HistoryCorpus.h"
 #include "Marbletab/Models/ClipboardExport.h"
 #include "Marbletab/Models/ClipboardItemDTO.h"
+#include "Marbletab/Utilities/JSONCoding.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -134,7 +134,7 @@ TEST(HelpWiring, TheOverlaysMoreMenuAndCtrlShiftHOpenHelpAndTheWelcome)
     // Ctrl+Shift+H, decoded with the shell's shortcut engine.
     chordwell::KeyEventValue key;
     key.keyCode = 4; // H
-    key.modifiers = chordwell::Modifier::command | chordwell::Modifier::shift;
+    key.modifiers = chordwell::Modifier::ctrl | chordwell::Modifier::shift;
     key.charactersIgnoringModifiers = "h";
     EXPECT_TRUE(view.keyboard().handleKeyEvent({key, "H"}, {QString(), [] {}}));
     ASSERT_TRUE(HelpWindowController::shared().window());

@@ -262,7 +262,7 @@ TEST(Launch, WelcomeNamesTheStoredGlobalShortcutOrTheDefaultBeforeTheHotKeyExist
 
     delegate->setupHotKey();
     ASSERT_TRUE(delegate->hotkeyBinder()->commit(
-        chordwell::CustomKeyboardShortcut::withUSDisplayName(9, chordwell::Modifier::option | chordwell::Modifier::command),
+        chordwell::CustomKeyboardShortcut::withUSDisplayName(9, chordwell::Modifier::alt | chordwell::Modifier::ctrl),
         GlobalHotkeyAction::toggleOverlay));
     delegate->showWelcome();
     EXPECT_EQ(shell.welcomeTexts.last(), QStringLiteral("Ctrl+Alt+V"));

@@ -29,6 +29,7 @@
 #include "Platform/Pasteboard.h"
 #include "Platform/UserDefaults.h"
 #include "support/ScopedAppearance.h"
+#include "support/ScreenshotChecks.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -362,7 +363,7 @@ TEST_F(OverlayInUse, WithoutANotificationServiceTheDeleteNoticeShowsInThePanelWi
 
     auto* store = shell().localShortcutStore();
     ASSERT_TRUE(store);
-    store->setShortcut(chordwell::CustomKeyboardShortcut::withUSDisplayName(32, chordwell::Modifier::command),
+    store->setShortcut(chordwell::CustomKeyboardShortcut::withUSDisplayName(32, chordwell::Modifier::ctrl),
                        TovanShortcutAction::undoDelete); // Ctrl+U
     EXPECT_EQ(deleteAndUndo(Qt::Key_U), "Deleted — Ctrl+U to undo");
     store->setShortcut(chordwell::ShortcutActionTraits<TovanShortcutAction>::defaultShortcut(TovanShortcutAction::undoDelete),
@@ -461,6 +462,7 @@ TEST_F(OverlayInUse, FloatingCardsInEveryThemeAreOpaqueOnTheOpaquePanel)
                         translucent += qAlpha(image.pixel(x, y)) < 255;
             EXPECT_EQ(translucent, 0) << card.toStdString();
             ASSERT_TRUE(image.save(QStringLiteral(TOVAN_SCREENSHOT_DIR "/%1-%2.png").arg(card, name)));
+            screenshotchecks::expectShowsWell(panel(), card + u'-' + name);
         };
 
         content().showPanelToast(QStringLiteral("Deleted — Ctrl+Z to undo"));

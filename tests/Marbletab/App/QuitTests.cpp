@@ -1,7 +1,7 @@
 // Quitting: the guards, the save before quitting with Retry and Cancel Quit, SIGTERM, the way
 // out and reopening.
 #include "AppTestSupport.h"
-#include "StoreTestSupport.h"
+#include "TempAppStore.h"
 
 #include "Platform/ObjectStore/ModelContext.h"
 #include "support/StoreFileAlone.h"

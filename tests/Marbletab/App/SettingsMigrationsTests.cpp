@@ -96,15 +96,15 @@ TEST(SettingsMigrations, ShortcutsMoveFromTheirOldDefaultsOnly)
         store.setShortcut(CustomKeyboardShortcut::withUSDisplayName(keyCode, modifiers), action);
     };
     // Every legacy binding, except filterAll, which the user had moved to Ctrl+4.
-    bind(A::addToQueue, 12, Modifier::control);
-    bind(A::surfaceHistory, 18, Modifier::command);
-    bind(A::surfaceSaved, 19, Modifier::command);
-    bind(A::surfaceLists, 20, Modifier::command);
-    bind(A::filterAll, 21, Modifier::command);
-    bind(A::filterText, 19, Modifier::option);
-    bind(A::filterLinks, 20, Modifier::option);
-    bind(A::filterImages, 21, Modifier::option);
-    bind(A::filterFiles, 23, Modifier::option);
+    bind(A::addToQueue, 12, Modifier::super);
+    bind(A::surfaceHistory, 18, Modifier::ctrl);
+    bind(A::surfaceSaved, 19, Modifier::ctrl);
+    bind(A::surfaceLists, 20, Modifier::ctrl);
+    bind(A::filterAll, 21, Modifier::ctrl);
+    bind(A::filterText, 19, Modifier::alt);
+    bind(A::filterLinks, 20, Modifier::alt);
+    bind(A::filterImages, 21, Modifier::alt);
+    bind(A::filterFiles, 23, Modifier::alt);
 
     const auto crashOnce = [&](auto migration, const QString& flag) {
         migration(defaults, store);
@@ -116,30 +116,30 @@ TEST(SettingsMigrations, ShortcutsMoveFromTheirOldDefaultsOnly)
     crashOnce(SettingsMigrations::migrateNumberRowSchemeIfNeeded, "Tovan.migration.numberRowSchemeV2");
 
     const auto shortcut = [&](A action) { return store.shortcut(action); };
-    EXPECT_EQ(shortcut(A::addToQueue), CustomKeyboardShortcut(12, Modifier::option, {}));
+    EXPECT_EQ(shortcut(A::addToQueue), CustomKeyboardShortcut(12, Modifier::alt, {}));
     EXPECT_EQ(shortcut(A::addToQueue).displayName, QStringLiteral("Alt+Q"));
-    EXPECT_EQ(shortcut(A::surfaceHistory), CustomKeyboardShortcut(18, Modifier::option, {}));
-    EXPECT_EQ(shortcut(A::surfaceSaved), CustomKeyboardShortcut(19, Modifier::option, {}));
-    EXPECT_EQ(shortcut(A::surfaceLists), CustomKeyboardShortcut(20, Modifier::option, {}));
-    EXPECT_EQ(shortcut(A::filterAll), CustomKeyboardShortcut(21, Modifier::command, {}));
-    EXPECT_EQ(shortcut(A::filterText), CustomKeyboardShortcut(23, Modifier::option, {}));
-    EXPECT_EQ(shortcut(A::filterLinks), CustomKeyboardShortcut(22, Modifier::option, {}));
-    EXPECT_EQ(shortcut(A::filterImages), CustomKeyboardShortcut(26, Modifier::option, {}));
-    EXPECT_EQ(shortcut(A::filterFiles), CustomKeyboardShortcut(28, Modifier::option, {}));
+    EXPECT_EQ(shortcut(A::surfaceHistory), CustomKeyboardShortcut(18, Modifier::alt, {}));
+    EXPECT_EQ(shortcut(A::surfaceSaved), CustomKeyboardShortcut(19, Modifier::alt, {}));
+    EXPECT_EQ(shortcut(A::surfaceLists), CustomKeyboardShortcut(20, Modifier::alt, {}));
+    EXPECT_EQ(shortcut(A::filterAll), CustomKeyboardShortcut(21, Modifier::ctrl, {}));
+    EXPECT_EQ(shortcut(A::filterText), CustomKeyboardShortcut(23, Modifier::alt, {}));
+    EXPECT_EQ(shortcut(A::filterLinks), CustomKeyboardShortcut(22, Modifier::alt, {}));
+    EXPECT_EQ(shortcut(A::filterImages), CustomKeyboardShortcut(26, Modifier::alt, {}));
+    EXPECT_EQ(shortcut(A::filterFiles), CustomKeyboardShortcut(28, Modifier::alt, {}));
     EXPECT_EQ(shortcut(A::filterFiles).displayName, QStringLiteral("Alt+8"));
 
     // Done once: bindings the user sets afterwards stay, even the old ones.
-    bind(A::addToQueue, 12, Modifier::control);
-    bind(A::surfaceHistory, 18, Modifier::command);
+    bind(A::addToQueue, 12, Modifier::super);
+    bind(A::surfaceHistory, 18, Modifier::ctrl);
     SettingsMigrations::migrateAddToQueueShortcutIfNeeded(defaults, store);
     SettingsMigrations::migrateNumberRowSchemeIfNeeded(defaults, store);
-    EXPECT_EQ(shortcut(A::addToQueue), CustomKeyboardShortcut(12, Modifier::control, {}));
-    EXPECT_EQ(shortcut(A::surfaceHistory), CustomKeyboardShortcut(18, Modifier::command, {}));
+    EXPECT_EQ(shortcut(A::addToQueue), CustomKeyboardShortcut(12, Modifier::super, {}));
+    EXPECT_EQ(shortcut(A::surfaceHistory), CustomKeyboardShortcut(18, Modifier::ctrl, {}));
 }
 
 TEST(SettingsMigrations, AddToQueueMovesOnlyFromExactlySuperQ)
 {
-    for (ModifierFlags modifiers : {Modifier::control | Modifier::shift, Modifier::command}) {
+    for (ModifierFlags modifiers : {Modifier::super | Modifier::shift, Modifier::ctrl}) {
         QTemporaryDir dir;
         platform::UserDefaults defaults(dir.filePath("settings.json"));
         ShortcutStore<A> store(QStringLiteral("Tovan.localShortcuts"), defaults);

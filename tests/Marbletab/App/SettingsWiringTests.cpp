@@ -70,7 +70,7 @@ protected:
     {
         if (SettingsWindow* window = SettingsWindowWiring::window())
             window->close();
-        waitUntil([] { return SettingsWindowWiring::window() == nullptr; });
+        EXPECT_TRUE(waitUntil([] { return SettingsWindowWiring::window() == nullptr; })) << "the settings window stayed";
     }
 
     // The window is made, shown and the overlay was asked to close first.
@@ -116,7 +116,7 @@ TEST_F(SettingsWays, TheFooterTheMoreMenuCtrlCommaAndEditPresetsOpenTheWindow)
 
     chordwell::KeyEventValue comma;
     comma.keyCode = 43;
-    comma.modifiers = chordwell::Modifier::command;
+    comma.modifiers = chordwell::Modifier::ctrl;
     comma.charactersIgnoringModifiers = QStringLiteral(",");
     EXPECT_TRUE(view->keyboard().handleKeyEvent({comma, QStringLiteral(",")}, {}));
     expectWindowOpened("Ctrl+,");

@@ -11,7 +11,7 @@ using namespace chordwell;
 namespace {
 
 constexpr quint32 kToggleID = 1;
-const CustomKeyboardShortcut kSuperShiftV(9, Modifier::control | Modifier::shift, {});
+const CustomKeyboardShortcut kSuperShiftV(9, Modifier::super | Modifier::shift, {});
 
 } // namespace
 
@@ -68,7 +68,7 @@ TEST(ShortcutWiring, TheLocalBinderReservesTheGlobalCombination)
     delegate->setupLocalShortcuts();
     auto& local = *delegate->localShortcutBinder();
     auto& global = *delegate->hotkeyBinder();
-    const CustomKeyboardShortcut ctrlAltV(9, Modifier::command | Modifier::option, QStringLiteral("Ctrl+Alt+V"));
+    const CustomKeyboardShortcut ctrlAltV(9, Modifier::ctrl | Modifier::alt, QStringLiteral("Ctrl+Alt+V"));
 
     EXPECT_FALSE(local.commit(kSuperShiftV, TovanShortcutAction::addTag));
     ASSERT_TRUE(local.lastRejection());
@@ -92,19 +92,19 @@ TEST(ShortcutWiring, TheLocalEngineAnswersHeldKeysAndTheMigrationsRanOnce)
     Shell shell;
     {
         ShortcutStore<TovanShortcutAction> legacy(QStringLiteral("Tovan.localShortcuts"), shell.settings);
-        legacy.setShortcut(CustomKeyboardShortcut::withUSDisplayName(12, Modifier::control), TovanShortcutAction::addToQueue);
+        legacy.setShortcut(CustomKeyboardShortcut::withUSDisplayName(12, Modifier::super), TovanShortcutAction::addToQueue);
     }
     auto delegate = shell.makeDelegate();
     delegate->setupLocalShortcuts();
     EXPECT_TRUE(shell.settings.boolValue(QStringLiteral("Tovan.migration.addToQueueOptionQ")));
     EXPECT_TRUE(shell.settings.boolValue(QStringLiteral("Tovan.migration.numberRowSchemeV2")));
     EXPECT_EQ(delegate->localShortcutStore()->shortcut(TovanShortcutAction::addToQueue),
-              CustomKeyboardShortcut(12, Modifier::option, {}));
+              CustomKeyboardShortcut(12, Modifier::alt, {}));
 
     // Without a global binder nothing is reserved.
     EXPECT_TRUE(delegate->localShortcutBinder()->policy().reserved.empty());
 
-    KeyEventValue altQ{KeyEventValue::Type::keyDown, 12, Modifier::option, QStringLiteral("q"), false};
+    KeyEventValue altQ{KeyEventValue::Type::keyDown, 12, Modifier::alt, QStringLiteral("q"), false};
     auto& engine = *delegate->localShortcutEngine();
     EXPECT_EQ(engine.actionFor(altQ), TovanShortcutAction::addToQueue);
     altQ.isRepeat = true;

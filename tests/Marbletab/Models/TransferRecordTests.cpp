@@ -1,5 +1,6 @@
 #include "Marbletab/Models/ClipboardExport.h"
 #include "Marbletab/Models/ClipboardRuleDTO.h"
+#include "Marbletab/Utilities/JSONCoding.h"
 
 #include <QTimeZone>
 

@@ -112,12 +112,16 @@ TEST(OverlayChrome, Screenshots)
         panels.h.reduceTransparency = true;
         panels.controller.reduceTransparencyDidChange();
         EXPECT_FALSE(panels.overlay().hasGlass());
-        save(onDesktop(panels.overlay()), QStringLiteral("overlay-") + glass.id + QStringLiteral("-opaque") + schemeName(dark));
+        const QString opaque = QStringLiteral("overlay-") + glass.id + QStringLiteral("-opaque") + schemeName(dark);
+        save(onDesktop(panels.overlay()), opaque);
+        screenshotchecks::expectShowsWell(panels.overlay(), opaque);
         panels.h.reduceTransparency = false;
         panels.controller.reduceTransparencyDidChange();
         panels.h.keepOpen = true;
         panels.refresh();
-        save(onDesktop(panels.overlay()), QStringLiteral("overlay-") + glass.id + QStringLiteral("-keep-open") + schemeName(dark));
+        const QString keepOpen = QStringLiteral("overlay-") + glass.id + QStringLiteral("-keep-open") + schemeName(dark);
+        save(onDesktop(panels.overlay()), keepOpen);
+        screenshotchecks::expectShowsWell(panels.overlay(), keepOpen);
     }
 }
 

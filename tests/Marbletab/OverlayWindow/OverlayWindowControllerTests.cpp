@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWindow>
 
@@ -212,6 +213,51 @@ TEST_F(OverlayWindow, DesktopSwitchesAndOutsideClicksCloseUnlessKeepOpenIsOn)
         monitor.handlePress(3, false);
         EXPECT_EQ(panel->isVisible(), keepOpen);
     }
+}
+
+TEST_F(OverlayWindow, AFocusLossRightAfterAWindowAboveItClosedIsTheWindowManagersAndKeepsItUp)
+{
+    show();
+    h.queue.advance(OverlaySizing::kFocusSettleTime);
+    // A window opened from the overlay closes and the overlay takes the keyboard back; a moment
+    // later the window manager hands it on to the application behind.
+    QWidget groups;
+    groups.show();
+    groups.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return groups.isActiveWindow(); }, testsupport::kPatienceMs));
+    groups.hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isActiveWindow(); }, testsupport::kPatienceMs));
+    QApplication::setActiveWindow(nullptr);
+    QApplication::processEvents();
+    ASSERT_FALSE(QApplication::activeWindow());
+    Q_EMIT panel->keyStatusChanged(false);
+    h.queue.advance(OverlaySizing::kFocusSettleTime);
+    EXPECT_TRUE(panel->isVisible());
+
+    // The user clicking into another application is another matter.
+    controller->handleOutsideClick();
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(OverlayWindow, ADesktopPressThatOneOfOurWindowsReceivedIsNeverAnOutsideClick)
+{
+    // The desktop's copy of a click on a dialog's Done can be read after the dialog has closed,
+    // when nothing of ours is under the pointer any more: the press's time tells it was ours.
+    int outsideClicks = 0;
+    EventMonitor monitor({1}, [&] { ++outsideClicks; });
+    QWidget dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    press.setTimestamp(424242);
+    QApplication::sendEvent(dialog.windowHandle(), &press);
+    dialog.hide();
+
+    monitor.handleDesktopPress(1, 424242);
+    EXPECT_EQ(outsideClicks, 0);
+    monitor.handleDesktopPress(1, 424250);
+    EXPECT_EQ(outsideClicks, 1);
 }
 
 TEST_F(OverlayWindow, CopyOnlyCommitsAnswerAtOnce)

@@ -1,6 +1,6 @@
 // Models to transfer records and back.
 
-#include "StoreTestSupport.h"
+#include "TempAppStore.h"
 
 #include "Marbletab/Models/ModelConversion.h"
 

@@ -1,7 +1,7 @@
 // Export writers (exact bytes), the JSON round trip, bad import files and the import merge:
 // one row per id, slices bounded by time, saves that fail.
 
-#include "StoreTestSupport.h"
+#include "TempAppStore.h"
 
 #include "Marbletab/Models/ModelConversion.h"
 #include "Marbletab/Persistence/ExportImportManager.h"
@@ -462,8 +462,9 @@ TEST(ExportImport, AFailingSaveHoldsTheMergeBackAndLosesNothing)
     EXPECT_EQ(stores.reports, 1);
 
     stores.container->setFailNextWrites(0);
-    while (!merge->isFinished())
+    for (int slice = 0; slice < 10 && !merge->isFinished(); ++slice)
         merge->runSlice(std::chrono::milliseconds(25));
+    ASSERT_TRUE(merge->isFinished()) << "the merge did not go on once its saves succeeded";
     EXPECT_EQ(storedContents(context), (QStringList{QStringLiteral("first"), QStringLiteral("mine"), QStringLiteral("second")}));
     EXPECT_FALSE(stores.recovery.isFailing(context));
 }

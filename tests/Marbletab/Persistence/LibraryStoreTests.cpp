@@ -1,6 +1,6 @@
 // The history store and the library store: order, flush reporting, built-ins, rules, groups.
 
-#include "StoreTestSupport.h"
+#include "TempAppStore.h"
 
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/SnippetManager.h"
@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 
 #include <QHash>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -306,4 +308,59 @@ TEST(Groups, MembershipAddRemovePrune)
     library.deleteCollection(library.collections()[0]);
     ASSERT_EQ(library.collections().size(), 1u);
     EXPECT_EQ(library.collections()[0]->name(), QStringLiteral("Job"));
+}
+
+// The library's receivers hear every change of a store: a replaced list as that list's own signal
+// and then `changed`, an edited field as `changed` alone.
+TEST(LibraryStore, EachChangeSignalsItsOwnListThenChanged)
+{
+    Fixture f;
+    SnippetManager library(&f.context, &f.recovery);
+    QStringList heard;
+    const std::pair<void (SnippetManager::*)(), QString> signalNames[] = {
+        {&SnippetManager::changed, QStringLiteral("changed")},
+        {&SnippetManager::snippetsChanged, QStringLiteral("snippets")},
+        {&SnippetManager::rulesChanged, QStringLiteral("rules")},
+        {&SnippetManager::collectionsChanged, QStringLiteral("groups")},
+        {&SnippetManager::presetsChanged, QStringLiteral("presets")},
+        {&SnippetManager::smartListsChanged, QStringLiteral("smart lists")},
+    };
+    for (const auto& [signal, name] : signalNames)
+        QObject::connect(&library, signal, &library, [&heard, name] { heard << name; });
+
+    auto snippet = std::make_shared<Snippet>(QUuid::createUuid(), QStringLiteral("s"), QStringLiteral("c"));
+    auto rule = std::make_shared<ClipboardRule>(QUuid::createUuid(), QStringLiteral("r"), QStringLiteral(".*"),
+                                                ClipboardRule::RuleAction::trim, true, 1);
+    auto group = std::make_shared<ClipboardCollection>(QUuid::createUuid(), QStringLiteral("g"));
+    auto preset = std::make_shared<FormatPreset>(QUuid::createUuid(), QStringLiteral("p"),
+                                                 QList<TransformStep>{TransformStep::trim}, 0);
+    auto list = std::make_shared<SmartList>(QStringLiteral("l"), QList<SmartCriterion>{}, SmartMatchMode::all);
+    const QStringList listed{QStringLiteral("snippets"), QStringLiteral("changed")};
+    const QStringList edited{QStringLiteral("changed")};
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        QStringList expected;
+    } cases[] = {
+        {"add a snippet", [&] { library.addSnippet(snippet); }, listed},
+        {"use a snippet", [&] { library.useSnippet(snippet); }, edited},
+        {"favourite a snippet", [&] { library.toggleFavorite(snippet); }, edited},
+        {"add a rule", [&] { library.addRule(rule); }, {QStringLiteral("rules"), QStringLiteral("changed")}},
+        {"edit a rule", [&] { library.updateRule(rule); }, {QStringLiteral("rules"), QStringLiteral("changed")}},
+        {"add a group", [&] { library.addCollection(group); }, {QStringLiteral("groups"), QStringLiteral("changed")}},
+        {"rename a group", [&] { library.renameCollection(group, QStringLiteral("h")); }, edited},
+        {"add to a group", [&] { library.addItemToCollection(QUuid::createUuid(), group->id()); }, edited},
+        {"add a preset", [&] { library.addPreset(preset); }, {QStringLiteral("presets"), QStringLiteral("changed")}},
+        {"move a preset", [&] { library.movePresets({0}, 1); }, {QStringLiteral("presets"), QStringLiteral("changed")}},
+        {"add a smart list", [&] { library.addSmartList(list); },
+         {QStringLiteral("smart lists"), QStringLiteral("changed")}},
+        {"edit a smart list", [&] { library.updateSmartList(list); }, edited},
+    };
+    const auto signalsIn = [](const QStringList& names) { return names.join(QStringLiteral(", ")).toStdString(); };
+    for (const auto& step : cases) {
+        heard.clear();
+        step.make();
+        EXPECT_EQ(signalsIn(heard), signalsIn(step.expected)) << step.change;
+    }
+    EXPECT_FALSE(f.context.hasChanges()) << "every change saved";
 }

@@ -1,6 +1,6 @@
 // The one-time legacy migration, from fixture files and a temporary settings domain.
 
-#include "StoreTestSupport.h"
+#include "TempAppStore.h"
 
 #include "Marbletab/Persistence/JSONToSwiftDataMigrator.h"
 #include "Platform/UserDefaults.h"

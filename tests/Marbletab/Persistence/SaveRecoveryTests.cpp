@@ -1,7 +1,7 @@
 // The recovering save path: failed saves kept in memory, retries journalled, leftovers removed
 // without ever touching rows stored before the failure; the save-failure alert.
 
-#include "StoreTestSupport.h"
+#include "TempAppStore.h"
 
 #include "Marbletab/Persistence/PersistenceRetryIdentifiable.h"
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"

@@ -1,7 +1,7 @@
 // Opening the store at start-up: the Retry/Quit alert, parked launch work, private file modes,
 // and the reconciliation of a retry interrupted between its write and its clean-up.
 
-#include "StoreTestSupport.h"
+#include "TempAppStore.h"
 
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/RecoveryJournalEntry.h"

@@ -24,7 +24,7 @@ TEST(ItemActions, DeletingNotifiesWithTheUndoShortcut)
         QString notice;
     };
     const Case cases[] = {
-        {3, Shortcut::withUSDisplayName(32, M::command | M::shift), QStringLiteral("Tovan: Deleted 3 — Ctrl+Shift+U to undo")},
+        {3, Shortcut::withUSDisplayName(32, M::ctrl | M::shift), QStringLiteral("Tovan: Deleted 3 — Ctrl+Shift+U to undo")},
         {3, Shortcut::none(), QStringLiteral("Tovan: Deleted 3")},
         {3, std::nullopt, QStringLiteral("Tovan: Deleted 3 — Ctrl+Z to undo")},
         {1, std::nullopt, QStringLiteral("Tovan: Deleted — Ctrl+Z to undo")},

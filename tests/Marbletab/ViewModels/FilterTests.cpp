@@ -448,7 +448,7 @@ TEST(FilterPipeline, RunawayPatternsGiveUpPerItemAtTenThousandItems)
     auto& vm = f.make();
     ASSERT_EQ(f.capture.manager->items().size(), size_t(itemCount));
 
-    for (const QString pattern : {QStringLiteral(R"(^(\w+\s?)*$)"), QStringLiteral("^([a-z ]+)*$")}) {
+    for (const QString& pattern : {QStringLiteral(R"(^(\w+\s?)*$)"), QStringLiteral("^([a-z ]+)*$")}) {
         auto list = f.addSmartList(pattern, {{CriterionField::content, CriterionOp::matchesRegex, pattern}});
         vm.restoreSmartList(list);
         EXPECT_EQ(contents(vm.filteredItems()), wordLists) << pattern.toStdString();

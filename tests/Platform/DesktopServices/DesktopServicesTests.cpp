@@ -93,7 +93,9 @@ TEST_F(DesktopServices, WithoutANotificationServerTheNoticeIsDropped)
     serve(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"), &server);
     notifications.post(QStringLiteral("Tovan"), QStringLiteral("second"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.notices.isEmpty(); }, testsupport::kPatienceMs));
-    QTest::qWait(100);
+    // Every call made is answered: a "first" sent again would have reached the server by now.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifications.findChildren<QDBusPendingCallWatcher*>().isEmpty(); },
+                                testsupport::kPatienceMs));
     ASSERT_EQ(server.notices.size(), 1);
     EXPECT_EQ(server.notices[0].body, QStringLiteral("second"));
 }

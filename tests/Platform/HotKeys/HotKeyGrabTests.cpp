@@ -7,7 +7,10 @@
 #include "Platform/KeyboardLayout.h"
 #include "support/WaitUntil.h"
 
+#include <QGuiApplication>
 #include <QProcess>
+#include <QTest>
+#include <QWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -68,6 +71,32 @@ public:
     }
 
     void toggle(KeySym lockKey) { press({keycode(lockKey)}); }
+
+    // Presses the keys and keeps them down; release() lets them go in reverse order.
+    void hold(std::initializer_list<KeyCode> keys)
+    {
+        for (KeyCode key : keys)
+            XTestFakeKeyEvent(display_, key, 1, 0);
+        XSync(display_, 0);
+    }
+    void release(std::initializer_list<KeyCode> keys)
+    {
+        for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
+            XTestFakeKeyEvent(display_, *it, 0, 0);
+        XSync(display_, 0);
+    }
+
+    // An active keyboard grab of this client's own, which takes every key event.
+    bool grabKeyboard()
+    {
+        return XGrabKeyboard(display_, DefaultRootWindow(display_), 0, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+               GrabSuccess;
+    }
+    void ungrabKeyboard()
+    {
+        XUngrabKeyboard(display_, CurrentTime);
+        XSync(display_, 0);
+    }
 
     // The server's key repeat, which every X session has on unless the user turned it off.
     void repeatHeldKeys()
@@ -197,12 +226,55 @@ TEST_F(HotKeyGrabTest, HoldingTheHotKeyFiresOnce)
     EXPECT_TRUE(waitUntil([&] { return fired == 2; }));
 }
 
+TEST_F(HotKeyGrabTest, AHotKeyWhoseReleaseWentElsewhereFiresOnItsNextPress)
+{
+    // A window of ours that grabs the keyboard while the hot key is down (a menu opening) takes
+    // the key's release; one of another client's grabs takes it out of our sight.
+    const struct {
+        const char* name;
+        bool releasedToOtherClient;
+    } cases[] = {{"released to a window of ours", false}, {"released to another client", true}};
+    const std::initializer_list<KeyCode> keys{other.keycode(XK_Super_L), other.keycode(XK_Shift_L), kKeyV};
+    xcb_connection_t* ours = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fired = 0;
+        other.hold(keys);
+        ASSERT_TRUE(waitUntil([&] { return fired == 1; }));
+
+        QWidget menu;
+        menu.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        const auto grab = xcb_grab_keyboard(ours, 0, xcb_window_t(menu.winId()), XCB_CURRENT_TIME,
+                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        xcb_grab_keyboard_reply_t* grabbed = xcb_grab_keyboard_reply(ours, grab, nullptr);
+        ASSERT_TRUE(grabbed && grabbed->status == XCB_GRAB_STATUS_SUCCESS);
+        free(grabbed);
+        const auto ungrab = [&] { free(xcb_request_check(ours, xcb_ungrab_keyboard_checked(ours, XCB_CURRENT_TIME))); };
+        if (c.releasedToOtherClient) {
+            ungrab();
+            ASSERT_TRUE(other.grabKeyboard());
+        }
+        other.release(keys);
+        settle();
+        if (c.releasedToOtherClient) {
+            other.ungrabKeyboard();
+            settle(3100); // longer than any key repeat delay
+        } else {
+            ungrab();
+        }
+
+        pressSuperShiftV();
+        EXPECT_TRUE(waitUntil([&] { return fired == 2; }));
+    }
+}
+
 TEST_F(HotKeyGrabTest, ACombinationAnotherClientHoldsIsRefusedAndLeavesNoGrabBehind)
 {
     // The other client holds only the Caps Lock variant of Ctrl+Shift+K, so the first variant
     // we grab succeeds and must be undone.
     ASSERT_TRUE(other.grab(kKeyK, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK));
-    const CustomKeyboardShortcut ctrlShiftK(40, Modifier::command | Modifier::shift, QStringLiteral("Ctrl+Shift+K"));
+    const CustomKeyboardShortcut ctrlShiftK(40, Modifier::ctrl | Modifier::shift, QStringLiteral("Ctrl+Shift+K"));
     EXPECT_FALSE(binder.commit(ctrlShiftK, Global::toggleOverlay));
     ASSERT_TRUE(binder.lastError());
     EXPECT_EQ(binder.lastError()->kind, GlobalHotkeyError::Kind::rejectedByOS);

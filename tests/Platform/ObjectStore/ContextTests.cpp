@@ -1,4 +1,4 @@
-#include "tests/Platform/ObjectStore/StoreTestSupport.h"
+#include "tests/Platform/ObjectStore/SampleStoreFixture.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

@@ -1,12 +1,7 @@
-#include "tests/Platform/ObjectStore/StoreTestSupport.h"
-#include "support/WaitUntil.h"
-
-#include <QElapsedTimer>
-#include <QThread>
+#include "tests/Platform/ObjectStore/SampleStoreFixture.h"
+#include "support/WaitForCallback.h"
 
 #include <sqlite3.h>
-
-#include <atomic>
 
 using platform::FetchDescriptor;
 using F = SampleRecord::Fields;
@@ -143,10 +138,9 @@ TEST_F(StoreTest, BytesWrittenAheadAreLinkedBySaveAndRemovedWhenNoSaveComes)
         return rows;
     };
     const auto writeAhead = [](platform::ModelContainer& container, const QByteArray& bytes) {
-        std::atomic<bool> done = false;
-        container.prewriteExternal(SampleRecord::Fields::image, bytes, [&] { done = true; });
-        while (!done)
-            QThread::msleep(1);
+        ASSERT_TRUE(testsupport::waitForCallback([&](std::function<void()> done) {
+            container.prewriteExternal(SampleRecord::Fields::image, bytes, std::move(done));
+        })) << "writing ahead never reported its end";
     };
 
     const QByteArray image = imageBytes(3);
@@ -173,7 +167,9 @@ TEST_F(StoreTest, BytesWrittenAheadAreLinkedBySaveAndRemovedWhenNoSaveComes)
     // Another engine on the store leaves it alone until it writes ahead itself: the bytes could
     // be those of an engine whose save is still to come.
     auto reopened = open();
-    QThread::msleep(50);
+    // Nothing to wait for: opening starts no work that could remove them, and the check is that
+    // none does. The pause only gives a wrongly started removal the time to show.
+    testsupport::letTimePass(50);
     EXPECT_EQ(sideRows(true), 1);
     const QByteArray next = imageBytes(4);
     writeAhead(*reopened, next);
@@ -196,14 +192,15 @@ TEST_F(StoreTest, BytesWrittenAheadSurviveAnotherEngineOnTheStore)
 {
     auto container = open();
     const QByteArray image = imageBytes(6);
-    std::atomic<bool> done = false;
-    container->prewriteExternal(SampleRecord::Fields::image, image, [&] { done = true; });
-    while (!done)
-        QThread::msleep(1);
+    ASSERT_TRUE(testsupport::waitForCallback([&](std::function<void()> done) {
+        container->prewriteExternal(SampleRecord::Fields::image, image, std::move(done));
+    })) << "writing ahead never reported its end";
     for (int i = 0; i < 3; ++i) {
         auto other = open();
         EXPECT_TRUE(other->mainContext().fetch<SampleRecord>({}).empty());
-        QThread::msleep(20);
+        // The check is that nothing happens: a removal wrongly started by the open would show
+        // within this pause.
+        testsupport::letTimePass(20);
     }
     auto model = record(QStringLiteral("ahead"));
     model->setImage(image);

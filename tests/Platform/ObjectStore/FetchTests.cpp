@@ -1,4 +1,4 @@
-#include "tests/Platform/ObjectStore/StoreTestSupport.h"
+#include "tests/Platform/ObjectStore/SampleStoreFixture.h"
 
 using platform::FetchDescriptor;
 using platform::Predicate;

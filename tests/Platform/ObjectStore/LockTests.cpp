@@ -1,7 +1,7 @@
 // Another program holding the store's write lock for a while: every save and index merge refused
 // meanwhile leaves the connection as it was, and the first save after the lock is gone writes
 // everything that waited.
-#include "tests/Platform/ObjectStore/StoreTestSupport.h"
+#include "tests/Platform/ObjectStore/SampleStoreFixture.h"
 #include "support/StoreLockHolder.h"
 
 using namespace platform;

@@ -1,9 +1,6 @@
 #include "Platform/ObjectStore/StoreEngine.h"
-#include "tests/Platform/ObjectStore/StoreTestSupport.h"
-
-#include <QThread>
-
-#include <atomic>
+#include "tests/Platform/ObjectStore/SampleStoreFixture.h"
+#include "support/WaitForCallback.h"
 
 #include <sqlite3.h>
 
@@ -260,10 +257,9 @@ TEST_F(OnDemandTextTest, ALongTextWrittenAheadIsTakenByTheSaveOfThatVeryString)
     {
         auto container = openNotes();
         const auto writeAhead = [&](const QString& text) {
-            std::atomic<bool> done = false;
-            container->prewriteLongText(F::body, text, [&] { done = true; });
-            while (!done)
-                QThread::msleep(1);
+            ASSERT_TRUE(testsupport::waitForCallback([&](std::function<void()> done) {
+                container->prewriteLongText(F::body, text, std::move(done));
+            })) << "writing ahead never reported its end";
         };
         QString equalCopy = longText(2, 300'000);
         writeAhead(taken);

@@ -1,4 +1,4 @@
-#include "tests/Platform/ObjectStore/StoreTestSupport.h"
+#include "tests/Platform/ObjectStore/SampleStoreFixture.h"
 #include "support/Soak.h"
 #include "support/StoreFileAlone.h"
 #include "support/WaitUntil.h"

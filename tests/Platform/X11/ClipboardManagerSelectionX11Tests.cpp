@@ -3,7 +3,6 @@
 // gone. Bare X clients play the quitting programs, working, hung and slow.
 #include "Platform/Pasteboard.h"
 #include "X11TestSupport.h"
-#include "support/MainThreadGaps.h"
 
 #include <QCoreApplication>
 
@@ -93,10 +92,14 @@ TEST_F(ClipboardManagerSelectionX11, AHungOrSlowProgramIsAnsweredByTheDeadlineWh
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<Helper> program;
-        const auto answered = [&] { return program && !program->lastLine(QStringLiteral("answered")).isEmpty(); };
-        const qint64 gap = MainThreadGaps::longestWhile([&] { program = handOver(c.program); }, answered);
-        ASSERT_GE(gap, 0) << "no answer: " << program->allLines().join(u'|').toStdString();
-        EXPECT_LT(gap, MainThreadGaps::kFreezeMs);
+        const auto answered = [&] { return !program->lastLine(QStringLiteral("answered")).isEmpty(); };
+        program = handOver(c.program);
+        // The main thread reads the program's lines: it reads that the program asked before the
+        // answer comes, so it went on while the hand-over waited.
+        ASSERT_TRUE(waitUntil([&] { return !program->lastLine(QStringLiteral("asked")).isEmpty(); }))
+            << program->allLines().join(u'|').toStdString();
+        EXPECT_FALSE(answered()) << "the main thread was held until the answer";
+        ASSERT_TRUE(waitUntil(answered)) << "no answer: " << program->allLines().join(u'|').toStdString();
         const QStringList answer = program->lastLine(QStringLiteral("answered")).split(u' ');
         ASSERT_EQ(answer.size(), 3);
         EXPECT_EQ(answer[1], QStringLiteral("refused"));

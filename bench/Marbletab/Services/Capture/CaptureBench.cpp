@@ -6,9 +6,10 @@
 #include "CaptureTestSupport.h"
 
 #include "Marbletab/Persistence/HistorySearchIndex.h"
-#include "support/MainThreadGaps.h"
+#include "bench/support/MainThreadGaps.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -167,14 +168,12 @@ QString largePictureFile()
     return path;
 }
 
-// Copying an image item stored by its file, as a click, the menu's Copy or Return does: the time
-// until the picture is on the clipboard (decoded, then PNG and TIFF encoded, on a worker) and, as
-// a counter, the main thread's longest pause meanwhile.
-void copyLargePictureFile(benchmark::State& state)
+// Copies `item` to the clipboard as a click, the menu's Copy or Return does: the time until the
+// picture is on the clipboard (decoded, then PNG and TIFF encoded, on a worker) and, as a counter,
+// the main thread's longest pause meanwhile.
+void measurePictureCopy(benchmark::State& state, const std::shared_ptr<ClipboardItem>& item)
 {
     auto& f = fixtureWith(1'000);
-    auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), largePictureFile(), ContentType::image);
-    item->setFileURL(largePictureFile());
     qint64 longestGap = 0;
     for (auto _ : state) {
         std::optional<ClipboardManager::WriteResult> result;
@@ -189,6 +188,29 @@ void copyLargePictureFile(benchmark::State& state)
     }
     state.counters["mainThreadLongestGapMs"] = double(longestGap);
 }
+
+// An image item stored by its file.
+void copyLargePictureFile(benchmark::State& state)
+{
+    auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), largePictureFile(), ContentType::image);
+    item->setFileURL(largePictureFile());
+    measurePictureCopy(state, item);
+}
 BENCHMARK(copyLargePictureFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// An image item whose picture is stored in the history (no file): the stored bytes decoded and
+// encoded again on a worker.
+void copyLargeStoredPicture(benchmark::State& state)
+{
+    QFile file(largePictureFile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("the picture file could not be read");
+        return;
+    }
+    auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("[Image]"), ContentType::image);
+    item->setImageData(file.readAll());
+    measurePictureCopy(state, item);
+}
+BENCHMARK(copyLargeStoredPicture)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -1,5 +1,5 @@
 // The whole application: the real tovan binary started on the private X server, as a user would.
-#include "StoreTestSupport.h"
+#include "TempAppStore.h"
 
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Platform/AccessibilityTrust.h"

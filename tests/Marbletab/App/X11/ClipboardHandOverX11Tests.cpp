@@ -21,8 +21,6 @@ using namespace x11test;
 
 namespace {
 
-constexpr int kLaunchMs = 60000;
-
 std::shared_ptr<ClipboardItem> newestItem()
 {
     platform::ModelContainer container(ModelContainerProvider::schema(), ModelContainerProvider::storeURL());
@@ -32,21 +30,13 @@ std::shared_ptr<ClipboardItem> newestItem()
     return newest == items.end() ? nullptr : *newest;
 }
 
-class ClipboardHandOver : public ::testing::Test {
+class ClipboardHandOver : public AppOnTheDesktop {
 protected:
     void SetUp() override
     {
         removeStoreAndSettings();
         platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("hasCompletedWelcome"), true);
     }
-
-    void launch()
-    {
-        tovan_ = std::make_unique<TovanProcess>();
-        ASSERT_TRUE(tovan_->waitForLog(QStringLiteral("Launch finished: ready"), kLaunchMs)) << log();
-    }
-
-    std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
 
     // Runs a program that copies and quits; returns once it has gone.
     static ::testing::AssertionResult copyAndQuit(const QString& program, const QStringList& arguments)
@@ -58,8 +48,6 @@ protected:
             return ::testing::AssertionFailure() << "it never quit";
         return ::testing::AssertionSuccess();
     }
-
-    std::unique_ptr<TovanProcess> tovan_;
 };
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Marbletab/Services/PasteQueueManager.h"
+#include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Library/GroupManagementWindowController.h"
 #include "Marbletab/Utilities/WindowIdentifiers.h"
 #include "Marbletab/Views/Overlay/ContentView.h"
@@ -152,7 +153,7 @@ QString windowKey(const QWidget* window)
         return window->objectName();
     // Titles name the product after the window's own name ("Snippets — Tovan"); keys leave it out.
     QString title = window->windowTitle();
-    if (const QString product = QStringLiteral(" \u2014 Tovan"); title.endsWith(product))
+    if (const QString product = productWindowTitle(QString()); title.endsWith(product))
         title.chop(product.size());
     return QString::fromLatin1(window->metaObject()->className()) + u':' + title;
 }
@@ -447,10 +448,16 @@ bool pointAt(QWidget* target, std::optional<QPoint> local = std::nullopt)
                     break;
                 }
     }
-    QApplication::processEvents();
-    const QPoint at = target->mapToGlobal(local.value_or(aimPoint(target)));
-    return run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}) &&
-           waitUntil([&] { return isUnder(at, target); }, 3000);
+    // Aimed again when the window moved meanwhile (a sheet's overlay refits and moves under load).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QApplication::processEvents();
+        const QPoint at = target->mapToGlobal(local.value_or(aimPoint(target)));
+        if (!run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}))
+            return false;
+        if (waitUntil([&] { return isUnder(at, target); }, 1500))
+            return true;
+    }
+    return false;
 }
 
 // The pointer away from every window, in the screen's corner.
@@ -1068,8 +1075,19 @@ std::vector<Case> cases()
                                             : QRect();
                                   return !row.isEmpty();
                               },
-                              5000);
-                          return !row.isEmpty() && pointAt(list->viewport(), row.center()) && click(3);
+                              10000);
+                          if (row.isEmpty()) {
+                              qWarning("snippet menu: the snippets list shows no row");
+                              return false;
+                          }
+                          if (!pointAt(list->viewport(), row.center())) {
+                              const QWidget* hit = QApplication::widgetAt(list->viewport()->mapToGlobal(row.center()));
+                              qWarning("snippet menu: the pointer is not on the row but on %s %s",
+                                       hit ? hit->metaObject()->className() : "nothing",
+                                       hit ? qPrintable(hit->window()->objectName()) : "");
+                              return false;
+                          }
+                          return click(3);
                       }),
         Case("ClearHistory", QStringLiteral("ClearHistoryPicker:Clear History"),
              overlaySheet(QStringLiteral("ClearHistoryPicker:Clear History"), [] { content().presentClearHistory(false); })),

@@ -25,20 +25,13 @@ using namespace x11test;
 
 namespace {
 
-constexpr int kLaunchMs = 60000;
-
-class CopiedPictureFiles : public ::testing::Test {
+class CopiedPictureFiles : public AppOnTheDesktop {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is missing";
-        removeStoreAndSettings();
-        platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("hasCompletedWelcome"), true);
-        setAccessibilityEnabled(true);
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        ASSERT_NO_FATAL_FAILURE(freshProfile());
         ASSERT_TRUE(dir_.isValid());
-        tovan_ = std::make_unique<TovanProcess>();
-        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
+        ASSERT_NO_FATAL_FAILURE(launch());
         target_ = startTarget(QStringLiteral("PictureTarget"));
         ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); }));
         ASSERT_TRUE(moveTo(QPoint(640, 200)));
@@ -53,13 +46,9 @@ protected:
             volume_.reset();
             ::umount2(QFile::encodeName(mountPoint()).constData(), MNT_DETACH);
         }
-        tovan_.reset();
-        target_.reset();
-        xclip_.reset();
-        setAccessibilityEnabled(false);
+        AppOnTheDesktop::TearDown();
     }
 
-    std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
     QString mountPoint() const { return dir_.filePath(QStringLiteral("volume")); }
 
     // The file copied as a file manager copies it; captured as a picture item.
@@ -86,9 +75,6 @@ protected:
     }
 
     QTemporaryDir dir_;
-    std::unique_ptr<TovanProcess> tovan_;
-    std::unique_ptr<Helper> target_;
-    std::unique_ptr<Helper> xclip_;
     std::unique_ptr<Helper> volume_;
 };
 

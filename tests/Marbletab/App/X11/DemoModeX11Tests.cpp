@@ -45,31 +45,18 @@ QStringList storedTexts()
     return texts;
 }
 
-class DemoModeInTheRunningApp : public ::testing::Test {
+class DemoModeInTheRunningApp : public desktop::AppOnTheDesktop {
 protected:
     void SetUp() override
     {
-        desktop::removeStoreAndSettings();
+        ASSERT_NO_FATAL_FAILURE(freshProfile(false));
         platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("enableNotifications"), false);
-        // Where a click goes is read from the accessibility tree.
-        setAccessibilityEnabled(true);
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        tovan_ = std::make_unique<TovanProcess>();
-        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
+        ASSERT_NO_FATAL_FAILURE(launch());
         copy("real one");
         ASSERT_TRUE(waitUntil([] { return storedTexts().size() == 1; }, kShortMs)) << log();
         copy("real two");
         ASSERT_TRUE(waitUntil([] { return storedTexts().size() == 2; }, kShortMs)) << log();
     }
-
-    void TearDown() override
-    {
-        tovan_.reset();
-        xclip_.reset();
-        setAccessibilityEnabled(false);
-    }
-
-    std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
 
     void copy(const char* text) { xclip_ = xclipOffer(QByteArray(text), QStringLiteral("UTF8_STRING")); }
 
@@ -117,9 +104,6 @@ protected:
     }
 
     const QString kHeldBack = QStringLiteral("capture stored, listed when demo mode ends:");
-
-    std::unique_ptr<TovanProcess> tovan_;
-    std::unique_ptr<Helper> xclip_;
 };
 
 const QStringList everything{"copied during demo one", "copied during demo two", "real one", "real two"};
@@ -183,8 +167,7 @@ TEST_F(DemoModeInTheRunningApp, CopiesMadeWhileTheStoreIsLockedAndInDemoModeSurv
     ASSERT_TRUE(tovan_->waitForExit(kLaunchMs));
     EXPECT_EQ(storedInCopyOrder(), expected);
 
-    tovan_ = std::make_unique<TovanProcess>();
-    ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
+    ASSERT_NO_FATAL_FAILURE(launch());
     EXPECT_EQ(storedInCopyOrder(), expected);
 }
 

@@ -4,6 +4,7 @@
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/Paths.h"
+#include "Platform/UserDefaults.h"
 #include "X11TestSupport.h"
 #include "support/TovanProcess.h"
 
@@ -94,14 +95,9 @@ bool clickAt(const QPoint& point, int button)
 
 bool activate(qint64 pid)
 {
-    QByteArray windows;
-    if (!run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-              QString::number(pid)},
-             &windows) ||
-        windows.isEmpty())
-        return false;
-    return run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                QString::fromLatin1(windows.split('\n').last())});
+    const std::vector<quint64> windows = shownWindows(pid);
+    return !windows.empty() && run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                    QString::number(windows.back())});
 }
 
 QString activeWindowName()
@@ -250,6 +246,23 @@ std::optional<QRect> AccessibilityTree::findInActiveWindow(qint64 pid, const QSt
     return ::testing::AssertionFailure() << "active: " << activeWindowName().toStdString();
 }
 
+::testing::AssertionResult menuShows(qint64 pid, int timeoutMs)
+{
+    // A menu is a window of the process that the window manager does not frame.
+    const auto popupShown = [pid] {
+        for (quint64 id : shownWindows(pid)) {
+            QByteArray info;
+            if (run({QStringLiteral("xwininfo"), QStringLiteral("-id"), QString::number(id)}, &info) &&
+                info.contains("Override Redirect State: yes"))
+                return true;
+        }
+        return false;
+    };
+    if (testsupport::waitUntil(popupShown, timeoutMs))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no menu shows";
+}
+
 quint64 activeWindow()
 {
     QByteArray id;
@@ -265,6 +278,20 @@ std::optional<quint64> shownWindow(qint64 pid, const QString& title)
         windows.isEmpty())
         return std::nullopt;
     return windows.split('\n').last().toULongLong();
+}
+
+std::vector<quint64> shownWindows(qint64 pid)
+{
+    QByteArray ids;
+    std::vector<quint64> windows;
+    if (!run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+              QString::number(pid)},
+             &ids))
+        return windows;
+    for (const QByteArray& id : ids.split('\n'))
+        if (!id.trimmed().isEmpty())
+            windows.push_back(id.trimmed().toULongLong());
+    return windows;
 }
 
 std::vector<quint64> stackingOrder()
@@ -339,6 +366,36 @@ int historyCount()
             return ::testing::AssertionFailure() << "not captured: " << text;
     }
     return ::testing::AssertionSuccess();
+}
+
+void AppOnTheDesktop::freshProfile(bool returningUser)
+{
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is missing";
+    removeStoreAndSettings();
+    if (returningUser)
+        platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("hasCompletedWelcome"), true);
+    x11test::setAccessibilityEnabled(true);
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+}
+
+void AppOnTheDesktop::launch()
+{
+    constexpr int kLaunchMs = 60000;
+    tovan_ = std::make_unique<TovanProcess>();
+    ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
+}
+
+void AppOnTheDesktop::TearDown()
+{
+    target_.reset();
+    tovan_.reset();
+    xclip_.reset();
+    x11test::setAccessibilityEnabled(false);
+}
+
+std::string AppOnTheDesktop::log() const
+{
+    return tovan_ ? tovan_->log().toStdString() : std::string();
 }
 
 } // namespace desktop

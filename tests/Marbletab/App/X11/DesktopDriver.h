@@ -3,6 +3,10 @@
 // What a user does on the private X server, through xdotool: keys, typing, pointer clicks, and
 // which window has the keyboard. Each call waits for xdotool to finish, within a generous limit.
 // Where a control is on screen comes from the accessibility tree.
+#include "X11TestSupport.h"
+#include "support/TovanProcess.h"
+#include "support/WaitUntil.h"
+
 #include <QByteArray>
 #include <QPoint>
 #include <QRect>
@@ -17,11 +21,6 @@
 #include <vector>
 
 class QDBusConnection;
-class TovanProcess;
-
-namespace x11test {
-class Helper;
-}
 
 namespace desktop {
 
@@ -42,10 +41,16 @@ std::optional<QRect> activeWindowFrame();
 // Waits until the window whose title starts with `title` has the keyboard.
 ::testing::AssertionResult windowHasKeyboard(const QString& title);
 
+// Waits until a menu of process `pid` shows: keys pressed before it shows go to the window
+// under it.
+::testing::AssertionResult menuShows(qint64 pid, int timeoutMs = testsupport::kPatienceMs);
+
 // The X window that has the keyboard (0 for none).
 quint64 activeWindow();
 // The shown window of a process whose title matches the regular expression `title`, if any.
 std::optional<quint64> shownWindow(qint64 pid, const QString& title);
+// Every shown window of a process, menus included, in xdotool's order.
+std::vector<quint64> shownWindows(qint64 pid);
 // The client windows as the window manager stacks them, bottom first.
 std::vector<quint64> stackingOrder();
 // Whether `upper` lies above `lower` in the window manager's stacking order.
@@ -84,5 +89,24 @@ int historyCount();
 // the last xclip, which owns the clipboard until something else takes it.
 ::testing::AssertionResult copyIntoHistory(std::initializer_list<const char*> texts,
                                            std::unique_ptr<x11test::Helper>& owner);
+
+// A test of the real `tovan` on the private desktop. Owns the app, the xclip that holds the last
+// copy and a target program, and ends the target, then the app, then xclip (the copy's owner
+// quitting while the app runs would hand its copy over), switching the accessibility tree off.
+class AppOnTheDesktop : public ::testing::Test {
+protected:
+    // A fresh profile: no store or settings file, and the accessibility tree on so controls are
+    // found by name. A returning user has seen the welcome, which an empty store's first launch
+    // would otherwise bring forward.
+    void freshProfile(bool returningUser = true);
+    // Starts the app and waits until it is ready.
+    void launch();
+    void TearDown() override;
+    std::string log() const;
+
+    std::unique_ptr<TovanProcess> tovan_;
+    std::unique_ptr<x11test::Helper> xclip_;
+    std::unique_ptr<x11test::Helper> target_;
+};
 
 } // namespace desktop

@@ -22,8 +22,6 @@ using namespace x11test;
 
 namespace {
 
-constexpr int kLaunchMs = 60000;
-
 class FileManager : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
@@ -37,15 +35,12 @@ public Q_SLOTS:
 const QString kFileManagerName = QStringLiteral("org.freedesktop.FileManager1");
 const QString kFileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
 
-class OverlayExport : public ::testing::Test {
+class OverlayExport : public AppOnTheDesktop {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is missing";
-        removeStoreAndSettings();
-        platform::UserDefaults settings(platform::Paths::settingsFile());
-        settings.set(QStringLiteral("hasCompletedWelcome"), true);
-        settings.set(QStringLiteral("enableNotifications"), false);
+        ASSERT_NO_FATAL_FAILURE(freshProfile());
+        platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("enableNotifications"), false);
         QDir documents(platform::Paths::documentsDirectory());
         for (const QString& earlier : documents.entryList({QStringLiteral("Tovan_Export_*")}, QDir::Files))
             documents.remove(earlier);
@@ -60,27 +55,21 @@ protected:
         }
         path_ = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(openers_.path()) + ':' + path_);
-        setAccessibilityEnabled(true);
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     }
 
     void TearDown() override
     {
-        tovan_.reset();
-        xclip_.reset();
+        AppOnTheDesktop::TearDown();
         qputenv("PATH", path_);
         QDBusConnection::sessionBus().unregisterObject(kFileManagerPath);
         QDBusConnection::sessionBus().unregisterService(kFileManagerName);
-        setAccessibilityEnabled(false);
     }
 
     QString startedLog() const { return openers_.filePath(QStringLiteral("started.log")); }
-    std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
 
     void launchWithHistory()
     {
-        tovan_ = std::make_unique<TovanProcess>();
-        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
+        ASSERT_NO_FATAL_FAILURE(launch());
         ASSERT_TRUE(copyIntoHistory({"first line to export", "second line to export"}, xclip_));
     }
 
@@ -118,8 +107,6 @@ protected:
 
     QTemporaryDir openers_;
     QByteArray path_;
-    std::unique_ptr<TovanProcess> tovan_;
-    std::unique_ptr<Helper> xclip_;
 };
 
 } // namespace

@@ -1,7 +1,8 @@
 // A text too long for the search index, copied in another program (xclip) beside a few ordinary
 // ones and searched for in the real tovan binary's overlay, a key at a time: the text is listed
-// once its answer comes from the store's reading thread (its row pasted into another process),
-// and no keystroke holds the main thread while the text is read.
+// once its answer comes from the store's reading thread (its row pasted into another process).
+// That no keystroke reads the text on the main thread is the view model's own test; here the
+// whole road runs in the real binary.
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 #include "DesktopDriver.h"
@@ -10,7 +11,6 @@
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,6 @@ namespace {
 constexpr int kLaunchMs = 60000;
 // Longer than the index takes (4 M characters), short enough to capture quickly in this build.
 constexpr qsizetype kHugeLength = 6'000'000;
-// Reading the text on a keystroke held this build's main thread for several seconds a key; the
-// reading thread's work never reaches the main thread.
-constexpr double kFrozenMs = 2000;
 
 QString hugeText(const QString& word)
 {
@@ -36,16 +33,6 @@ QString hugeText(const QString& word)
     return text + QStringLiteral("Signed off by ") + word + QStringLiteral(" at the close.\n");
 }
 
-// The longest main-thread slice the app reported in `log`.
-double longestSlice(const QString& log)
-{
-    static const QRegularExpression slice(QStringLiteral("main-thread slice ([0-9.]+) ms"));
-    double longest = 0;
-    for (auto match = slice.globalMatch(log); match.hasNext();)
-        longest = std::max(longest, match.next().captured(1).toDouble());
-    return longest;
-}
-
 } // namespace
 
 TEST(HugeTextSearch, AWordNearTheEndOfAHugeTextIsFoundOffTheMainThread)
@@ -54,7 +41,6 @@ TEST(HugeTextSearch, AWordNearTheEndOfAHugeTextIsFoundOffTheMainThread)
     desktop::removeStoreAndSettings();
     platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("hasCompletedWelcome"), true);
     setAccessibilityEnabled(true);
-    qputenv("TOVAN_SLICE_LOG_MS", QByteArray::number(kFrozenMs / 4));
     TovanProcess tovan;
     ASSERT_TRUE(tovan.waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << tovan.log().toStdString();
 
@@ -77,13 +63,11 @@ TEST(HugeTextSearch, AWordNearTheEndOfAHugeTextIsFoundOffTheMainThread)
                      QStringLiteral("150"), word}));
     // Only the huge text holds the word: the first row's quick paste brings it into the target
     // once its answer has come, and does nothing before. The field keeps the text's head.
-    QString typingLog;
     QElapsedTimer sincePress;
     const bool pasted = waitUntil([&] {
         if (target->lastLine(QStringLiteral("text:")).startsWith(QStringLiteral("text:Ledger export")))
             return true;
         if (!sincePress.isValid() || sincePress.hasExpired(500)) {
-            typingLog = tovan.log().mid(typingFrom);
             if (activeWindowPid() == tovan.pid())
                 key(QStringLiteral("ctrl+1"));
             sincePress.start();
@@ -91,6 +75,5 @@ TEST(HugeTextSearch, AWordNearTheEndOfAHugeTextIsFoundOffTheMainThread)
         return false;
     });
     EXPECT_TRUE(pasted) << "the huge text is not listed\n" << tovan.log().mid(typingFrom).toStdString();
-    EXPECT_LT(longestSlice(typingLog), kFrozenMs) << typingLog.toStdString();
     setAccessibilityEnabled(false);
 }

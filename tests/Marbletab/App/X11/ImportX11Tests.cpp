@@ -23,7 +23,6 @@ using namespace desktop;
 
 namespace {
 
-constexpr int kLaunchMs = 60000;
 // An import of a few thousand items in the sanitizer build on a loaded machine.
 constexpr int kImportMs = 240000;
 const QString kChooserTitle = QStringLiteral("Choose a JSON export from Tovan.");
@@ -38,30 +37,15 @@ QHash<QUuid, int> storedRowsPerID()
     return rows;
 }
 
-class ImportInTheRunningApp : public ::testing::Test {
+class ImportInTheRunningApp : public AppOnTheDesktop {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is missing";
-        desktop::removeStoreAndSettings();
-        // A returning user: the empty store's first launch would bring the welcome window forward.
-        platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("hasCompletedWelcome"), true);
-        setAccessibilityEnabled(true);
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        tovan_ = std::make_unique<TovanProcess>();
-        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
+        ASSERT_NO_FATAL_FAILURE(freshProfile());
+        ASSERT_NO_FATAL_FAILURE(launch());
         ASSERT_TRUE(copyIntoHistory({"copied before the import"}, xclip_));
         ASSERT_TRUE(moveTo(QPoint(640, 200)));
     }
-
-    void TearDown() override
-    {
-        tovan_.reset();
-        xclip_.reset();
-        setAccessibilityEnabled(false);
-    }
-
-    std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
 
     // A click on the control of ours with this accessible name, in the window with the keyboard,
     // once it has come to rest (a deep link scrolls to it).
@@ -91,8 +75,6 @@ protected:
         return written.value.value_or(QString());
     }
 
-    std::unique_ptr<TovanProcess> tovan_;
-    std::unique_ptr<Helper> xclip_;
     AccessibilityTree tree_;
     QTemporaryDir exports_;
     QSet<QUuid> exported_;
@@ -118,6 +100,7 @@ TEST_F(ImportInTheRunningApp, EditPresetsWhileTheChooserIsOpenLeavesTheImportWho
     // Presets…" (Up wraps to it). The settings window shows the Privacy & Rules tab.
     ASSERT_TRUE(desktop::openOverlay(*tovan_));
     click(QStringLiteral("Clipboard history"), 3);
+    ASSERT_TRUE(menuShows(tovan_->pid()));
     ASSERT_TRUE(key(QStringLiteral("Down Down Down Down Right Up Return")));
     ASSERT_TRUE(waitUntil([&] {
         return tree_.find(tovan_->pid(), QStringLiteral("Add Preset")) &&

@@ -19,7 +19,6 @@ namespace Modifier = chordwell::Modifier;
 
 namespace {
 
-constexpr int kLaunchMs = 60000;
 constexpr int kShortMs = 15000;
 const QString kSettingsTitle = QStringLiteral("Settings — Tovan");
 // X modifier masks of the other client's grabs.
@@ -61,23 +60,14 @@ bool anotherClientCanGrab(const QString& keysym, int mask, std::unique_ptr<Helpe
     return grabbed;
 }
 
-class KeyboardTabInTheRunningApp : public ::testing::Test {
+class KeyboardTabInTheRunningApp : public desktop::AppOnTheDesktop {
 protected:
     void SetUp() override
     {
         desktop::removeStoreAndSettings();
-        tovan_ = std::make_unique<TovanProcess>();
-        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
+        ASSERT_NO_FATAL_FAILURE(launch());
         ASSERT_TRUE(desktop::copyIntoHistory({"first copied line", "second copied line", "third copied line"}, xclip_));
     }
-
-    void TearDown() override
-    {
-        tovan_.reset();
-        xclip_.reset();
-    }
-
-    std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
 
     // A hot key; returns once the overlay is shown and has the keyboard.
     void openOverlay(const QString& hotKey = QStringLiteral("super+shift+v"))
@@ -129,8 +119,6 @@ protected:
             << log();
     }
 
-    std::unique_ptr<TovanProcess> tovan_;
-    std::unique_ptr<Helper> xclip_;
 };
 
 // The same, with the accessibility tree on, so a test can find where the controls are and click
@@ -171,7 +159,7 @@ TEST_F(KeyboardTabInTheRunningApp, ARecordedOverlayShortcutIsAnsweredAndTheOldKe
     recordRow(QStringLiteral("Delete selected"));
     ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+shift+k Return")));
     expectRecordingEnded(QStringLiteral("Delete selected"));
-    const CustomKeyboardShortcut ctrlShiftK(40, Modifier::command | Modifier::shift, {});
+    const CustomKeyboardShortcut ctrlShiftK(40, Modifier::ctrl | Modifier::shift, {});
     ASSERT_TRUE(waitUntil([&] { return storedLocal(TovanShortcutAction::deleteSelected) == ctrlShiftK; }, kShortMs))
         << log();
 
@@ -223,7 +211,7 @@ TEST_F(KeyboardTabInTheRunningApp, ANewGlobalHotKeyOpensTheOverlayAndFreesTheOld
     recordGlobalHotKey();
     ASSERT_TRUE(desktop::key(QStringLiteral("super+alt+j Return")));
     expectRecordingEnded(QStringLiteral("Show clipboard history"));
-    const CustomKeyboardShortcut superAltJ(38, Modifier::control | Modifier::option, {});
+    const CustomKeyboardShortcut superAltJ(38, Modifier::super | Modifier::alt, {});
     ASSERT_TRUE(waitUntil([&] { return storedGlobal() == superAltJ; }, kShortMs)) << log();
 
     openOverlay(QStringLiteral("super+alt+j"));
@@ -245,7 +233,7 @@ TEST_F(KeyboardTabInTheRunningApp, ACombinationAnotherClientHoldsIsRefusedAndThe
     EXPECT_TRUE(tovan_->waitForLog(
         QStringLiteral("Caption: Ctrl+Shift+K is reserved by the desktop. Kept Super+Shift+V."), kShortMs))
         << log();
-    EXPECT_EQ(storedGlobal(), CustomKeyboardShortcut(9, Modifier::control | Modifier::shift, {}));
+    EXPECT_EQ(storedGlobal(), CustomKeyboardShortcut(9, Modifier::super | Modifier::shift, {}));
     EXPECT_FALSE(anotherClientCanGrab(QStringLiteral("v"), kMod4Mask | kShiftMask)) << "Super+Shift+V was let go";
     openOverlay();
 }
@@ -257,7 +245,7 @@ TEST_F(KeyboardTabByPointer, AClickOnSaveStoresTheRecordedShortcutAndOneOnCancel
     ASSERT_TRUE(desktop::typeText(QStringLiteral("Delete selected")));
     ASSERT_TRUE(desktop::key(QStringLiteral("Return")));
     const QString started = QStringLiteral("Recording started for \u201CDelete selected\u201D");
-    const CustomKeyboardShortcut ctrlShiftK(40, Modifier::command | Modifier::shift, {});
+    const CustomKeyboardShortcut ctrlShiftK(40, Modifier::ctrl | Modifier::shift, {});
     const struct {
         const char* button;
         const char* keys;

@@ -26,8 +26,6 @@ using namespace desktop;
 
 namespace {
 
-constexpr int kLaunchMs = 60000;
-
 // --- The store, read as the app left it -----------------------------------------------------------
 
 std::vector<std::shared_ptr<ClipboardItem>> storedItems()
@@ -65,23 +63,17 @@ void seedLibraryOfAnEarlierVersion()
     library.flush();
 }
 
-class Library : public ::testing::Test {
+class Library : public AppOnTheDesktop {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is missing";
-        desktop::removeStoreAndSettings();
-        // A returning user: the empty store's first launch would bring the welcome window forward.
-        platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("hasCompletedWelcome"), true);
-        setAccessibilityEnabled(true);
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        ASSERT_NO_FATAL_FAILURE(freshProfile());
     }
 
+    // The app with the target in front.
     void launch()
     {
-        tovan_ = std::make_unique<TovanProcess>();
-        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
-
+        ASSERT_NO_FATAL_FAILURE(AppOnTheDesktop::launch());
         target_ = startTarget(QStringLiteral("LibraryTarget"));
         ASSERT_FALSE(target_->waitForLine(QStringLiteral("ready")).isEmpty()) << "the target never got the focus";
         ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); }));
@@ -115,21 +107,6 @@ protected:
         for (const auto& item : storedItems())
             EXPECT_FALSE(item->content().contains(QStringLiteral("{{"))) << item->content().toStdString();
     }
-
-    void TearDown() override
-    {
-        target_.reset();
-        tovan_.reset();
-        xclip_.reset();
-        setAccessibilityEnabled(false);
-    }
-
-    std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
-
-
-    std::unique_ptr<TovanProcess> tovan_;
-    std::unique_ptr<Helper> target_;
-    std::unique_ptr<Helper> xclip_;
 };
 
 } // namespace
@@ -177,7 +154,8 @@ TEST_F(Library, ASnippetWithTwoPlaceholdersIsFilledAndPastedIntoTheTarget)
     ASSERT_TRUE(waitUntil([&] { return !activeWindowName().startsWith(QStringLiteral("Snippets")); }));
     EXPECT_EQ(activeWindowPid(), tovan_->pid());
     ASSERT_TRUE(key(QStringLiteral("Return")));
-    waitUntil([&] { return target_->lastLine(QStringLiteral("text:")).contains(filled); });
+    EXPECT_TRUE(waitUntil([&] { return target_->lastLine(QStringLiteral("text:")).contains(filled); }))
+        << "the filled snippet never reached the target";
     EXPECT_EQ(target_->lastLine(QStringLiteral("text:")).mid(5), filled) << log();
 }
 

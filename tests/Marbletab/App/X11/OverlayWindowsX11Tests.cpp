@@ -31,7 +31,6 @@ using namespace x11test;
 namespace {
 
 // A slow, shared machine: generous limits, never fixed sleeps.
-constexpr int kLaunchMs = 60000;
 const QString kOverlayTitle = QStringLiteral("^Tovan$");
 
 template <class Model>
@@ -64,14 +63,11 @@ void seedSnippet(const QString& name, const QString& content)
     container.mainContext().save();
 }
 
-class OverlayWindows : public ::testing::Test {
+class OverlayWindows : public AppOnTheDesktop {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is missing";
-        desktop::removeStoreAndSettings();
-        setAccessibilityEnabled(true);
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        ASSERT_NO_FATAL_FAILURE(freshProfile(false));
     }
 
     // Launches tovan for a returning user (or a new one) with three copies in its history and the
@@ -82,8 +78,7 @@ protected:
             platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("hasCompletedWelcome"), true);
             seedHistory({"alpha first copy", "beta second copy", "gamma third copy"});
         }
-        tovan_ = std::make_unique<TovanProcess>();
-        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
+        ASSERT_NO_FATAL_FAILURE(AppOnTheDesktop::launch());
         if (!returningUser)
             return;
         target_ = startTarget(QStringLiteral("OverlayWindowsTarget"));
@@ -91,14 +86,6 @@ protected:
         ASSERT_TRUE(moveTo(QPoint(640, 200)));
     }
 
-    void TearDown() override
-    {
-        target_.reset();
-        tovan_.reset();
-        setAccessibilityEnabled(false);
-    }
-
-    std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
     QString targetText() const { return target_->lastLine(QStringLiteral("text:")).mid(5); }
 
     // The overlay shown, with the keyboard; its window.
@@ -158,6 +145,8 @@ protected:
     {
         if (auto clicked = click(QStringLiteral("More actions")); !clicked)
             return clicked;
+        if (auto shown = menuShows(tovan_->pid()); !shown)
+            return shown;
         return key(QStringLiteral("Down ").repeated(entry) + QStringLiteral("Return"))
                    ? ::testing::AssertionSuccess()
                    : ::testing::AssertionFailure() << "xdotool could not press the keys";
@@ -169,13 +158,15 @@ protected:
         std::optional<QRect> list;
         if (!waitUntil([&] { return (list = tree_.findInActiveWindow(tovan_->pid(), QStringLiteral("Clipboard history"))).has_value(); }))
             return ::testing::AssertionFailure() << "the list is not on the accessibility bus";
-        if (!clickAt(QPoint(list->center().x(), list->top() + 12), 3) || !key(keys))
-            return ::testing::AssertionFailure() << "xdotool failed";
+        if (!clickAt(QPoint(list->center().x(), list->top() + 12), 3))
+            return ::testing::AssertionFailure() << "xdotool could not click";
+        if (auto shown = menuShows(tovan_->pid()); !shown)
+            return shown;
+        if (!key(keys))
+            return ::testing::AssertionFailure() << "xdotool could not press the keys";
         return ::testing::AssertionSuccess();
     }
 
-    std::unique_ptr<TovanProcess> tovan_;
-    std::unique_ptr<Helper> target_;
     AccessibilityTree tree_;
 };
 

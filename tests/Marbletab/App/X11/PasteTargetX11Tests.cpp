@@ -17,18 +17,12 @@ using namespace x11test;
 
 namespace {
 
-constexpr int kLaunchMs = 60000;
-
-class PasteTargetWindow : public ::testing::Test {
+class PasteTargetWindow : public AppOnTheDesktop {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is missing";
-        removeStoreAndSettings();
-        platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("hasCompletedWelcome"), true);
-        setAccessibilityEnabled(true);
-        tovan_ = std::make_unique<TovanProcess>();
-        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
+        ASSERT_NO_FATAL_FAILURE(freshProfile());
+        ASSERT_NO_FATAL_FAILURE(launch());
         ASSERT_TRUE(copyIntoHistory({"pasted into the window the overlay opened over"}, xclip_));
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -40,20 +34,6 @@ protected:
                                            environment);
         ASSERT_FALSE(target_->waitForLine(QStringLiteral("ready")).isEmpty()) << "the target's windows never showed";
     }
-
-    void TearDown() override
-    {
-        target_.reset();
-        tovan_.reset();
-        xclip_.reset();
-        setAccessibilityEnabled(false);
-    }
-
-    std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
-
-    std::unique_ptr<TovanProcess> tovan_;
-    std::unique_ptr<Helper> xclip_;
-    std::unique_ptr<Helper> target_;
 };
 
 } // namespace

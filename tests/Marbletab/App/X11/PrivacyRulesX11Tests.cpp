@@ -22,8 +22,6 @@ using namespace desktop;
 
 namespace {
 
-constexpr int kLaunchMs = 60000;
-
 QStringList storedTexts()
 {
     platform::ModelContainer container(ModelContainerProvider::schema(), ModelContainerProvider::storeURL());
@@ -38,18 +36,12 @@ std::optional<QString> storedSetting(const QString& key)
     return platform::UserDefaults(platform::Paths::settingsFile()).string(key);
 }
 
-class PrivacyAndRules : public ::testing::Test {
+class PrivacyAndRules : public AppOnTheDesktop {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is missing";
-        desktop::removeStoreAndSettings();
-        // A returning user: the empty store's first launch would bring the welcome window forward.
-        platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("hasCompletedWelcome"), true);
-        setAccessibilityEnabled(true);
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        tovan_ = std::make_unique<TovanProcess>();
-        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
+        ASSERT_NO_FATAL_FAILURE(freshProfile());
+        ASSERT_NO_FATAL_FAILURE(launch());
         target_ = startTarget(QStringLiteral("RulesTarget"));
         ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); }));
         ASSERT_TRUE(moveTo(QPoint(640, 200)));
@@ -58,13 +50,8 @@ protected:
     void TearDown() override
     {
         helpers_.clear();
-        target_.reset();
-        tovan_.reset();
-        setAccessibilityEnabled(false);
+        AppOnTheDesktop::TearDown();
     }
-
-    std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
-
 
     // Ctrl+, in the overlay, then the search hit for `query`: its control has the keyboard.
     void settingsAt(const QString& query)
@@ -87,18 +74,12 @@ protected:
     }
 
     // Our windows on screen, popup menus included.
-    QSet<QByteArray> visibleWindows() const
+    QSet<quint64> visibleWindows() const
     {
-        QByteArray windows;
-        run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-             QString::number(tovan_->pid())},
-            &windows);
-        const QList<QByteArray> ids = windows.split('\n');
-        return QSet<QByteArray>(ids.begin(), ids.end());
+        const std::vector<quint64> ids = shownWindows(tovan_->pid());
+        return QSet<quint64>(ids.begin(), ids.end());
     }
 
-    std::unique_ptr<TovanProcess> tovan_;
-    std::unique_ptr<Helper> target_;
     std::vector<std::unique_ptr<Helper>> helpers_;
     AccessibilityTree tree_;
 };
@@ -127,7 +108,7 @@ TEST_F(PrivacyAndRules, AnApplicationPickedFromTheRunningOnesIsIgnoredOnItsNextC
 {
     // "Add Running App…" below the excluded list: the target is the one other window.
     settingsAt(QStringLiteral("excluded"));
-    const QSet<QByteArray> windows = visibleWindows();
+    const QSet<quint64> windows = visibleWindows();
     click(QStringLiteral("Add Running App…"));
     // The applications are listed off the main thread; the menu opens once they are.
     ASSERT_TRUE(waitUntil([&] { return !(visibleWindows() - windows).isEmpty(); })) << log();

@@ -60,7 +60,7 @@ QString autostartEntry()
            QStringLiteral("/autostart/com.marbletab.app.desktop");
 }
 
-class SettingsInTheRunningApp : public ::testing::Test {
+class SettingsInTheRunningApp : public desktop::AppOnTheDesktop {
 protected:
     void SetUp() override
     {
@@ -69,29 +69,21 @@ protected:
         ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
         ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
                                        QDBusConnection::ExportAllSlots));
-        desktop::removeStoreAndSettings();
+        ASSERT_NO_FATAL_FAILURE(freshProfile(false));
         QFile::remove(autostartEntry());
-        // Where a click goes is read from the accessibility tree.
-        setAccessibilityEnabled(true);
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         // Notifications start switched off.
         platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("enableNotifications"), false);
 
-        tovan_ = std::make_unique<TovanProcess>();
-        ASSERT_TRUE(tovan_->waitForCount(QStringLiteral("Launch finished: ready"), 1, kLaunchMs)) << log();
+        ASSERT_NO_FATAL_FAILURE(launch());
         ASSERT_TRUE(desktop::copyIntoHistory({"first copied line", "second copied line", "third copied line"}, xclip_));
     }
 
     void TearDown() override
     {
-        tovan_.reset();
-        xclip_.reset();
+        AppOnTheDesktop::TearDown();
         QDBusConnection::sessionBus().unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
         QDBusConnection::sessionBus().unregisterService(QStringLiteral("org.freedesktop.Notifications"));
-        setAccessibilityEnabled(false);
     }
-
-    std::string log() const { return tovan_ ? tovan_->log().toStdString() : std::string(); }
 
     // The hot key; returns once the overlay is shown.
     void openOverlay()
@@ -133,8 +125,6 @@ protected:
     }
 
     NotificationServer server;
-    std::unique_ptr<TovanProcess> tovan_;
-    std::unique_ptr<Helper> xclip_;
 };
 
 } // namespace
@@ -246,17 +236,8 @@ TEST_F(SettingsInTheRunningApp, TheQueuesDefaultDelimiterIsWhereTheSplitCardStar
     desktop::AccessibilityTree tree;
     std::optional<QRect> list;
     ASSERT_TRUE(waitUntil([&] { return (list = tree.findInActiveWindow(tovan_->pid(), QStringLiteral("Clipboard history"))).has_value(); }, kShortMs));
-    // The menu is a window of its own: keys pressed before it is up would go to the list.
-    const auto shownWindows = [&] {
-        QByteArray ids;
-        desktop::run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                      QStringLiteral("--pid"), QString::number(tovan_->pid())},
-                     &ids);
-        return ids.trimmed().split('\n').size();
-    };
-    const int before = shownWindows();
     ASSERT_TRUE(desktop::clickAt(QPoint(list->center().x(), list->top() + 12), 3));
-    ASSERT_TRUE(waitUntil([&] { return shownWindows() > before; }, kShortMs)) << "no menu opened";
+    ASSERT_TRUE(desktop::menuShows(tovan_->pid(), kShortMs));
     ASSERT_TRUE(desktop::key(QStringLiteral("Down Down Down Down Down Down Down Down Return")));
     // The card starts on Comma: three entries, which Split queues.
     EXPECT_TRUE(waitUntil([&] { return tree.findInActiveWindow(tovan_->pid(), QStringLiteral("3 entries")).has_value(); }, kShortMs))

@@ -13,7 +13,6 @@
 #include "Platform/WindowSystem.h"
 #include "Platform/Workspace.h"
 #include "X11TestSupport.h"
-#include "support/MainThreadGaps.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -166,7 +165,7 @@ protected:
     void TearDown() override
     {
         overlay().closeOverlay();
-        waitUntil([] { return !panel().isVisible(); });
+        EXPECT_TRUE(waitUntil([] { return !panel().isVisible(); })) << "the overlay did not close";
         setAccessibilityEnabled(false);
     }
 
@@ -384,7 +383,7 @@ public:
     {
         run({QStringLiteral("xrandr"), QStringLiteral("--delmonitor"), QStringLiteral("left")});
         run({QStringLiteral("xrandr"), QStringLiteral("--delmonitor"), QStringLiteral("main")});
-        waitUntil([] { return QGuiApplication::screens().size() == 1; });
+        EXPECT_TRUE(waitUntil([] { return QGuiApplication::screens().size() == 1; })) << "the second monitor stayed";
     }
     bool ok() const { return ok_; }
 
@@ -413,10 +412,12 @@ TEST_F(OverlayWindowX11, OnTwoScreensItOpensOnTheScreenOfTheCaret)
     EXPECT_NEAR(shown.top() - (caret.bottom() + 1), OverlayPlacement::kAnchorGap, 6);
 }
 
-// The hot key's show: the main thread's longest gap until the overlay is on screen.
-qint64 showGap()
+// The hot key's show, until the overlay is on screen. How long the main thread pauses meanwhile
+// is measured by paste_bench (the caret lookup, a hung application's included).
+bool shows()
 {
-    return MainThreadGaps::longestWhile([] { overlay().toggleOverlay(); }, [] { return panel().isVisible(); });
+    overlay().toggleOverlay();
+    return waitUntil([] { return panel().isVisible(); });
 }
 
 TEST_F(OverlayWindowX11, AHungTargetDoesNotHoldTheOverlayBack)
@@ -428,11 +429,9 @@ TEST_F(OverlayWindowX11, AHungTargetDoesNotHoldTheOverlayBack)
     CaretSearchLog log;
     // Hung: its accessibility objects answer nothing from now on.
     ::kill(pid_t(target->pid()), SIGSTOP);
-    const qint64 gap = showGap();
+    const bool shown = shows();
     ::kill(pid_t(target->pid()), SIGCONT);
-    ASSERT_GE(gap, 0) << "the overlay never showed";
-    std::printf("longest main-thread gap showing beside a hung target: %lld ms\n", static_cast<long long>(gap));
-    EXPECT_LE(gap, MainThreadGaps::kFreezeMs);
+    ASSERT_TRUE(shown) << "the overlay never showed";
     // At the mouse in the far corner: no caret came within the budget.
     EXPECT_GT(panel().geometry().left(), caret.right() + 300) << describe(panel().geometry());
     // The target was asked, from a worker only.
@@ -453,10 +452,7 @@ TEST_F(OverlayWindowX11, OurOwnWindowInFrontIsNeverAsked)
     field->setFocus();
     ASSERT_TRUE(waitUntil([] { return frontmostPid() == Workspace::ownPid(); }));
     CaretSearchLog log;
-    const qint64 gap = showGap();
-    ASSERT_GE(gap, 0) << "the overlay never showed";
-    std::printf("longest main-thread gap showing over our own window: %lld ms\n", static_cast<long long>(gap));
-    EXPECT_LE(gap, MainThreadGaps::kFreezeMs);
+    ASSERT_TRUE(shows()) << "the overlay never showed";
     EXPECT_FALSE(log.lines(QStringLiteral("frontmost is this application")).first.isEmpty());
     EXPECT_TRUE(log.lines(QStringLiteral("step ")).first.isEmpty()) << "this application was asked for its caret";
 }

@@ -3,6 +3,8 @@
 #include "Marbletab/Services/TempFileWriter.h"
 #include "support/WaitUntil.h"
 
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
@@ -181,6 +183,7 @@ ClipboardManager::WriteResult writeNow(ClipboardManager& manager, const Clipboar
     std::optional<ClipboardManager::WriteResult> result;
     manager.write(item, [&result](ClipboardManager::WriteResult outcome) { result = outcome; });
     // Picture writes are prepared on the shared pool, which the sanitizer build makes slow.
-    testsupport::waitUntil([&result] { return result.has_value(); }, 4 * testsupport::kPatienceMs);
+    if (!testsupport::waitUntil([&result] { return result.has_value(); }, 4 * testsupport::kPatienceMs))
+        ADD_FAILURE() << "the write never reported how it went";
     return result.value_or(ClipboardManager::WriteResult::superseded);
 }

@@ -2,11 +2,10 @@
 
 #include "Marbletab/Models/ClipboardRule.h"
 #include "Marbletab/Utilities/TextUtilities.h"
-#include "support/MainThreadGaps.h"
 #include "support/ThreadPoolGate.h"
 #include "support/WaitUntil.h"
 
-#include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -119,25 +118,22 @@ TEST_F(LongTextCaptures, FiltersRulesAndDuplicatesDecideAsForShortTexts)
 
 TEST_F(LongTextCaptures, TheMainThreadDoesNoWorkThatGrowsWithTheText)
 {
-    // Long enough that one pass of the capture's checks over it takes far longer than the event
-    // loop's ordinary turns, even with sanitizers on a loaded machine; the bound is half that
-    // pass, timed here on the same machine under the same load (doing the capture's work on the
-    // main thread costs more than the whole pass).
+    // Long enough that one pass of the capture's checks over it would hold the event loop for
+    // long. How long the main thread pauses meanwhile is measured by capture_bench
+    // (captureLongText); here, that the checks wait for a worker while the loop goes on.
     const QString text = longProse(4'000'000, QString(), true);
-    QElapsedTimer clock;
-    clock.start();
-    (void)CapturePrivacy::blocksContent(text, true, true);
-    (void)DuplicateCheck::normalizedDigest(text);
-    (void)graphemeCount(text);
-    (void)ClipboardItem::detectContentType(text);
-    const qint64 onePass = clock.elapsed();
-
     f.pasteboard.copyText(text);
-    const qint64 gap = MainThreadGaps::longestWhile([&] { m.pollTick(); }, [&] {
-        return !m.items().empty() && !m.items()[0]->isContentResident();
-    });
-    ASSERT_GE(gap, 0) << "the text was not captured and saved";
-    EXPECT_LT(gap, onePass / 2) << "the main thread held the event loop for " << gap
-                                << " ms; one pass of the checks takes " << onePass << " ms";
+    {
+        ThreadPoolGate gate;
+        m.pollTick();
+        bool ticked = false;
+        QTimer::singleShot(0, [&] { ticked = true; });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return ticked; }));
+        EXPECT_TRUE(f.recordedCharacters.empty()) << "examined on the main thread";
+        EXPECT_TRUE(m.items().empty());
+    }
+    // Once examined, the text is written ahead of its save and leaves memory.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !m.items().empty() && !m.items()[0]->isContentResident(); }))
+        << "the text was not captured and saved";
     EXPECT_EQ(m.items()[0]->content(), text);
 }

@@ -96,6 +96,8 @@ TEST(Capture, AClipboardThatAnnouncesItsChangesIsLookedAtOnlyWhenItDoes)
     // end announces nothing.
     m.isBatchPasting = true;
     f.pasteboard.copyText(QStringLiteral("during batch"));
+    // The check is that nothing is taken during the batch: the pause gives a wrong capture the
+    // time to show.
     testsupport::letTimePass(50);
     EXPECT_EQ(m.items().size(), 1u);
     m.isBatchPasting = false;
@@ -105,7 +107,7 @@ TEST(Capture, AClipboardThatAnnouncesItsChangesIsLookedAtOnlyWhenItDoes)
 
     // Our own write announces itself too, and is passed over.
     ASSERT_TRUE(m.writeOutgoingText(QStringLiteral("ours")));
-    testsupport::letTimePass(50);
+    testsupport::letTimePass(50); // nothing to wait for: the check is that nothing is taken
     EXPECT_EQ(m.items().size(), 2u);
 }
 
@@ -374,7 +376,7 @@ TEST_F(Pipeline, APictureBombIsKeptWithItsSizeWithoutDecodingIt)
     const QByteArray damaged = bomb.left(bomb.size() / 2);
     f.pasteboard.copy({{T::png, damaged}});
     f.poll();
-    testsupport::waitUntil([&] { return !m.items().empty(); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !m.items().empty(); })) << "the damaged picture was not taken";
     ASSERT_EQ(m.items().size(), 1u);
     EXPECT_EQ(m.items()[0]->content(), QStringLiteral("[Image 10001x10000]"));
     EXPECT_EQ(m.items()[0]->contentType(), ContentType::image);
@@ -399,7 +401,7 @@ TEST_F(Pipeline, LargeImagesAreWrittenAheadAndLaterCapturesKeepTheirOrder)
     f.poll();
     f.pasteboard.copyText(QStringLiteral("copied after the image"));
     f.poll();
-    testsupport::waitUntil([&] { return m.items().size() >= 2; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m.items().size() >= 2; })) << "the two copies were not taken";
     ASSERT_EQ(m.items().size(), 2u);
     EXPECT_EQ(m.items()[0]->content(), QStringLiteral("copied after the image"));
     EXPECT_EQ(m.items()[1]->content(), QStringLiteral("[Image 900x700]"));

@@ -1,7 +1,6 @@
 #include "CaptureTestSupport.h"
 
 #include "Marbletab/Services/TempFileWriter.h"
-#include "support/MainThreadGaps.h"
 #include "support/ThreadPoolGate.h"
 #include "support/WaitUntil.h"
 #include "support/PictureBomb.h"
@@ -18,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -265,10 +263,10 @@ TEST_F(Writers, FilesOfOtherProgramsAndLargePicturesAreNeverReadOnTheMainThread)
             ASSERT_TRUE(testsupport::waitUntil([&] { return ticked; })) << c.name;
             EXPECT_FALSE(result.has_value()) << c.name << ": prepared on the main thread";
         }
-        const qint64 gap = MainThreadGaps::longestWhile([] {}, [&] { return result.has_value(); }, 120000);
-        ASSERT_GE(gap, 0) << c.name << ": never finished";
-        std::printf("longest main-thread gap writing %s: %lld ms\n", c.name, static_cast<long long>(gap));
-        EXPECT_LE(gap, MainThreadGaps::kFreezeMs) << c.name;
+        // The main thread's pauses meanwhile are measured by capture_bench (copyLargePictureFile,
+        // copyLargeStoredPicture).
+        ASSERT_TRUE(testsupport::waitUntil([&] { return result.has_value(); }, 4 * testsupport::kPatienceMs))
+            << c.name << ": never finished";
         EXPECT_EQ(result, c.expected) << c.name;
     }
     EXPECT_EQ(QImage::fromData(f.pasteboard.formats.value(T::png)).size(), QSize(4000, 3000));
@@ -319,6 +317,8 @@ TEST_F(Writers, APictureFileNotReadInTimeIsGivenUp)
         ASSERT_EQ(results, std::vector{ClipboardManager::WriteResult::readTooSlow});
     }
     QThreadPool::globalInstance()->waitForDone();
+    // The late read has ended; what it posted back runs now. The check is that it reports nothing
+    // more and writes nothing.
     testsupport::letTimePass(50);
     EXPECT_EQ(results.size(), 1u);
     EXPECT_EQ(f.pasteboard.count, before) << "nothing written";

@@ -1,6 +1,6 @@
 // The import as the app runs it, against a real store file: the file read on a worker, the merge
 // in slices on later turns of the event loop, Cancel, and another program's lock on the store.
-#include "StoreTestSupport.h"
+#include "TempAppStore.h"
 
 #include "Marbletab/Models/ModelConversion.h"
 #include "Marbletab/Persistence/ExportImportManager.h"

@@ -33,6 +33,8 @@ struct QueueFixture : ::testing::Test {
     QStringList pasteboard; // every write, in order
     QStringList uses;
     int panelShown = 0, panelHidden = 0;
+    bool holdWrites = false; // the writer answers when the test calls heldWrite
+    std::function<void(WriteResult)> heldWrite;
     ManualScheduler scheduler;
     std::unique_ptr<PasteQueueManager> queue;
     QStringList pasted;   // what was on the pasteboard at each posted paste
@@ -54,7 +56,10 @@ struct QueueFixture : ::testing::Test {
             if (item->contentType() == ContentType::file)
                 return done(WriteResult::volumeOffline);
             pasteboard << item->content();
-            done(WriteResult::written);
+            if (holdWrites)
+                heldWrite = std::move(done);
+            else
+                done(WriteResult::written);
         };
         d.writeOutgoingText = [this](const QString& text) { pasteboard << text; };
         d.schedule = scheduler.hook();
@@ -204,6 +209,23 @@ TEST_F(QueueFixture, PastesInOrderRecordsUsesAndClosesAfterTheLast)
     EXPECT_FALSE(queue->isActive()) << "closed after the last paste";
     EXPECT_EQ(panelHidden, 1);
     EXPECT_FALSE(queue->emitNext(posting(), returning()));
+}
+
+TEST_F(QueueFixture, AnEntryStillBeingWrittenKeepsTheQueueBusyUntilItsPasteSettled)
+{
+    holdWrites = true;
+    queue->enqueue({add("A"), add("B")});
+    queue->emitNext(posting(), returning());
+    EXPECT_TRUE(queue->isBusy());
+    EXPECT_FALSE(queue->isEmitting()) << "nothing pasted yet";
+    EXPECT_FALSE(queue->emitNext(posting(), returning())) << "the first entry is still being written";
+
+    heldWrite(WriteResult::written);
+    EXPECT_TRUE(queue->isBusy());
+    scheduler.runNext();
+    scheduler.runNext();
+    EXPECT_FALSE(queue->isBusy());
+    EXPECT_EQ(pasted, QStringList{"A"});
 }
 
 TEST_F(QueueFixture, SendAfterEachPressesReturnAfterEachPaste)

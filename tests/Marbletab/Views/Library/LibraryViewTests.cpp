@@ -362,8 +362,9 @@ TEST(SmartListSheet, SaysWhenAPatternIsTooSlowForSomeItems)
         EXPECT_EQ(builder->countLabel()->text(), SmartListBuilderView::countText(c.count)) << c.pattern.toStdString();
         QLabel* note = builder->conditionRows()[0].error;
         EXPECT_EQ(note->isVisibleTo(builder), c.tooSlow) << c.pattern.toStdString();
-        if (c.tooSlow)
+        if (c.tooSlow) {
             EXPECT_TRUE(note->text().contains(QStringLiteral("too slow"))) << note->text().toStdString();
+        }
         EXPECT_TRUE(builder->primaryButton()->isEnabled()) << "a slow pattern can still be saved";
     }
 }

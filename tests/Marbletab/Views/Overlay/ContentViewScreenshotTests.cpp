@@ -259,6 +259,7 @@ TEST_F(ContentScreenshots, MoreMenu)
         QTimer::singleShot(0, [&] {
             for (QWidget* widget : QApplication::topLevelWidgets())
                 if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible()) {
+                    screenshotchecks::expectShowsWell(*menu, QStringLiteral("overlay-more-menu"));
                     menuImage = menu->grab().toImage();
                     menu->close();
                 }
@@ -291,6 +292,7 @@ TEST_F(ContentScreenshots, TagCompleterAndAddTagSheet)
             ASSERT_TRUE(tagSheet);
             tagSheet->field()->setText(QStringLiteral("Alvarez & Co"));
             settle();
+            screenshotchecks::expectShowsWell(*tagSheet, "add-tag-sheet-" + appearanceFileName(theme, dark));
             sheetImage = tagSheet->grab().toImage();
             tagSheet->reject();
         });

@@ -309,7 +309,7 @@ TEST_F(ContentFixture, ReturnCommitsTheSelectionThroughTheOverlayWindow)
     EXPECT_EQ(capture.pasteboard.string(), "second");
 
     // Alt+Return only copies.
-    press(K::kReturn, Modifier::option);
+    press(K::kReturn, Modifier::alt);
     EXPECT_EQ(overlay.pastes.back(), false);
 
     // Two rows: one batch, the merged text.
@@ -373,7 +373,7 @@ TEST_F(ContentFixture, KeysTypeAheadEscapeAndShortcutsReachTheirCommands)
 
     // A bound shortcut runs its command.
     boundAction = TovanShortcutAction::toggleKeepOpen;
-    press(40, Modifier::control | Modifier::option);
+    press(40, Modifier::super | Modifier::alt);
     EXPECT_TRUE(content.settings().keepOverlayOpen());
     boundAction.reset();
 
@@ -656,7 +656,7 @@ TEST_F(ContentFixture, TheAddTagSheetAddsATrimmedTagAndStaysOpenWhileBlank)
 
     // The highlighted row's add-tag command opens the sheet for it.
     boundAction = TovanShortcutAction::addTag;
-    press(17, Modifier::command);
+    press(17, Modifier::ctrl);
     boundAction.reset();
     AddTagSheet* sheet = content.addTagSheet();
     ASSERT_TRUE(sheet);

@@ -265,6 +265,8 @@ TEST_F(ScreenshotFixture, ContextMenu)
         }
         ASSERT_TRUE(groups);
         groups->adjustSize();
+        screenshotchecks::expectShowsWell(menu, "context-menu-" + appearanceFileName(theme, dark));
+        screenshotchecks::expectShowsWell(*groups, "context-menu-groups-" + appearanceFileName(theme, dark));
         const QImage main = menu.grab().toImage();
         const QImage sub = groups->grab().toImage();
         QImage both(main.width() + sub.width() + 8, qMax(main.height(), sub.height()), QImage::Format_ARGB32_Premultiplied);

@@ -243,7 +243,8 @@ TEST_F(FetcherFixture, StopsReadingAHugeHeadAtTheCap)
     const LinkMetadataFetcher::Outcome outcome = fetchNow(fetcher, http.url("/huge"));
     ASSERT_TRUE(outcome.metadata) << outcome.error.value_or(QString()).toStdString();
     EXPECT_EQ(outcome.metadata->title, "Huge");
-    QTest::qWait(50); // lets the server see the closed connection
+    ASSERT_TRUE(testsupport::waitUntil([&] { return http.openConnections() == 0; }))
+        << "the client never closed the connection";
     EXPECT_LT(http.bodyBytesSent(), 5 * 1024 * 1024 / 2) << "the client stopped the 5 MB transfer early";
 }
 

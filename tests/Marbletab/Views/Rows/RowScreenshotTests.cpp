@@ -20,6 +20,7 @@
 #include "RowTestSupport.h"
 #include "support/PictureBomb.h"
 #include "support/ScopedAppearance.h"
+#include "support/ScreenshotChecks.h"
 #include "support/WaitUntil.h"
 
 #include <QApplication>
@@ -50,6 +51,15 @@ void save(const QImage& image, const QString& name)
     QDir().mkpath(QStringLiteral(TOVAN_SCREENSHOT_DIR));
     const QString path = QStringLiteral(TOVAN_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
     ASSERT_TRUE(image.save(path)) << path.toStdString();
+}
+
+// Saves a window's picture and checks what it shows, once the layouts its last changes asked for
+// have run.
+void shoot(QWidget& window, const QString& name)
+{
+    testsupport::letTimePass(0);
+    save(window.grab().toImage(), name);
+    screenshotchecks::expectShowsWell(window, name);
 }
 
 QString schemeName(bool dark)
@@ -179,7 +189,7 @@ struct RowsFixture : ::testing::Test {
     }
 
     // The list as the overlay shows it, fitted to its rows, once every background check is in.
-    QImage renderList(PanelDensity density, bool hoverOne)
+    QImage renderList(PanelDensity density, bool hoverOne, const QString& shot)
     {
         auto* surface = new Surface;
         auto* layout = new QVBoxLayout(surface);
@@ -228,6 +238,7 @@ struct RowsFixture : ::testing::Test {
             QTest::mouseMove(view->viewport(), fourth.center());
             EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.hoveredRow() == items[3]->id(); }, testsupport::kPatienceMs));
         }
+        screenshotchecks::expectShowsWell(container, shot);
         return container.grab().toImage();
     }
 };
@@ -239,8 +250,8 @@ TEST_F(RowsFixture, EveryKindInEveryDensityThemeAndScheme)
     forEachAppearance([&](const Theme& theme, bool dark) {
         for (const PanelDensity density : allPanelDensities) {
             const bool hover = density == PanelDensity::full;
-            const QImage image = renderList(density, hover);
-            save(image, QStringLiteral("rows-%1-%2-%3").arg(toString(density), theme.id, schemeName(dark)));
+            const QString shot = QStringLiteral("rows-%1-%2-%3").arg(toString(density), theme.id, schemeName(dark));
+            save(renderList(density, hover, shot), shot);
         }
     });
     // The rows checked their files: present, moved away, on a drive that is not connected.
@@ -326,10 +337,10 @@ TEST(RowScreenshots, Sheets)
             code->setSourceApp(QStringLiteral("DBeaver"));
             EditItemSheet codeSheet(code, {}, {}, &host);
             codeSheet.show();
-            save(codeSheet.grab().toImage(), "edit-sheet-code-" + suffix);
+            shoot(codeSheet, "edit-sheet-code-" + suffix);
             EditItemSheet imageSheet(makeItem(ContentType::image), {}, {}, &host);
             imageSheet.show();
-            save(imageSheet.grab().toImage(), "edit-sheet-image-" + suffix);
+            shoot(imageSheet, "edit-sheet-image-" + suffix);
 
             ClearHistoryPicker::ItemList items;
             for (const ContentType type : allContentTypes)
@@ -341,10 +352,10 @@ TEST(RowScreenshots, Sheets)
             picker.show();
             picker.bucketToggle(ClearHistoryPicker::Bucket::text)->setChecked(true);
             picker.bucketToggle(ClearHistoryPicker::Bucket::images)->setChecked(true);
-            save(picker.grab().toImage(), "clear-history-" + suffix);
+            shoot(picker, "clear-history-" + suffix);
             ClearHistoryPicker migration(items, [](std::function<void(QList<QUuid>)>) {}, {}, {}, AgePreset::month, &host);
             migration.show();
-            save(migration.grab().toImage(), "clear-history-migration-" + suffix);
+            shoot(migration, "clear-history-migration-" + suffix);
 
             SplitIntoQueuePopover::Dependencies none;
             auto* split = new SplitIntoQueuePopover(makeItem(ContentType::text, "alpha\nbeta\n\ngamma\ndelta"), none);
@@ -355,11 +366,11 @@ TEST(RowScreenshots, Sheets)
             ThemedContainer splitHost(ThemeManager::shared(), surface);
             splitHost.show();
             splitHost.adjustSize();
-            save(splitHost.grab().toImage(), "split-card-" + suffix);
+            shoot(splitHost, "split-card-" + suffix);
             split->delimiterPicker()->setCurrentIndex(3);
             split->customField()->setText(QStringLiteral(" | "));
             splitHost.adjustSize();
-            save(splitHost.grab().toImage(), "split-card-custom-" + suffix);
+            shoot(splitHost, "split-card-custom-" + suffix);
         }
     }
 }

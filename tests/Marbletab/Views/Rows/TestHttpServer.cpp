@@ -74,6 +74,8 @@ QSslConfiguration TestHttpServer::trustingConfiguration()
 void TestHttpServer::accept(QTcpSocket* socket)
 {
     auto buffer = std::make_shared<QByteArray>();
+    ++openConnections_;
+    connect(socket, &QTcpSocket::disconnected, this, [this] { --openConnections_; });
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
         *buffer += socket->readAll();

@@ -45,6 +45,8 @@ public:
     const QList<Request>& requests() const { return requests_; }
     // Bytes of body written to clients so far.
     qint64 bodyBytesSent() const { return bodyBytesSent_; }
+    // Connections whose close the server has not seen yet.
+    int openConnections() const { return openConnections_; }
     // The certificate clients must trust for the TLS server.
     static QSslConfiguration trustingConfiguration();
 
@@ -56,4 +58,5 @@ private:
     QTcpServer* server_;
     QList<Request> requests_;
     qint64 bodyBytesSent_ = 0;
+    int openConnections_ = 0;
 };

@@ -2,7 +2,7 @@
 // (with a fixed clock and a counted forecast), and the forecast's count against the sweep's own
 // rule on a real store, off the main thread.
 #include "SettingsTestSupport.h"
-#include "StoreTestSupport.h"
+#include "TempAppStore.h"
 
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/StorageManager.h"

@@ -2,7 +2,7 @@
 // temporary store; an import that outlives the section that started it; Cancel; refused files and
 // the messages; the link-preview cache.
 #include "SettingsTestSupport.h"
-#include "StoreTestSupport.h"
+#include "TempAppStore.h"
 
 #include "Marbletab/Persistence/ExportImportManager.h"
 #include "Marbletab/Persistence/ImportMerge.h"

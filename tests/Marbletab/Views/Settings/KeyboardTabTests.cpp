@@ -126,7 +126,7 @@ TEST(KeyboardTab, ARowRefusesAHeldCombinationSavesAFreeOneAndLiftsTheGlobalHotKe
     EXPECT_FALSE(row->caption()->isVisible());
     pressKey(field, Qt::Key_Return, returnKey);
     EXPECT_FALSE(row->recorder()->isRecording());
-    EXPECT_EQ(pane.binders.localStore.shortcut(Action::toggleSaved), CustomKeyboardShortcut(40, Modifier::command | Modifier::shift, {}));
+    EXPECT_EQ(pane.binders.localStore.shortcut(Action::toggleSaved), CustomKeyboardShortcut(40, Modifier::ctrl | Modifier::shift, {}));
     EXPECT_FALSE(pane.binders.engine.isRecording);
     EXPECT_TRUE(pane.globalGrabbed());
 
@@ -153,7 +153,7 @@ TEST(KeyboardTab, TheGlobalHotKeyChangesReservesItsCombinationAndExplainsARefusa
     EXPECT_FALSE(pane.view->globalCaption()->isVisible());
 
     // Held by another program: the old combination stays stored and grabbed.
-    const CustomKeyboardShortcut taken(40, Modifier::command | Modifier::shift, {});
+    const CustomKeyboardShortcut taken(40, Modifier::ctrl | Modifier::shift, {});
     pane.binders.hotKeys->refused = {taken};
     field = pane.record(recorder);
     pressKey(field, Qt::Key_K, k, Qt::ControlModifier | Qt::ShiftModifier);
@@ -169,7 +169,7 @@ TEST(KeyboardTab, TheGlobalHotKeyChangesReservesItsCombinationAndExplainsARefusa
     EXPECT_FALSE(pane.view->globalCaption()->isVisible()) << "a new recording clears the refusal";
     pressKey(field, Qt::Key_J, j, Qt::MetaModifier | Qt::AltModifier);
     pressKey(field, Qt::Key_Return, returnKey);
-    const CustomKeyboardShortcut superAltJ(38, Modifier::control | Modifier::option, {});
+    const CustomKeyboardShortcut superAltJ(38, Modifier::super | Modifier::alt, {});
     EXPECT_EQ(pane.binders.globalStore.shortcut(kToggle), superAltJ);
     EXPECT_EQ(pane.binders.hotKeys->live[1].first, superAltJ);
     EXPECT_GE(pane.binders.syncs, 2);
@@ -188,11 +188,11 @@ TEST(KeyboardTab, ResetAllRestoresEveryOverlayShortcutButNotTheGlobalOne)
     Pane pane;
     QPushButton* reset = pane.view->resetAllButton();
     EXPECT_FALSE(reset->isEnabled()) << "every overlay shortcut is at its default: resetting changes nothing";
-    const CustomKeyboardShortcut custom(38, Modifier::control | Modifier::option, {});
+    const CustomKeyboardShortcut custom(38, Modifier::super | Modifier::alt, {});
     ASSERT_TRUE(pane.binders.global.commit(custom, kToggle));
     EXPECT_FALSE(reset->isEnabled()) << "the global hot key is not reset here";
     pane.binders.localStore.setShortcut(CustomKeyboardShortcut::none(), Action::pasteRow3);
-    pane.binders.localStore.setShortcut(CustomKeyboardShortcut(40, Modifier::command, {}), Action::undoDelete);
+    pane.binders.localStore.setShortcut(CustomKeyboardShortcut(40, Modifier::ctrl, {}), Action::undoDelete);
     ASSERT_TRUE(reset->isEnabled());
     reset->click();
     EXPECT_EQ(pane.binders.localStore.shortcuts(), ShortcutStore<TovanShortcutAction>::defaultShortcuts());

@@ -64,7 +64,8 @@ TEST_F(SettingsScreenshots, GeneralTabWithAnImportUnderWay)
         fixture.router.setExpanded(SettingsDisclosureGroup::dataMaintenance, true);
         auto* general = static_cast<GeneralSettingsView*>(view.pane());
         general->dataTools()->importButton()->click();
-        waitUntil([&] { return fixture.importer->progress().phase == HistoryImport::Phase::waitingToSave; });
+        EXPECT_TRUE(waitUntil([&] { return fixture.importer->progress().phase == HistoryImport::Phase::waitingToSave; }))
+            << "the import never came to wait for its save";
     });
 }
 
@@ -101,13 +102,13 @@ TEST_F(SettingsScreenshots, KeyboardTabRecordingAndRefusals)
     window(QStringLiteral("keyboard-refused"), SettingsTab::keyboard, [this](Fixture&, SettingsView& view) {
         auto* pane = static_cast<KeyboardSettingsView*>(view.pane());
         // Another program holds Ctrl+Shift+K.
-        binders_->hotKeys->refused = {chordwell::CustomKeyboardShortcut(40, chordwell::Modifier::command |
+        binders_->hotKeys->refused = {chordwell::CustomKeyboardShortcut(40, chordwell::Modifier::ctrl |
                                                                                 chordwell::Modifier::shift, {})};
         pane->globalRecorder()->shortcutButton()->click();
         testsupport::pressKey(pane->globalRecorder()->field(), Qt::Key_K, k, Qt::ControlModifier | Qt::ShiftModifier);
         pane->globalRecorder()->saveButton()->click();
         // A save refused after the recording: "Not saved." under the row.
-        binders_->local.commit(chordwell::CustomKeyboardShortcut(12, chordwell::Modifier::option, {}),
+        binders_->local.commit(chordwell::CustomKeyboardShortcut(12, chordwell::Modifier::alt, {}),
                                TovanShortcutAction::filterAll);
     });
 }

@@ -11,7 +11,7 @@
 #include "Marbletab/Views/Settings/SettingsPanes.h"
 #include "Marbletab/Views/Settings/SettingsRouter.h"
 #include "Platform/UserDefaults.h"
-#include "StoreTestSupport.h"
+#include "TempAppStore.h"
 #include "support/WaitUntil.h"
 
 #include <QDateTime>

@@ -88,8 +88,9 @@ void expectEveryHitLeadsToItsControl(Fixture& fixture, const QList<SettingsIndex
             const QPoint centre = control->mapTo(detail->viewport(), control->rect().center());
             return detail->viewport()->rect().contains(centre);
         };
-        if (entry.tab != SettingsTab::keyboard) // the keyboard pane scrolls its own list
+        if (entry.tab != SettingsTab::keyboard) { // the keyboard pane scrolls its own list
             EXPECT_TRUE(waitUntil(inView)) << "not scrolled into view";
+        }
         if (control->isEnabled() && control->focusPolicy() != Qt::NoFocus) {
             EXPECT_TRUE(waitUntil([&] { return control->hasFocus(); })) << "no keyboard";
         }

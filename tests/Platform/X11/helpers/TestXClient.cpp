@@ -18,8 +18,9 @@
 //                              when another client takes the selection
 // It prints "ready" when in place and runs until killed (or its time is up).
 // With --hand-over before the mode, a clipboard owner then hands its copy to the clipboard manager
-// as a program that quits does (SAVE_TARGETS), prints "answered saved MS" or "answered refused MS"
-// with the milliseconds the answer took, and quits; "no clipboard manager" when there is none.
+// as a program that quits does (SAVE_TARGETS), prints "asked", then "answered saved MS" or
+// "answered refused MS" with the milliseconds the answer took, and quits; "no clipboard manager"
+// when there is none.
 // --hand-over-on-input does the same once a line arrives on standard input.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -239,6 +240,8 @@ int main(int argc, char** argv)
                               window, CurrentTime);
             askedAt = now;
             asked = true;
+            std::puts("asked");
+            std::fflush(stdout);
         }
         if (mode == "retake" && now >= nextRetake) {
             own();

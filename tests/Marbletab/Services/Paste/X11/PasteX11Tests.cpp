@@ -269,11 +269,10 @@ TEST_F(PasteX11, CaretLocatorFindsTheCaretNotTheMouse)
     QRectF anchor;
     const double screenHeight = QGuiApplication::primaryScreen()->geometry().height();
     const double expectedY = screenHeight - field.center().y();
-    waitUntil(
-        [&] {
-            anchor = CaretLocator::currentAnchorRect();
-            return anchor.height() > 0;
-        });
+    EXPECT_TRUE(waitUntil([&] {
+        anchor = CaretLocator::currentAnchorRect();
+        return anchor.height() > 0;
+    })) << "no caret anchor came";
     std::printf("caret anchor %g,%g %gx%g; the field's caret at %d,%d (top-left space)\n", anchor.x(), anchor.y(),
                 anchor.width(), anchor.height(), field.x(), field.y());
     EXPECT_GT(anchor.height(), 5) << "the mouse fallback has no height";

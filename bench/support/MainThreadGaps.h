@@ -1,7 +1,9 @@
 #pragma once
 
 // The main thread's longest pause while something runs: a 1 ms timer ticks on the event loop, and
-// the longest time between two ticks is how long the loop could answer nothing (input, paints).
+// the longest time between two ticks is how long the loop could answer nothing (input, paints). A
+// figure for benchmarks: tests check what keeps the loop free (work off the main thread, in
+// slices), never a duration.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -11,11 +13,6 @@
 
 class MainThreadGaps {
 public:
-    // The longest pause a test accepts: far above what a loaded machine's scheduling costs, far
-    // below the freezes of seconds that waiting on another program's file or bus causes. Whether
-    // the work itself runs off the main thread is shown by the tests' structure, not by a clock.
-    static constexpr qint64 kFreezeMs = 2000;
-
     // Starts `work` on the event loop and runs the loop until `finished` holds; the longest gap in
     // milliseconds, or −1 when `finished` did not hold within `timeoutMs`.
     static qint64 longestWhile(const std::function<void()>& work, const std::function<bool()>& finished,

@@ -57,7 +57,7 @@ TEST(SnippetSearch, MatchesNameContentOrTagIgnoringCaseInTheLibraryOrder)
         EXPECT_EQ(names(SnippetSearch::filter(library, c.query)), c.expected) << c.query.toStdString();
 }
 
-TEST(SnippetEditor, ChecksTagsPlaceholdersAndTheDraft)
+TEST(SnippetEditor, ANewSnippetNeedsANameAndContentAndListsItsPlaceholders)
 {
     SnippetEditorModel fresh;
     EXPECT_EQ(fresh.title(), "New Snippet");
@@ -69,7 +69,10 @@ TEST(SnippetEditor, ChecksTagsPlaceholdersAndTheDraft)
     EXPECT_TRUE(fresh.canSave()); // a name of spaces counts
     EXPECT_EQ(fresh.placeholders(), (QStringList{"name", "name", " first "}));
     EXPECT_EQ(fresh.placeholderCaption(), "Detected 3 placeholder(s):");
+}
 
+TEST(SnippetEditor, TagsAreTheCommaSeparatedWordsTrimmed)
+{
     const struct {
         QString text;
         QStringList tags;
@@ -82,13 +85,25 @@ TEST(SnippetEditor, ChecksTagsPlaceholdersAndTheDraft)
     };
     for (const auto& c : tagCases)
         EXPECT_EQ(SnippetEditorModel::parseTags(c.text), c.tags) << c.text.toStdString();
+}
 
-    // An edited snippet keeps its identity and statistics; the draft is never stored by the model.
-    const QDateTime created(QDate(2025, 1, 2), QTime(3, 4), Qt::UTC);
-    auto stored = std::make_shared<Snippet>(QUuid::createUuid(), QStringLiteral("Sig"), QStringLiteral("Regards"),
-                                            QStringLiteral("Mail"), QStringList{"work", "email"}, QStringList{}, true, 7,
-                                            created.addDays(3), created);
-    SnippetEditorModel editing(stored);
+namespace {
+
+// The editor opened on a stored snippet with statistics, its content then edited.
+class EditedSnippet : public ::testing::Test {
+protected:
+    const QDateTime created{QDate(2025, 1, 2), QTime(3, 4), Qt::UTC};
+    std::shared_ptr<Snippet> stored = std::make_shared<Snippet>(
+        QUuid::createUuid(), QStringLiteral("Sig"), QStringLiteral("Regards"), QStringLiteral("Mail"),
+        QStringList{"work", "email"}, QStringList{}, true, 7, created.addDays(3), created);
+    SnippetEditorModel editing{stored};
+};
+
+} // namespace
+
+// An edited snippet keeps its identity and statistics; the draft is never stored by the model.
+TEST_F(EditedSnippet, TheDraftKeepsIdentityAndStatisticsAndLeavesTheStoredSnippetAlone)
+{
     EXPECT_EQ(editing.title(), "Edit Snippet");
     EXPECT_EQ(editing.tags, "work, email");
     editing.category.clear();
@@ -103,8 +118,12 @@ TEST(SnippetEditor, ChecksTagsPlaceholdersAndTheDraft)
     EXPECT_EQ(draft->placeholders(), QStringList{"who"});
     EXPECT_TRUE(draft->isFavorite());
     EXPECT_EQ(stored->content(), "Regards");
+}
 
-    // A throwing save keeps the input and shows the one line; the next save may succeed.
+// A throwing save keeps the input and shows the one line; the next save may succeed.
+TEST_F(EditedSnippet, AFailedSaveKeepsTheInputAndTheNextMaySucceed)
+{
+    editing.content = QStringLiteral("Regards, {{who}}");
     EXPECT_FALSE(editing.save([](const std::shared_ptr<Snippet>&) { throw SnippetManager::SnippetSaveError(); }));
     EXPECT_EQ(editing.saveError(), SnippetEditorModel::saveFailedMessage());
     EXPECT_EQ(editing.content, "Regards, {{who}}");
