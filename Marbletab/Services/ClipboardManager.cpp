@@ -16,15 +16,11 @@
 #include "Platform/UserNotifications.h"
 #include "Platform/Workspace.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
+#include <QTimer>
 
 TOVAN_LOGGING_CATEGORY(lcClipboardManager, "ClipboardManager")
-
-namespace {
-constexpr int pollingIntervalMs = 500;
-}
 
 std::optional<QString> ClipboardManager::Dependencies::frontmostOtherAppName()
 {
@@ -81,6 +77,26 @@ ClipboardManager::Dependencies ClipboardManager::Dependencies::live()
     return d;
 }
 
+namespace {
+
+// The optional dependencies, filled in where a caller left them out.
+ClipboardManager::Dependencies withDefaults(ClipboardManager::Dependencies d)
+{
+    if (!d.recordClipboard)
+        d.recordClipboard = [](const ClipboardItem&, qsizetype) {};
+    if (!d.isDemoActive)
+        d.isDemoActive = [] { return false; };
+    if (!d.bufferCapture)
+        d.bufferCapture = [](const ClipboardManager::ItemPtr&) { return true; };
+    if (!d.now)
+        d.now = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!d.isTestRun)
+        d.isTestRun = [] { return platform::isTestRun(); };
+    return d;
+}
+
+} // namespace
+
 ClipboardManager& ClipboardManager::shared()
 {
     static ClipboardManager* instance = new ClipboardManager(Dependencies::live());
@@ -88,243 +104,42 @@ ClipboardManager& ClipboardManager::shared()
 }
 
 ClipboardManager::ClipboardManager(Dependencies dependencies, QObject* parent)
-    : QObject(parent), d_(std::move(dependencies)), cleanupDefaults_(d_.settings)
+    : QObject(parent),
+      d_(withDefaults(std::move(dependencies))),
+      list_(d_.discardItemFiles),
+      loader_(*d_.storage, list_, d_.isDemoActive),
+      privacy_(*d_.settings, *d_.snippets, d_.notify),
+      saveQueue_(*d_.storage, list_, {d_.isDemoActive, d_.bufferCapture}),
+      capture_({*d_.pasteboard, privacy_, *d_.snippets, list_, saveQueue_, d_.frontmostAppName, d_.now,
+                d_.recordClipboard, [this] { return isBatchPasting; }}),
+      writer_(*d_.pasteboard, capture_, d_.schedule),
+      sweep_({*d_.storage, list_, d_.settings, [this] { return loader_.isLoaded(); }, d_.isDemoActive, d_.isTestRun,
+              d_.now, d_.schedule, d_.observeVolumeEvents}),
+      missingFiles_({*d_.storage, list_, d_.mountedVolumes, d_.nonLocalVolumes, d_.homePath})
 {
-    if (!d_.recordClipboard)
-        d_.recordClipboard = [](const ClipboardItem&, qsizetype) {};
-    if (!d_.isDemoActive)
-        d_.isDemoActive = [] { return false; };
-    if (!d_.bufferCapture)
-        d_.bufferCapture = [](const ItemPtr&) { return true; };
-    if (!d_.now)
-        d_.now = [] { return QDateTime::currentDateTimeUtc(); };
-    if (!d_.isTestRun)
-        d_.isTestRun = [] { return platform::isTestRun(); };
+    connect(&list_, &HistoryList::willChange, this, &ClipboardManager::objectWillChange);
+    connect(&list_, &HistoryList::changed, this, &ClipboardManager::itemsChanged);
+    connect(&privacy_, &CapturePrivacy::willChange, this, &ClipboardManager::objectWillChange);
+    connect(&privacy_, &CapturePrivacy::privacyModeChanged, this, &ClipboardManager::privacyModeChanged);
+    connect(&loader_, &HistoryLoader::loaded, this, &ClipboardManager::historyLoaded);
     loadItemsInSlices();
 }
-
-ClipboardManager::~ClipboardManager()
-{
-    if (pendingCleanupSweep_)
-        pendingCleanupSweep_();
-    for (const auto& connection : cleanupObservers_)
-        QObject::disconnect(connection);
-}
-
-// --- Published state ---------------------------------------------------------------------------
 
 void ClipboardManager::setItems(ItemList items)
 {
     std::swap(deletedBatches_, setAsideBatches_);
     if (!d_.isDemoActive())
         setAsideBatches_.clear();
-    replaceItems(std::move(items));
-}
-
-void ClipboardManager::replaceItems(ItemList items)
-{
-    Q_EMIT objectWillChange();
-    items_ = std::move(items);
-    slotsDirty_ = true;
-    Q_EMIT itemsChanged();
-}
-
-void ClipboardManager::setPrivacyMode(bool on)
-{
-    if (!on && captureHold_) {
-        captureHold_.reset();
-        captureHoldOverridden_ = true;
-    }
-    applyPrivacyMode(on);
-}
-
-void ClipboardManager::applyPrivacyMode(bool on)
-{
-    Q_EMIT objectWillChange();
-    isPrivacyMode_ = on;
-    Q_EMIT privacyModeChanged(on);
-}
-
-void ClipboardManager::insertAtFront(const ItemPtr& item)
-{
-    Q_EMIT objectWillChange();
-    items_.push_front(item);
-    if (!slotsDirty_)
-        slots_.insert(item->id(), --slotBase_);
-    Q_EMIT itemsChanged();
-}
-
-void ClipboardManager::removeById(const QSet<QUuid>& ids)
-{
-    Q_EMIT objectWillChange();
-    std::erase_if(items_, [&](const ItemPtr& entry) { return ids.contains(entry->id()); });
-    slotsDirty_ = true;
-    // No copy of a deleted item's text or image stays behind in the private folder.
-    for (const QUuid& id : ids)
-        d_.discardItemFiles(id);
-    Q_EMIT itemsChanged();
-}
-
-std::optional<qint64> ClipboardManager::indexOf(const QUuid& id) const
-{
-    if (slotsDirty_) {
-        slots_.clear();
-        slots_.reserve(static_cast<qsizetype>(items_.size()));
-        // Walk from the back so that the first entry with an id wins.
-        for (qint64 i = static_cast<qint64>(items_.size()) - 1; i >= 0; --i)
-            slots_.insert(items_[static_cast<size_t>(i)]->id(), i);
-        const_cast<ClipboardManager*>(this)->slotBase_ = 0;
-        slotsDirty_ = false;
-    }
-    const auto it = slots_.constFind(id);
-    if (it == slots_.constEnd())
-        return std::nullopt;
-    return *it - slotBase_;
-}
-
-ClipboardManager::ItemPtr ClipboardManager::item(const QUuid& id) const
-{
-    const auto index = indexOf(id);
-    if (!index)
-        return nullptr;
-    return items_[static_cast<size_t>(*index)];
-}
-
-void ClipboardManager::flushHistory()
-{
-    d_.storage->flush();
-}
-
-// --- Poll --------------------------------------------------------------------------------------
-
-void ClipboardManager::startMonitoring()
-{
-    // Copies made before monitoring began are not captured.
-    while (d_.pasteboard->takeNextCopy()) {
-    }
-    changeCount_ = d_.pasteboard->changeCount();
-    if (!timer_) {
-        timer_ = new QTimer(this);
-        timer_->setInterval(pollingIntervalMs);
-        connect(timer_, &QTimer::timeout, this, &ClipboardManager::pollTick);
-    }
-    if (d_.pasteboard->announcesChanges()) {
-        // Nothing runs while nothing is copied: the app sleeps until the clipboard changes. The
-        // look runs on a turn of its own, as a poll's would.
-        timer_->setSingleShot(true);
-        connect(d_.pasteboard, &platform::Pasteboard::changed, this, &ClipboardManager::pollTick,
-                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
-    } else {
-        timer_->start();
-    }
-    platform::printLine(QStringLiteral("ClipboardManager: Started monitoring"));
-}
-
-void ClipboardManager::pollTick()
-{
-    if (isBatchPasting) {
-        // The batch's end is no change of the clipboard: what came meanwhile is looked at after it.
-        if (timer_ && timer_->isSingleShot())
-            timer_->start();
-        return;
-    }
-    captureNewCopies();
-}
-
-void ClipboardManager::captureNewCopies()
-{
-    if (longTextInHand_)
-        return; // the copies after it are taken once it is in, in the order they were made
-    const qint64 current = d_.pasteboard->changeCount();
-    const bool moved = current != changeCount_;
-    if (!moved && !copiesMayWait_)
-        return;
-    changeCount_ = current;
-    copiesMayWait_ = false;
-    bool captured = false;
-    while (d_.pasteboard->takeNextCopy()) {
-        captureClipboard();
-        d_.pasteboard->releaseReadContents();
-        captured = true;
-        if (longTextInHand_) {
-            copiesMayWait_ = true;
-            return;
-        }
-    }
-    if (!captured && moved) {
-        captureClipboard();
-        d_.pasteboard->releaseReadContents();
-    }
-}
-
-void ClipboardManager::syncChangeCountToPasteboard()
-{
-    changeCount_ = d_.pasteboard->changeCount();
+    list_.replace(std::move(items));
 }
 
 // --- Mutations ---------------------------------------------------------------------------------
-
-void ClipboardManager::addItem(const ItemPtr& item)
-{
-    // A real copy made during demo mode is stored as it comes (a crash must not lose it) and
-    // listed once demo mode ends; a repeat of the copy before it is not kept.
-    const bool demo = d_.isDemoActive();
-    if (demo && !d_.bufferCapture(item))
-        return;
-    // Captures go in in the order they were made. A large image or a long text is first written
-    // into the store off the main thread, so that its save writes only the item's row; captures
-    // after it wait.
-    const auto image = item->imageData();
-    const bool largeImage = image && image->size() >= largeImageBytes;
-    const bool longText = !image && item->isContentResident() && item->contentLength() >= longTextLength;
-    pendingInserts_.push_back({item, !largeImage && !longText, !demo});
-    if (!largeImage && !longText) {
-        QMetaObject::invokeMethod(this, [this] { insertReadyCaptures(); }, Qt::QueuedConnection);
-        return;
-    }
-    auto& container = d_.storage->context().container();
-    auto writtenAhead = [this, alive = std::weak_ptr<int>(lifetime_), item] {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [this, alive, item] {
-                if (alive.expired())
-                    return;
-                for (auto& pending : pendingInserts_)
-                    if (pending.item == item)
-                        pending.ready = true;
-                insertReadyCaptures();
-            },
-            Qt::QueuedConnection);
-    };
-    if (largeImage)
-        container.prewriteExternal(ClipboardItem::Fields::imageData, *image, std::move(writtenAhead));
-    else
-        container.prewriteLongText(ClipboardItem::Fields::content, item->content(), std::move(writtenAhead));
-}
-
-void ClipboardManager::insertReadyCaptures()
-{
-    while (!pendingInserts_.empty() && pendingInserts_.front().ready) {
-        const PendingInsert pending = pendingInserts_.front();
-        pendingInserts_.pop_front();
-        if (pending.listed) {
-            // Demo mode began while it was written ahead: it waits for demo mode's end like
-            // the copies made since.
-            if (!d_.isDemoActive())
-                insertAtFront(pending.item);
-            else if (!d_.bufferCapture(pending.item))
-                continue;
-        }
-        d_.storage->context().insert(pending.item);
-        flushHistory();
-    }
-}
 
 int ClipboardManager::removeItems(const QList<QUuid>& ids)
 {
     const QSet<QUuid> wanted(ids.begin(), ids.end());
     std::vector<ItemPtr> matched;
-    for (const auto& entry : items_)
+    for (const auto& entry : list_.items())
         if (wanted.contains(entry->id()))
             matched.push_back(entry);
     if (matched.empty())
@@ -337,7 +152,7 @@ int ClipboardManager::clearHistory(const QList<QUuid>& ids)
 {
     const int removed = removeItems(ids);
     QSet<QString> links;
-    for (const auto& entry : items_)
+    for (const auto& entry : list_.items())
         if (contentTypeOrText(entry->contentTypeRaw()) == ContentType::url)
             links.insert(entry->content());
     if (d_.pruneLinkPreviews)
@@ -375,11 +190,11 @@ void ClipboardManager::deleteItems(const std::vector<ItemPtr>& items)
     QSet<QUuid> ids;
     for (const auto& entry : items)
         ids.insert(entry->id());
-    removeById(ids);
+    list_.remove(ids);
     auto& context = d_.storage->context();
     for (const auto& entry : items) {
         context.remove(entry);
-        flushHistory();
+        d_.storage->flush();
     }
 }
 
@@ -397,18 +212,14 @@ int ClipboardManager::undoLastDelete()
     deletedBatches_.pop_back();
     if (!batch.stored) {
         // Demo items come back into the list they were shown in, never into the store.
-        Q_EMIT objectWillChange();
-        for (auto copy = batch.copies.rbegin(); copy != batch.copies.rend(); ++copy)
-            items_.push_front(*copy);
-        slotsDirty_ = true;
-        Q_EMIT itemsChanged();
+        list_.insertAllAtFront({batch.copies.rbegin(), batch.copies.rend()});
         return static_cast<int>(batch.copies.size());
     }
     restampForRestore(batch.copies, d_.now());
     auto& context = d_.storage->context();
     for (const auto& copy : batch.copies) {
         context.insert(copy);
-        flushHistory();
+        d_.storage->flush();
     }
     loadItems();
     return static_cast<int>(batch.copies.size());
@@ -421,19 +232,19 @@ void ClipboardManager::removeFromGroup(const ItemPtr& item, const QUuid& collect
     item->setIsPinned(d_.snippets->isItemInAnyCollection(item->id()));
     if (wasPinned && !item->isPinned())
         item->setCleanupClock(d_.now());
-    flushHistory();
+    d_.storage->flush();
     Q_EMIT objectWillChange();
 }
 
 void ClipboardManager::reconcileReservoirMembership()
 {
-    if (!historyLoaded_) {
+    if (!loader_.isLoaded()) {
         qCWarning(lcClipboardManager) << "Group reconciliation skipped: the history could not be read";
         return;
     }
     QSet<QUuid> valid;
-    valid.reserve(static_cast<qsizetype>(items_.size()));
-    for (const auto& entry : items_)
+    valid.reserve(static_cast<qsizetype>(list_.items().size()));
+    for (const auto& entry : list_.items())
         valid.insert(entry->id());
     d_.snippets->pruneDanglingItemIDs(valid);
 
@@ -444,7 +255,7 @@ void ClipboardManager::reconcileReservoirMembership()
             members.insert(id);
 
     bool changed = false;
-    for (const auto& entry : items_) {
+    for (const auto& entry : list_.items()) {
         const bool inGroup = members.contains(entry->id());
         if (entry->isPinned() && !inGroup) {
             d_.snippets->addItemToCollection(entry->id(), ClipboardCollection::savedGroupID());
@@ -452,7 +263,7 @@ void ClipboardManager::reconcileReservoirMembership()
             changed = true;
         } else if (!entry->isPinned() && inGroup) {
             entry->setIsPinned(true);
-            flushHistory();
+            d_.storage->flush();
             changed = true;
         }
     }
@@ -465,7 +276,7 @@ void ClipboardManager::migratePinnedToSavedIfNeeded(platform::UserDefaults& defa
     const QString flag = QStringLiteral("didMigratePinnedToSaved_v1");
     if (defaults.storedBool(flag).value_or(false))
         return;
-    if (!historyLoaded_) {
+    if (!loader_.isLoaded()) {
         qCWarning(lcClipboardManager) << "pin→Saved migration postponed: the history could not be read";
         return;
     }
@@ -476,7 +287,7 @@ void ClipboardManager::migratePinnedToSavedIfNeeded(platform::UserDefaults& defa
     // One change of the group for all pins: a save per item held a large history's launch for
     // seconds.
     QList<QUuid> pinned;
-    for (const auto& entry : items_)
+    for (const auto& entry : list_.items())
         if (entry->isPinned())
             pinned.append(entry->id());
     d_.snippets->addItemsToCollection(pinned, ClipboardCollection::savedGroupID());
@@ -510,86 +321,9 @@ void ClipboardManager::deleteGroup(const std::shared_ptr<ClipboardCollection>& g
     d_.snippets->deleteCollection(group);
     for (const auto& member : members) {
         member->setIsPinned(true);
-        flushHistory();
+        d_.storage->flush();
     }
     Q_EMIT objectWillChange();
-}
-
-void ClipboardManager::loadItems()
-{
-    if (d_.isDemoActive())
-        return;
-    const bool wasLoading = !isHistoryLoaded();
-    pendingRows_.clear();
-    auto loaded = d_.storage->loadItems();
-    historyLoaded_ = loaded.has_value();
-    if (!loaded)
-        return; // an unread history is not an empty one
-    replaceItems(ItemList(std::make_move_iterator(loaded->begin()), std::make_move_iterator(loaded->end())));
-    if (wasLoading)
-        Q_EMIT historyLoaded();
-}
-
-namespace {
-// The first slice is what a launch waits for; later slices are sized for a short turn each.
-constexpr size_t firstSliceRows = 2000;
-constexpr size_t sliceRows = 10000;
-}
-
-void ClipboardManager::loadItemsInSlices()
-{
-    if (d_.isDemoActive())
-        return;
-    std::optional<std::vector<qint64>> rows = d_.storage->historyRowOrder();
-    if (!rows) {
-        historyLoaded_ = false;
-        return; // an unread history is not an empty one
-    }
-    if (rows->size() <= firstSliceRows) {
-        loadItems();
-        return;
-    }
-    historyLoaded_ = false;
-    pendingRows_ = std::move(*rows);
-    nextPendingRow_ = 0;
-    replaceItems({});
-    loadNextSlice();
-}
-
-void ClipboardManager::loadNextSlice()
-{
-    if (pendingRows_.empty())
-        return;
-    if (d_.isDemoActive()) {
-        // Demo mode shows its own list; leaving it reloads the history whole.
-        pendingRows_.clear();
-        return;
-    }
-    const size_t count = std::min(nextPendingRow_ == 0 ? firstSliceRows : sliceRows, pendingRows_.size() - nextPendingRow_);
-    const auto first = pendingRows_.begin() + qsizetype(nextPendingRow_);
-    const std::vector<qint64> slice(first, first + qsizetype(count));
-    nextPendingRow_ += count;
-    auto loaded = d_.storage->itemsOfRows(slice);
-    if (!loaded) {
-        // The list stays partial and is not taken for the whole history.
-        qCWarning(lcClipboardManager) << "Loading the history stopped: a slice could not be read";
-        pendingRows_.clear();
-        return;
-    }
-    Q_EMIT objectWillChange();
-    for (auto& entry : *loaded)
-        items_.push_back(std::move(entry));
-    slotsDirty_ = true;
-    const bool done = nextPendingRow_ >= pendingRows_.size();
-    if (done) {
-        pendingRows_.clear();
-        historyLoaded_ = true;
-    }
-    Q_EMIT itemsChanged();
-    if (done)
-        Q_EMIT historyLoaded();
-    else
-        QMetaObject::invokeMethod(this, &ClipboardManager::loadNextSlice, Qt::QueuedConnection);
 }
 
 void ClipboardManager::whenHistoryLoaded(std::function<void()> work)
@@ -610,9 +344,9 @@ void ClipboardManager::ingestBufferedCaptures(const std::vector<ItemPtr>& captur
     // Stored when they were made (or waiting in the save path, or still being written ahead);
     // only the list is theirs to join now.
     for (const auto& capture : captures)
-        insertAtFront(capture);
+        list_.insertAtFront(capture);
     if (!captures.empty())
-        flushHistory();
+        d_.storage->flush();
 }
 
 void ClipboardManager::recordUse(const std::vector<ItemPtr>& items)
@@ -626,7 +360,7 @@ void ClipboardManager::recordUse(const std::vector<ItemPtr>& items)
         if (!last || !calendar.isSameDay(*last, now))
             entry->setUseCount(entry->useCount() + 1);
         entry->setLastUsedAt(now);
-        flushHistory();
+        d_.storage->flush();
     }
     Q_EMIT objectWillChange();
 }

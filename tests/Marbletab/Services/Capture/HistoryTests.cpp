@@ -118,7 +118,7 @@ TEST(Retention, ALongSweepRemovesASliceAtATimeAndAsksTheRuleAgain)
 {
     CaptureFixture f;
     platform::ModelContext& context = f.container->mainContext();
-    const int old = int(ClipboardManager::sweepSlice) * 2 + 10;
+    const int old = int(RetentionSweep::slice) * 2 + 10;
     std::vector<ClipboardManager::ItemPtr> made;
     for (int i = 0; i < old; ++i) {
         auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("old %1").arg(i),
@@ -137,7 +137,7 @@ TEST(Retention, ALongSweepRemovesASliceAtATimeAndAsksTheRuleAgain)
     m.applyCleanupPolicy();
     // One slice at once, the rest on later turns of the event loop.
     EXPECT_TRUE(m.isSweeping());
-    EXPECT_EQ(m.items().size(), size_t(old) + 1 - ClipboardManager::sweepSlice);
+    EXPECT_EQ(m.items().size(), size_t(old) + 1 - RetentionSweep::slice);
     // Saved meanwhile: no longer the sweep's.
     const auto keep = made.front(); // the oldest, in the last slice
     keep->setIsPinned(true);
@@ -147,6 +147,42 @@ TEST(Retention, ALongSweepRemovesASliceAtATimeAndAsksTheRuleAgain)
         loop.processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(ids(m.items()), (QList<QUuid>{recent->id(), keep->id()}));
     EXPECT_EQ(f.stored().size(), 2u);
+}
+
+TEST(HistoryList, LookupFollowsInsertsRemovalsAndRepeatedIDs)
+{
+    const auto make = [](const QString& text) {
+        return std::make_shared<ClipboardItem>(QUuid::createUuid(), text, ContentType::text, QDateTime::currentDateTimeUtc());
+    };
+    QList<QUuid> discarded;
+    HistoryList list([&](const QUuid& id) { discarded.append(id); });
+    const auto a = make(QStringLiteral("a"));
+    const auto b = make(QStringLiteral("b"));
+    list.replace({a, b});
+    ASSERT_EQ(list.item(b->id()), b); // the lookup is built here; front inserts only shift it
+    std::vector<HistoryList::ItemPtr> front;
+    for (int i = 0; i < 3; ++i) {
+        front.push_back(make(QStringLiteral("new %1").arg(i)));
+        list.insertAtFront(front.back());
+    }
+    for (const auto& entry : {a, b, front[0], front[1], front[2]})
+        EXPECT_EQ(list.item(entry->id()), entry) << entry->content().toStdString();
+
+    list.remove({front[1]->id(), a->id()});
+    EXPECT_EQ(QSet<QUuid>(discarded.begin(), discarded.end()), (QSet<QUuid>{front[1]->id(), a->id()}))
+        << "a removed item's files go with it";
+    EXPECT_FALSE(list.item(a->id()));
+    EXPECT_EQ(list.item(b->id()), b);
+    const auto c = make(QStringLiteral("c"));
+    list.insertAtFront(c);
+    EXPECT_EQ(list.item(c->id()), c);
+    EXPECT_EQ(list.item(front[0]->id()), front[0]);
+
+    // The same id twice (a restore racing a load): the upper entry is the one found.
+    const auto twin = std::make_shared<ClipboardItem>(b->id(), QStringLiteral("b again"), ContentType::text,
+                                                      QDateTime::currentDateTimeUtc());
+    list.append({twin});
+    EXPECT_EQ(list.item(b->id()), b);
 }
 
 TEST(History, DeleteAndUndoKeepEverythingAndTenBatches)
@@ -343,7 +379,7 @@ TEST(MissingFiles, CandidatesAndTheScan)
     const QString present = dir.filePath(QStringLiteral("here.txt"));
     QFile(present).open(QIODevice::WriteOnly);
     const QString gone = dir.filePath(QStringLiteral("gone.txt"));
-    using Snap = ClipboardManager::FileRefSnapshot;
+    using Snap = MissingFileScan::FileRefSnapshot;
     const QUuid goneId = QUuid::createUuid(), goneUrlId = QUuid::createUuid();
     const std::vector<Snap> snaps{
         {goneId, gone, false},
@@ -356,7 +392,7 @@ TEST(MissingFiles, CandidatesAndTheScan)
         {QUuid::createUuid(), QStringLiteral("file://%zz"), false},
         {QUuid::createUuid(), QString(), false},
     };
-    const auto found = ClipboardManager::missingFileCandidateIDs(
+    const auto found = MissingFileScan::missingFileCandidateIDs(
         snaps, {QStringLiteral("/"), QStringLiteral("/net/share")}, {QStringLiteral("/net/share")},
         QStringLiteral("/home/u/Library/Mobile Documents"));
     EXPECT_EQ(found, (QList<QUuid>{goneId, goneUrlId}));

@@ -24,7 +24,7 @@ QString longProse(qsizetype length, const QString& tail = QString(), bool compos
     return text + tail;
 }
 
-class LongTextCapture : public ::testing::Test {
+class LongTextCaptures : public ::testing::Test {
 protected:
     CaptureFixture f;
     ClipboardManager& m = f.make();
@@ -51,9 +51,9 @@ protected:
 
 } // namespace
 
-TEST_F(LongTextCapture, CopiesMadeWhileItIsExaminedWaitAndKeepTheirOrder)
+TEST_F(LongTextCaptures, CopiesMadeWhileItIsExaminedWaitAndKeepTheirOrder)
 {
-    const QString text = longProse(ClipboardManager::longTextLength * 3);
+    const QString text = longProse(CaptureSaveQueue::longTextLength * 3);
     {
         // With every worker held, the long text cannot get in; the copies after it must wait for
         // it rather than overtake it, whether they wait in the clipboard's queue or not.
@@ -82,10 +82,10 @@ TEST_F(LongTextCapture, CopiesMadeWhileItIsExaminedWaitAndKeepTheirOrder)
     EXPECT_EQ(reopened.items()[1]->contentLength(), text.size());
 }
 
-TEST_F(LongTextCapture, FiltersRulesAndDuplicatesDecideAsForShortTexts)
+TEST_F(LongTextCaptures, FiltersRulesAndDuplicatesDecideAsForShortTexts)
 {
     using Line = QString;
-    const QString prose = longProse(ClipboardManager::longTextLength + 10);
+    const QString prose = longProse(CaptureSaveQueue::longTextLength + 10);
     copyAndSettle(prose, 1, "<p>prose</p>");
     EXPECT_EQ(f.manager->items()[0]->contentType(), ContentType::text);
     EXPECT_EQ(f.manager->items()[0]->htmlData(), QByteArray("<p>prose</p>"));
@@ -100,23 +100,23 @@ TEST_F(LongTextCapture, FiltersRulesAndDuplicatesDecideAsForShortTexts)
     EXPECT_EQ(last(), Line(QStringLiteral("ClipboardManager: Duplicate content, skipping")));
 
     // A secret anywhere in it blocks it, however far in.
-    copyAndSettle(longProse(ClipboardManager::longTextLength * 2, QStringLiteral("password: hunter2")), 1);
+    copyAndSettle(longProse(CaptureSaveQueue::longTextLength * 2, QStringLiteral("password: hunter2")), 1);
     EXPECT_EQ(last(), Line(QStringLiteral("ClipboardManager: Blocked sensitive content")));
 
     // Rules apply to it as to any text: trim keeps a trimmed copy, a blocking rule refuses it.
     f.snippets->addRule(std::make_shared<ClipboardRule>(QUuid::createUuid(), QStringLiteral("Trim"), QStringLiteral(".*"),
                                                         ClipboardRule::RuleAction::trim));
-    const QString padded = QStringLiteral("   ") + longProse(ClipboardManager::longTextLength, QStringLiteral("end"));
+    const QString padded = QStringLiteral("   ") + longProse(CaptureSaveQueue::longTextLength, QStringLiteral("end"));
     copyAndSettle(padded, 2, "<p>padded</p>");
     EXPECT_EQ(f.manager->items()[0]->content(), padded.trimmed());
     EXPECT_FALSE(f.manager->items()[0]->htmlData().has_value()) << "the html no longer fits the text";
     f.snippets->addRule(std::make_shared<ClipboardRule>(QUuid::createUuid(), QStringLiteral("No drafts"),
                                                         QStringLiteral("DRAFT"), ClipboardRule::RuleAction::block));
-    copyAndSettle(longProse(ClipboardManager::longTextLength, QStringLiteral("DRAFT")), 2);
+    copyAndSettle(longProse(CaptureSaveQueue::longTextLength, QStringLiteral("DRAFT")), 2);
     EXPECT_EQ(last(), Line(QStringLiteral("ClipboardManager: Content blocked by rule")));
 }
 
-TEST_F(LongTextCapture, TheMainThreadDoesNoWorkThatGrowsWithTheText)
+TEST_F(LongTextCaptures, TheMainThreadDoesNoWorkThatGrowsWithTheText)
 {
     // Long enough that one pass of the capture's checks over it would hold the event loop for
     // long. How long the main thread pauses meanwhile is measured by capture_bench

@@ -189,24 +189,25 @@ TEST_F(Pipeline, SensitiveContentFollowsSettings)
         {"-----BEGIN PUBLIC KEY-----\nMFkwEwYHKoZIzj0CAQYI", false},
         {"-----BEGIN CERTIFICATE-----", false},
     };
+    const CapturePrivacy privacy(*f.settings, *f.snippets, {});
     for (const auto& c : cases)
-        EXPECT_EQ(m.shouldBlockContent(QString::fromUtf8(c.text)), c.blockedByDefault) << c.text;
+        EXPECT_EQ(privacy.shouldBlockContent(QString::fromUtf8(c.text)), c.blockedByDefault) << c.text;
 
     f.settings->set(QStringLiteral("blockPasswords"), false);
-    EXPECT_FALSE(m.shouldBlockContent(QStringLiteral("password")));
-    EXPECT_FALSE(m.shouldBlockContent(QStringLiteral("-----BEGIN EC PRIVATE KEY-----")));
-    EXPECT_TRUE(m.shouldBlockContent(QStringLiteral("4111111111111111")));
+    EXPECT_FALSE(privacy.shouldBlockContent(QStringLiteral("password")));
+    EXPECT_FALSE(privacy.shouldBlockContent(QStringLiteral("-----BEGIN EC PRIVATE KEY-----")));
+    EXPECT_TRUE(privacy.shouldBlockContent(QStringLiteral("4111111111111111")));
     f.settings->set(QStringLiteral("blockBankingInfo"), QStringLiteral("no")); // not a Boolean: default on
-    EXPECT_TRUE(m.shouldBlockContent(QStringLiteral("123-45-6789")));
+    EXPECT_TRUE(privacy.shouldBlockContent(QStringLiteral("123-45-6789")));
     f.settings->set(QStringLiteral("blockBankingInfo"), false);
-    EXPECT_FALSE(m.shouldBlockContent(QStringLiteral("123-45-6789 password")));
+    EXPECT_FALSE(privacy.shouldBlockContent(QStringLiteral("123-45-6789 password")));
 }
 
 TEST_F(Pipeline, TextRulesDuplicatesAndRichFlavours)
 {
     // Unchanged text keeps each flavour up to the cap; the two are judged apart.
-    const QByteArray atCap(ClipboardManager::richDataCap, 'r');
-    const QByteArray overCap(ClipboardManager::richDataCap + 1, 'h');
+    const QByteArray atCap(CopiedRichForms::cap, 'r');
+    const QByteArray overCap(CopiedRichForms::cap + 1, 'h');
     f.pasteboard.copy({{T::string, "Cafe\xcc\x81"}, {T::rtf, atCap}, {T::html, overCap}});
     f.poll();
     ASSERT_EQ(m.items().size(), 1u);
@@ -313,7 +314,7 @@ TEST_F(Pipeline, FilesBecomeOneItemEach)
 TEST_F(Pipeline, ImagesScreenshotsAndBadBytes)
 {
     // Empty text next to an image: the image is taken, with its PDF when within the cap.
-    const QByteArray pdfAtCap(ClipboardManager::richDataCap, 'p');
+    const QByteArray pdfAtCap(CopiedRichForms::cap, 'p');
     f.pasteboard.copy({{T::string, ""}, {T::png, samplePng(12, 7)}, {T::pdf, pdfAtCap}});
     f.poll();
     ASSERT_EQ(m.items().size(), 1u);
@@ -327,7 +328,7 @@ TEST_F(Pipeline, ImagesScreenshotsAndBadBytes)
 
     // A screenshot marker wins over text; without PDF its source is "Screenshot".
     f.pasteboard.copy({{QStringLiteral("Apple PNG pasteboard type"), ""}, {T::string, "words"}, {T::png, samplePng(3, 4)},
-                       {T::pdf, QByteArray(ClipboardManager::richDataCap + 1, 'p')}});
+                       {T::pdf, QByteArray(CopiedRichForms::cap + 1, 'p')}});
     f.poll();
     ASSERT_EQ(m.items().size(), 2u);
     EXPECT_EQ(m.items()[0]->sourceApp(), QStringLiteral("Editor")) << "PDF present: the frontmost app";
@@ -394,7 +395,7 @@ TEST_F(Pipeline, LargeImagesAreWrittenAheadAndLaterCapturesKeepTheirOrder)
     QBuffer buffer(&large);
     buffer.open(QIODevice::WriteOnly);
     noise.save(&buffer, "PNG");
-    ASSERT_GE(large.size(), ClipboardManager::largeImageBytes);
+    ASSERT_GE(large.size(), CaptureSaveQueue::largeImageBytes);
 
     f.pasteboard.copy({{T::png, large}});
     f.poll();

@@ -311,7 +311,7 @@ TEST_F(Writers, APictureFileNotReadInTimeIsGivenUp)
     {
         ThreadPoolGate gate;
         m.write(picture, [&](ClipboardManager::WriteResult outcome) { results.push_back(outcome); });
-        f.scheduler.advance(ClipboardManager::fileReadDeadline - 0.5);
+        f.scheduler.advance(ClipboardWriter::fileReadDeadline - 0.5);
         EXPECT_TRUE(results.empty()) << "gave up before the deadline";
         f.scheduler.advance(1.0);
         ASSERT_EQ(results, std::vector{ClipboardManager::WriteResult::readTooSlow});
@@ -330,7 +330,7 @@ TEST_F(Writers, APictureFileNotReadInTimeIsGivenUp)
     {
         ThreadPoolGate gate;
         m.write(stored, [&](ClipboardManager::WriteResult outcome) { results.push_back(outcome); });
-        f.scheduler.advance(ClipboardManager::fileReadDeadline * 2);
+        f.scheduler.advance(ClipboardWriter::fileReadDeadline * 2);
         EXPECT_TRUE(results.empty());
     }
     ASSERT_TRUE(testsupport::waitUntil([&] { return !results.empty(); }));

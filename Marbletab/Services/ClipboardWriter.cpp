@@ -1,8 +1,9 @@
-// Putting history items back on the clipboard.
-#include "Marbletab/Services/ClipboardManager.h"
+#include "Marbletab/Services/ClipboardWriter.h"
 
+#include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Models/FileReference.h"
 #include "Marbletab/Models/TextSeparator.h"
+#include "Marbletab/Services/CapturePipeline.h"
 #include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Utilities/DeadlineFile.h"
 #include "Platform/ImageDecodeBudget.h"
@@ -39,7 +40,7 @@ struct OutgoingItem {
     std::optional<QString> fileURL;
 };
 
-using WriteResult = ClipboardManager::WriteResult;
+using WriteResult = ClipboardWriter::WriteResult;
 
 // What the worker made of it: the formats to write, or why nothing is written. `textInstead`
 // when stored bytes of an item that is no image did not decode: it is written as text.
@@ -97,9 +98,9 @@ PreparedWrite prepare(const OutgoingItem& item, const std::shared_ptr<std::atomi
             return {std::nullopt, item.imageData ? WriteResult::refused : refusalOf(resolved.kind)};
         }
         const DeadlineFile::Contents file = DeadlineFile::readWhole(
-            resolved.url.toLocalFile(), ClipboardManager::imageFileByteCap,
+            resolved.url.toLocalFile(), ClipboardWriter::imageFileByteCap,
             DeadlineFile::Budget(std::chrono::duration_cast<DeadlineFile::Clock::duration>(
-                                     std::chrono::duration<double>(ClipboardManager::fileReadDeadline)),
+                                     std::chrono::duration<double>(ClipboardWriter::fileReadDeadline)),
                                  abandoned));
         fileDone = true;
         if (file.ranOutOfTime)
@@ -108,7 +109,7 @@ PreparedWrite prepare(const OutgoingItem& item, const std::shared_ptr<std::atomi
             return {std::nullopt, WriteResult::sourceMissing};
         if (!file.probe.isRegular)
             return {std::nullopt, WriteResult::notRegularFile};
-        if (!file.bytes && file.probe.size <= ClipboardManager::imageFileByteCap)
+        if (!file.bytes && file.probe.size <= ClipboardWriter::imageFileByteCap)
             return {std::nullopt, WriteResult::refused}; // it could not be read
         platform::PasteboardContent content;
         content.fileURLs = {resolved.url};
@@ -130,11 +131,8 @@ PreparedWrite prepare(const OutgoingItem& item, const std::shared_ptr<std::atomi
     return {std::nullopt, WriteResult::refused, true};
 }
 
-} // namespace
-
-platform::PasteboardContent ClipboardManager::richPasteboardItem(const QString& content,
-                                                                 const std::optional<QByteArray>& rtfData,
-                                                                 const std::optional<QByteArray>& htmlData)
+platform::PasteboardContent richPasteboardItem(const QString& content, const std::optional<QByteArray>& rtfData,
+                                               const std::optional<QByteArray>& htmlData)
 {
     platform::PasteboardContent result;
     result.rtf = rtfData;
@@ -143,7 +141,15 @@ platform::PasteboardContent ClipboardManager::richPasteboardItem(const QString& 
     return result;
 }
 
-void ClipboardManager::write(const ItemPtr& item, std::function<void(WriteResult)> done)
+} // namespace
+
+ClipboardWriter::ClipboardWriter(platform::Pasteboard& pasteboard, CapturePipeline& poll, Schedule schedule,
+                                 QObject* parent)
+    : QObject(parent), pasteboard_(pasteboard), poll_(poll), schedule_(std::move(schedule))
+{
+}
+
+void ClipboardWriter::write(const ItemPtr& item, std::function<void(WriteResult)> done)
 {
     supersedePendingWrite();
     const ContentType type = contentTypeOrText(item->contentTypeRaw());
@@ -166,11 +172,11 @@ void ClipboardManager::write(const ItemPtr& item, std::function<void(WriteResult
     const auto abandoned = std::make_shared<std::atomic<bool>>(false);
     // Stored image bytes need no file: only a file the item names is waited for with a deadline.
     const auto fileDone = std::make_shared<std::atomic<bool>>(outgoing.imageData.has_value());
-    pendingWrite_ = PendingWrite{serial, item, std::move(done), d_.pasteboard->changeCount(), fileDone, abandoned, {}};
-    QPointer<ClipboardManager> self(this);
+    pendingWrite_ = PendingWrite{serial, item, std::move(done), pasteboard_.changeCount(), fileDone, abandoned, {}};
+    QPointer<ClipboardWriter> self(this);
     // The worker holds the file however long the volume takes to answer one read; the paste
     // waits for it only until the deadline.
-    pendingWrite_->cancelDeadline = d_.schedule(fileReadDeadline, [self, serial] {
+    pendingWrite_->cancelDeadline = schedule_(fileReadDeadline, [self, serial] {
         if (self)
             self->pendingWriteDeadlinePassed(serial);
     });
@@ -187,7 +193,7 @@ void ClipboardManager::write(const ItemPtr& item, std::function<void(WriteResult
     });
 }
 
-void ClipboardManager::pendingWriteDeadlinePassed(quint64 serial)
+void ClipboardWriter::pendingWriteDeadlinePassed(quint64 serial)
 {
     if (!pendingWrite_ || pendingWrite_->serial != serial || pendingWrite_->fileDone->load())
         return; // done, or past the file and decoding (which takes as long as it takes)
@@ -198,7 +204,7 @@ void ClipboardManager::pendingWriteDeadlinePassed(quint64 serial)
     pending.done(WriteResult::readTooSlow);
 }
 
-void ClipboardManager::finishPendingWrite(quint64 serial, const std::optional<platform::PasteboardContent>& content,
+void ClipboardWriter::finishPendingWrite(quint64 serial, const std::optional<platform::PasteboardContent>& content,
                                           WriteResult refusal, bool textInstead)
 {
     if (!pendingWrite_ || pendingWrite_->serial != serial)
@@ -209,7 +215,7 @@ void ClipboardManager::finishPendingWrite(quint64 serial, const std::optional<pl
         pending.cancelDeadline();
     // A copy made meanwhile, by another application, is newer than this one: it is kept, and stays.
     captureBeforeOwnWrite();
-    if (d_.pasteboard->changeCount() != pending.changeCount) {
+    if (pasteboard_.changeCount() != pending.changeCount) {
         pending.done(WriteResult::superseded);
         return;
     }
@@ -225,7 +231,7 @@ void ClipboardManager::finishPendingWrite(quint64 serial, const std::optional<pl
     pending.done(writeToPasteboard(*content) ? WriteResult::written : WriteResult::refused);
 }
 
-void ClipboardManager::supersedePendingWrite()
+void ClipboardWriter::supersedePendingWrite()
 {
     if (!pendingWrite_)
         return;
@@ -237,7 +243,7 @@ void ClipboardManager::supersedePendingWrite()
     pending.done(WriteResult::superseded);
 }
 
-ClipboardManager::WriteResult ClipboardManager::writeText(const ClipboardItem& item)
+ClipboardWriter::WriteResult ClipboardWriter::writeText(const ClipboardItem& item)
 {
     if (item.content().isEmpty()) {
         refuse("skipped empty text item", item.id());
@@ -248,7 +254,7 @@ ClipboardManager::WriteResult ClipboardManager::writeText(const ClipboardItem& i
                                                                                                  : WriteResult::refused;
 }
 
-bool ClipboardManager::writeMergedText(const std::vector<ItemPtr>& items, const QString& separator)
+bool ClipboardWriter::writeMergedText(const std::vector<ItemPtr>& items, const QString& separator)
 {
     supersedePendingWrite();
     QStringList texts;
@@ -260,7 +266,7 @@ bool ClipboardManager::writeMergedText(const std::vector<ItemPtr>& items, const 
     return writeToPasteboard(content);
 }
 
-bool ClipboardManager::writeOutgoingText(const QString& text)
+bool ClipboardWriter::writeOutgoingText(const QString& text)
 {
     supersedePendingWrite();
     platform::PasteboardContent content;
@@ -268,7 +274,7 @@ bool ClipboardManager::writeOutgoingText(const QString& text)
     return writeToPasteboard(content);
 }
 
-bool ClipboardManager::writeFileURLs(const QList<QUrl>& urls)
+bool ClipboardWriter::writeFileURLs(const QList<QUrl>& urls)
 {
     supersedePendingWrite();
     if (!urls.isEmpty()) {
@@ -277,24 +283,24 @@ bool ClipboardManager::writeFileURLs(const QList<QUrl>& urls)
         return writeToPasteboard(content);
     }
     captureBeforeOwnWrite();
-    d_.pasteboard->clearContents();
-    syncChangeCountToPasteboard();
+    pasteboard_.clearContents();
+    poll_.syncChangeCountToPasteboard();
     return true;
 }
 
-bool ClipboardManager::writeToPasteboard(const platform::PasteboardContent& content)
+bool ClipboardWriter::writeToPasteboard(const platform::PasteboardContent& content)
 {
     captureBeforeOwnWrite();
-    const bool written = d_.pasteboard->write(content);
-    syncChangeCountToPasteboard();
+    const bool written = pasteboard_.write(content);
+    poll_.syncChangeCountToPasteboard();
     return written;
 }
 
-void ClipboardManager::captureBeforeOwnWrite()
+void ClipboardWriter::captureBeforeOwnWrite()
 {
     // Another application's copy made just before our write may have been read already without
     // the poll having taken it (the reader hands it over through the event loop), or wait for a
     // poll that passes while a batch pastes: it is captured now, before our write replaces it.
-    QCoreApplication::sendPostedEvents(d_.pasteboard, QEvent::MetaCall);
-    captureNewCopies();
+    QCoreApplication::sendPostedEvents(&pasteboard_, QEvent::MetaCall);
+    poll_.captureNewCopies();
 }

@@ -1,0 +1,146 @@
+#include "Marbletab/Services/RetentionSweep.h"
+
+#include "Marbletab/Persistence/StorageManager.h"
+#include "Marbletab/Services/HistoryList.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
+#include "Platform/UserDefaults.h"
+
+#include <QPointer>
+#include <QTimer>
+
+RetentionSweep::RetentionSweep(Parts parts, QObject* parent) : QObject(parent), parts_(std::move(parts)) {}
+
+RetentionSweep::~RetentionSweep()
+{
+    if (pending_)
+        pending_();
+    for (const auto& connection : observers_)
+        QObject::disconnect(connection);
+}
+
+const QList<int>& RetentionSweep::choices()
+{
+    static const QList<int> days{1, 7, 30, 90, 365};
+    return days;
+}
+
+int RetentionSweep::days(const platform::UserDefaults& defaults)
+{
+    // A damaged or hand-edited value (0, a negative number, a period never offered) must not
+    // make the sweep delete more than the user chose: it reads as the default.
+    const qint64 days = SettingsKeys::historyRetentionDays.read(defaults);
+    if (!choices().contains(days))
+        return int(SettingsKeys::historyRetentionDays.defaultValue);
+    return int(days);
+}
+
+bool RetentionSweep::setDays(int days, platform::UserDefaults& defaults)
+{
+    if (!choices().contains(days))
+        return false;
+    SettingsKeys::historyRetentionDays.write(defaults, days);
+    return true;
+}
+
+void RetentionSweep::migrate(platform::UserDefaults& defaults, std::optional<bool> hasExistingData)
+{
+    using namespace SettingsKeys;
+    if (historyCleanupMigrated.read(defaults) || !hasExistingData)
+        return;
+    if (!defaults.contains(historyRetentionDays.key()))
+        historyRetentionDays.write(defaults, historyRetentionDays.defaultValue);
+    if (*hasExistingData)
+        historyCleanupPromptPending.write(defaults, true);
+    else
+        historyCleanupArmed.write(defaults, true);
+    historyCleanupMigrated.write(defaults, true);
+}
+
+std::vector<RetentionSweep::ItemPtr> RetentionSweep::itemsToSweep(const std::vector<ItemPtr>& items,
+                                                                  const QDateTime& cutoff)
+{
+    std::vector<ItemPtr> victims;
+    for (const auto& entry : items) {
+        if (entry->isPinned())
+            continue;
+        const QDateTime age = entry->cleanupClock().value_or(entry->timestamp());
+        if (age < cutoff)
+            victims.push_back(entry);
+    }
+    return victims;
+}
+
+platform::FetchDescriptor<ClipboardItem> RetentionSweep::descriptor(const QDateTime& cutoff)
+{
+    using F = ClipboardItem::Fields;
+    // An item's age is its retention clock, else its capture time.
+    return {.predicate = F::isPinned == false &&
+                         (F::cleanupClock < cutoff || (F::cleanupClock.isNull() && F::timestamp < cutoff))};
+}
+
+void RetentionSweep::apply()
+{
+    if (parts_.isTestRun() || parts_.isDemoActive())
+        return;
+    if (!SettingsKeys::historyCleanupArmed.read(*parts_.defaults) || isSweeping())
+        return;
+    const int retained = days(*parts_.defaults);
+    cutoff_ = parts_.now().addMSecs(static_cast<qint64>(retained * -86'400'000.0));
+    // Once the whole history is listed it is all in memory: no store read is needed to select.
+    const auto& items = parts_.list.items();
+    const std::vector<ItemPtr> victims = parts_.isHistoryLoaded()
+                                             ? itemsToSweep(std::vector<ItemPtr>(items.begin(), items.end()), cutoff_)
+                                             : itemsToSweep(parts_.storage.unpinnedItems(), cutoff_);
+    queue_.assign(victims.begin(), victims.end());
+    removeSlice();
+}
+
+void RetentionSweep::removeSlice()
+{
+    if (parts_.isDemoActive()) {
+        queue_.clear(); // the list shows demo data now; the next sweep starts afresh
+        return;
+    }
+    std::vector<ItemPtr> victims;
+    while (!queue_.empty() && victims.size() < slice) {
+        ItemPtr victim = std::move(queue_.front());
+        queue_.pop_front();
+        // Deleted, saved or restored since the selection: the rule is asked again.
+        if (!victim->isDeleted() && victim->modelContext() && !itemsToSweep({victim}, cutoff_).empty())
+            victims.push_back(std::move(victim));
+    }
+    if (!victims.empty()) {
+        const QList<QUuid> removed = parts_.storage.remove(victims);
+        parts_.list.remove(QSet<QUuid>(removed.begin(), removed.end()));
+    }
+    if (queue_.empty())
+        return;
+    QPointer<RetentionSweep> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->removeSlice();
+    });
+}
+
+void RetentionSweep::schedule(double seconds)
+{
+    if (pending_)
+        pending_();
+    QPointer<RetentionSweep> self(this);
+    pending_ = parts_.schedule(seconds, [self] {
+        if (self)
+            self->apply();
+    });
+}
+
+void RetentionSweep::startTriggers()
+{
+    if (!observers_.empty())
+        return;
+    schedule(5.0);
+    QPointer<RetentionSweep> self(this);
+    observers_.push_back(parts_.observeVolumeEvents(this, [self] {
+        if (self)
+            self->schedule(2.0);
+    }));
+}
