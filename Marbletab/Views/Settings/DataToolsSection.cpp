@@ -8,6 +8,7 @@
 #include "Marbletab/Views/Settings/SettingsSection.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,16 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The file name's completer shows its list again when a folder's listing arrives while the name
+// field still has the focus, which can be just after the dialog was accepted. A list shown then
+// outlives the dialog and, being a popup, holds the keyboard and pointer: the hot key and every
+// key after it went to it. The name is completed inside the field instead.
+void completeNamesInline(QFileDialog* dialog)
+{
+    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+        completer->setCompletionMode(QCompleter::InlineCompletion);
+}
 
 // The button at its natural width, at the left of its row.
 QWidget* leading(QPushButton* button, QWidget* parent)
@@ -46,6 +57,7 @@ DataToolsSection::Dependencies DataToolsSection::Dependencies::live()
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Import"));
         QObject::connect(dialog, &QFileDialog::fileSelected, dialog, std::move(chosen));
+        completeNamesInline(dialog);
         dialog->open();
     };
     d.importer = &HistoryImport::shared();

@@ -119,7 +119,7 @@ TEST_F(ImportInTheRunningApp, EditPresetsWhileTheChooserIsOpenLeavesTheImportWho
 
     // While the items come in, the app answers: the overlay opens over the settings window.
     ASSERT_TRUE(tovan_->waitForLog(QStringLiteral("Import started"))) << log();
-    // The chooser and its name completer (which holds the keyboard while it shows) have gone.
+    // The chooser has gone, and no list of its name's completions holds the keyboard.
     ASSERT_TRUE(windowHasKeyboard(QStringLiteral("Settings")));
     ASSERT_TRUE(desktop::openOverlay(*tovan_));
     ASSERT_TRUE(key(QStringLiteral("Escape")));
