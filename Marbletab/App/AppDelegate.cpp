@@ -145,7 +145,10 @@ AppDelegate::AppDelegate(QObject* parent)
 }
 
 AppDelegate::AppDelegate(Dependencies dependencies, QObject* parent)
-    : QObject(parent), d_(std::move(dependencies)), overlay_(d_.makeOverlay(*this))
+    : QObject(parent)
+    , d_(std::move(dependencies))
+    , shortcuts_(*d_.settings, {d_.hotKeyRegistrar, d_.systemShortcutState})
+    , overlay_(d_.makeOverlay(*this))
 {
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive)
@@ -344,7 +347,7 @@ void AppDelegate::showWelcome()
 {
     closeOverlay();
     const CustomKeyboardShortcut shortcut =
-        hotkeyBinder_ ? hotkeyBinder_->store().shortcut(GlobalHotkeyAction::toggleOverlay)
+        hotkeyBinder() ? hotkeyBinder()->store().shortcut(GlobalHotkeyAction::toggleOverlay)
                       : ShortcutActionTraits<GlobalHotkeyAction>::defaultShortcut(GlobalHotkeyAction::toggleOverlay);
     d_.showWelcomeWindow(shortcut.resolvedDisplayName());
 }
@@ -427,79 +430,27 @@ void AppDelegate::setupDebugSummonHook()
 
 void AppDelegate::setupHotKey()
 {
-    constexpr GlobalHotkeyAction toggle = GlobalHotkeyAction::toggleOverlay;
-    auto store = std::make_unique<ShortcutStore<GlobalHotkeyAction>>(QStringLiteral("Tovan.GlobalHotkey"), settings());
-    const ShortcutPolicy policy = ShortcutPolicy::globalHotkey();
-    // A value below the floor (edited by hand or left by an old version) would take a plain key
-    // from every application.
-    const CustomKeyboardShortcut stored = store->shortcut(toggle);
-    if (!stored.isUnbound() && !policy.meetsFloor(stored)) {
-        const CustomKeyboardShortcut fallback = ShortcutActionTraits<GlobalHotkeyAction>::defaultShortcut(toggle);
-        qCWarning(lcAppDelegate).noquote() << "Stored global hotkey" << stored.resolvedDisplayName()
-                                           << "has no Ctrl, Alt or Super; using the default"
-                                           << fallback.resolvedDisplayName();
-        store->setShortcut(fallback, toggle);
-    }
-
-    const std::shared_ptr<HotKeyRegistering> registrar = d_.hotKeyRegistrar();
-    auto binder = std::make_unique<GlobalHotkeyBinder<GlobalHotkeyAction>>(*store, registrar, policy,
-                                                                          d_.systemShortcutState());
     QPointer<AppDelegate> self(this);
-    binder->setHandler(
-        [self] {
-            platform::TimingLog::hotKeyPressed();
-            // Never inside the key event: the toggle runs on the next turn of the loop.
-            QMetaObject::invokeMethod(
-                qApp,
-                [self] {
-                    if (!self)
-                        return;
-                    qCInfo(lcAppDelegate) << "Global hotkey pressed";
-                    self->toggleOverlay();
-                },
-                Qt::QueuedConnection);
-        },
-        toggle);
-    binder->activate();
-    hotkeyBinder_ = std::move(binder);
-    hotkeyStore_ = std::move(store);
+    const bool registered = shortcuts_.bindHotKey([self] {
+        platform::TimingLog::hotKeyPressed();
+        // Never inside the key event: the toggle runs on the next turn of the loop.
+        QMetaObject::invokeMethod(
+            qApp,
+            [self] {
+                if (!self)
+                    return;
+                qCInfo(lcAppDelegate) << "Global hotkey pressed";
+                self->toggleOverlay();
+            },
+            Qt::QueuedConnection);
+    });
 
-    const CustomKeyboardShortcut shortcut = hotkeyStore_->shortcut(toggle);
-    if (registrar && registrar->isRegistered(GlobalHotkeyBinder<GlobalHotkeyAction>::hotKeyID(toggle)))
+    const CustomKeyboardShortcut shortcut = hotkeyBinder()->store().shortcut(GlobalHotkeyAction::toggleOverlay);
+    if (registered)
         qCInfo(lcAppDelegate).noquote() << "Global hotkey" << shortcut.resolvedDisplayName() << "registered";
     else if (!shortcut.isUnbound())
         qCWarning(lcAppDelegate).noquote() << "Global hotkey" << shortcut.resolvedDisplayName()
                                            << "could not be registered; the status item still opens Tovan";
-}
-
-void AppDelegate::setupLocalShortcuts()
-{
-    auto store = std::make_unique<ShortcutStore<TovanShortcutAction>>(QStringLiteral("Tovan.localShortcuts"), settings());
-    SettingsMigrations::migrateAddToQueueShortcutIfNeeded(settings(), *store);
-    SettingsMigrations::migrateNumberRowSchemeIfNeeded(settings(), *store);
-    auto engine = std::make_unique<ShortcutEngine<TovanShortcutAction>>(*store);
-    engine->isRecording = false;
-    engine->ignoresKeyRepeat = false;  // held keys repeat their action in the overlay
-    auto binder = std::make_unique<ShortcutBinder<TovanShortcutAction>>(*store, engine.get(),
-                                                                       ShortcutPolicy::localAccelerator(),
-                                                                       d_.systemShortcutState());
-    localShortcutBinder_ = std::move(binder);
-    localShortcutEngine_ = std::move(engine);
-    localShortcutStore_ = std::move(store);
-    syncReservedGlobalHotkey();
-}
-
-void AppDelegate::syncReservedGlobalHotkey()
-{
-    if (!localShortcutBinder_)
-        return;
-    const CustomKeyboardShortcut global =
-        hotkeyBinder_ ? hotkeyBinder_->store().shortcut(GlobalHotkeyAction::toggleOverlay) : CustomKeyboardShortcut::none();
-    ShortcutPolicy policy = localShortcutBinder_->policy();
-    policy.reserved.clear();
-    if (!global.isUnbound())
-        policy.reserved.push_back({global, QStringLiteral("Show clipboard history")});
-    localShortcutBinder_->setPolicy(std::move(policy));
 }
 
 // --- Quitting and reopening ------------------------------------------------------------------
@@ -572,15 +523,15 @@ void AppDelegate::applicationWillTerminate()
     if (d_.isDemoActive())
         d_.disableDemo();
     d_.cleanupTempFiles();
-    if (hotkeyBinder_)
-        hotkeyBinder_->deactivate();
+    if (AppShortcuts::HotKeyBinder* binder = hotkeyBinder())
+        binder->deactivate();
 }
 
 void AppDelegate::applicationDidResignActive()
 {
     // A global recording must not stay open while another application has the keyboard.
-    if (hotkeyBinder_)
-        hotkeyBinder_->finishRecording();
+    if (AppShortcuts::HotKeyBinder* binder = hotkeyBinder())
+        binder->finishRecording();
 }
 
 void AppDelegate::terminateFromSignal()

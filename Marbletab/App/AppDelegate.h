@@ -1,11 +1,6 @@
 #pragma once
 
-#include "Chordwell/GlobalHotkeyBinder.h"
-#include "Chordwell/ShortcutBinder.h"
-#include "Chordwell/ShortcutEngine.h"
-#include "Chordwell/ShortcutStore.h"
-#include "Marbletab/Models/GlobalHotkeyAction.h"
-#include "Marbletab/Models/TovanShortcutAction.h"
+#include "Marbletab/App/AppShortcuts.h"
 #include "Marbletab/Services/DemoMode/DemoScenario.h"
 #include "Marbletab/Themes/AppearanceMode.h"
 #include "Marbletab/Views/Overlay/OverlayController.h"
@@ -162,13 +157,13 @@ public:
     // The global hot key that toggles the overlay, from its stored shortcut.
     void setupHotKey();
     // The overlay's shortcuts (with their two one-shot migrations), engine and binder.
-    void setupLocalShortcuts();
+    void setupLocalShortcuts() { shortcuts_.bindLocalShortcuts(); }
     // Keeps the local binder from handing out the global hot key's combination.
-    void syncReservedGlobalHotkey();
-    chordwell::GlobalHotkeyBinder<GlobalHotkeyAction>* hotkeyBinder() const { return hotkeyBinder_.get(); }
-    chordwell::ShortcutStore<TovanShortcutAction>* localShortcutStore() const { return localShortcutStore_.get(); }
-    chordwell::ShortcutEngine<TovanShortcutAction>* localShortcutEngine() const { return localShortcutEngine_.get(); }
-    chordwell::ShortcutBinder<TovanShortcutAction>* localShortcutBinder() const { return localShortcutBinder_.get(); }
+    void syncReservedGlobalHotkey() { shortcuts_.syncReservedGlobalHotkey(); }
+    AppShortcuts::HotKeyBinder* hotkeyBinder() const { return shortcuts_.hotkeyBinder(); }
+    AppShortcuts::LocalStore* localShortcutStore() const { return shortcuts_.localShortcutStore(); }
+    AppShortcuts::LocalEngine* localShortcutEngine() const { return shortcuts_.localShortcutEngine(); }
+    AppShortcuts::LocalBinder* localShortcutBinder() const { return shortcuts_.localShortcutBinder(); }
 
     // --- Quitting and reopening --------------------------------------------------------------
     // The guards: never while the store opens, not when quitting is turned off (unless
@@ -208,17 +203,13 @@ private:
     void decideFirstRunWelcome();
 
     Dependencies d_;
+    AppShortcuts shortcuts_;
     std::unique_ptr<OverlayController> overlay_;
     std::unique_ptr<SettingsFileNotices> settingsFileNotices_;
     std::unique_ptr<StoreSpaceNotices> storeSpaceNotices_;
     std::unique_ptr<QSystemTrayIcon> statusItem_;
     QPointer<QMenu> demoMenu_;
     std::unique_ptr<QObject> debugSummonHook_;
-    std::unique_ptr<chordwell::ShortcutStore<GlobalHotkeyAction>> hotkeyStore_;
-    std::unique_ptr<chordwell::GlobalHotkeyBinder<GlobalHotkeyAction>> hotkeyBinder_;
-    std::unique_ptr<chordwell::ShortcutStore<TovanShortcutAction>> localShortcutStore_;
-    std::unique_ptr<chordwell::ShortcutEngine<TovanShortcutAction>> localShortcutEngine_;
-    std::unique_ptr<chordwell::ShortcutBinder<TovanShortcutAction>> localShortcutBinder_;
     bool storeOpened_ = false;
     bool launchFinished_ = false;
     // The first-run welcome is shown at this launch (it asks for accessibility itself).

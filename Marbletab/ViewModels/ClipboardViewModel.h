@@ -70,12 +70,12 @@ class ClipboardViewModel : public QObject {
     Q_OBJECT
 
 public:
-    using ItemPtr = std::shared_ptr<ClipboardItem>;
-    using ItemList = std::vector<ItemPtr>;
-    using CollectionPtr = std::shared_ptr<ClipboardCollection>;
-    using CollectionList = std::vector<CollectionPtr>;
-    using SmartListPtr = std::shared_ptr<SmartList>;
-    using SmartListList = std::vector<SmartListPtr>;
+    using ItemPtr = HistoryMirror::ItemPtr;
+    using ItemList = HistoryMirror::ItemList;
+    using CollectionPtr = HistoryMirror::CollectionPtr;
+    using CollectionList = HistoryMirror::CollectionList;
+    using SmartListPtr = HistoryMirror::SmartListPtr;
+    using SmartListList = HistoryMirror::SmartListList;
     using SearchCandidates = ::SearchCandidates;
     using PersistedSurfaceKind = ::PersistedSurfaceKind;
     using PersistedSurface = ::PersistedSurface;
