@@ -1,5 +1,8 @@
 #include "Marbletab/ViewModels/ListPublisher.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <numeric>
 #include <utility>
 
@@ -42,7 +45,22 @@ void prefetchReferenceCount(const ClipboardItem* item)
     __builtin_prefetch(reinterpret_cast<const char*>(item) - sizeof(long), 1);
 }
 
-// A published list's deleter: drops its items with the look-ahead above.
+// The memory of the last list released, for the next one: a list of most of a long history is
+// over a megabyte, which the allocator would map afresh for each list and the kernel fault in page
+// by page. Lists are made and dropped on the main thread; one dropped elsewhere is freed.
+std::unique_ptr<ListPublisher::ItemList>& spareList()
+{
+    static std::unique_ptr<ListPublisher::ItemList> spare;
+    return spare;
+}
+
+ListPublisher::ItemList* takeList()
+{
+    return spareList() ? spareList().release() : new ListPublisher::ItemList;
+}
+
+// A published list's deleter: drops its items with the look-ahead above and keeps the list's
+// memory for the next one.
 void releaseListed(ListPublisher::ItemList* listed)
 {
     for (size_t i = 0; i < listed->size(); ++i) {
@@ -50,7 +68,11 @@ void releaseListed(ListPublisher::ItemList* listed)
             prefetchReferenceCount((*listed)[i + lookAhead].get());
         (*listed)[i].reset();
     }
-    delete listed;
+    listed->clear();
+    if (!spareList() && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        spareList().reset(listed);
+    else
+        delete listed;
 }
 
 } // namespace
@@ -60,7 +82,7 @@ std::shared_ptr<ListPublisher::ItemList> ListPublisher::listItems(const ItemList
                                                                   const std::vector<RowSection>& sections,
                                                                   std::vector<qint64>* copiedAt)
 {
-    std::shared_ptr<ItemList> listed(new ItemList, releaseListed);
+    std::shared_ptr<ItemList> listed(takeList(), releaseListed);
     // Room for a tenth more, for the captures a list edited in place takes in.
     const size_t count = rowCount(sections);
     listed->reserve(count + count / 10);
