@@ -3,7 +3,7 @@
 # then runs the benchmark in a private desktop session (Xvfb, openbox, session bus). Histories are
 # made once and kept in $TOVAN_BENCH_CORPUS (default: build/rel/bench-corpus).
 #   bench/measure-from-outside.sh                       both sizes
-#   bench/measure-from-outside.sh --benchmark_filter=/1000$   one size
+#   bench/measure-from-outside.sh --benchmark_filter=items:1000/   one size
 # Prints the machine's load average before and after; the benchmark reports it with each run too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

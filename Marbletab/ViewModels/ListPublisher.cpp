@@ -1,5 +1,8 @@
 #include "Marbletab/ViewModels/ListPublisher.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <numeric>
 #include <utility>
 
@@ -31,6 +34,47 @@ bool listSameRows(const std::vector<RowSection>& a, const std::vector<RowSection
     return true;
 }
 
+// Listing an item, or dropping it from a list, counts a reference in the item's own memory: at
+// 100 000 items a cache miss per item, which made most of a search keystroke's cost. Asking for the
+// counts some items ahead lets the misses overlap. (make_shared keeps the count just before the
+// item; a prefetch is only a hint, so a wrong guess costs nothing.)
+constexpr size_t lookAhead = 16;
+
+void prefetchReferenceCount(const ClipboardItem* item)
+{
+    __builtin_prefetch(reinterpret_cast<const char*>(item) - sizeof(long), 1);
+}
+
+// The memory of the last list released, for the next one: a list of most of a long history is
+// over a megabyte, which the allocator would map afresh for each list and the kernel fault in page
+// by page. Lists are made and dropped on the main thread; one dropped elsewhere is freed.
+std::unique_ptr<ListPublisher::ItemList>& spareList()
+{
+    static std::unique_ptr<ListPublisher::ItemList> spare;
+    return spare;
+}
+
+ListPublisher::ItemList* takeList()
+{
+    return spareList() ? spareList().release() : new ListPublisher::ItemList;
+}
+
+// A published list's deleter: drops its items with the look-ahead above and keeps the list's
+// memory for the next one.
+void releaseListed(ListPublisher::ItemList* listed)
+{
+    for (size_t i = 0; i < listed->size(); ++i) {
+        if (i + lookAhead < listed->size())
+            prefetchReferenceCount((*listed)[i + lookAhead].get());
+        (*listed)[i].reset();
+    }
+    listed->clear();
+    if (!spareList() && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        spareList().reset(listed);
+    else
+        delete listed;
+}
+
 } // namespace
 
 std::shared_ptr<ListPublisher::ItemList> ListPublisher::listItems(const ItemList& items,
@@ -38,7 +82,7 @@ std::shared_ptr<ListPublisher::ItemList> ListPublisher::listItems(const ItemList
                                                                   const std::vector<RowSection>& sections,
                                                                   std::vector<qint64>* copiedAt)
 {
-    auto listed = std::make_shared<ItemList>();
+    std::shared_ptr<ItemList> listed(takeList(), releaseListed);
     // Room for a tenth more, for the captures a list edited in place takes in.
     const size_t count = rowCount(sections);
     listed->reserve(count + count / 10);
@@ -46,12 +90,16 @@ std::shared_ptr<ListPublisher::ItemList> ListPublisher::listItems(const ItemList
         copiedAt->clear();
         copiedAt->reserve(listed->capacity());
     }
-    for (const RowSection& section : sections) {
-        for (const quint32 row : section.rows) {
-            listed->push_back(items[row]);
-            if (copiedAt)
-                copiedAt->push_back(entries[row].timestamp);
-        }
+    std::vector<quint32> rows;
+    rows.reserve(count);
+    for (const RowSection& section : sections)
+        rows.insert(rows.end(), section.rows.begin(), section.rows.end());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i + lookAhead < rows.size())
+            prefetchReferenceCount(items[rows[i + lookAhead]].get());
+        listed->push_back(items[rows[i]]);
+        if (copiedAt)
+            copiedAt->push_back(entries[rows[i]].timestamp);
     }
     return listed;
 }

@@ -19,7 +19,6 @@
 // X server reports the damage it caused; start to ready runs from the process's start to the log's
 // "Launch finished: ready". The machine's load average is reported with each run.
 
-#include "HistoryCorpus.h"
 #include "RunningApp.h"
 #include "ScreenWatch.h"
 #include "UserHistory.h"
@@ -51,12 +50,6 @@ constexpr int kRepaintArea = 400;
 // The overlay's first paint covers at least this much of the screen.
 constexpr int kPanelArea = 150 * 150;
 
-QString corpusFolder()
-{
-    const QString configured = qEnvironmentVariable("TOVAN_BENCH_CORPUS");
-    return configured.isEmpty() ? QStringLiteral("bench-corpus") : configured;
-}
-
 double loadAverage()
 {
     double load[1] = {0};
@@ -79,17 +72,6 @@ double megabytes(qint64 bytes)
 }
 
 // Latin words of the corpus, for queries a user types.
-QStringList queryWords(int count)
-{
-    QStringList words;
-    for (int rank = 5; words.size() < count && rank < HistoryCorpus::vocabularySize(); rank += 7) {
-        const QString word = HistoryCorpus::word(rank).toLower();
-        if (word.size() >= 5 && std::all_of(word.begin(), word.end(), [](QChar c) { return c >= u'a' && c <= u'z'; }))
-            words.append(word.left(5));
-    }
-    return words;
-}
-
 class Story {
 public:
     Story(benchmark::State& state) : state_(state) {}
@@ -191,7 +173,7 @@ public:
 void BM_MigratedHistory(benchmark::State& state)
 {
     const int items = int(state.range(0));
-    const QString legacy = UserHistory::cached(corpusFolder(), UserHistory::Form::legacyHistory, items);
+    const QString legacy = UserHistory::cached(UserHistory::corpusFolder(), UserHistory::Form::legacyHistory, items);
     const UserHistory::Facts facts = UserHistory::facts(legacy);
     ScreenWatch screen;
     if (!screen.ok()) {
@@ -274,7 +256,7 @@ void BM_MigratedHistory(benchmark::State& state)
         std::vector<double> keys;
         if (!story.showOverlay(screen))
             return (void)story.fail("the overlay did not show", &app);
-        for (const QString& word : queryWords(8)) {
+        for (const QString& word : UserHistory::queryWords(8)) {
             for (const QChar character : word) {
                 const auto repainted = story.typeKey(screen, character);
                 if (!repainted)

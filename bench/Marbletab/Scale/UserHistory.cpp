@@ -226,3 +226,20 @@ UserHistory::Facts UserHistory::facts(const QString& file)
     const QList<QByteArray> parts = note.readAll().split(' ');
     return {parts.value(0).toLongLong(), parts.value(1).toLongLong()};
 }
+
+QString UserHistory::corpusFolder()
+{
+    const QString configured = qEnvironmentVariable("TOVAN_BENCH_CORPUS");
+    return configured.isEmpty() ? QStringLiteral("bench-corpus") : configured;
+}
+
+QStringList UserHistory::queryWords(int count)
+{
+    QStringList words;
+    for (int rank = 5; words.size() < count && rank < HistoryCorpus::vocabularySize(); rank += 7) {
+        const QString word = HistoryCorpus::word(rank).toLower();
+        if (word.size() >= 5 && std::all_of(word.begin(), word.end(), [](QChar c) { return c >= u'a' && c <= u'z'; }))
+            words.append(word.left(5));
+    }
+    return words;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // A year of a user's copies, seeded, as the files a user brings to a new install: the legacy
 // history file ("clipboard_items.json", which the app migrates at its first launch) or a JSON
@@ -19,4 +20,10 @@ struct UserHistory {
     static QString cached(const QString& folder, Form form, int items, unsigned seed = 17);
     // What the file made with these arguments holds; read from a note kept beside it.
     static Facts facts(const QString& file);
+
+    // Where the histories are kept: $TOVAN_BENCH_CORPUS, else "bench-corpus" in the working folder.
+    static QString corpusFolder();
+    // `count` words of five lower-case Latin letters a user would type to find something in such a
+    // history: heads of the vocabulary's words, frequent to rare.
+    static QStringList queryWords(int count);
 };

@@ -7,12 +7,24 @@
 // The history is 100 000 stored items from a seeded generator: mostly prose of a few words to a
 // few sentences, links, code, addresses, numbers, colours, images and files, some tagged, some
 // with notes, from a dozen applications; 2 % saved, two named groups and two smart lists.
+//
+// Then keys typed as a user types them, over the history of a year's copies that the app's
+// outside benchmark migrates (UserHistory: prose of 20 B–5 KB in words of several scripts,
+// links, code, short bits), with the words and keys that benchmark types.
 
 #include "ViewModelTestSupport.h"
 
+#include "Marbletab/App/MarbletabApp.h"
 #include "Marbletab/Persistence/HistorySearchIndex.h"
+#include "Marbletab/Persistence/JSONToSwiftDataMigrator.h"
+#include "Platform/ObjectStore/ModelContainer.h"
+#include "Platform/ObjectStore/SubstringIndex.h"
+#include "Platform/UserDefaults.h"
+#include "UserHistory.h"
+#include "tests/support/ProcessMemory.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -22,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <malloc.h>
 #include <map>
 #include <utility>
 
@@ -175,6 +188,120 @@ const QStringList& queriesOfLength(int length)
         {8, {"function", "download", "zzzzzzzz", "schedule"}},
     };
     return table.at(length);
+}
+
+// The heap (glibc's count of bytes handed out) and resident size at the stages of loading the
+// user's history, for typedKeyMemory.
+struct LoadStages {
+    double heapOpenMb = 0, heapLoadedMb = 0, rssMb = 0, heapFreeMb = 0, contentMb = 0, items = 0;
+};
+LoadStages& loadStages()
+{
+    static LoadStages stages;
+    return stages;
+}
+
+double heapMb()
+{
+    return double(mallinfo2().uordblks) / 1e6;
+}
+
+// The history of a year's copies, migrated from the legacy history file as the app's first
+// launch migrates it, its index merged as the app merges it afterwards, then opened afresh and
+// loaded whole as a later launch loads it. The migrated store is kept beside the legacy file.
+ViewModelFixture& userHistory()
+{
+    static ViewModelFixture* made = [] {
+        MarbletabApp::configureAllocator();
+        auto* f = new ViewModelFixture;
+        const QString legacy = UserHistory::cached(UserHistory::corpusFolder(), UserHistory::Form::legacyHistory, historySize);
+        const QString migrated = legacy + QStringLiteral(".store");
+        const QString store = f->capture.dir.filePath(QStringLiteral("marbletab.store"));
+        if (!QFile::exists(migrated)) {
+            HistorySearchIndex::addTo(*f->capture.container);
+            const QString copy = f->capture.dir.filePath(QStringLiteral("clipboard_items.json"));
+            platform::UserDefaults defaults(f->capture.dir.filePath(QStringLiteral("legacy-settings.json")));
+            if (!QFile::copy(legacy, copy) || !JSONToSwiftDataMigrator::runIfNeeded(*f->capture.container, copy, defaults))
+                qFatal("could not migrate %s", qPrintable(legacy));
+            auto* index = f->capture.container->substringIndex(ClipboardItem::entity());
+            while (index->mergeStep(-1)) {
+            }
+            f->capture.close();
+            if (!QFile::copy(store, migrated))
+                qFatal("could not keep %s", qPrintable(migrated));
+        } else {
+            f->capture.close();
+            QFile::remove(store);
+            if (!QFile::copy(migrated, store))
+                qFatal("could not copy %s", qPrintable(migrated));
+        }
+        f->capture.open();
+        HistorySearchIndex::addTo(*f->capture.container);
+        LoadStages& stages = loadStages();
+        stages.heapOpenMb = heapMb();
+        // The overlay's view model exists while the history loads, as in the app: the facts are
+        // made a slice at a time.
+        f->make();
+        while (!f->capture.manager->isHistoryLoaded())
+            QCoreApplication::processEvents();
+        ViewModelFixture::settle();
+        stages.heapLoadedMb = heapMb();
+        stages.heapFreeMb = double(mallinfo2().fordblks) / 1e6;
+        stages.rssMb = double(ProcessMemory::residentBytes(QCoreApplication::applicationPid(), "VmRSS")) / 1e6;
+        const auto& items = f->capture.manager->items();
+        stages.items = double(items.size());
+        for (const auto& item : items)
+            stages.contentMb += double(item->packedText(ClipboardItem::Fields::content.index).value_or(QByteArrayView()).size()) / 1e6;
+        static HistorySearchIndex search(*f->capture.container);
+        f->searchCandidates = search.provider();
+        return f;
+    }();
+    return *made;
+}
+
+// Where the memory of the loaded history goes: the heap after the store opened, what loading the
+// history added (`loaded_mb`): the items' contents as UTF-8 (`content_mb`), the item objects
+// with their control blocks (`objects_mb`), the view model's facts (`facts_mb`) and the rest (the
+// rows' other fields, the lists, the store's registry, the allocator's own words); the heap kept
+// free, the resident size.
+void userHistoryMemory(benchmark::State& state)
+{
+    userHistory();
+    for (auto _ : state) {
+    }
+    const LoadStages& stages = loadStages();
+    const double objectsMb = stages.items * double(sizeof(ClipboardItem) + 16) / 1e6;
+    const double factsMb = stages.items * double(sizeof(HistoryFacts::Entry)) / 1e6;
+    state.counters["heap_open_mb"] = stages.heapOpenMb;
+    state.counters["loaded_mb"] = stages.heapLoadedMb - stages.heapOpenMb;
+    state.counters["content_mb"] = stages.contentMb;
+    state.counters["objects_mb"] = objectsMb;
+    state.counters["facts_mb"] = factsMb;
+    state.counters["rest_mb"] = stages.heapLoadedMb - stages.heapOpenMb - stages.contentMb - objectsMb - factsMb;
+    state.counters["heap_free_mb"] = stages.heapFreeMb;
+    state.counters["rss_mb"] = stages.rssMb;
+}
+
+// One key typed into the search field: the eight words of the outside benchmark, typed key by key
+// (each key extends the last query), each word erased key by key before the next (not timed), as
+// in that benchmark. 40 repetitions are its 40 keys.
+void typedKey(benchmark::State& state)
+{
+    ViewModelFixture& f = userHistory();
+    static const QStringList words = UserHistory::queryWords(8);
+    static int key = 0;
+    const QString& word = words[(key / 5) % words.size()];
+    const int typed = key++ % 5 + 1;
+    if (typed == 1) {
+        const QString last = f.viewModel->searchQuery();
+        for (qsizetype kept = last.size() - 1; kept >= 0; --kept)
+            f.viewModel->search(last.left(kept));
+    }
+    for (auto _ : state) {
+        f.viewModel->search(word.left(typed));
+        benchmark::DoNotOptimize(f.viewModel->filteredItems().size());
+    }
+    state.counters["rows"] = double(f.viewModel->filteredItems().size());
 }
 
 // One keystroke as the app runs it: sketches of the items' texts decide most items, the
@@ -430,6 +557,8 @@ void runawayPatternKeystroke(benchmark::State& state)
 
 BENCHMARK(runawayPatternShowing)->Arg(0)->Arg(1)->Apply(configure);
 BENCHMARK(runawayPatternKeystroke)->Arg(0)->Arg(1)->Apply(configure);
+BENCHMARK(userHistoryMemory)->Iterations(1);
+BENCHMARK(typedKey)->Apply(configure);
 BENCHMARK(searchKeystroke)->Arg(1)->Arg(2)->Arg(3)->Arg(8)->Apply(configure);
 BENCHMARK(searchKeystrokeWithoutIndex)->Arg(1)->Arg(2)->Arg(3)->Arg(8)->Apply(configure);
 BENCHMARK(refilterAfterCapture)->Apply(configure);
