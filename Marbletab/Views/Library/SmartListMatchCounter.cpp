@@ -43,7 +43,7 @@ struct SmartListMatchCounter::Run {
     Calendar calendar;
     // Set when a newer edit replaces the count: its tasks stop early.
     std::shared_ptr<std::atomic_bool> cancelled = std::make_shared<std::atomic_bool>(false);
-    std::shared_ptr<const SmartListMatcher> matcher;
+    std::shared_ptr<const SmartListMatcher> matcher = nullptr;
     QFutureWatcher<int>* watcher = nullptr;
 };
 

@@ -88,8 +88,9 @@ TEST(DeadlineFile, ReadWholeGivesTheWholeFileWithinItsCapAndBudgetOrNothing)
     for (const Case& c : cases) {
         const DeadlineFile::Contents contents = DeadlineFile::readWhole(path, c.cap, DeadlineFile::Budget(c.allowed));
         EXPECT_EQ(contents.bytes.has_value(), c.read) << c.name;
-        if (contents.bytes)
+        if (contents.bytes) {
             EXPECT_EQ(*contents.bytes, bytes) << c.name;
+        }
         EXPECT_EQ(contents.ranOutOfTime, c.late) << c.name;
         EXPECT_TRUE(contents.probe.isRegular) << c.name;
     }
