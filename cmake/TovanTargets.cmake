@@ -30,14 +30,32 @@ set(TOVAN_PCH_HEADERS
   <QtGui/QColor> <QtGui/QImage> <QtGui/QPainter> <QtWidgets/QWidget>
   <functional> <memory> <optional> <string> <vector>)
 
-# tovan_library(NAME [EXCLUDE files...] [LIBS ...]): a static library of every source below the
-# calling folder.
+# tovan_library(NAME [FOLDERS dirs...] [EXCLUDE paths...] [LIBS ...] [PRIVATE_LIBS ...]): a library of
+# every source below the given folders of the calling folder (all of it without FOLDERS), but the
+# files and folders EXCLUDE names. LIBS are what its headers need too, PRIVATE_LIBS what only its
+# sources need. A shared library must find every symbol it uses in what it links, so a call to a
+# library it does not link (one of a higher layer) fails at its link, not at the program's.
 function(tovan_library name)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;LIBS" ${ARGN})
-  file(GLOB_RECURSE files CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;LIBS;PRIVATE_LIBS" ${ARGN})
+  if(NOT ARG_FOLDERS)
+    set(ARG_FOLDERS .)
+  endif()
+  set(files)
+  foreach(folder IN LISTS ARG_FOLDERS)
+    cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE
+               OUTPUT_VARIABLE base)
+    string(REGEX REPLACE "/$" "" base "${base}")
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${base}/*.cpp ${base}/*.h ${base}/*.qrc)
+    list(APPEND files ${found})
+  endforeach()
   foreach(excluded IN LISTS ARG_EXCLUDE)
-    list(REMOVE_ITEM files ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+    set(excluded_path ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+    foreach(file IN LISTS files)
+      cmake_path(IS_PREFIX excluded_path ${file} NORMALIZE inside)
+      if(inside)
+        list(REMOVE_ITEM files ${file})
+      endif()
+    endforeach()
   endforeach()
   set(cpp_files ${files})
   list(FILTER cpp_files INCLUDE REGEX "\\.cpp$")
@@ -45,12 +63,15 @@ function(tovan_library name)
     # Nothing written yet: an interface target keeps the dependents linking.
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE tovan_options ${ARG_LIBS})
+    target_link_libraries(${name} INTERFACE tovan_options ${ARG_LIBS} ${ARG_PRIVATE_LIBS})
     return()
   endif()
   add_library(${name} ${TOVAN_LIBRARY_KIND} ${files})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC tovan_options ${ARG_LIBS})
+  target_link_libraries(${name} PUBLIC tovan_options ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  if(TOVAN_LIBRARY_KIND STREQUAL SHARED)
+    target_link_options(${name} PRIVATE LINKER:--no-undefined)
+  endif()
   if(TOVAN_PCH)
     target_precompile_headers(${name} PRIVATE ${TOVAN_PCH_HEADERS})
   endif()

@@ -2,11 +2,13 @@
 """Checks that every source file includes only folders at or below its own layer.
 
 Layers, lowest first (a folder may include its own layer and any below it):
-  Platform · Chordwell, Lanternpage · Marbletab/Utilities · Marbletab/Models, Marbletab/Themes ·
+  Platform · Chordwell, Lanternpage · Marbletab/Utilities · Marbletab/Models · Marbletab/Themes ·
   Marbletab/Persistence · Marbletab/Services · Marbletab/ViewModels · Marbletab/Views ·
   Marbletab/OverlayWindow · Marbletab/App
-Inside Views, Views/Common includes no other Views folder. Tests and benchmarks may include
-anything. Prints every offending include and exits 1 when there is one.
+Inside Views, Views/Common includes no other Views folder. Each Marbletab folder is its own
+library linking only those below it (Marbletab/CMakeLists.txt), so a source under Marbletab/
+outside these folders would be built by none and is reported too. Tests and benchmarks may
+include anything. Prints every offence and exits 1 when there is one.
 Usage: check-layers.py [source root]
 """
 import pathlib
@@ -17,7 +19,8 @@ LAYERS = [
     ["Platform"],
     ["Chordwell", "Lanternpage"],
     ["Marbletab/Utilities"],
-    ["Marbletab/Models", "Marbletab/Themes"],
+    ["Marbletab/Models"],
+    ["Marbletab/Themes"],
     ["Marbletab/Persistence"],
     ["Marbletab/Services"],
     ["Marbletab/ViewModels"],
@@ -48,6 +51,8 @@ def offences(root):
         relative = source.relative_to(root).as_posix()
         own = folder_of(relative)
         if own is None:
+            if relative.startswith("Marbletab/"):
+                yield f"{relative}: outside every layer folder"
             continue
         for included in INCLUDE.findall(source.read_text(encoding="utf-8")):
             target = folder_of(included)
@@ -65,7 +70,7 @@ def main():
     found = list(offences(root))
     for line in found:
         print(line)
-    print(f"check-layers: {len(found)} include(s) above their layer")
+    print(f"check-layers: {len(found)} offence(s)")
     return 1 if found else 0
 
 
