@@ -1,17 +1,24 @@
 #include "Marbletab/Models/CaptureRules.h"
 
-std::optional<QString> CaptureRules::apply(const Rules& rules, const QString& text)
+std::optional<QString> CaptureRules::apply(const Rules& rules, QString text, bool* changed)
 {
-    QString working = text;
+    if (changed)
+        *changed = false;
     for (const auto& rule : rules) {
         if (!rule->isEnabled())
             continue;
-        std::optional<QString> result = rule->apply(working);
+        // A rule gives back the very text it took when it changes nothing; any other text it
+        // gives back was made while that one was still held, so it lies elsewhere.
+        const QChar* const data = text.constData();
+        const qsizetype size = text.size();
+        std::optional<QString> result = rule->apply(std::move(text));
         if (!result)
             return std::nullopt;
-        working = std::move(*result);
+        if (changed && (result->constData() != data || result->size() != size))
+            *changed = true;
+        text = std::move(*result);
     }
-    return working;
+    return text;
 }
 
 CaptureRules::Rules CaptureRules::snapshot(const Rules& rules)

@@ -39,32 +39,36 @@ ClipboardRule::ClipboardRule(QUuid id, QString name, QString pattern, RuleAction
     setPriority(priority);
 }
 
-std::optional<QString> ClipboardRule::apply(const QString& text) const
+std::optional<QString> ClipboardRule::apply(QString text) const
 {
     if (!isEnabled())
         return text;
     if (!regexFinds(makeRegex(pattern()), text))
         return text;
+    // What the action made of the text, or the text itself when that is the same: a caller can
+    // tell a changed text by its data.
+    const auto unlessSame = [&](QString result) { return result == text ? std::move(text) : std::move(result); };
     switch (fromString<RuleAction>(actionRaw()).value_or(RuleAction::trim)) {
     case RuleAction::uppercase:
-        return upperCased(text);
+        return unlessSame(upperCased(text));
     case RuleAction::lowercase:
-        return lowerCased(text);
+        return unlessSame(lowerCased(text));
     case RuleAction::titleCase:
-        return capitalized(text);
+        return unlessSame(capitalized(text));
     case RuleAction::removeSpaces: {
         QString result = text;
-        return result.remove(u' ');
+        result.remove(u' ');
+        return unlessSame(std::move(result));
     }
     case RuleAction::removeLineBreaks: {
         QString result = text;
-        return result.replace(u'\n', u' ');
+        result.replace(u'\n', u' ');
+        return unlessSame(std::move(result));
     }
-    case RuleAction::trim: {
-        // A text with nothing to trim stays the very same string: no copy of a large one.
-        const QStringView trimmed = trimmedWhitespace(text);
-        return trimmed.size() == text.size() ? text : trimmed.toString();
-    }
+    case RuleAction::trim:
+        // A text with nothing to trim stays the very same string, and one no one else holds is
+        // trimmed where it is: no copy of a large one.
+        return std::move(text).trimmed();
     case RuleAction::addPrefix:
     case RuleAction::addSuffix:
     case RuleAction::replaceText:

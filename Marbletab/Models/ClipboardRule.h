@@ -38,8 +38,9 @@ public:
 
     // The text after the rule, or nothing when the rule refuses the capture (`block`). A disabled
     // rule, a pattern that does not compile or is not found, leave the text unchanged; an unknown
-    // stored action acts as `trim`.
-    std::optional<QString> apply(const QString& text) const;
+    // stored action acts as `trim`. A text the rule does not change comes back as the very same
+    // string, and one the caller gives up (moved in) is trimmed where it is.
+    std::optional<QString> apply(QString text) const;
 };
 
 QString toString(ClipboardRule::RuleAction action);

@@ -23,8 +23,9 @@ struct LongTextCapture::Verdict {
     QByteArray digest;
     qsizetype characters = 0;
 
-    // The same steps, in the same order, as CapturePipeline takes for a shorter text.
-    static Verdict examine(const QString& copied, bool blockPasswords, bool blockBanking,
+    // The same steps, in the same order, as CapturePipeline takes for a shorter text. The text
+    // is the caller's to give up: the rules trim it where it is rather than beside a copy.
+    static Verdict examine(QString copied, bool blockPasswords, bool blockBanking,
                            const std::vector<std::shared_ptr<ClipboardRule>>& rules)
     {
         Verdict verdict;
@@ -32,7 +33,8 @@ struct LongTextCapture::Verdict {
             verdict.outcome = Outcome::sensitive;
             return verdict;
         }
-        std::optional<QString> processed = CaptureRules::apply(rules, copied);
+        bool changed = false;
+        std::optional<QString> processed = CaptureRules::apply(rules, std::move(copied), &changed);
         if (!processed) {
             verdict.outcome = Outcome::blockedByRule;
             return verdict;
@@ -44,7 +46,7 @@ struct LongTextCapture::Verdict {
         verdict.text = std::move(*processed);
         verdict.digest = DuplicateCheck::normalizedDigest(verdict.text);
         verdict.type = ClipboardItem::detectContentType(verdict.text);
-        verdict.unchanged = DuplicateCheck::sameText(verdict.text, copied);
+        verdict.unchanged = !changed;
         verdict.characters = graphemeCount(verdict.text);
         return verdict;
     }
@@ -58,10 +60,12 @@ void LongTextCapture::start(const QString& text, const CopiedRichForms& rich, co
     inHand_ = true;
     const bool blockPasswords = parts_.privacy.blocksPasswords();
     const bool blockBanking = parts_.privacy.blocksBanking();
-    QThreadPool::globalInstance()->start([this, alive = std::weak_ptr<int>(lifetime_), text, blockPasswords,
-                                          blockBanking, rules = CaptureRules::snapshot(parts_.snippets.rules()), rich,
-                                          source, capturedAt] {
-        Verdict verdict = Verdict::examine(text, blockPasswords, blockBanking, rules);
+    // The worker's own text (not a const copy of the caller's), which it gives up to the rules.
+    QThreadPool::globalInstance()->start([this, alive = std::weak_ptr<int>(lifetime_), text = QString(text),
+                                          blockPasswords, blockBanking,
+                                          rules = CaptureRules::snapshot(parts_.snippets.rules()), rich, source,
+                                          capturedAt]() mutable {
+        Verdict verdict = Verdict::examine(std::move(text), blockPasswords, blockBanking, rules);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [this, alive, verdict = std::move(verdict), rich, source, capturedAt] {

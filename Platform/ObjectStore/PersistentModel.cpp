@@ -7,6 +7,8 @@
 #include "Platform/ObjectStore/StoreEngine.h"
 #include "Platform/ObjectStore/StoreError.h"
 
+#include <QThreadPool>
+
 TOVAN_LOGGING_CATEGORY(lcPersistentModel, "ObjectStore")
 
 namespace platform {
@@ -98,10 +100,12 @@ void PersistentModel::releaseLongTexts(const std::shared_ptr<StoreEngine>& engin
             continue;
         const qint64 length = text->size();
         QString head = StoreEngine::textHead(*text);
-        if (std::holds_alternative<QString>(current))
-            current = std::move(head);
-        else
-            current = std::optional<QString>(std::move(head));
+        FieldValue whole = std::exchange(current, std::holds_alternative<QString>(current)
+                                                      ? FieldValue(std::move(head))
+                                                      : FieldValue(std::optional<QString>(std::move(head))));
+        // The whole text is let go on a worker: giving hundreds of megabytes back to the system
+        // takes a tenth of a second or more, which the saving thread would wait out.
+        QThreadPool::globalInstance()->start([whole = std::move(whole)] {});
         setOnDemand(i, length);
         engine_ = engine;
     }

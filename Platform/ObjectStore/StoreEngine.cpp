@@ -1398,6 +1398,33 @@ void StoreEngine::prewrite(const EntityType& entity, int field, std::variant<QBy
     });
 }
 
+std::shared_ptr<PersistentModel> StoreEngine::detachedCopy(const PersistentModel& model, quint64 fields)
+{
+    const EntityType& entity = *model.type_;
+    BackingData data{&entity, {}, {}, {}};
+    data.values.reserve(size_t(entity.fieldCount()));
+    for (int i = 0; i < entity.fieldCount(); ++i)
+        data.values.push_back(fields & (quint64(1) << i) ? model.value(i) : entity.field(i).makeDefault());
+    return entity.make(std::move(data));
+}
+
+void StoreEngine::runOnWriter(std::function<void(sqlite3*)> task)
+{
+    // The engine waits for this task before it goes.
+    d->prewriter.start([this, task = std::move(task)] {
+        try {
+            d->openPrewriteConnection();
+            // The commit does not wait for the disk while it holds the write lock; the log is
+            // flushed after it.
+            exec(d->prewriteDb, QStringLiteral("PRAGMA synchronous = OFF"), StoreError::Kind::write);
+            task(d->prewriteDb);
+            d->syncLog();
+        } catch (const StoreError& error) {
+            qCWarning(lcObjectStore) << "A write on the store's writer thread failed:" << error.message();
+        }
+    });
+}
+
 std::vector<std::pair<qint64, std::shared_ptr<PersistentModel>>> StoreEngine::detachedRows(const EntityType& entity,
                                                                                            const std::vector<qint64>& rowIDs)
 {

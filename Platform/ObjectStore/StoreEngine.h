@@ -88,6 +88,14 @@ public:
     std::vector<std::pair<qint64, std::shared_ptr<PersistentModel>>> detachedRows(const EntityType& entity,
                                                                                   const std::vector<qint64>& rowIDs);
 
+    // A model of no context holding `model`'s current values of `fields` (the others take their
+    // defaults), shared, not copied: for reading them on another thread while `model` changes.
+    std::shared_ptr<PersistentModel> detachedCopy(const PersistentModel& model, quint64 fields);
+    // Runs `task` on the writer's thread and connection, after the writes queued before it; then
+    // has the log flushed and copied into the store file, as a write ahead does. The task's
+    // StoreErrors are its own to handle; the engine waits for it before it goes.
+    void runOnWriter(std::function<void(sqlite3* db)> task);
+
     // Substring indexes, kept up to date by write().
     SubstringIndex& addSubstringIndex(std::unique_ptr<SubstringIndex> index);
     SubstringIndex* substringIndex(const EntityType& entity) const;

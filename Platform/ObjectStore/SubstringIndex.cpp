@@ -47,6 +47,20 @@ constexpr std::pair<const char*, int> mergeSettings[] = {{"automerge", 0}, {"use
 constexpr int mergePauseMs = 1000;
 constexpr int mergeStepPages = 32;
 
+// Texts longer than this (and not too long to index) are indexed after their save, on the store's
+// writer thread: indexing costs about 0.2 s of CPU per million characters, which the saving thread
+// would otherwise spend inside its transaction. The save marks the row unindexed, as it marks a
+// text too long to index, so a search reads that text directly until the writer replaces the mark
+// with the entry in one transaction of its own. Either state answers exactly, whenever the process
+// stops.
+constexpr qsizetype maxTextIndexedInSave = 64 * 1024;
+// The writer waits this long for another connection's write lock (the saves of the main thread
+// take a few milliseconds), then tries again after lockedRetryMs: a lock another program holds
+// for long does not hold up the writer's flushes of the log meanwhile.
+constexpr int writerBusyTimeoutMs = 100;
+constexpr int writerDefaultBusyTimeoutMs = 5000;
+constexpr int lockedRetryMs = 500;
+
 // Calls visit(codePoint, paired) for each code point; an unpaired surrogate comes as itself with
 // `paired` false.
 template <class Visit>
@@ -103,6 +117,73 @@ QByteArray gramTokens(QStringView text)
     return tokens;
 }
 
+// The tables a row's entry is written to, as the writer's statements name them.
+struct EntryTables {
+    QString trigrams;
+    QString grams;
+    QString oversized;
+    QString pending;
+};
+
+// Steps one statement on `db` to its end with the values `bind` binds; the rows it changed.
+template <class Bind>
+int run(sqlite3* db, const QString& sql, Bind bind)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        bind(statement);
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        }
+    }
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+        throw StoreError(StoreError::Kind::write, QStringLiteral("Search index operation failed: %1").arg(message), rc);
+    return sqlite3_changes(db);
+}
+
+int run(sqlite3* db, const QString& sql)
+{
+    return run(db, sql, [](sqlite3_stmt*) {});
+}
+
+// On the writer's connection: replaces the unindexed mark of `row` with the entry of `text`, unless
+// a later save or a deletion of the row took `ticket` meanwhile (that save left the row's state in
+// the index as it should be). Whether it wrote the entry.
+bool writeEntryAfterSave(sqlite3* db, const EntryTables& tables, qint64 ticket, qint64 row, const QString& text)
+{
+    // Made before the write lock is taken: the lock is held for SQLite's own work alone.
+    const QString folded = SubstringIndex::foldCase(text);
+    const QByteArray utf8 = folded.toUtf8();
+    const QByteArray tokens = gramTokens(folded);
+    run(db, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        const auto bindRow = [row](sqlite3_stmt* statement) { sqlite3_bind_int64(statement, 1, row); };
+        if (run(db, QStringLiteral("DELETE FROM %1 WHERE \"ticket\" = ?").arg(tables.pending),
+                [ticket](sqlite3_stmt* statement) { sqlite3_bind_int64(statement, 1, ticket); }) == 0) {
+            run(db, QStringLiteral("ROLLBACK"));
+            return false;
+        }
+        run(db, QStringLiteral("INSERT INTO %1 (rowid, \"text\") VALUES (?, ?)").arg(tables.trigrams), [&](sqlite3_stmt* statement) {
+            bindRow(statement);
+            sqlite3_bind_text(statement, 2, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+        });
+        run(db, QStringLiteral("INSERT INTO %1 (rowid, \"grams\") VALUES (?, ?)").arg(tables.grams), [&](sqlite3_stmt* statement) {
+            bindRow(statement);
+            sqlite3_bind_text(statement, 2, tokens.constData(), int(tokens.size()), SQLITE_STATIC);
+        });
+        run(db, QStringLiteral("DELETE FROM %1 WHERE \"row\" = ?").arg(tables.oversized), bindRow);
+        run(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return true;
+}
+
 // A needle the stored texts cannot answer for: the texts' fields are joined by line breaks, and
 // UTF-8 turns every unpaired surrogate into U+FFFD.
 bool isAmbiguousNeedle(QStringView needle)
@@ -127,7 +208,8 @@ struct SubstringIndex::Private {
     QString table;      // the entity's table
     QString trigrams;   // folded texts, FTS5 trigram tokenizer
     QString grams;      // gram tokens, contentless
-    QString oversized;  // rows whose text is too long to index
+    QString oversized;  // rows whose text is not in the full-text tables: too long, or pending
+    QString pending;    // rows whose entry the writer is to write, each under a ticket never reused
     QString progress;   // how far rows written before the index existed are indexed
     QHash<QString, sqlite3_stmt*> statements;
     bool complete = false;
@@ -136,6 +218,14 @@ struct SubstringIndex::Private {
     QTimer mergeTimer;
     bool mergeAllLevels = false; // the steps merge every level, not only full ones
     bool mergeGramsNext = false; // which table the next merge turn starts with
+    // Entries of long texts the open transaction left to the writer, handed to it at the commit.
+    struct Pending {
+        qint64 ticket;
+        qint64 row;
+        std::function<QString()> text; // safe to call on the writer's thread
+    };
+    std::vector<Pending> afterCommit;
+    QObject mainThread; // context of what the writer's tasks hand back to the main thread
 
     ~Private()
     {
@@ -189,6 +279,36 @@ struct SubstringIndex::Private {
         return sqlite3_total_changes(db) - before >= 2;
     }
 
+    // Has the writer write a long text's entry after its save; on the main thread.
+    void writeOnWriter(qint64 ticket, qint64 row, std::function<QString()> text)
+    {
+        const EntryTables tables{trigrams, grams, oversized, pending};
+        // The index outlives the writer's tasks (the engine waits for them before it goes), and
+        // what they hand back is dropped with its context.
+        engine->runOnWriter([this, tables, ticket, row, text = std::move(text)](sqlite3* writerDb) {
+            sqlite3_busy_timeout(writerDb, writerBusyTimeoutMs);
+            try {
+                const bool wrote = writeEntryAfterSave(writerDb, tables, ticket, row, text());
+                sqlite3_busy_timeout(writerDb, writerDefaultBusyTimeoutMs);
+                if (wrote)
+                    QMetaObject::invokeMethod(&mainThread, [this] { mergeTimer.start(mergePauseMs); }, Qt::QueuedConnection);
+            } catch (const StoreError& error) {
+                sqlite3_busy_timeout(writerDb, writerDefaultBusyTimeoutMs);
+                if (error.isBusy()) {
+                    QMetaObject::invokeMethod(
+                        &mainThread,
+                        [this, ticket, row, text] {
+                            QTimer::singleShot(lockedRetryMs, &mainThread, [this, ticket, row, text] { writeOnWriter(ticket, row, text); });
+                        },
+                        Qt::QueuedConnection);
+                } else {
+                    // The row stays marked: searches read its text directly, and answer exactly.
+                    qCWarning(lcSubstringIndex) << "Could not index a long text; it is searched directly:" << error.message();
+                }
+            }
+        });
+    }
+
     void exec(const QString& sql, StoreError::Kind kind)
     {
         char* error = nullptr;
@@ -211,6 +331,7 @@ SubstringIndex::SubstringIndex(StoreEngine& engine, Definition definition)
     d->trigrams = quoted(name + QStringLiteral("$substrings"));
     d->grams = quoted(name + QStringLiteral("$grams"));
     d->oversized = quoted(name + QStringLiteral("$unindexed"));
+    d->pending = quoted(name + QStringLiteral("$pendingentries"));
     d->progress = quoted(name + QStringLiteral("$indexprogress"));
     constexpr auto O = StoreError::Kind::open;
     // Deferred: an index that exists already is opened without taking the write lock.
@@ -225,6 +346,7 @@ SubstringIndex::SubstringIndex(StoreEngine& engine, Definition definition)
                             .arg(quoted(table), quoted(table + QStringLiteral("_config")), QLatin1String(option))
                             .arg(value), O);
         d->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"row\" INTEGER PRIMARY KEY)").arg(d->oversized), O);
+        d->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"ticket\" INTEGER PRIMARY KEY AUTOINCREMENT, \"row\" INTEGER NOT NULL UNIQUE)").arg(d->pending), O);
         d->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"done\" INTEGER NOT NULL, \"target\" INTEGER NOT NULL)").arg(d->progress), O);
         // A new index covers the rows already there by building up to the last of them.
         d->exec(QStringLiteral("INSERT INTO %1 (\"done\", \"target\") SELECT 0, (SELECT coalesce(max(\"_pk\"), 0) FROM %2) "
@@ -326,33 +448,67 @@ void SubstringIndex::removeRow(qint64 row)
     } else {
         sqlite3_reset(old);
     }
-    sqlite3_stmt* remove = d->statement(QStringLiteral("DELETE FROM %1 WHERE \"row\" = ?").arg(d->oversized));
-    sqlite3_bind_int64(remove, 1, row);
-    d->step(remove, W);
+    for (const QString* table : {&d->oversized, &d->pending}) {
+        sqlite3_stmt* remove = d->statement(QStringLiteral("DELETE FROM %1 WHERE \"row\" = ?").arg(*table));
+        sqlite3_bind_int64(remove, 1, row);
+        d->step(remove, W);
+    }
 }
 
 void SubstringIndex::didCommit()
 {
     if (std::exchange(d->wroteText, false))
         scheduleMerge(mergePauseMs);
+    for (Private::Pending& entry : std::exchange(d->afterCommit, {}))
+        d->writeOnWriter(entry.ticket, entry.row, std::move(entry.text));
 }
 
 void SubstringIndex::didRollBack()
 {
     d->wroteText = false;
+    d->afterCommit.clear();
 }
 
 void SubstringIndex::writeRow(qint64 row, const PersistentModel& model)
 {
     constexpr auto W = StoreError::Kind::write;
     removeRow(row);
-    const auto tooLong = [&](qsizetype length) { return length > definition_.maxIndexedText; };
-    const bool measuredTooLong = definition_.textLength && tooLong(definition_.textLength(model));
-    const QString text = measuredTooLong ? QString() : definition_.text(model);
-    if (measuredTooLong || tooLong(text.size())) {
+    const auto markUnindexed = [&] {
         sqlite3_stmt* mark = d->statement(QStringLiteral("INSERT INTO %1 (\"row\") VALUES (?)").arg(d->oversized));
         sqlite3_bind_int64(mark, 1, row);
         d->step(mark, W);
+    };
+    // Left to the writer after the commit, under a ticket that a later save or deletion of the row
+    // takes back.
+    const auto indexAfterCommit = [&](std::function<QString()> text) {
+        markUnindexed();
+        sqlite3_stmt* pend = d->statement(QStringLiteral("INSERT INTO %1 (\"row\") VALUES (?)").arg(d->pending));
+        sqlite3_bind_int64(pend, 1, row);
+        d->step(pend, W);
+        d->afterCommit.push_back({sqlite3_last_insert_rowid(d->db), row, std::move(text)});
+    };
+    const auto tooLong = [&](qsizetype length) { return length > definition_.maxIndexedText; };
+    // A text known to be long is not made here: the writer makes it from the model's values.
+    if (definition_.textLength) {
+        const qsizetype length = definition_.textLength(model);
+        if (tooLong(length)) {
+            markUnindexed();
+            return;
+        }
+        if (length > maxTextIndexedInSave) {
+            indexAfterCommit([copy = d->engine->detachedCopy(model, definition_.sourceFields), make = definition_.text] {
+                return make(*copy);
+            });
+            return;
+        }
+    }
+    const QString text = definition_.text(model);
+    if (tooLong(text.size())) {
+        markUnindexed();
+        return;
+    }
+    if (text.size() > maxTextIndexedInSave) {
+        indexAfterCommit([text] { return text; });
         return;
     }
     d->wroteText = true;

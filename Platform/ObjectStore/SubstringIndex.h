@@ -19,7 +19,8 @@ class StoreEngine;
 // Finds the rows of one entity whose text contains a needle, compared as Qt compares
 // case-insensitively (each code point case-folded), exactly and without reading the texts: the
 // folded texts are kept in SQLite full-text tables inside the store file, written in the same
-// transaction as the rows. Needles of three characters or more are looked up by their trigrams
+// transaction as the rows; a text over 64 K characters is marked unindexed there (searched
+// directly) and its entry written after the commit by the store's writer thread. Needles of three characters or more are looked up by their trigrams
 // (a phrase of consecutive trigrams is a substring), shorter ones in a table of the one- and
 // two-character grams each text holds. A text longer than Definition::maxIndexedText is left out
 // of the tables and searched directly when asked.
@@ -33,13 +34,15 @@ public:
         // The fields the text is made of, as a bit mask by field index: a save that changes none
         // of them leaves the index alone.
         quint64 sourceFields = 0;
-        // The searchable text of a model (not folded).
+        // The searchable text of a model (not folded). For a long text it is called on the store's
+        // writer thread, with a model of no context holding the model's source fields.
         std::function<QString(const PersistentModel&)> text;
         // The length `text` would have, when that is cheaper to know than the text: a text too
-        // long to index is then never made (a copy of a huge text only to be measured).
+        // long to index is then never made (a copy of a huge text only to be measured), and a long
+        // one only on the writer thread.
         std::function<qsizetype(const PersistentModel&)> textLength;
         // Longer texts (in UTF-16 units) are not indexed: indexing costs about a second per
-        // four million characters, inside the save.
+        // four million characters.
         qsizetype maxIndexedText = 4 * 1024 * 1024;
     };
 

@@ -7,9 +7,11 @@
 // - its idle CPU time and wake-ups per second before the copies;
 // - the longest stretch the main thread's event loop stayed busy from the first copy on, which the
 //   app reports as a test run with TOVAN_SLICE_LOG_MS set (platform::EventLoopSliceLog).
-// A second benchmark copies one text of 100 MB (xclip serves it in an incremental transfer) and
-// measures the process's peak resident memory above its idle size, as a multiple of the text's
-// size, with the longest main-thread slice and the CPU time until the process is quiet again.
+// A second benchmark copies one long text (xclip serves it in an incremental transfer): 4 M
+// characters (as long as the search index takes), 100 M characters of corpus words, and 200 MB of
+// ASCII words. It measures the process's peak resident memory above its idle size, as a multiple
+// of the text's UTF-8 size, with the longest main-thread slice and the CPU time until the process
+// is quiet again.
 // Each run launches the app on a fresh copy of the corpus; corpora are made once and kept in
 // $TOVAN_BENCH_CORPUS (default: bench-corpus in the working folder). $TOVAN_BENCH_APP names
 // another tovan binary to measure (another build, to compare).
@@ -153,22 +155,25 @@ BENCHMARK(BM_CopiesInRunningApp)
     ->ArgName("items")->Arg(1'000)->Arg(100'000)
     ->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 
-constexpr qsizetype kLargeTextCharacters = 100'000'000;
-
-// Lines of corpus words, `characters` long.
-QString largeText(qsizetype characters)
+// Lines of corpus words, `characters` long and ending in a line break, as a text file does; with
+// `asciiOnly`, of its words written in ASCII alone.
+QString largeText(qsizetype characters, bool asciiOnly)
 {
+    std::vector<int> ranks;
+    for (int rank = 0; rank < HistoryCorpus::vocabularySize(); ++rank)
+        if (!asciiOnly || QtPrivate::isAscii(HistoryCorpus::word(rank)))
+            ranks.push_back(rank);
     std::mt19937 random(11);
-    std::uniform_int_distribution<int> word(0, HistoryCorpus::vocabularySize() - 1);
+    std::uniform_int_distribution<size_t> word(0, ranks.size() - 1);
     QString text;
     text.reserve(characters + 64);
     int inLine = 0;
     while (text.size() < characters) {
-        text += HistoryCorpus::word(word(random));
+        text += HistoryCorpus::word(ranks[word(random)]);
         text += ++inLine % 12 ? u' ' : u'\n';
     }
-    text.truncate(characters);
-    return text;
+    text.truncate(characters - 1);
+    return text + u'\n';
 }
 
 void BM_LargeTextCopyInRunningApp(benchmark::State& state)
@@ -176,7 +181,7 @@ void BM_LargeTextCopyInRunningApp(benchmark::State& state)
     const QString store = HistoryCorpus::cached(corpusFolder(), HistoryCorpus::Kind::standard, 1'000);
     QTemporaryDir scratch;
     const QString textFile = scratch.filePath(QStringLiteral("large.txt"));
-    const QString text = largeText(kLargeTextCharacters);
+    const QString text = largeText(state.range(0), state.range(1) != 0);
     qint64 textBytes = 0;
     {
         const QByteArray utf8 = text.toUtf8();
@@ -218,10 +223,13 @@ void BM_LargeTextCopyInRunningApp(benchmark::State& state)
         state.counters["cpu_s"] = (cpu - idleCpuPerMs * (end - start)) / 1000.0;
         if (!settled)
             state.SkipWithError("the app did not become quiet after the copy");
-        if (app.stored({text}) != 1)
+        // The built-in trim rule takes the final line break.
+        if (app.stored({text, text.trimmed()}) != 1)
             state.SkipWithError("the text was not captured");
     }
 }
-BENCHMARK(BM_LargeTextCopyInRunningApp)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LargeTextCopyInRunningApp)
+    ->ArgNames({"characters", "ascii"})->Args({4'000'000, 0})->Args({100'000'000, 0})->Args({200'000'000, 1})
+    ->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "Marbletab/Models/CaptureRules.h"
 #include "Marbletab/Models/ClipboardCollection.h"
 #include "Marbletab/Models/ClipboardRule.h"
 #include "Marbletab/Models/FormatPreset.h"
@@ -72,9 +73,31 @@ TEST(ClipboardRule, Apply)
         {"^(a+)+$", A::block, QString(50000, u'a') + u'!', QString(50000, u'a') + u'!'},
     };
     for (const Case& c : cases) {
-        ClipboardRule rule(QUuid::createUuid(), QStringLiteral("r"), c.pattern, c.action);
-        EXPECT_EQ(rule.apply(c.input), c.output) << c.pattern.toStdString() << " " << toString(c.action).toStdString();
+        auto rule = std::make_shared<ClipboardRule>(QUuid::createUuid(), QStringLiteral("r"), c.pattern, c.action);
+        EXPECT_EQ(rule->apply(c.input), c.output) << c.pattern.toStdString() << " " << toString(c.action).toStdString();
+        // Capture learns from the rules whether they changed the text.
+        bool changed = true;
+        EXPECT_EQ(CaptureRules::apply({rule}, c.input, &changed), c.output);
+        EXPECT_EQ(changed, c.output && *c.output != c.input) << c.pattern.toStdString() << " " << toString(c.action).toStdString();
     }
+    // Rules that change nothing, in turn, leave a text as it was, however they work.
+    bool changed = true;
+    const CaptureRules::Rules unchanging = {
+        std::make_shared<ClipboardRule>(QUuid::createUuid(), QStringLiteral("u"), QStringLiteral("."), A::uppercase),
+        std::make_shared<ClipboardRule>(QUuid::createUuid(), QStringLiteral("t"), QStringLiteral("."), A::titleCase),
+        std::make_shared<ClipboardRule>(QUuid::createUuid(), QStringLiteral("s"), QStringLiteral("."), A::removeSpaces),
+        std::make_shared<ClipboardRule>(QUuid::createUuid(), QStringLiteral("w"), QStringLiteral("."), A::trim)};
+    EXPECT_EQ(CaptureRules::apply(unchanging, QStringLiteral("1234-5678"), &changed), QStringLiteral("1234-5678"));
+    EXPECT_FALSE(changed);
+
+    // A long text no one else holds is trimmed where it is, not beside a copy of itself.
+    ClipboardRule trim(QUuid::createUuid(), QStringLiteral("t"), QStringLiteral(".*"), A::trim);
+    QString padded = QString(200'000, u'x') + u'\n';
+    const QChar* const data = padded.constData();
+    const std::optional<QString> trimmed = trim.apply(std::move(padded));
+    ASSERT_TRUE(trimmed);
+    EXPECT_EQ(trimmed->size(), 200'000);
+    EXPECT_EQ(trimmed->constData(), data);
 
     ClipboardRule disabled(QUuid::createUuid(), QStringLiteral("off"), QStringLiteral("x"), A::block, false);
     EXPECT_EQ(disabled.apply(QStringLiteral("x")), QStringLiteral("x"));
