@@ -1,14 +1,9 @@
 #include "Marbletab/Views/Overlay/ContentView.h"
 
 #include "Marbletab/Services/ClipboardManager.h"
-#include "Marbletab/Utilities/Calendar.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
-#include "Marbletab/Views/Overlay/ActionBarView.h"
-#include "Marbletab/Views/Overlay/CountDetailCard.h"
-#include "Marbletab/Views/Overlay/DiskUsageEstimator.h"
 #include "Marbletab/Views/Overlay/EmptyStateView.h"
-#include "Marbletab/Views/Overlay/FooterCounters.h"
 #include "Marbletab/Views/Overlay/FooterView.h"
 #include "Marbletab/Views/Overlay/ItemContextMenu.h"
 #include "Marbletab/Views/Overlay/KeyboardNavigationModifier.h"
@@ -17,6 +12,7 @@
 #include "Marbletab/Views/Overlay/OverlayTagCompletion.h"
 #include "Marbletab/Views/Overlay/OverlayCommands.h"
 #include "Marbletab/Views/Overlay/OverlayCommitter.h"
+#include "Marbletab/Views/Overlay/OverlayFooter.h"
 #include "Marbletab/Views/Overlay/OverlayListView.h"
 #include "Marbletab/Views/Overlay/OverlayMenus.h"
 #include "Marbletab/Views/Overlay/OverlayRoom.h"
@@ -103,7 +99,7 @@ ContentView::ContentView(OverlayWindowPort& window, ClipboardViewModel* viewMode
 
     footerDivider_ = divider(this);
     column->addWidget(footerDivider_);
-    buildFooter();
+    footer_ = new FooterView(this);
     column->addWidget(footer_);
 
     tags_ = std::make_unique<OverlayTagCompletion>(searchText_, *header_, *viewModel_, *this);
@@ -121,6 +117,8 @@ ContentView::ContentView(OverlayWindowPort& window, ClipboardViewModel* viewMode
                                [this] { commands_->undoDelete(); },
                                [this](const ItemPtr& item) { modal_->openSplitCard(item); },
                                [this](const QString& text, bool failed) { showNotice(text, failed); }});
+    overlayFooter_ = std::make_unique<OverlayFooter>(*footer_, *this, *viewModel_, settings_, d_, *commands_, *menus_,
+                                                     *floating_);
 
     keyboard_ = std::make_unique<KeyboardNavigationModifier>(commands_->keyBindings());
     observe();
@@ -156,28 +154,6 @@ void ContentView::buildHeader()
     connect(surfaces, &SurfaceSwitchView::listPickerRequested, modal_, &PanelModalController::openListsPicker);
 }
 
-void ContentView::buildFooter()
-{
-    footer_ = new FooterView(this);
-    actionBar_ = new ActionBarView;
-    footer_->setActionBar(actionBar_);
-    connect(footer_, &FooterView::chromeMenuRequested, this, [this](const QPoint& at) { menus_->showMoreMenu(at); });
-    connect(footer_, &FooterView::countHoverChanged, this, &ContentView::setCountCardShown);
-    connect(actionBar_, &ActionBarView::moreRequested, this, [this](const QPoint& at) { menus_->showMoreMenu(at); });
-    connect(actionBar_, &ActionBarView::triggered, this, [this](ActionBarModel::Control control) {
-        using C = ActionBarModel::Control;
-        switch (control) {
-        case C::keepOpen: commands_->toggleKeepOpen(); break;
-        case C::singleClick: commands_->toggleSingleClick(); break;
-        case C::sort: commands_->toggleSortMode(); break;
-        case C::snippets: commands_->handleFooterToggle(FooterToggle::snippets); break;
-        case C::privacy: commands_->handleFooterToggle(FooterToggle::privacy); break;
-        case C::settings: callIfSet(d_.openSettings); break;
-        case C::more: break;
-        }
-    });
-}
-
 void ContentView::observe()
 {
     connect(&window_, &OverlayWindowPort::overlayDidShow, this, &ContentView::handleOverlayDidShow);
@@ -190,14 +166,14 @@ void ContentView::observe()
     connect(&window_, &OverlayWindowPort::liveResizeChanged, list_, &OverlayListView::setLiveResizing);
 
     connect(viewModel_, &ClipboardViewModel::filteredItemsChanged, this, &ContentView::filteredItemsDidChange);
-    connect(viewModel_, &ClipboardViewModel::privacyModeChanged, this, [this] { refreshFooter(); });
+    connect(viewModel_, &ClipboardViewModel::privacyModeChanged, this, [this] { overlayFooter_->refresh(); });
     connect(viewModel_, &ClipboardViewModel::notificationUndelivered, this,
             [this](const QString& text) { showNotice(text); });
     connect(viewModel_, &ClipboardViewModel::surfaceChanged, this, [this] { refreshChrome(); });
     connect(viewModel_, &ClipboardViewModel::collectionsChanged, this, [this] { refreshChrome(); });
     connect(viewModel_, &ClipboardViewModel::smartListsChanged, this, [this] { refreshChrome(); });
     connect(viewModel_, &ClipboardViewModel::activeFilterChanged, this, [this] { refreshChrome(); });
-    connect(viewModel_, &ClipboardViewModel::sortModeChanged, this, [this] { refreshFooter(); });
+    connect(viewModel_, &ClipboardViewModel::sortModeChanged, this, [this] { overlayFooter_->refresh(); });
     floating_->setSplitCardFactory([this](const ItemPtr& item, std::function<void()> dismiss) {
         return sheets_->makeSplitCard(item, std::move(dismiss));
     });
@@ -414,7 +390,7 @@ void ContentView::refreshAll()
 {
     refreshChrome();
     refreshList();
-    refreshFooter();
+    overlayFooter_->refresh();
 }
 
 void ContentView::refreshChrome()
@@ -487,25 +463,6 @@ void ContentView::refreshRowContext()
     listModel_->setRowContext(context);
 }
 
-void ContentView::refreshFooter()
-{
-    if (!footer_->isVisible() && isVisible())
-        return;
-    footer_->setModel(FooterModel::make(*viewModel_, FooterCounters(QDateTime::currentDateTimeUtc(), Calendar::current())));
-    ActionBarModel::Inputs in;
-    in.keepOverlayOpen = settings_.keepOverlayOpen();
-    in.singleClickToPaste = settings_.singleClickToPaste();
-    in.sortMode = viewModel_->sortMode();
-    in.isPrivacyMode = viewModel_->isPrivacyMode();
-    const auto shortcutText = [this](TovanShortcutAction action) { return d_.shortcut(action).resolvedDisplayName(); };
-    in.keepOpenShortcut = shortcutText(TovanShortcutAction::toggleKeepOpen);
-    in.clickPasteShortcut = shortcutText(TovanShortcutAction::toggleClickPaste);
-    in.snippetsShortcut = shortcutText(TovanShortcutAction::toggleSnippets);
-    in.canShowSnippets = bool(d_.presentSnippets);
-    in.canOpenSettings = bool(d_.openSettings);
-    actionBar_->setModel(ActionBarModel::make(in));
-}
-
 void ContentView::filteredItemsDidChange()
 {
     const OverlaySelection::Rows rows = displayRows();
@@ -523,7 +480,7 @@ void ContentView::filteredItemsDidChange()
             scrollTo = selection_.selectedIndex;
     }
     refreshList();
-    refreshFooter();
+    overlayFooter_->refresh();
     if (scrollTo)
         requestScroll(*scrollTo);
 }
@@ -709,16 +666,6 @@ void ContentView::showNotice(const QString& text, bool failed)
         showPanelToast(text);
     else
         d_.presentFeedback(text, failed);
-}
-
-void ContentView::setCountCardShown(bool shown)
-{
-    if (shown) {
-        const FooterCounters counters(QDateTime::currentDateTimeUtc(), Calendar::current());
-        floating_->countCard()->setModel(
-            CountDetailModel::make(CountDetailModel::Inputs::from(*viewModel_, counters, DiskUsageEstimator())));
-    }
-    floating_->setCountCardShown(shown);
 }
 
 const std::optional<QString>& ContentView::panelToast() const

@@ -20,7 +20,6 @@
 #include <memory>
 #include <optional>
 
-class ActionBarView;
 class ItemContextMenu;
 class OverlayDragRegion;
 class OverlayHeader;
@@ -30,6 +29,7 @@ class FooterView;
 class KeyboardNavigationModifier;
 class OverlayCommands;
 class OverlayCommitter;
+class OverlayFooter;
 class OverlayMenus;
 class OverlaySheets;
 class OverlayToast;
@@ -147,7 +147,6 @@ protected:
 
 private:
     void buildHeader();
-    void buildFooter();
     void observe();
 
     // Re-reads everything the regions show.
@@ -155,14 +154,12 @@ private:
     void refreshChrome();
     void refreshList();
     void refreshRowContext();
-    void refreshFooter();
     void filteredItemsDidChange();
     void selectionDidMove(std::optional<int> scrollTo);
     void requestScroll(int globalIndex);
     void postContentFitHeight();
     void setSearchFocused(bool focused);
     void placeFloatingChildren();
-    void setCountCardShown(bool shown);
     // A notice of the overlay's own (an export's result, one the desktop did not show): in the
     // panel while the overlay is up, else in the feedback toast; a failure always in the latter,
     // which marks it as one.
@@ -204,7 +201,6 @@ private:
     EmptyStateView* empty_;
     QWidget* footerDivider_;
     FooterView* footer_;
-    ActionBarView* actionBar_;
     PanelFloatingLayer* floating_;
     // Not a child: it stops watching the search field before the header goes.
     std::unique_ptr<OverlayTagCompletion> tags_;
@@ -213,4 +209,5 @@ private:
     std::unique_ptr<OverlaySheets> sheets_;
     std::unique_ptr<OverlayCommands> commands_;
     std::unique_ptr<OverlayMenus> menus_;
+    std::unique_ptr<OverlayFooter> overlayFooter_;
 };
