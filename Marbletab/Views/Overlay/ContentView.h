@@ -44,8 +44,9 @@ class QLineEdit;
 // and the footer with the action bar, with the floating layer over them. It holds the overlay's
 // view state (selection, query, transient reveals, badges) for the life of the process and resets it
 // each time the overlay is shown. Its collaborators do the rest: what the keys, buttons and menus do
-// (OverlayCommands), the commit path (OverlayCommitter), the menus, the sheets and the toast; what
-// it asks of its window goes through OverlayWindowPort.
+// (OverlayCommands), the commit path (OverlayCommitter), the menus, the sheets, the tag completer
+// (OverlayTagCompletion), the footer's controls (OverlayFooter) and the toast; what it asks of its
+// window goes through OverlayWindowPort.
 class ContentView : public QWidget {
     Q_OBJECT
 public:
