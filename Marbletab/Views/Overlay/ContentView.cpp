@@ -1,21 +1,18 @@
 #include "Marbletab/Views/Overlay/ContentView.h"
 
 #include "Marbletab/Services/ClipboardManager.h"
-#include "Marbletab/Services/PasteQueueManager.h"
-#include "Marbletab/Utilities/Calendar.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
-#include "Marbletab/Views/Overlay/ActionBarView.h"
-#include "Marbletab/Views/Overlay/CountDetailCard.h"
-#include "Marbletab/Views/Overlay/DiskUsageEstimator.h"
 #include "Marbletab/Views/Overlay/EmptyStateView.h"
-#include "Marbletab/Views/Overlay/FooterCounters.h"
 #include "Marbletab/Views/Overlay/FooterView.h"
 #include "Marbletab/Views/Overlay/ItemContextMenu.h"
 #include "Marbletab/Views/Overlay/KeyboardNavigationModifier.h"
 #include "Marbletab/Views/Overlay/OverlayHeader.h"
 #include "Marbletab/Views/Overlay/OverlayListModel.h"
+#include "Marbletab/Views/Overlay/OverlayTagCompletion.h"
+#include "Marbletab/Views/Overlay/OverlayCommands.h"
 #include "Marbletab/Views/Overlay/OverlayCommitter.h"
+#include "Marbletab/Views/Overlay/OverlayFooter.h"
 #include "Marbletab/Views/Overlay/OverlayListView.h"
 #include "Marbletab/Views/Overlay/OverlayMenus.h"
 #include "Marbletab/Views/Overlay/OverlayRoom.h"
@@ -27,7 +24,6 @@
 #include "Marbletab/Views/Overlay/PanelModalController.h"
 #include "Marbletab/Views/Overlay/SurfaceSwitchView.h"
 #include "Marbletab/Views/Overlay/SurfaceSwitcherModel.h"
-#include "Marbletab/Views/Overlay/TagCompleterView.h"
 #include "Platform/Logging.h"
 #include "Platform/UserDefaults.h"
 
@@ -52,16 +48,6 @@ QFrame* divider(QWidget* parent)
     line->setFrameShadow(QFrame::Plain);
     line->setFixedHeight(1);
     return line;
-}
-
-QString saveToastMessage(bool saved, int count)
-{
-    if (count <= 0)
-        return {};
-    const QString place = saved ? QStringLiteral("Saved") : QStringLiteral("History");
-    if (count == 1)
-        return QStringLiteral("Moved to ") + place;
-    return QString::number(count) + QStringLiteral(" items moved to ") + place;
 }
 
 } // namespace
@@ -113,25 +99,28 @@ ContentView::ContentView(OverlayWindowPort& window, ClipboardViewModel* viewMode
 
     footerDivider_ = divider(this);
     column->addWidget(footerDivider_);
-    buildFooter();
+    footer_ = new FooterView(this);
     column->addWidget(footer_);
 
-    completerView_ = new TagCompleterView(this);
-    completerView_->hide();
+    tags_ = std::make_unique<OverlayTagCompletion>(searchText_, *header_, *viewModel_, *this);
     floating_ = new PanelFloatingLayer(*modal_, this);
-    // The completer follows the header and the field's focus.
+    // The completer's card follows the header.
     header_->installEventFilter(this);
-    header_->searchField()->installEventFilter(this);
     toast_ = std::make_unique<OverlayToast>(*floating_, nullptr);
     sheets_ = std::make_unique<OverlaySheets>(*this, *viewModel_, d_, window_, *toast_);
+    commands_ = std::make_unique<OverlayCommands>(*this, *viewModel_, settings_, d_, window_, *committer_, *toast_,
+                                                  *sheets_, *modal_);
     menus_ = std::make_unique<OverlayMenus>(
         *this, *viewModel_, settings_, d_, window_, *sheets_, *committer_,
-        OverlayMenus::Commands{[this](const ItemPtr& item) { copyAndToast(item); },
-                               [this](const ItemList& items, bool saved) { applySaved(items, saved); },
-                               [this] { undoDelete(); }, [this](const ItemPtr& item) { modal_->openSplitCard(item); },
+        OverlayMenus::Commands{[this](const ItemPtr& item) { commands_->copyAndToast(item); },
+                               [this](const ItemList& items, bool saved) { commands_->applySaved(items, saved); },
+                               [this] { commands_->undoDelete(); },
+                               [this](const ItemPtr& item) { modal_->openSplitCard(item); },
                                [this](const QString& text, bool failed) { showNotice(text, failed); }});
+    overlayFooter_ = std::make_unique<OverlayFooter>(*footer_, *this, *viewModel_, settings_, d_, *commands_, *menus_,
+                                                     *floating_);
 
-    bindKeyboard();
+    keyboard_ = std::make_unique<KeyboardNavigationModifier>(commands_->keyBindings());
     observe();
     // A view model of its own lists for this view alone, which is built hidden.
     if (ownViewModel_)
@@ -165,87 +154,6 @@ void ContentView::buildHeader()
     connect(surfaces, &SurfaceSwitchView::listPickerRequested, modal_, &PanelModalController::openListsPicker);
 }
 
-void ContentView::buildFooter()
-{
-    footer_ = new FooterView(this);
-    actionBar_ = new ActionBarView;
-    footer_->setActionBar(actionBar_);
-    connect(footer_, &FooterView::chromeMenuRequested, this, [this](const QPoint& at) { menus_->showMoreMenu(at); });
-    connect(footer_, &FooterView::countHoverChanged, this, &ContentView::setCountCardShown);
-    connect(actionBar_, &ActionBarView::moreRequested, this, [this](const QPoint& at) { menus_->showMoreMenu(at); });
-    connect(actionBar_, &ActionBarView::triggered, this, [this](ActionBarModel::Control control) {
-        using C = ActionBarModel::Control;
-        switch (control) {
-        case C::keepOpen: toggleKeepOpen(); break;
-        case C::singleClick: toggleSingleClick(); break;
-        case C::sort: toggleSortMode(); break;
-        case C::snippets: handleFooterToggle(FooterToggle::snippets); break;
-        case C::privacy: handleFooterToggle(FooterToggle::privacy); break;
-        case C::settings: callIfSet(d_.openSettings); break;
-        case C::more: break;
-        }
-    });
-}
-
-void ContentView::bindKeyboard()
-{
-    KeyboardNavigationModifier::Callbacks c;
-    c.onUpArrow = [this](Flags flags) { moveSelection(true, flags & Modifier::shift); };
-    c.onDownArrow = [this](Flags flags) { moveSelection(false, flags & Modifier::shift); };
-    c.onHome = [this] { jumpSelection(true); };
-    c.onEnd = [this] { jumpSelection(false); };
-    c.onEnter = [this](Flags flags) { handleOverlayEnter(flags); };
-    c.onSlash = [this] { revealSearch(); };
-    c.onEscape = [this] { window_.closeOverlay(); };
-    c.onSpace = [this] {
-        const OverlaySelection::Rows rows = displayRows();
-        if (rows.count() == 0)
-            return;
-        QList<ItemPtr> items;
-        items.reserve(rows.count());
-        for (int i = 0; i < rows.count(); ++i)
-            items.push_back(rows.at(i));
-        window_.showQuickLook(selection_.selectedIndex, items);
-    };
-    c.onSelectFilter = [this](OverlayFilter filter) { selectFilter(filter); };
-    c.onDelete = [this] { deleteSelectedItems(); };
-    c.onUndo = [this] { undoDelete(); };
-    c.onSettings = [this] { callIfSet(d_.openSettings); };
-    c.onHelp = [this] { callIfSet(d_.openHelp); };
-    c.onAddTag = [this] { sheets_->openAddTagSheet(selectedItem()); };
-    c.onAddToQueue = [this] { addToQueue(); };
-    c.onToggleSaved = [this] {
-        const ItemList targets = actionTargets();
-        ItemPtr reference = selectedItem();
-        if (!reference && !targets.empty())
-            reference = targets.front();
-        if (reference)
-            applySaved(targets, !viewModel_->isSaved(*reference));
-    };
-    c.onCopyItem = [this] { copySelected(); };
-    c.onSelectAll = [this] { toggleSelectAll(); };
-    c.onPasteRow = [this](int row) { pasteRow(row); };
-    c.onToggleClickPaste = [this] { toggleSingleClick(); };
-    c.onToggleKeepOpen = [this] { toggleKeepOpen(); };
-    c.onFooterToggle = [this](FooterToggle toggle) { handleFooterToggle(toggle); };
-    c.onSelectSurface = [this](int surface) { selectSurface(surface); };
-    c.onCycleSurface = [this](bool forward) { cycleSurface(forward); };
-    c.onToggleChrome = [this] { toggleAllChrome(); };
-    c.onTypeAhead = [this](const QString& text) { typeAhead(text); };
-    c.isSearchHidden = [this] { return settings_.isSearchHidden(); };
-    c.engineAction = [this](const chordwell::KeyEventValue& event) {
-        return d_.engineAction ? d_.engineAction(event) : std::nullopt;
-    };
-    c.isTagCompleterOpen = [this] { return isTagCompleterOpen(); };
-    c.onCompleterMove = [this](bool down) { moveCompleter(down); };
-    c.onCompleterAccept = [this] { acceptSelectedCompletion(); };
-    c.onCompleterDismiss = [this] { dismissCompleter(); };
-    c.onCommandHeldChanged = [this](bool held) { setBadgesArmed(held); };
-    c.isPanelModalOpen = [this] { return panelModalIsOpen(); };
-    c.onPanelModalDismiss = [this] { modal_->dismiss(); };
-    keyboard_ = std::make_unique<KeyboardNavigationModifier>(std::move(c));
-}
-
 void ContentView::observe()
 {
     connect(&window_, &OverlayWindowPort::overlayDidShow, this, &ContentView::handleOverlayDidShow);
@@ -258,14 +166,14 @@ void ContentView::observe()
     connect(&window_, &OverlayWindowPort::liveResizeChanged, list_, &OverlayListView::setLiveResizing);
 
     connect(viewModel_, &ClipboardViewModel::filteredItemsChanged, this, &ContentView::filteredItemsDidChange);
-    connect(viewModel_, &ClipboardViewModel::privacyModeChanged, this, [this] { refreshFooter(); });
+    connect(viewModel_, &ClipboardViewModel::privacyModeChanged, this, [this] { overlayFooter_->refresh(); });
     connect(viewModel_, &ClipboardViewModel::notificationUndelivered, this,
             [this](const QString& text) { showNotice(text); });
     connect(viewModel_, &ClipboardViewModel::surfaceChanged, this, [this] { refreshChrome(); });
     connect(viewModel_, &ClipboardViewModel::collectionsChanged, this, [this] { refreshChrome(); });
     connect(viewModel_, &ClipboardViewModel::smartListsChanged, this, [this] { refreshChrome(); });
     connect(viewModel_, &ClipboardViewModel::activeFilterChanged, this, [this] { refreshChrome(); });
-    connect(viewModel_, &ClipboardViewModel::sortModeChanged, this, [this] { refreshFooter(); });
+    connect(viewModel_, &ClipboardViewModel::sortModeChanged, this, [this] { overlayFooter_->refresh(); });
     floating_->setSplitCardFactory([this](const ItemPtr& item, std::function<void()> dismiss) {
         return sheets_->makeSplitCard(item, std::move(dismiss));
     });
@@ -289,11 +197,8 @@ void ContentView::observe()
     connect(list_, &OverlayListView::rowRightPressed, this, &ContentView::selectForContextMenu);
     connect(list_, &OverlayListView::contextMenuRequested, this,
             [this](int, const ItemPtr& item, const QPoint& globalPos) { itemContextMenu(item)->popup(globalPos); });
-    connect(completerView_, &TagCompleterView::rowHovered, this, &ContentView::hoverCompletion);
-    connect(completerView_, &TagCompleterView::rowClicked, this, [this](int row) {
-        if (row >= 0 && row < completer_.entries().size())
-            acceptCompletion(completer_.entries()[row]);
-    });
+    connect(tags_.get(), &OverlayTagCompletion::completionAccepted, this, &ContentView::acceptCompletion);
+    connect(tags_.get(), &OverlayTagCompletion::placementNeeded, this, &ContentView::placeFloatingChildren);
     connect(list_, &OverlayListView::contentHeightChanged, this, &ContentView::postContentFitHeight);
     connect(list_, &OverlayListView::tagToggleRequested, this, [this](const QString& tag) {
         searchTransientlyRevealed_ = true;
@@ -392,7 +297,7 @@ void ContentView::handleOverlayDidShow(const OverlayShowing& showing)
         selection_.clearMultiSelection();
         searchTransientlyRevealed_ = false;
         filterTransientlyRevealed_ = false;
-        completer_.queryChanged();
+        tags_->queryChanged();
         // The query is cleared before the list is filtered and the first row chosen, so every
         // showing starts on the newest item of the whole list.
         searchText_.clear();
@@ -421,8 +326,8 @@ void ContentView::applySearchQuery(const QString& query)
     // The list the query leaves starts on its first row, whichever item was selected before.
     selectFirstRow_ = true;
     viewModel_->search(query);
-    completer_.queryChanged();
-    refreshCompleter();
+    tags_->queryChanged();
+    tags_->refreshCompleter();
 }
 
 void ContentView::showEvent(QShowEvent* event)
@@ -460,21 +365,15 @@ void ContentView::resizeEvent(QResizeEvent* event)
 
 bool ContentView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == header_->searchField() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        refreshCompleter();
-    else if (watched == header_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    if (watched == header_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeFloatingChildren();
     return QWidget::eventFilter(watched, event);
 }
 
 void ContentView::placeFloatingChildren()
 {
-    // The completer's card: inset 12 at the sides, 4 below the header's divider.
-    const QMargins shadow = TagCompleterView::kShadowMargins;
-    const int top = headerDivider_->geometry().bottom() + 1 + 4;
-    completerView_->setGeometry(12 - shadow.left(), top - shadow.top(), width() - 24 + shadow.left() + shadow.right(),
-                                completerView_->sizeHint().height());
-    completerView_->raise();
+    // The completer's card: 4 below the header's divider.
+    tags_->place(headerDivider_->geometry().bottom() + 1 + 4);
     floating_->setGeometry(rect());
     floating_->raise();
 }
@@ -491,7 +390,7 @@ void ContentView::refreshAll()
 {
     refreshChrome();
     refreshList();
-    refreshFooter();
+    overlayFooter_->refresh();
 }
 
 void ContentView::refreshChrome()
@@ -564,25 +463,6 @@ void ContentView::refreshRowContext()
     listModel_->setRowContext(context);
 }
 
-void ContentView::refreshFooter()
-{
-    if (!footer_->isVisible() && isVisible())
-        return;
-    footer_->setModel(FooterModel::make(*viewModel_, FooterCounters(QDateTime::currentDateTimeUtc(), Calendar::current())));
-    ActionBarModel::Inputs in;
-    in.keepOverlayOpen = settings_.keepOverlayOpen();
-    in.singleClickToPaste = settings_.singleClickToPaste();
-    in.sortMode = viewModel_->sortMode();
-    in.isPrivacyMode = viewModel_->isPrivacyMode();
-    const auto shortcutText = [this](TovanShortcutAction action) { return d_.shortcut(action).resolvedDisplayName(); };
-    in.keepOpenShortcut = shortcutText(TovanShortcutAction::toggleKeepOpen);
-    in.clickPasteShortcut = shortcutText(TovanShortcutAction::toggleClickPaste);
-    in.snippetsShortcut = shortcutText(TovanShortcutAction::toggleSnippets);
-    in.canShowSnippets = bool(d_.presentSnippets);
-    in.canOpenSettings = bool(d_.openSettings);
-    actionBar_->setModel(ActionBarModel::make(in));
-}
-
 void ContentView::filteredItemsDidChange()
 {
     const OverlaySelection::Rows rows = displayRows();
@@ -600,7 +480,7 @@ void ContentView::filteredItemsDidChange()
             scrollTo = selection_.selectedIndex;
     }
     refreshList();
-    refreshFooter();
+    overlayFooter_->refresh();
     if (scrollTo)
         requestScroll(*scrollTo);
 }
@@ -626,10 +506,10 @@ void ContentView::setSearchFocused(bool focused)
         header_->focusSearch();
     else if (header_->releaseSearchFocus())
         setFocus(Qt::OtherFocusReason);
-    refreshCompleter();
+    tags_->refreshCompleter();
 }
 
-// --- Keyboard commands ----------------------------------------------------------------------------
+// --- Commands on the view's state -----------------------------------------------------------------
 
 void ContentView::moveSelection(bool up, bool extend)
 {
@@ -670,43 +550,6 @@ void ContentView::deleteSelectedItems()
     refreshRowContext();
 }
 
-void ContentView::toggleSortMode()
-{
-    viewModel_->setSortMode(viewModel_->sortMode() == SortMode::recency ? SortMode::mru : SortMode::recency);
-}
-
-void ContentView::selectSurface(int surface)
-{
-    switch (surface) {
-    case 1: viewModel_->setReservoir(nullptr); break;
-    case 2: {
-        ClipboardViewModel::CollectionPtr target =
-            settings_.savedOpensLastGroup() ? viewModel_->lastUsedReservoir() : nullptr;
-        if (!target)
-            target = viewModel_->savedGroup();
-        if (target)
-            viewModel_->setReservoir(target);
-        break;
-    }
-    case 3: {
-        ClipboardViewModel::SmartListPtr target =
-            settings_.listsOpensLastList() ? viewModel_->lastOpenedSmartList() : nullptr;
-        if (!target)
-            target = viewModel_->currentAppList();
-        if (target)
-            viewModel_->setSmartList(target);
-        break;
-    }
-    default: break;
-    }
-}
-
-void ContentView::cycleSurface(bool forward)
-{
-    const int current = viewModel_->selectedSmartList() ? 3 : viewModel_->selectedCollection() ? 2 : 1;
-    selectSurface(forward ? current % 3 + 1 : (current + 1) % 3 + 1);
-}
-
 void ContentView::toggleAllChrome()
 {
     using C = OverlaySettings::Chrome;
@@ -732,62 +575,6 @@ void ContentView::revealSearch()
     searchTransientlyRevealed_ = true;
     refreshChrome();
     setSearchFocused(true);
-}
-
-void ContentView::handleFooterToggle(FooterToggle toggle)
-{
-    switch (toggle) {
-    case FooterToggle::privacy: {
-        ClipboardManager& manager = viewModel_->clipboardManager();
-        manager.setPrivacyMode(!manager.isPrivacyMode());
-        viewModel_->showNotification(manager.isPrivacyMode() ? QStringLiteral("Privacy Mode Enabled")
-                                                             : QStringLiteral("Privacy Mode Disabled"));
-        break;
-    }
-    case FooterToggle::sort: toggleSortMode(); break;
-    case FooterToggle::snippets:
-        if (d_.presentSnippets)
-            viewModel_->setShowSnippets(!viewModel_->showSnippets());
-        break;
-    case FooterToggle::pasteQueue:
-        window_.showPasteQueueHUD();
-        window_.engagePasteQueueKeyboard();
-        break;
-    }
-}
-
-void ContentView::toggleKeepOpen()
-{
-    settings_.setKeepOverlayOpen(!settings_.keepOverlayOpen());
-    window_.keepOpenDidChange();
-}
-
-void ContentView::toggleSingleClick()
-{
-    settings_.setSingleClickToPaste(!settings_.singleClickToPaste());
-}
-
-void ContentView::pasteRow(int number)
-{
-    const ItemList& filtered = viewModel_->filteredItems();
-    if (number >= 1 && number <= int(filtered.size()))
-        commitSingleItem(filtered[size_t(number - 1)]);
-}
-
-void ContentView::addToQueue()
-{
-    const ItemList targets = actionTargets();
-    if (targets.empty())
-        return;
-    // The overlay stays up: the next rows are queued from it too, and no key meant for it may
-    // land in the application behind.
-    PasteQueueManager::shared().enqueue(QList<ItemPtr>(targets.begin(), targets.end()));
-}
-
-void ContentView::copySelected()
-{
-    if (ItemPtr item = selectedItem())
-        copyAndToast(item);
 }
 
 void ContentView::setBadgesArmed(bool held)
@@ -862,53 +649,7 @@ ItemContextMenu* ContentView::itemContextMenu(const ItemPtr& item)
     return menus_->itemContextMenu(item, selection_);
 }
 
-void ContentView::applySaved(const ItemList& items, bool saved)
-{
-    const QString text = saveToastMessage(saved, viewModel_->setSaved(items, saved));
-    if (!text.isEmpty())
-        showPanelToast(text);
-}
-
-void ContentView::undoDelete()
-{
-    const int restored = viewModel_->clipboardManager().undoLastDelete();
-    if (restored <= 0)
-        return;
-    viewModel_->applyFilters();
-    viewModel_->showNotification(restored == 1 ? QStringLiteral("Restored item")
-                                               : QStringLiteral("Restored %1 items").arg(restored));
-}
-
 // --- Tags -----------------------------------------------------------------------------------------
-
-QStringList ContentView::tagCompletions() const
-{
-    return TagCompleter::completions(searchText_, header_->isSearchFocused(),
-                                     [this]() -> const QStringList& { return viewModel_->allTags(); });
-}
-
-void ContentView::refreshCompleter()
-{
-    completer_.setEntries(tagCompletions());
-    const bool open = completer_.isOpen();
-    if (open) {
-        completerView_->setEntries(completer_.entries(), completer_.selection());
-        placeFloatingChildren();
-    }
-    completerView_->setVisible(open);
-}
-
-void ContentView::moveCompleter(bool down)
-{
-    completer_.move(down);
-    refreshCompleter();
-}
-
-void ContentView::hoverCompletion(int index)
-{
-    completer_.hover(index);
-    refreshCompleter();
-}
 
 void ContentView::acceptCompletion(const QString& tag)
 {
@@ -917,29 +658,7 @@ void ContentView::acceptCompletion(const QString& tag)
     refreshChrome();
 }
 
-void ContentView::acceptSelectedCompletion()
-{
-    if (const std::optional<QString> tag = completer_.highlighted())
-        acceptCompletion(*tag);
-}
-
-void ContentView::dismissCompleter()
-{
-    completer_.dismiss();
-    refreshCompleter();
-}
-
 // --- Toasts ---------------------------------------------------------------------------------------
-
-void ContentView::copyAndToast(const ItemPtr& item)
-{
-    committer_->write(item, [this, item](ClipboardManager::WriteResult written) {
-        if (written == ClipboardManager::WriteResult::written)
-            showPanelToast(QStringLiteral("Copied to clipboard"));
-        else
-            committer_->reportUnwritten(item, written);
-    });
-}
 
 void ContentView::showNotice(const QString& text, bool failed)
 {
@@ -947,16 +666,6 @@ void ContentView::showNotice(const QString& text, bool failed)
         showPanelToast(text);
     else
         d_.presentFeedback(text, failed);
-}
-
-void ContentView::setCountCardShown(bool shown)
-{
-    if (shown) {
-        const FooterCounters counters(QDateTime::currentDateTimeUtc(), Calendar::current());
-        floating_->countCard()->setModel(
-            CountDetailModel::make(CountDetailModel::Inputs::from(*viewModel_, counters, DiskUsageEstimator())));
-    }
-    floating_->setCountCardShown(shown);
 }
 
 const std::optional<QString>& ContentView::panelToast() const

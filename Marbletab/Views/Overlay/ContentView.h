@@ -12,7 +12,6 @@
 #include "Marbletab/Views/Overlay/OverlaySelection.h"
 #include "Marbletab/Views/Overlay/OverlaySettings.h"
 #include "Marbletab/Views/Overlay/PlainTapMemory.h"
-#include "Marbletab/Views/Overlay/TagCompleter.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,15 +20,16 @@
 #include <memory>
 #include <optional>
 
-class ActionBarView;
 class ItemContextMenu;
 class OverlayDragRegion;
 class OverlayHeader;
-class TagCompleterView;
+class OverlayTagCompletion;
 class EmptyStateView;
 class FooterView;
 class KeyboardNavigationModifier;
+class OverlayCommands;
 class OverlayCommitter;
+class OverlayFooter;
 class OverlayMenus;
 class OverlaySheets;
 class OverlayToast;
@@ -42,10 +42,11 @@ class QLineEdit;
 
 // The overlay's root view: header (surfaces, search, type filters), the list or its empty state,
 // and the footer with the action bar, with the floating layer over them. It holds the overlay's
-// view state (selection, query, transient reveals, badges) for the life of the process, resets it
-// each time the overlay is shown and binds the keyboard to its commands. Its collaborators do the
-// rest: the commit path (OverlayCommitter), the menus, the sheets and the toast; what it asks of
-// its window goes through OverlayWindowPort.
+// view state (selection, query, transient reveals, badges) for the life of the process and resets it
+// each time the overlay is shown. Its collaborators do the rest: what the keys, buttons and menus do
+// (OverlayCommands), the commit path (OverlayCommitter), the menus, the sheets, the tag completer
+// (OverlayTagCompletion), the footer's controls (OverlayFooter) and the toast; what it asks of its
+// window goes through OverlayWindowPort.
 class ContentView : public QWidget {
     Q_OBJECT
 public:
@@ -83,24 +84,15 @@ public:
     // Every change of the query: searches, and brings a dismissed tag completer back.
     void applySearchQuery(const QString& query);
 
-    // --- Keyboard commands ------------------------------------------------------------------
+    // --- Commands on the view's state (OverlayCommands has the others) -----------------------
     void moveSelection(bool up, bool extend);
     void jumpSelection(bool toTop);
     void toggleSelectAll();
     void selectFilter(OverlayFilter filter);
     void deleteSelectedItems();
-    void toggleSortMode();
-    void selectSurface(int surface);
-    void cycleSurface(bool forward);
     void toggleAllChrome();
     void typeAhead(const QString& text);
     void revealSearch();
-    void handleFooterToggle(FooterToggle toggle);
-    void toggleKeepOpen();
-    void toggleSingleClick();
-    void pasteRow(int number);
-    void addToQueue();
-    void copySelected();
     void setBadgesArmed(bool held);
 
     // --- Commits ----------------------------------------------------------------------------
@@ -121,21 +113,12 @@ public:
     void selectForContextMenu(int globalIndex, const ItemPtr& item);
     // The row's context menu as it would open now (not shown; deleted when closed).
     ItemContextMenu* itemContextMenu(const ItemPtr& item);
-    // Saves the items to Saved or moves them back to the history, with a toast.
-    void applySaved(const ItemList& items, bool saved);
-    void undoDelete();
 
     // --- Tags ---------------------------------------------------------------------------------
-    // The completer's entries for the query as it is now.
-    QStringList tagCompletions() const;
-    const TagCompleter& tagCompleter() const { return completer_; }
-    bool isTagCompleterOpen() const { return completer_.isOpen(); }
-    void moveCompleter(bool down);
-    void hoverCompletion(int index);
+    // The search field's tag completer.
+    OverlayTagCompletion& tagCompletion() const { return *tags_; }
     // Puts the tag into the query in place of the token being typed.
     void acceptCompletion(const QString& tag);
-    void acceptSelectedCompletion();
-    void dismissCompleter();
 
     // --- Toasts --------------------------------------------------------------------------------
     void showPanelToast(const QString& text);
@@ -143,7 +126,8 @@ public:
     // The measured regions and what the overlay window is asked for.
     OverlayContentHeights contentHeights() const;
 
-    // The menus and the sheets the overlay opens.
+    // What the keys, the action bar and the menus do; the menus and the sheets the overlay opens.
+    OverlayCommands& commands() const { return *commands_; }
     OverlayMenus& menus() const { return *menus_; }
     OverlaySheets& sheets() const { return *sheets_; }
 
@@ -152,7 +136,6 @@ public:
     OverlayListView* listView() const { return list_; }
     FooterView* footer() const { return footer_; }
     QWidget* header() const;
-    TagCompleterView* completerView() const { return completerView_; }
     OverlayDragRegion* dragRegion() const;
 
 protected:
@@ -165,8 +148,6 @@ protected:
 
 private:
     void buildHeader();
-    void buildFooter();
-    void bindKeyboard();
     void observe();
 
     // Re-reads everything the regions show.
@@ -174,16 +155,12 @@ private:
     void refreshChrome();
     void refreshList();
     void refreshRowContext();
-    void refreshFooter();
     void filteredItemsDidChange();
     void selectionDidMove(std::optional<int> scrollTo);
     void requestScroll(int globalIndex);
-    void copyAndToast(const ItemPtr& item);
     void postContentFitHeight();
     void setSearchFocused(bool focused);
-    void refreshCompleter();
     void placeFloatingChildren();
-    void setCountCardShown(bool shown);
     // A notice of the overlay's own (an export's result, one the desktop did not show): in the
     // panel while the overlay is up, else in the feedback toast; a failure always in the latter,
     // which marks it as one.
@@ -206,7 +183,6 @@ private:
     bool searchWasVisible_ = false;
     // The query changed: the next list starts on its first row.
     bool selectFirstRow_ = false;
-    TagCompleter completer_;
     PlainTapMemory plainTaps_;
     std::optional<OverlayContentHeights::Fit> lastFit_;
     qint64 appearanceRaw_;
@@ -226,11 +202,13 @@ private:
     EmptyStateView* empty_;
     QWidget* footerDivider_;
     FooterView* footer_;
-    ActionBarView* actionBar_;
     PanelFloatingLayer* floating_;
-    TagCompleterView* completerView_;
+    // Not a child: it stops watching the search field before the header goes.
+    std::unique_ptr<OverlayTagCompletion> tags_;
     std::unique_ptr<OverlayCommitter> committer_;
     std::unique_ptr<OverlayToast> toast_;
     std::unique_ptr<OverlaySheets> sheets_;
+    std::unique_ptr<OverlayCommands> commands_;
     std::unique_ptr<OverlayMenus> menus_;
+    std::unique_ptr<OverlayFooter> overlayFooter_;
 };

@@ -27,9 +27,6 @@ constexpr int kRowsAboveAnchor = 2;
 // Scroll requests further than this many viewports jump instead of animating.
 constexpr int kAnimatedViewports = 2;
 constexpr int kAnimationMilliseconds = 250;
-// Bounds on what the list remembers, whatever the number of rows.
-constexpr int kMeasuredLimit = 1024;
-constexpr int kHeightCacheLimit = 4096;
 
 } // namespace
 
@@ -46,6 +43,11 @@ OverlayListView::OverlayListView(RowServices services, QWidget* parent)
         return std::make_unique<RowStateStore>(std::move(services.states));
     }())
     , rowDelegate_(createRowDelegate())
+    , heights_([this](int row) {
+        const QStyleOptionViewItem option =
+            rowOption(row, QRect(0, 0, qRound(model_->listWidth()) - 2 * kSideInset, 0));
+        return itemDelegate()->sizeHint(option, model_->index(row)).height();
+    })
     , scrollAnimation_(new QPropertyAnimation(this))
 {
     setFrameShape(QFrame::NoFrame);
@@ -87,7 +89,7 @@ void OverlayListView::syncRowEnvironment()
         return;
     const OverlayRowContext& context = model_->rowContext();
     ClipboardItemDelegate::Environment environment;
-    environment.density = density();
+    environment.density = OverlayRowHeights::density(*model_);
     environment.listWidth = model_->listWidth();
     environment.activeTags = context.activeTags;
     environment.singleClickToPaste = context.singleClickToPaste;
@@ -101,14 +103,12 @@ void OverlayListView::rowSizeHintChanged(const QModelIndex& index)
         return;
     if (!index.isValid()) {
         // Every row may measure differently (a new showing, the theme, the row settings).
-        heightCache_.clear();
+        heights_.forgetKeptHeights();
         if (!inLayout_)
-            rebuildHeights();
+            heights_.rebuildHeights();
     } else if (index.model() == model_ && index.row() < rows()) {
         // A row's file state, link card or thumbnail arrived.
-        heightCache_.remove(heightKey(index.row()));
-        if (measured_.erase(index.row()))
-            deltasDirty_ = true;
+        heights_.rowChanged(index.row());
     }
     if (painting_) {
         // A row drawn just now answered at once (a cached link card): lay out after this paint.
@@ -127,13 +127,14 @@ void OverlayListView::setModel(QAbstractItemModel* model)
     }
     model_ = qobject_cast<OverlayListModel*>(model);
     Q_ASSERT(model_ || !model);
+    heights_.setModel(model_);
     QAbstractItemView::setModel(model);
     if (model_) {
         rowDelegate_->attach(this);
         syncRowEnvironment();
         connect(model_, &OverlayListModel::rowGeometryChanged, this, [this] {
             syncRowEnvironment();
-            rebuildHeights();
+            heights_.rebuildHeights();
             layoutViewport();
             viewport()->update();
         });
@@ -145,87 +146,13 @@ void OverlayListView::setModel(QAbstractItemModel* model)
 
 // --- Geometry ---------------------------------------------------------------------------------
 
-PanelDensity OverlayListView::density() const
-{
-    return panelDensityOrFull(model_->rowContext().panelDensity);
-}
-
-OverlayListView::HeightKey OverlayListView::heightKey(int row) const
-{
-    return {model_->rowID(row), qRound(model_->listWidth()), density()};
-}
-
-int OverlayListView::rowHeight(int row) const
-{
-    if (model_->isHeader(row))
-        return headerHeight_;
-    const auto it = measured_.find(row);
-    return it == measured_.end() ? estimatedRowHeight_ : it->second;
-}
-
-void OverlayListView::ensureDeltas() const
-{
-    if (!deltasDirty_)
-        return;
-    deltas_.clear();
-    deltas_.reserve(measured_.size());
-    qint64 sum = 0;
-    for (const auto& [row, height] : measured_) {
-        if (height == estimatedRowHeight_)
-            continue;
-        sum += height - estimatedRowHeight_;
-        deltas_.emplace_back(row, sum);
-    }
-    deltasDirty_ = false;
-}
-
-qint64 OverlayListView::rowTop(int row) const
-{
-    // Rows above: spacing, headers at their height, items at the estimate, corrected by what the
-    // measured ones above really take.
-    const std::vector<int>& headers = model_->headerRows();
-    const qint64 headersAbove = std::lower_bound(headers.begin(), headers.end(), row) - headers.begin();
-    const qint64 itemsAbove = row - headersAbove;
-    qint64 top = qint64(row) * kRowSpacing + headersAbove * headerHeight_ + itemsAbove * estimatedRowHeight_;
-    ensureDeltas();
-    const auto it = std::lower_bound(deltas_.begin(), deltas_.end(), row,
-                                     [](const std::pair<int, qint64>& entry, int r) { return entry.first < r; });
-    if (it != deltas_.begin())
-        top += std::prev(it)->second;
-    return top;
-}
-
-qint64 OverlayListView::naturalHeight() const
-{
-    const int n = rows();
-    return n == 0 ? 0 : rowTop(n - 1) + rowHeight(n - 1);
-}
-
-int OverlayListView::rowAtContentY(qint64 y) const
-{
-    const int n = rows();
-    if (n == 0)
-        return -1;
-    // The last row whose top is at most y.
-    int low = 0;
-    int high = n - 1;
-    while (low < high) {
-        const int middle = low + (high - low + 1) / 2;
-        if (rowTop(middle) <= y)
-            low = middle;
-        else
-            high = middle - 1;
-    }
-    return low;
-}
-
 int OverlayListView::rowAtY(int y) const
 {
     const qint64 contentY = qint64(y) + scrollValue() - kVerticalMargin;
     if (contentY < 0)
         return -1;
-    const int row = rowAtContentY(contentY);
-    if (row < 0 || contentY >= rowTop(row) + rowHeight(row))
+    const int row = heights_.rowAtContentY(contentY);
+    if (row < 0 || contentY >= heights_.rowTop(row) + heights_.rowHeight(row))
         return -1; // below the last row, or in the spacing between two rows
     return row;
 }
@@ -236,13 +163,13 @@ std::pair<int, int> OverlayListView::visibleRows() const
         return {0, -1};
     const qint64 top = qMax<qint64>(0, scrollValue() - kVerticalMargin);
     const qint64 bottom = qMax<qint64>(0, scrollValue() - kVerticalMargin + viewport()->height());
-    return {rowAtContentY(top), rowAtContentY(bottom)};
+    return {heights_.rowAtContentY(top), heights_.rowAtContentY(bottom)};
 }
 
 QRect OverlayListView::rowRect(int row) const
 {
-    const int y = int(kVerticalMargin + rowTop(row) - scrollValue());
-    return {kSideInset, y, viewport()->width() - 2 * kSideInset, rowHeight(row)};
+    const int y = int(kVerticalMargin + heights_.rowTop(row) - scrollValue());
+    return {kSideInset, y, viewport()->width() - 2 * kSideInset, heights_.rowHeight(row)};
 }
 
 int OverlayListView::scrollValue() const
@@ -254,7 +181,7 @@ int OverlayListView::maximumScroll() const
 {
     if (rows() == 0)
         return 0;
-    const qint64 total = naturalHeight() + 2 * kVerticalMargin;
+    const qint64 total = heights_.naturalHeight() + 2 * kVerticalMargin;
     return int(std::clamp<qint64>(total - viewport()->height(), 0, std::numeric_limits<int>::max()));
 }
 
@@ -274,63 +201,6 @@ void OverlayListView::setScrollValue(int value)
     inLayout_ = wasInLayout;
 }
 
-// --- Heights ----------------------------------------------------------------------------------
-
-void OverlayListView::rebuildHeights()
-{
-    measured_.clear();
-    deltas_.clear();
-    deltasDirty_ = false;
-    headerHeight_ = SearchSectionHeader::height();
-    estimatedRowHeight_ = 1;
-    if (!model_)
-        return;
-    // Unmeasured rows stand at the height of the first item row until they come into view.
-    const int n = rows();
-    int firstItem = 0;
-    while (firstItem < n && model_->isHeader(firstItem))
-        ++firstItem;
-    if (firstItem < n) {
-        estimatedRowHeight_ = measure(firstItem);
-        deltasDirty_ = true;
-    }
-}
-
-int OverlayListView::measure(int row)
-{
-    if (model_->isHeader(row))
-        return headerHeight_;
-    const auto known = measured_.find(row);
-    if (known != measured_.end())
-        return known->second;
-    const HeightKey key = heightKey(row);
-    int height;
-    const auto cached = heightCache_.constFind(key);
-    if (cached != heightCache_.constEnd()) {
-        height = *cached;
-    } else {
-        const QStyleOptionViewItem option =
-            rowOption(row, QRect(0, 0, qRound(model_->listWidth()) - 2 * kSideInset, 0));
-        height = qMax(1, itemDelegate()->sizeHint(option, model_->index(row)).height());
-        if (heightCache_.size() >= kHeightCacheLimit)
-            heightCache_.clear();
-        heightCache_.insert(key, height);
-    }
-    measured_.emplace(row, height);
-    if (height != estimatedRowHeight_)
-        deltasDirty_ = true;
-    return height;
-}
-
-void OverlayListView::forgetFarRowsIfTooMany()
-{
-    // Rows that scrolled far away go back to the estimate; the ones in view are measured again.
-    if (int(measured_.size()) <= kMeasuredLimit)
-        return;
-    measured_.clear();
-    deltasDirty_ = true;
-}
-
 void OverlayListView::layoutViewport()
 {
     if (!model_ || inLayout_)
@@ -340,28 +210,28 @@ void OverlayListView::layoutViewport()
     const int viewportHeight = viewport()->height();
     if (n > 0 && n <= kEagerMeasureLimit) {
         for (int row = 0; row < n; ++row)
-            measure(row);
+            heights_.measure(row);
     }
     if (n > 0 && stickToBottom_) {
-        forgetFarRowsIfTooMany();
+        heights_.forgetFarRowsIfTooMany();
         qint64 covered = 0;
         for (int row = n - 1; row >= 0 && covered < viewportHeight + kOverscan; --row)
-            covered += measure(row) + kRowSpacing;
+            covered += heights_.measure(row) + kRowSpacing;
         syncScrollBar();
         setScrollValue(maximumScroll());
     } else if (n > 0) {
         // Keep the first visible row where it is while the rows around it get their real height.
         const qint64 viewTop = qint64(scrollValue()) - kVerticalMargin;
-        const int anchor = rowAtContentY(qMax<qint64>(0, viewTop));
-        const qint64 shift = viewTop - rowTop(anchor);
-        forgetFarRowsIfTooMany();
-        qint64 y = rowTop(anchor);
+        const int anchor = heights_.rowAtContentY(qMax<qint64>(0, viewTop));
+        const qint64 shift = viewTop - heights_.rowTop(anchor);
+        heights_.forgetFarRowsIfTooMany();
+        qint64 y = heights_.rowTop(anchor);
         for (int row = anchor; row < n && y < viewTop + viewportHeight + kOverscan; ++row)
-            y += measure(row) + kRowSpacing;
+            y += heights_.measure(row) + kRowSpacing;
         for (int row = anchor - 1; row >= qMax(0, anchor - kRowsAboveAnchor); --row)
-            measure(row);
+            heights_.measure(row);
         syncScrollBar();
-        setScrollValue(int(kVerticalMargin + rowTop(anchor) + shift));
+        setScrollValue(int(kVerticalMargin + heights_.rowTop(anchor) + shift));
     }
     syncScrollBar();
     inLayout_ = false;
@@ -370,7 +240,7 @@ void OverlayListView::layoutViewport()
 
 void OverlayListView::publishMetrics()
 {
-    const qreal natural = qreal(naturalHeight());
+    const qreal natural = qreal(heights_.naturalHeight());
     if (natural != contentHeight_) {
         contentHeight_ = natural;
         Q_EMIT contentHeightChanged(natural);
@@ -445,14 +315,14 @@ void OverlayListView::setScrollTarget(const std::optional<OverlayRowID>& target)
     const int n = model_->rows();
     qint64 above = 0;
     for (int r = row - 1; r >= 0 && above < viewportHeight; --r)
-        above += measure(r) + kRowSpacing;
-    qint64 below = measure(row);
+        above += heights_.measure(r) + kRowSpacing;
+    qint64 below = heights_.measure(row);
     for (int r = row + 1; r < n && below < viewportHeight; ++r)
-        below += measure(r) + kRowSpacing;
+        below += heights_.measure(r) + kRowSpacing;
     syncScrollBar();
 
-    const qint64 top = kVerticalMargin + rowTop(row);
-    const int height = rowHeight(row);
+    const qint64 top = kVerticalMargin + heights_.rowTop(row);
+    const int height = heights_.rowHeight(row);
     const qint64 wanted = alignBottom ? top + height + kVerticalMargin - viewportHeight
                                       : top + height / 2 - viewportHeight / 2;
     const int value = int(std::clamp<qint64>(wanted, 0, maximumScroll()));
@@ -522,7 +392,7 @@ void OverlayListView::reset()
     scrollAnimation_->stop();
     pressedRow_.reset();
     controlPressRow_.reset();
-    rebuildHeights();
+    heights_.rebuildHeights();
     layoutViewport();
     viewport()->update();
     updateHoverFromCursor();
@@ -538,7 +408,7 @@ void OverlayListView::rowsMoved()
 {
     pressedRow_.reset();
     controlPressRow_.reset();
-    rebuildHeights();
+    heights_.rebuildHeights();
     layoutViewport();
     viewport()->update();
     updateHoverFromCursor();

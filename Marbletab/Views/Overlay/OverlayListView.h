@@ -1,16 +1,14 @@
 #pragma once
 
 #include "Marbletab/Views/Overlay/OverlayListModel.h"
+#include "Marbletab/Views/Overlay/OverlayRowHeights.h"
 #include "Marbletab/Views/Rows/RowStateStore.h"
 #include "Marbletab/Views/Rows/RowThumbnailCache.h"
 
 #include <QAbstractItemView>
-#include <QHash>
 
-#include <map>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class ClipboardItemDelegate;
 class QPropertyAnimation;
@@ -18,8 +16,8 @@ class QPropertyAnimation;
 // The scrolling middle of the overlay: the rows of an OverlayListModel painted by the row
 // delegate, 4 apart, padded 8 at the sides, with margins of 10 above and below. Only the rows in
 // view are measured and painted; the others stand at an estimated height until they come into
-// view, and measured heights are kept per (row id, width, density), so scrolling, scroll-to-row
-// and search sections cost the same at 100 items and at 100 000. No row has a widget of its own.
+// view (OverlayRowHeights), so scrolling, scroll-to-row and search sections cost the same at 100
+// items and at 100 000. No row has a widget of its own.
 //
 // The list keeps no overlay state: taps, hover and right clicks go out as signals with the row's
 // global index; the selection comes back through the model's row context. It owns what its rows
@@ -86,7 +84,7 @@ public:
     int rowAtY(int y) const;
     // The rows that intersect the viewport now.
     std::pair<int, int> visibleRows() const;
-    static constexpr int kRowSpacing = 4;
+    static constexpr int kRowSpacing = OverlayRowHeights::kRowSpacing;
     static constexpr int kVerticalMargin = 10;
     static constexpr int kSideInset = 8;
 
@@ -132,25 +130,6 @@ protected:
 private:
     // Rows came or went without a reset: heights kept by row start over.
     void rowsMoved();
-    struct HeightKey {
-        OverlayRowID row;
-        int width;
-        PanelDensity density;
-        friend bool operator==(const HeightKey&, const HeightKey&) = default;
-    };
-    friend size_t qHash(const HeightKey& key, size_t seed) noexcept
-    {
-        return qHashMulti(seed, key.row, key.width, int(key.density));
-    }
-
-    // Row geometry in content coordinates (0 = top of the first row, margins excluded). Rows
-    // stand at an estimated height until measured; only measured rows are stored, so the list's
-    // memory follows what has been shown, not the number of rows.
-    qint64 rowTop(int row) const;
-    int rowHeight(int row) const;
-    qint64 naturalHeight() const;
-    int rowAtContentY(qint64 y) const;
-    void ensureDeltas() const;
 
     // The one place that chooses the delegate history rows are painted by.
     ClipboardItemDelegate* createRowDelegate();
@@ -159,10 +138,6 @@ private:
     // The delegate measures a row (invalid index: every row) differently now.
     void rowSizeHintChanged(const QModelIndex& index);
 
-    // Forgets every measurement and takes the estimate from the first item row.
-    void rebuildHeights();
-    int measure(int row);
-    void forgetFarRowsIfTooMany();
     // Measures the rows in and around the viewport, keeping the first visible row (or the bottom
     // edge) where it was, then updates the scroll range and the metrics.
     void layoutViewport();
@@ -176,22 +151,13 @@ private:
     void updateHover(const QPoint& viewportPos);
     void updateHoverFromCursor();
     void applyListWidth();
-    HeightKey heightKey(int row) const;
-    PanelDensity density() const;
     int rows() const { return model_ ? model_->rows() : 0; }
 
     std::unique_ptr<RowThumbnailCache> thumbnails_;
     std::unique_ptr<RowStateStore> rowStates_;
     ClipboardItemDelegate* rowDelegate_;
     OverlayListModel* model_ = nullptr;
-    // Measured heights of item rows, by model row.
-    std::map<int, int> measured_;
-    // Per measured row (in row order): the row and the sum of (height − estimate) up to it.
-    mutable std::vector<std::pair<int, qint64>> deltas_;
-    mutable bool deltasDirty_ = false;
-    QHash<HeightKey, int> heightCache_;
-    int estimatedRowHeight_ = 1;
-    int headerHeight_ = 0;
+    OverlayRowHeights heights_;
     qreal contentHeight_ = 0;
     qreal viewportHeight_ = 0;
     qreal listWidth_ = 400;

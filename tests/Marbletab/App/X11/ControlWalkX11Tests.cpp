@@ -25,6 +25,7 @@
 #include "Marbletab/Views/Library/GroupManagementWindowController.h"
 #include "Marbletab/Utilities/WindowIdentifiers.h"
 #include "Marbletab/Views/Overlay/ContentView.h"
+#include "Marbletab/Views/Overlay/OverlayCommands.h"
 #include "Marbletab/Views/Overlay/ItemContextMenu.h"
 #include "Marbletab/Views/Overlay/OverlayListView.h"
 #include "Marbletab/Views/Settings/SettingsRouter.h"
@@ -1182,7 +1183,7 @@ TEST_P(ControlWalk, EveryEnabledControlChangesSomething)
                 run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("Escape")});
             ContentView& view = content();
             if (view.viewModel().selectedCollection() || view.viewModel().selectedSmartList())
-                view.selectSurface(1);
+                view.commands().selectSurface(1);
             if (view.viewModel().activeFilter() != OverlayFilter::all)
                 view.selectFilter(OverlayFilter::all);
             if (!view.searchText().isEmpty())

@@ -12,6 +12,7 @@
 #include "Marbletab/Views/Overlay/FooterView.h"
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
 #include "Marbletab/Views/Overlay/OverlaySheets.h"
+#include "Marbletab/Views/Overlay/OverlayTagCompletion.h"
 #include "ViewModelTestSupport.h"
 #include "support/LiveRetheme.h"
 #include "support/QuietOverlayWindow.h"
@@ -285,7 +286,7 @@ TEST_F(ContentScreenshots, TagCompleterAndAddTagSheet)
         QImage sheetImage;
         const QImage overlayImage = render(theme, dark, [&](ContentView& view) {
             view.applySearchQuery(QStringLiteral("#"));
-            view.hoverCompletion(1);
+            view.tagCompletion().hoverCompletion(1);
             view.sheets().openAddTagSheet(tagged);
             AddTagSheet* tagSheet = view.sheets().addTagSheet();
             ASSERT_TRUE(tagSheet);

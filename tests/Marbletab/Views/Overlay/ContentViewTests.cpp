@@ -3,6 +3,7 @@
 // the height it asks for.
 #include "Marbletab/Views/Overlay/ActionBarModel.h"
 #include "Marbletab/Views/Overlay/ContentView.h"
+#include "Marbletab/Views/Overlay/OverlayCommands.h"
 #include "Marbletab/Views/Overlay/ItemContextMenu.h"
 #include "Marbletab/Views/Overlay/KeyboardNavigationModifier.h"
 #include "Marbletab/Views/Overlay/MoreMenuModel.h"
@@ -16,6 +17,7 @@
 #include "Marbletab/Views/Sheets/ClearHistoryPicker.h"
 #include "Marbletab/Views/Overlay/OverlayMenus.h"
 #include "Marbletab/Views/Overlay/OverlaySheets.h"
+#include "Marbletab/Views/Overlay/OverlayTagCompletion.h"
 #include "ViewModelTestSupport.h"
 #include "support/QuietOverlayWindow.h"
 #include "support/ThreadPoolGate.h"
@@ -131,7 +133,7 @@ TEST_F(ContentFixture, EveryShowingStartsOnTheNewestItemOfTheWholeList)
     // Leave a search, a filter, a recent-use order and a selection behind.
     content.applySearchQuery(QStringLiteral("oldest"));
     content.selectFilter(OverlayFilter::text);
-    content.toggleSortMode();
+    content.commands().toggleSortMode();
     settle();
     ASSERT_EQ(contents(viewModel->filteredItems()), QStringList({"oldest"}));
 
@@ -319,9 +321,9 @@ TEST_F(ContentFixture, ReturnCommitsTheSelectionThroughTheOverlayWindow)
 
     // A numbered row counts the view model's order, whichever way the list is drawn.
     show(true);
-    content.pasteRow(3);
+    content.commands().pasteRow(3);
     EXPECT_EQ(capture.pasteboard.string(), "first");
-    content.pasteRow(4);
+    content.commands().pasteRow(4);
     EXPECT_EQ(overlay.pastes.size(), 4u) << "no fourth row";
 
     // Turned off, a commit only writes.
@@ -594,38 +596,38 @@ TEST_F(ContentFixture, TheTagCompleterFollowsTheQueryTheFocusAndItsKeys)
     };
     for (const Case& c : cases) {
         content.applySearchQuery(QString::fromUtf8(c.query));
-        EXPECT_EQ(content.tagCompletions(), c.expected) << c.query;
-        EXPECT_EQ(content.completerView()->isVisibleTo(&content), !c.expected.isEmpty()) << c.query;
+        EXPECT_EQ(content.tagCompletion().tagCompletions(), c.expected) << c.query;
+        EXPECT_EQ(content.tagCompletion().completerView()->isVisibleTo(&content), !c.expected.isEmpty()) << c.query;
     }
 
     // The keys move the highlight round the list and accept the highlighted tag.
     using K = KeyboardNavigationModifier;
     content.applySearchQuery(QStringLiteral("invoice #al"));
     EXPECT_TRUE(press(K::kUpArrow));
-    EXPECT_EQ(content.tagCompleter().selection(), 2) << "up from the first row wraps to the last";
+    EXPECT_EQ(content.tagCompletion().tagCompleter().selection(), 2) << "up from the first row wraps to the last";
     press(K::kDownArrow);
-    EXPECT_EQ(content.tagCompleter().selection(), 0);
+    EXPECT_EQ(content.tagCompletion().tagCompleter().selection(), 0);
     press(K::kDownArrow);
     press(K::kReturn);
     EXPECT_EQ(content.searchText(), "invoice #alpine ");
-    EXPECT_FALSE(content.isTagCompleterOpen());
+    EXPECT_FALSE(content.tagCompletion().isTagCompleterOpen());
     EXPECT_TRUE(overlay.pastes.empty()) << "Return went to the completer, not the list";
 
     // Dismissed, it stays away until the query changes; then it opens on its first row.
     content.applySearchQuery(QStringLiteral("#a"));
-    content.hoverCompletion(1);
+    content.tagCompletion().hoverCompletion(1);
     press(K::kEscape);
-    EXPECT_FALSE(content.isTagCompleterOpen());
-    EXPECT_FALSE(content.completerView()->isVisibleTo(&content));
+    EXPECT_FALSE(content.tagCompletion().isTagCompleterOpen());
+    EXPECT_FALSE(content.tagCompletion().completerView()->isVisibleTo(&content));
     EXPECT_EQ(overlay.closes, 0);
     content.applySearchQuery(QStringLiteral("#al"));
-    EXPECT_TRUE(content.isTagCompleterOpen());
-    EXPECT_EQ(content.tagCompleter().selection(), 0);
+    EXPECT_TRUE(content.tagCompletion().isTagCompleterOpen());
+    EXPECT_EQ(content.tagCompletion().tagCompleter().selection(), 0);
 
     // The pointer: resting on the third row highlights it, a click accepts it.
-    TagCompleterView* list = content.completerView();
+    TagCompleterView* list = content.tagCompletion().completerView();
     QTest::mouseMove(list, list->rowRect(2).center());
-    EXPECT_EQ(content.tagCompleter().selection(), 2);
+    EXPECT_EQ(content.tagCompletion().tagCompleter().selection(), 2);
     QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(2).center());
     EXPECT_EQ(content.searchText(), "#kalpa ");
     EXPECT_TRUE(content.window()->focusWidget() == content.searchField()) << "the click left the field focused";
@@ -633,8 +635,8 @@ TEST_F(ContentFixture, TheTagCompleterFollowsTheQueryTheFocusAndItsKeys)
     // With the focus in the list there is nothing to complete.
     content.applySearchQuery(QStringLiteral("#al"));
     content.searchField()->clearFocus();
-    EXPECT_TRUE(content.tagCompletions().isEmpty());
-    EXPECT_FALSE(content.completerView()->isVisibleTo(&content));
+    EXPECT_TRUE(content.tagCompletion().tagCompletions().isEmpty());
+    EXPECT_FALSE(content.tagCompletion().completerView()->isVisibleTo(&content));
 }
 
 TEST_F(ContentFixture, TheAddTagSheetAddsATrimmedTagAndStaysOpenWhileBlank)

@@ -3,6 +3,8 @@
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Overlay/OverlayListModel.h"
 #include "Marbletab/Views/Overlay/OverlayListView.h"
+#include "Marbletab/Views/Overlay/OverlayRowHeights.h"
+#include "Marbletab/Views/Overlay/SearchSectionHeader.h"
 #include "Marbletab/Views/Rows/ClipboardItemDelegate.h"
 #include "OverlayTestSupport.h"
 #include "Platform/ObjectStore/FieldValue.h"
@@ -13,6 +15,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,73 @@ TEST(OverlayListModel, SectionedRowsKeepOneIdPerSection)
     EXPECT_EQ(*model.rowIDForGlobalIndex(2), OverlayRowID::flat(history[2]->id()));
     EXPECT_EQ(model.rowIDForGlobalIndex(2)->toString(), platform::uuidText(history[2]->id()));
     EXPECT_FALSE(model.rowForID(inList)) << "a sectioned id names no flat row";
+}
+
+TEST(OverlayRowHeights, RowsStandAtTheEstimateUntilMeasuredAndMeasurementsAreKept)
+{
+    OverlayListModel model;
+    model.setContent(items(3000));
+    // Even rows take 30, odd ones 50; the first item row gives the estimate.
+    std::map<int, int> measurements;
+    OverlayRowHeights heights([&](int row) {
+        ++measurements[row];
+        return row % 2 ? 50 : 30;
+    });
+    heights.setModel(&model);
+    heights.rebuildHeights();
+    constexpr qint64 pitch = 30 + OverlayRowHeights::kRowSpacing;
+    EXPECT_EQ(heights.rowTop(10), 10 * pitch);
+    EXPECT_EQ(heights.naturalHeight(), 3000 * pitch - OverlayRowHeights::kRowSpacing);
+
+    // A measured row moves the rows below it, not itself.
+    EXPECT_EQ(heights.measure(5), 50);
+    EXPECT_EQ(heights.rowTop(5), 5 * pitch);
+    EXPECT_EQ(heights.rowTop(6), 6 * pitch + 20);
+    EXPECT_EQ(heights.rowTop(2999), 2999 * pitch + 20);
+    struct Case {
+        qint64 y;
+        int row;
+    };
+    for (const Case& c : {Case{0, 0}, Case{6 * pitch + 19, 5}, Case{6 * pitch + 20, 6}, Case{qint64(1) << 40, 2999}})
+        EXPECT_EQ(heights.rowAtContentY(c.y), c.row) << c.y;
+
+    // Started over, the row stands at the estimate again, and its height comes back without a
+    // second measurement; a row that changed is measured again, and so is every row at another width.
+    heights.rebuildHeights();
+    EXPECT_EQ(heights.rowTop(6), 6 * pitch);
+    heights.measure(5);
+    EXPECT_EQ(heights.rowTop(6), 6 * pitch + 20);
+    EXPECT_EQ(measurements[5], 1);
+    heights.rowChanged(5);
+    EXPECT_EQ(heights.rowTop(6), 6 * pitch);
+    heights.measure(5);
+    EXPECT_EQ(measurements[5], 2);
+    model.setListWidth(300);
+    heights.rebuildHeights();
+    heights.measure(5);
+    EXPECT_EQ(measurements[5], 3);
+
+    // Past the bound, the measured rows go back to the estimate; up to it they stay.
+    for (int row = 0; row < OverlayRowHeights::kMeasuredLimit; ++row)
+        heights.measure(row);
+    heights.forgetFarRowsIfTooMany();
+    EXPECT_EQ(heights.rowTop(2000), 2000 * pitch + 20 * (OverlayRowHeights::kMeasuredLimit / 2));
+    heights.measure(OverlayRowHeights::kMeasuredLimit);
+    heights.forgetFarRowsIfTooMany();
+    EXPECT_EQ(heights.rowTop(2000), 2000 * pitch);
+
+    // Section headers stand at their own height between the items.
+    const ItemList shown = items(3);
+    model.setContent({}, sections(shown, {shown[0]}));
+    heights.rebuildHeights();
+    ASSERT_FALSE(model.headerRows().empty());
+    for (int row = 0; row + 1 < model.rows(); ++row) {
+        if (model.isHeader(row)) {
+            EXPECT_EQ(heights.rowHeight(row), SearchSectionHeader::height()) << row;
+        }
+        EXPECT_EQ(heights.rowTop(row + 1), heights.rowTop(row) + heights.measure(row) + OverlayRowHeights::kRowSpacing)
+            << row;
+    }
 }
 
 namespace {
