@@ -5,7 +5,8 @@
 // A year of copies (UserHistory) is handed to the app as its legacy history file, which the first
 // launch migrates; the same home is then used as a user would:
 // - launch 1: the migration, up to "Launch finished: ready"; the store's log (-wal) and the store
-//   on disk after it and after a clean quit;
+//   on disk after it and after a clean quit; the overlay shown once, whose sheet offering to clear
+//   old history (once after a migration) is closed;
 // - launch 2, the first run after the migration: start to ready, resident memory, idle CPU and
 //   wake-ups of the whole process over 20 s, then 20 copies of a 1 KB text a second apart (xclip),
 //   CPU per copy until the process is quiet again;
@@ -141,6 +142,18 @@ public:
         return painted->atMs - pressed;
     }
 
+    // Shows the overlay and waits for the repaints of the sheet it offers; Escape closes the sheet,
+    // a second Escape the overlay.
+    bool answerCleanupOffer(ScreenWatch& screen)
+    {
+        if (!showOverlay(screen))
+            return false;
+        screen.collect(kRepaintArea, 1000, 10'000);
+        closeOverlay(screen);
+        closeOverlay(screen);
+        return true;
+    }
+
     void closeOverlay(ScreenWatch& screen)
     {
         screen.tap(XK_Escape);
@@ -198,6 +211,11 @@ void BM_MigratedHistory(benchmark::State& state)
         }
         state.counters["migration_ready_ms"] = migrated;
         state.counters["log_after_migration_mb"] = megabytes(story.home_.logBytes());
+        // After a migration the first showing offers, once, to clear old history: a sheet over the
+        // overlay, which the hot key then brings forward instead of closing the overlay. The user
+        // answers it here, so launch 3 times a showing as every later launch has it.
+        if (!story.answerCleanupOffer(screen))
+            return (void)story.fail("the overlay did not show", &app);
         if (!app->quit()) {
             story.fail("the app did not quit");
             return;
