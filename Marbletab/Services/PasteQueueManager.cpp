@@ -87,10 +87,9 @@ void PasteQueueManager::setEmitting(bool value)
 
 QList<QueueEntry> PasteQueueManager::ordered() const
 {
-    QList<QueueEntry> result = entries_;
-    if (isReversed_)
-        std::reverse(result.begin(), result.end());
-    return result;
+    // Built backwards rather than reversed in place: swapping entries moves their variants, which
+    // GCC 12 at -O2 takes for reads of uninitialised memory.
+    return isReversed_ ? QList<QueueEntry>(entries_.crbegin(), entries_.crend()) : entries_;
 }
 
 QList<QueueEntry> PasteQueueManager::pending() const
@@ -296,9 +295,7 @@ void PasteQueueManager::mutatePending(const std::function<void(QList<QueueEntry>
     }
     while (next < tail.size())
         rebuilt.append(tail[next++]);
-    if (isReversed_)
-        std::reverse(rebuilt.begin(), rebuilt.end());
-    entries_ = rebuilt;
+    entries_ = isReversed_ ? QList<QueueEntry>(rebuilt.crbegin(), rebuilt.crend()) : rebuilt;
     publish();
     if (pending().isEmpty())
         stop();

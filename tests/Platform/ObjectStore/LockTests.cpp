@@ -8,15 +8,6 @@ using namespace platform;
 
 namespace {
 
-SubstringIndex::Definition titleIndex()
-{
-    SubstringIndex::Definition definition;
-    definition.entity = &SampleRecord::entity();
-    definition.sourceFields = quint64(1) << SampleRecord::Fields::title.index;
-    definition.text = [](const PersistentModel& model) { return static_cast<const SampleRecord&>(model).title(); };
-    return definition;
-}
-
 struct LockCase {
     const char* begin;
     const char* name;
@@ -32,7 +23,7 @@ TEST_P(StoreLockTest, SavesAndMergesRefusedDuringALockLeaveNothingOpenAndTheNext
     QList<QString> expected;
     {
         auto container = open();
-        SubstringIndex& index = container->addSubstringIndex(titleIndex());
+        SubstringIndex& index = container->addSubstringIndex(sampleTitleIndex());
         ModelContext& context = container->mainContext();
         // Enough saves for the index to have segments to merge.
         for (int i = 0; i < 40; ++i) {

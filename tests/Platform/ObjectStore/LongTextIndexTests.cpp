@@ -16,16 +16,6 @@ using namespace platform;
 
 namespace {
 
-SubstringIndex::Definition titleIndex()
-{
-    SubstringIndex::Definition definition;
-    definition.entity = &SampleRecord::entity();
-    definition.sourceFields = quint64(1) << SampleRecord::Fields::title.index;
-    definition.text = [](const PersistentModel& model) { return static_cast<const SampleRecord&>(model).title(); };
-    definition.textLength = [](const PersistentModel& model) { return static_cast<const SampleRecord&>(model).title().size(); };
-    return definition;
-}
-
 // Longer than a save indexes itself, with `word` in its middle.
 QString longTitle(const QString& word)
 {
@@ -95,7 +85,7 @@ TEST_F(LongTextIndexTest, ALongTextIsFoundExactlyBeforeAndAfterTheWriterIndexesI
 {
     HeldWriter writer;
     auto container = open(writer.options());
-    SubstringIndex& index = container->addSubstringIndex(titleIndex());
+    SubstringIndex& index = container->addSubstringIndex(sampleTitleIndex());
     ModelContext& context = container->mainContext();
     auto shortOne = record(QStringLiteral("a zebra, short"));
     auto longOne = record(longTitle(QStringLiteral("zebra")));
@@ -117,7 +107,7 @@ TEST_F(LongTextIndexTest, ALongTextIsFoundExactlyBeforeAndAfterTheWriterIndexesI
     {
         // Another process on the store, as the next launch after this one was killed here.
         auto other = open();
-        SubstringIndex& otherIndex = other->addSubstringIndex(titleIndex());
+        SubstringIndex& otherIndex = other->addSubstringIndex(sampleTitleIndex());
         EXPECT_EQ(found(otherIndex, QStringLiteral("zebra")), (std::vector<qint64>{shortRow, longRow}));
     }
 
@@ -162,7 +152,7 @@ TEST_F(LongTextIndexTest, TheEntryWaitsOutAnotherProgramsLock)
 {
     HeldWriter writer;
     auto container = open(writer.options());
-    SubstringIndex& index = container->addSubstringIndex(titleIndex());
+    SubstringIndex& index = container->addSubstringIndex(sampleTitleIndex());
     ModelContext& context = container->mainContext();
     auto longOne = record(longTitle(QStringLiteral("zebra")));
     context.insert(longOne);

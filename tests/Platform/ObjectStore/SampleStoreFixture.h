@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/ObjectStore/SubstringIndex.h"
 #include "tests/Platform/ObjectStore/TestModels.h"
 
 #include <QDir>
@@ -10,6 +11,19 @@
 
 #include <memory>
 #include <ostream>
+
+// A search index over the sample records' titles.
+inline platform::SubstringIndex::Definition sampleTitleIndex()
+{
+    platform::SubstringIndex::Definition definition;
+    definition.entity = &SampleRecord::entity();
+    definition.sourceFields = quint64(1) << SampleRecord::Fields::title.index;
+    definition.text = [](const platform::PersistentModel& model) { return static_cast<const SampleRecord&>(model).title(); };
+    definition.textLength = [](const platform::PersistentModel& model) {
+        return static_cast<const SampleRecord&>(model).title().size();
+    };
+    return definition;
+}
 
 inline void PrintTo(const QString& text, std::ostream* out)
 {
