@@ -85,6 +85,12 @@ void PasteQueueManager::setEmitting(bool value)
     publish();
 }
 
+void PasteQueueManager::setWriting(bool value)
+{
+    isWriting_ = value;
+    publish();
+}
+
 QList<QueueEntry> PasteQueueManager::ordered() const
 {
     // Built backwards rather than reversed in place: swapping entries moves their variants, which
@@ -176,14 +182,14 @@ bool PasteQueueManager::emitNext(PasteFunction paste, ReturnFunction pressReturn
             return AutoPasteService::pressReturn(target, AutoPasteService::Dependencies::live());
         };
 
-    isWriting_ = true;
+    setWriting(true);
     const quint64 generation = generation_;
     const auto posted = std::make_shared<bool>(false);
     QPointer<PasteQueueManager> self(this);
     writeToPasteboard(entry, [self, generation, entry, paste, pressReturn, posted](ClipboardManager::WriteResult written) {
         if (!self)
             return;
-        self->isWriting_ = false;
+        self->setWriting(false);
         // A queue stopped or replaced, or an entry skipped or removed, while the item was
         // prepared pastes nothing.
         const QList<QueueEntry> rest = self->pending();

@@ -110,6 +110,7 @@ private:
     void markHandled(const QUuid& entryID);
     void setLastRefusal(std::optional<AutoPasteService::Refusal> refusal);
     void setEmitting(bool value);
+    void setWriting(bool value);
     void publish() { Q_EMIT changed(); }
 
     Dependencies deps_;

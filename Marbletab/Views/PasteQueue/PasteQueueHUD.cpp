@@ -98,6 +98,8 @@ void setDimmed(QWidget* widget, bool dimmed)
         widget->setGraphicsEffect(effect);
     }
     effect->setOpacity(dimmed ? 0.4 : 1.0);
+    // A dimmed button would do nothing: it takes no clicks either.
+    widget->setEnabled(!dimmed);
 }
 
 } // namespace
@@ -204,10 +206,7 @@ PasteQueueHUD::PasteQueueHUD(PasteQueueManager& queue, QWidget* parent)
     card->addWidget(listBlock_);
 
     connect(expandButton_, &QToolButton::clicked, this, [this] { queue_.setExpanded(!queue_.isExpanded()); });
-    connect(playButton_, &QToolButton::clicked, this, [this] {
-        if (queue_.cursor() < queue_.entries().size() && !queue_.isEmitting())
-            queue_.emitNext();
-    });
+    connect(playButton_, &QToolButton::clicked, this, [this] { queue_.emitNext(); });
     connect(skipButton_, &QToolButton::clicked, this, [this] { queue_.skipCurrent(); });
     connect(reverseButton_, &QToolButton::clicked, this, [this] { queue_.setReversed(!queue_.isReversed()); });
     connect(sendButton_, &QToolButton::clicked, this, [this] { queue_.setSendAfterEach(!queue_.sendAfterEach()); });
@@ -248,9 +247,9 @@ void PasteQueueHUD::refresh()
     expandButton_->setIcon(platform::IconTheme::icon(expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down")));
     expandButton_->setToolTip(expanded ? tr("Hide queue") : tr("Show queue"));
     expandButton_->setAccessibleName(expandButton_->toolTip());
-    const bool idle = queue_.cursor() >= count || queue_.isEmitting();
-    setDimmed(playButton_, idle);
-    setDimmed(skipButton_, idle);
+    const bool done = queue_.cursor() >= count;
+    setDimmed(playButton_, done || queue_.isBusy());
+    setDimmed(skipButton_, done || queue_.isEmitting());
     static_cast<HUDToggleChrome*>(reverseButton_)->setOn(queue_.isReversed());
     reverseButton_->setToolTip(queue_.isReversed() ? tr("Reverse order (R): ON") : tr("Reverse order (R)"));
     static_cast<HUDToggleChrome*>(sendButton_)->setOn(queue_.sendAfterEach());

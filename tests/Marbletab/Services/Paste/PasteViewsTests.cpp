@@ -35,6 +35,8 @@ namespace {
 void saveScreenshot(QWidget* widget, const QString& name)
 {
     QDir().mkpath(QStringLiteral(TOVAN_SCREENSHOT_DIR));
+    // A row's meta line can have arrived just now: settle the nested layouts as a repaint would.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     widget->adjustSize();
     const QString path = QStringLiteral(TOVAN_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
     ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
@@ -133,6 +135,8 @@ struct HUDFixture : ::testing::Test {
     std::unique_ptr<ThemedContainer> container;
     PasteQueueHUD* hud = nullptr;
     int pastes = 0;
+    bool holdWrites = false;
+    std::function<void(ClipboardManager::WriteResult)> heldWrite;
 
     void SetUp() override
     {
@@ -142,8 +146,11 @@ struct HUDFixture : ::testing::Test {
             return it == history.end() ? nullptr : it->second;
         };
         d.recordUse = [](const QList<std::shared_ptr<ClipboardItem>>&) {};
-        d.write = [](const std::shared_ptr<ClipboardItem>&, std::function<void(ClipboardManager::WriteResult)> done) {
-            done(ClipboardManager::WriteResult::written);
+        d.write = [this](const std::shared_ptr<ClipboardItem>&, std::function<void(ClipboardManager::WriteResult)> done) {
+            if (holdWrites)
+                heldWrite = std::move(done);
+            else
+                done(ClipboardManager::WriteResult::written);
         };
         d.writeOutgoingText = [](const QString&) {};
         d.schedule = scheduler.hook();
@@ -181,12 +188,18 @@ TEST_F(HUDFixture, HeaderShowsProgressAndDimsWhenNothingCanGo)
 {
     EXPECT_EQ(hud->titleLabel()->text(), "Paste Queue 0/0");
     EXPECT_EQ(hud->subtitleLabel()->fullText(), "Done");
-    hud->playButton()->click();
-    EXPECT_TRUE(scheduler.queued.empty()) << "play does nothing while dimmed";
+    EXPECT_FALSE(hud->playButton()->isEnabled()) << "nothing to paste";
+    EXPECT_FALSE(hud->skipButton()->isEnabled());
 
     fill(5);
+    EXPECT_TRUE(hud->playButton()->isEnabled());
+    holdWrites = true;
     queue->emitNext([] { return AutoPasteService::TargetedPasteOutcome::posted({1, std::nullopt, false}); },
                     [](const AutoPasteService::Target&) { return std::nullopt; });
+    EXPECT_FALSE(hud->playButton()->isEnabled()) << "the next entry is still being written";
+    EXPECT_TRUE(hud->skipButton()->isEnabled()) << "skipping drops the entry being written";
+    holdWrites = false;
+    heldWrite(ClipboardManager::WriteResult::written);
     processEvents();
     EXPECT_EQ(hud->titleLabel()->text(), "Paste Queue 2/5");
     saveScreenshot(container.get(), QStringLiteral("hud-settling"));
