@@ -35,8 +35,11 @@ namespace {
 void saveScreenshot(QWidget* widget, const QString& name)
 {
     QDir().mkpath(QStringLiteral(TOVAN_SCREENSHOT_DIR));
-    // A row's meta line can have arrived just now: settle the nested layouts as a repaint would.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // A row's meta line can have arrived just now: settle the nested layouts as the event loop
+    // would before a repaint. A layout that grows asks the one above it with a request of its
+    // own, which the pass that delivered the first does not reach.
+    for (int level = 0; level < 4; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     widget->adjustSize();
     const QString path = QStringLiteral(TOVAN_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
     ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
