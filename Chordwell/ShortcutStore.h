@@ -22,6 +22,7 @@ struct StoredShortcutPair {
 
 // Parses the stored value: a JSON array alternating an action's raw value and its shortcut
 // record. Any fault, or a raw value that isKnownAction refuses, rejects the whole value.
+// isKnownAction sees each pair's raw value once, in order, and nothing else.
 std::optional<std::vector<StoredShortcutPair>> decodeStoredShortcutPairs(
     const QByteArray& data, const std::function<bool(const QString&)>& isKnownAction, QString* error);
 // The stored value of the pairs in their order; nullopt with *error set when it cannot be written.
@@ -31,14 +32,22 @@ std::optional<QByteArray> encodeStoredShortcutPairs(const std::vector<StoredShor
 template <ShortcutAction A>
 std::optional<std::map<A, CustomKeyboardShortcut>> decodeShortcutPairs(const QByteArray& data, QString* error)
 {
-    using Traits = ShortcutActionTraits<A>;
+    // Each raw value is looked up once: the check keeps the action it found, in the pairs' order.
+    std::vector<A> actions;
     const auto pairs = decodeStoredShortcutPairs(
-        data, [](const QString& raw) { return Traits::fromRawValue(raw).has_value(); }, error);
+        data,
+        [&actions](const QString& raw) {
+            const std::optional<A> action = ShortcutActionTraits<A>::fromRawValue(raw);
+            if (action)
+                actions.push_back(*action);
+            return action.has_value();
+        },
+        error);
     if (!pairs)
         return std::nullopt;
     std::map<A, CustomKeyboardShortcut> decoded;
-    for (const StoredShortcutPair& pair : *pairs)
-        decoded.insert_or_assign(*Traits::fromRawValue(pair.rawValue), pair.shortcut);
+    for (size_t i = 0; i < pairs->size(); ++i)
+        decoded.insert_or_assign(actions[i], (*pairs)[i].shortcut);
     return decoded;
 }
 

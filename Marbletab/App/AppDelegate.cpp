@@ -13,7 +13,6 @@
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/StartupPersistenceRecovery.h"
 #include "Marbletab/Services/ClipboardManager.h"
-#include "Marbletab/Services/DemoMode/DemoCaptureAppearance.h"
 #include "Marbletab/Services/DemoMode/DemoModeController.h"
 #include "Marbletab/Services/Statistics/AnalyticsManager.h"
 #include "Marbletab/Services/TempFileWriter.h"
@@ -26,7 +25,6 @@
 #include "Marbletab/Views/Common/AccessibilityPrompt.h"
 #include "Marbletab/Views/Common/QuitAlerts.h"
 #include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
-#include "Marbletab/Views/Overlay/DemoMenu.h"
 #include "Platform/AccessibilityTrust.h"
 #include "Platform/DebugSummonListener.h"
 #include "Platform/Logging.h"
@@ -39,7 +37,7 @@
 #include <QApplication>
 #include <QScopeGuard>
 #include <QCursor>
-#include <QMenu>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -148,6 +146,7 @@ AppDelegate::AppDelegate(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , d_(std::move(dependencies))
     , shortcuts_(*d_.settings, {d_.hotKeyRegistrar, d_.systemShortcutState})
+    , demoMenu_({d_.isDemoActive, d_.enableDemo, d_.disableDemo, d_.appearanceMode, d_.setAppearanceMode})
     , overlay_(d_.makeOverlay(*this))
 {
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -370,45 +369,10 @@ void AppDelegate::handleStatusClick(StatusClick click)
 {
     const bool asksForMenu = click.button == StatusClick::Button::right || click.controlHeld;
     if (asksForMenu && SettingsKeys::demoModeMenu.read(settings())) {
-        showDemoMenu();
+        demoMenu_.show(statusItem_ ? statusItem_->geometry() : QRect());
         return;
     }
     toggleOverlay();
-}
-
-void AppDelegate::showDemoMenu()
-{
-    if (demoMenu_)
-        demoMenu_->close();  // hiding deletes it
-    QPointer<AppDelegate> self(this);
-    DemoMenu::Actions actions{
-        [self](const QString& raw) { if (self) self->selectDemoScenario(raw); },
-        [self] { if (self) self->disableDemoMode(); },
-        [self](const QString& raw) { if (self) self->selectCaptureAppearance(raw); },
-    };
-    QMenu* menu = DemoMenu::build(d_.isDemoActive(), demoCaptureAppearance(d_.appearanceMode()), actions);
-    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
-    demoMenu_ = menu;
-    // Below the icon when the tray tells where it is (XEmbed); SNI hosts often don't: at the pointer.
-    const QRect icon = statusItem_ ? statusItem_->geometry() : QRect();
-    menu->popup(icon.isValid() ? icon.topLeft() + QPoint(0, icon.height() + 5) : QCursor::pos());
-}
-
-void AppDelegate::selectDemoScenario(const QString& rawValue)
-{
-    if (const std::optional<DemoScenario> scenario = fromString<DemoScenario>(rawValue))
-        d_.enableDemo(*scenario);
-}
-
-void AppDelegate::disableDemoMode()
-{
-    d_.disableDemo();
-}
-
-void AppDelegate::selectCaptureAppearance(const QString& rawValue)
-{
-    if (const std::optional<DemoCaptureAppearance> appearance = fromString<DemoCaptureAppearance>(rawValue))
-        d_.setAppearanceMode(appearanceMode(*appearance));
 }
 
 void AppDelegate::setupDebugSummonHook()

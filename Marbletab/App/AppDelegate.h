@@ -1,13 +1,12 @@
 #pragma once
 
 #include "Marbletab/App/AppShortcuts.h"
+#include "Marbletab/App/StatusItemDemoMenu.h"
 #include "Marbletab/Services/DemoMode/DemoScenario.h"
 #include "Marbletab/Themes/AppearanceMode.h"
 #include "Marbletab/Views/Overlay/OverlayController.h"
 
-#include <QMenu>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -142,13 +141,7 @@ public:
     // Plain left click: toggle. Right click or Control-click: the demo menu when its setting is
     // on, else toggle as well.
     void handleStatusClick(StatusClick click);
-    // Builds the demo menu afresh and pops it up by the status item.
-    void showDemoMenu();
-    // The demo menu while it is open.
-    QMenu* demoMenu() const { return demoMenu_; }
-    void selectDemoScenario(const QString& rawValue);
-    void disableDemoMode();
-    void selectCaptureAppearance(const QString& rawValue);
+    StatusItemDemoMenu& demoMenu() { return demoMenu_; }
     // Registers the debug summon hook when "debugSummonHook" is on.
     void setupDebugSummonHook();
     bool hasDebugSummonHook() const { return debugSummonHook_ != nullptr; }
@@ -204,11 +197,11 @@ private:
 
     Dependencies d_;
     AppShortcuts shortcuts_;
+    StatusItemDemoMenu demoMenu_;
     std::unique_ptr<OverlayController> overlay_;
     std::unique_ptr<SettingsFileNotices> settingsFileNotices_;
     std::unique_ptr<StoreSpaceNotices> storeSpaceNotices_;
     std::unique_ptr<QSystemTrayIcon> statusItem_;
-    QPointer<QMenu> demoMenu_;
     std::unique_ptr<QObject> debugSummonHook_;
     bool storeOpened_ = false;
     bool launchFinished_ = false;

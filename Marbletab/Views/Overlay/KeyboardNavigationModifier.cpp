@@ -1,5 +1,6 @@
 #include "Marbletab/Views/Overlay/KeyboardNavigationModifier.h"
 
+#include "Chordwell/KeyCodes.h"
 #include "Chordwell/KeyEventFilter.h"
 #include "Marbletab/Utilities/LocalKeyMonitor.h"
 #include "Marbletab/Utilities/WindowIdentifiers.h"
@@ -12,6 +13,7 @@
 #include <QWindow>
 
 using chordwell::KeyEventValue;
+namespace Key = chordwell::Key;
 namespace Modifier = chordwell::Modifier;
 
 namespace {
@@ -53,18 +55,18 @@ bool KeyboardNavigationModifier::handleKeyEvent(const KeyPress& press, const Foc
     const qint64 key = event.keyCode;
 
     if (c_.isPanelModalOpen()) {
-        if (key != kEscape)
+        if (key != Key::escape)
             return false;
         c_.onPanelModalDismiss();
         return true;
     }
     if (c_.isTagCompleterOpen()) {
         switch (key) {
-        case kReturn:
-        case kTab: c_.onCompleterAccept(); return true;
-        case kEscape: c_.onCompleterDismiss(); return true;
-        case kDownArrow: c_.onCompleterMove(true); return true;
-        case kUpArrow: c_.onCompleterMove(false); return true;
+        case Key::returnKey:
+        case Key::tab: c_.onCompleterAccept(); return true;
+        case Key::escape: c_.onCompleterDismiss(); return true;
+        case Key::downArrow: c_.onCompleterMove(true); return true;
+        case Key::upArrow: c_.onCompleterMove(false); return true;
         default: break;
         }
     }
@@ -77,24 +79,24 @@ bool KeyboardNavigationModifier::handleKeyEvent(const KeyPress& press, const Foc
     };
 
     switch (key) {
-    case kUpArrow:
-    case kDownArrow:
+    case Key::upArrow:
+    case Key::downArrow:
         dropFocus();
-        (key == kUpArrow ? c_.onUpArrow : c_.onDownArrow)(event.modifiers);
+        (key == Key::upArrow ? c_.onUpArrow : c_.onDownArrow)(event.modifiers);
         return true;
-    case kHome:
-    case kEnd:
+    case Key::home:
+    case Key::end:
         dropFocus();
-        (key == kHome ? c_.onHome : c_.onEnd)();
+        (key == Key::home ? c_.onHome : c_.onEnd)();
         return true;
-    case kReturn: c_.onEnter(event.modifiers); return true;
-    case kTab:
+    case Key::returnKey: c_.onEnter(event.modifiers); return true;
+    case Key::tab:
         if (typing)
             dropFocus();
         else
             c_.onSlash();
         return true;
-    case kEscape:
+    case Key::escape:
         if (typing && !typedText.isEmpty())
             dropFocus();
         else
@@ -111,7 +113,7 @@ bool KeyboardNavigationModifier::handleKeyEvent(const KeyPress& press, const Foc
         c_.onToggleChrome();
         return true;
     }
-    if (key == kSpace && typedText.isEmpty()) {
+    if (key == Key::space && typedText.isEmpty()) {
         dropFocus();
         c_.onSpace();
         return true;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Chordwell/KeyCodes.h"
 #include "Chordwell/KeyEventValue.h"
 #include "Marbletab/Models/TovanShortcutAction.h"
 #include "Marbletab/ViewModels/OverlayFilter.h"
@@ -100,16 +99,6 @@ public:
     static bool isOverlayWindow(const QWindow* window);
     // The text field with the keyboard in a window, as the decoding sees it.
     static Focus focusIn(const QWindow* window);
-
-    // Fixed key codes of the decoding.
-    static constexpr qint64 kReturn = chordwell::Key::returnKey;
-    static constexpr qint64 kTab = chordwell::Key::tab;
-    static constexpr qint64 kSpace = chordwell::Key::space;
-    static constexpr qint64 kEscape = chordwell::Key::escape;
-    static constexpr qint64 kHome = chordwell::Key::home;
-    static constexpr qint64 kEnd = chordwell::Key::end;
-    static constexpr qint64 kDownArrow = chordwell::Key::downArrow;
-    static constexpr qint64 kUpArrow = chordwell::Key::upArrow;
 
 private:
     Callbacks c_;

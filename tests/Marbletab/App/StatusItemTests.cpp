@@ -67,10 +67,10 @@ TEST(StatusItem, ClicksToggleTheOverlayUnlessTheyAskForTheDemoMenu)
         shell.settings.set(QStringLiteral("demoModeMenu"), c.demoMenuSetting);
         auto delegate = shell.makeDelegate();
         delegate->handleStatusClick({c.button, c.control});
-        EXPECT_EQ(delegate->demoMenu() != nullptr, c.opensMenu);
+        EXPECT_EQ(delegate->demoMenu().menu() != nullptr, c.opensMenu);
         EXPECT_EQ(shell.calls.count("toggleOverlay"), c.opensMenu ? 0 : 1);
-        if (delegate->demoMenu())
-            delegate->demoMenu()->close();
+        if (delegate->demoMenu().menu())
+            delegate->demoMenu().menu()->close();
     }
 }
 
@@ -88,9 +88,9 @@ TEST(StatusItem, TrayActivationsReachTheClickPath)
     Q_EMIT tray->activated(QSystemTrayIcon::MiddleClick);
     EXPECT_EQ(shell.calls, QStringList{"toggleOverlay"});
     Q_EMIT tray->activated(QSystemTrayIcon::Context);
-    ASSERT_NE(delegate->demoMenu(), nullptr);
+    ASSERT_NE(delegate->demoMenu().menu(), nullptr);
     EXPECT_EQ(shell.calls, QStringList{"toggleOverlay"});
-    delegate->demoMenu()->close();
+    delegate->demoMenu().menu()->close();
 }
 
 TEST(StatusItem, DemoMenuReflectsTheMomentItOpensAndCallsDemoMode)
@@ -100,8 +100,8 @@ TEST(StatusItem, DemoMenuReflectsTheMomentItOpensAndCallsDemoMode)
     auto delegate = shell.makeDelegate();
 
     shell.appearance = AppearanceMode::dark;
-    delegate->showDemoMenu();
-    QPointer<QMenu> menu = delegate->demoMenu();
+    delegate->handleStatusClick({StatusClick::Button::right, false});
+    QPointer<QMenu> menu = delegate->demoMenu().menu();
     ASSERT_NE(menu, nullptr);
     const std::vector<MenuItem> off{
         {"Demo Mode", false, false, {}},
@@ -129,10 +129,10 @@ TEST(StatusItem, DemoMenuReflectsTheMomentItOpensAndCallsDemoMode)
 
     // Rebuilt at the next opening; the previous one goes away.
     shell.demoActive = true;
-    delegate->showDemoMenu();
+    delegate->handleStatusClick({StatusClick::Button::right, false});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(menu.isNull());
-    menu = delegate->demoMenu();
+    menu = delegate->demoMenu().menu();
     const auto items = itemsOf(*menu);
     for (int i : {2, 3, 4, 5})
         EXPECT_FALSE(items[i].enabled) << items[i];
@@ -142,13 +142,16 @@ TEST(StatusItem, DemoMenuReflectsTheMomentItOpensAndCallsDemoMode)
     EXPECT_EQ(shell.calls, QStringList{"disableDemo"});
 
     // Values that are no scenario or appearance are ignored.
-    delegate->selectDemoScenario(QStringLiteral("Showcase"));
-    delegate->selectCaptureAppearance(QStringLiteral("sepia"));
+    delegate->demoMenu().selectScenario(QStringLiteral("Showcase"));
+    delegate->demoMenu().selectCaptureAppearance(QStringLiteral("sepia"));
     EXPECT_EQ(shell.enabledScenarios.size(), 1u);
     EXPECT_EQ(shell.appearance, AppearanceMode::light);
-    delegate->selectCaptureAppearance(QStringLiteral("system"));
+    delegate->demoMenu().selectCaptureAppearance(QStringLiteral("system"));
     EXPECT_EQ(shell.appearance, AppearanceMode::system);
-    menu->close();
+
+    // An open menu goes with the delegate: its entries call back into it.
+    delegate.reset();
+    EXPECT_TRUE(menu.isNull());
 }
 
 TEST(StatusItem, DebugSummonHookExistsOnlyWhileItsSettingIsTrue)

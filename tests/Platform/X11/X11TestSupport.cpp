@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,53 @@ bool xclipRead(const QString& target, QByteArray* out)
     }
     *out = xclip.readAllStandardOutput();
     return xclip.exitStatus() == QProcess::NormalExit && xclip.exitCode() == 0;
+}
+
+namespace {
+
+bool xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; })) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Waits until the X server has every pointer button up.
+bool buttonsReleased()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
+    if (xcb_connection_has_error(connection))
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    constexpr uint16_t anyButton = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 | XCB_BUTTON_MASK_4
+                                   | XCB_BUTTON_MASK_5;
+    return waitUntil([&] {
+        xcb_query_pointer_reply_t* pointer
+            = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
+        const bool up = pointer && (pointer->mask & anyButton) == 0;
+        std::free(pointer);
+        return up;
+    });
+}
+
+} // namespace
+
+bool click(int button)
+{
+    return xdotool({QStringLiteral("click"), QString::number(button)}) && buttonsReleased();
+}
+
+bool clickAt(const QPoint& point, int button)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                    QStringLiteral("click"), QString::number(button)})
+           && buttonsReleased();
 }
 
 } // namespace x11test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -67,5 +68,14 @@ qint64 selectionOwnerPid(const char* selection);
 std::unique_ptr<Helper> xclipOffer(const QByteArray& data, const QString& target);
 // xclip -o for one target; nullopt-like empty + false when xclip failed.
 bool xclipRead(const QString& target, QByteArray* out);
+
+// A click of `button` (1 left, 3 right) through xdotool, where the pointer is or at `point`.
+// True once the X server has let the button's release through. The window manager may hold the
+// pointer's events (a synchronous grab) while it decides what a click on a window means, and keys
+// sent meanwhile reach the focused window first: a path typed right after a click into a field
+// would be split by the click landing in the middle of it. Once the release is through, the click
+// has reached its window ahead of any later key.
+bool click(int button = 1);
+bool clickAt(const QPoint& point, int button = 1);
 
 } // namespace x11test

@@ -468,11 +468,6 @@ void park()
     run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("1279"), QStringLiteral("799")});
 }
 
-bool click(int button = 1)
-{
-    return run({QStringLiteral("xdotool"), QStringLiteral("click"), QString::number(button)});
-}
-
 // A click, or why it could not be made.
 QString clickOrMiss()
 {

@@ -87,36 +87,6 @@ bool moveTo(const QPoint& point)
                 QString::number(point.y())});
 }
 
-// The window manager may hold the pointer's events (a synchronous grab) while it decides what a
-// click on a window means, and keys sent meanwhile reach the focused window first: a path typed
-// right after a click into a field would be split by the click landing in the middle of it. Once
-// the server has let the button's release through, the click has reached the app ahead of any
-// later key.
-namespace {
-bool buttonsReleased()
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    const bool released = testsupport::waitUntil([&] {
-        Window root = None, child = None;
-        int rootX = 0, rootY = 0, x = 0, y = 0;
-        unsigned int mask = 0;
-        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask);
-        return (mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask)) == 0;
-    });
-    XCloseDisplay(display);
-    return released;
-}
-} // namespace
-
-bool clickAt(const QPoint& point, int button)
-{
-    return run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(point.x()),
-                QString::number(point.y()), QStringLiteral("click"), QString::number(button)}) &&
-           buttonsReleased();
-}
-
 bool activate(qint64 pid)
 {
     const std::vector<quint64> windows = shownWindows(pid);

@@ -30,8 +30,8 @@ bool run(const QStringList& command, QByteArray* output = nullptr);
 bool key(const QString& keys);
 bool typeText(const QString& text);
 bool moveTo(const QPoint& point);
-// A click of `button` (1 left, 3 right) at a point.
-bool clickAt(const QPoint& point, int button = 1);
+// A click of `button` (1 left, 3 right) at a point, once the X server let its release through.
+using x11test::clickAt;
 // Raises and focuses the newest window of a process, as a click on it would.
 bool activate(qint64 pid);
 QString activeWindowName();

@@ -156,7 +156,7 @@ TEST_F(OverlayFocusX11, AMouseClickOnTheQueuesPlayButtonPastesIntoTheApplication
         },
         kWaitMs))
         << "the pointer never reached the ▶";
-    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(click());
     EXPECT_TRUE(waitUntil([&] { return target_->lastLine(QStringLiteral("text:")).contains(QStringLiteral(" copy")); },
                           kWaitMs))
         << "the target holds '" << target_->lastLine(QStringLiteral("text:")).toStdString() << "'";

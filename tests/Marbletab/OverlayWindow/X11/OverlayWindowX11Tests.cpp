@@ -275,8 +275,7 @@ TEST_F(OverlayWindowX11, AClickOutsideClosesTheOverlayButAClickOrADragOnItDoesNo
     auto target = focusedTarget();
     openWithHotKey();
     const QPoint inside = panel().geometry().center();
-    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(inside.x()),
-                     QString::number(inside.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(clickAt(inside));
     letTimePass(300);
     EXPECT_TRUE(panel().isVisible()) << "a click on the overlay itself";
 
@@ -297,8 +296,7 @@ TEST_F(OverlayWindowX11, AClickOutsideClosesTheOverlayButAClickOrADragOnItDoesNo
 
     // On the target's field, above the overlay.
     const QRect caret = caretOf(*target);
-    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(caret.left() + 40),
-                     QString::number(caret.center().y()), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(clickAt(QPoint(caret.left() + 40, caret.center().y())));
     EXPECT_TRUE(waitUntil([] { return !panel().isVisible(); }));
     EXPECT_TRUE(waitUntil([&] { return frontmostPid() == target->pid(); }));
 }

@@ -1,6 +1,7 @@
 // The overlay's root view against a real view model: the reset of every showing, the keyboard
 // commands through the key decoding, the commit path to the overlay window, the chrome toggles and
 // the height it asks for.
+#include "Chordwell/KeyCodes.h"
 #include "Marbletab/Views/Overlay/ActionBarModel.h"
 #include "Marbletab/Views/Overlay/ContentView.h"
 #include "Marbletab/Views/Overlay/OverlayCommands.h"
@@ -269,22 +270,22 @@ TEST_F(ContentFixture, ArrowsShiftHomeEndAndSelectAllMoveTheSelection)
         add(QStringLiteral("row %1").arg(i), ContentType::text, 50 - i);
     ContentView& content = makeView();
     show();
-    using K = KeyboardNavigationModifier;
-    EXPECT_TRUE(press(K::kUpArrow));
+    namespace Key = chordwell::Key;
+    EXPECT_TRUE(press(Key::upArrow));
     EXPECT_EQ(content.selection().selectedIndex, 0) << "no wrap at the top";
-    press(K::kDownArrow);
-    press(K::kDownArrow, Modifier::shift);
+    press(Key::downArrow);
+    press(Key::downArrow, Modifier::shift);
     EXPECT_EQ(content.selection().selectedIndex, 2);
     EXPECT_EQ(content.selection().multiSelection.size(), 2);
-    press(K::kUpArrow, Modifier::shift);
+    press(Key::upArrow, Modifier::shift);
     EXPECT_EQ(content.selection().multiSelection.size(), 1) << "back to the anchor row alone";
-    press(K::kEnd);
+    press(Key::end);
     EXPECT_EQ(content.selection().selectedIndex, 4);
     EXPECT_TRUE(content.selection().multiSelection.isEmpty());
     EXPECT_FALSE(content.selection().anchor);
-    press(K::kDownArrow);
+    press(Key::downArrow);
     EXPECT_EQ(content.selection().selectedIndex, 4) << "no wrap at the bottom";
-    press(K::kHome);
+    press(Key::home);
     EXPECT_EQ(content.selection().selectedIndex, 0);
 
     content.toggleSelectAll();
@@ -300,21 +301,21 @@ TEST_F(ContentFixture, ReturnCommitsTheSelectionThroughTheOverlayWindow)
     add(QStringLiteral("third"), ContentType::text, 10);
     ContentView& content = makeView();
     show();
-    using K = KeyboardNavigationModifier;
+    namespace Key = chordwell::Key;
 
-    press(K::kDownArrow);
-    press(K::kReturn);
+    press(Key::downArrow);
+    press(Key::returnKey);
     EXPECT_EQ(overlay.pastes, std::vector<bool>({true}));
     EXPECT_EQ(capture.pasteboard.string(), "second");
 
     // Alt+Return only copies.
-    press(K::kReturn, Modifier::alt);
+    press(Key::returnKey, Modifier::alt);
     EXPECT_EQ(overlay.pastes.back(), false);
 
     // Two rows: one batch, the merged text.
-    press(K::kDownArrow, Modifier::shift);
+    press(Key::downArrow, Modifier::shift);
     ASSERT_EQ(content.selection().multiSelection.size(), 2);
-    press(K::kReturn);
+    press(Key::returnKey);
     EXPECT_EQ(overlay.pastes.size(), 3u);
     EXPECT_TRUE(capture.pasteboard.string()->contains("second"));
     EXPECT_TRUE(capture.pasteboard.string()->contains("first"));
@@ -328,7 +329,7 @@ TEST_F(ContentFixture, ReturnCommitsTheSelectionThroughTheOverlayWindow)
 
     // Turned off, a commit only writes.
     capture.settings->set(QStringLiteral("autoPasteOnEnter"), false);
-    press(K::kReturn);
+    press(Key::returnKey);
     EXPECT_EQ(overlay.pastes.back(), false);
     for (const Feedback& toast : toasts)
         EXPECT_FALSE(toast.isFailure) << toast.message.toStdString();
@@ -363,7 +364,7 @@ TEST_F(ContentFixture, KeysTypeAheadEscapeAndShortcutsReachTheirCommands)
     ContentView& content = makeView();
     capture.settings->set(QStringLiteral("showOverlaySearch"), false);
     show();
-    using K = KeyboardNavigationModifier;
+    namespace Key = chordwell::Key;
 
     // The search field hidden: a letter reveals it and is appended to the query.
     EXPECT_TRUE(press(0, 0, QStringLiteral("a")));
@@ -377,10 +378,10 @@ TEST_F(ContentFixture, KeysTypeAheadEscapeAndShortcutsReachTheirCommands)
     boundAction.reset();
 
     // Escape in a field with text only leaves the field; then it closes, whatever keep-open says.
-    press(K::kEscape);
+    press(Key::escape);
     EXPECT_EQ(overlay.closes, 0);
     content.applySearchQuery(QString());
-    press(K::kEscape);
+    press(Key::escape);
     EXPECT_EQ(overlay.closes, 1);
 }
 
@@ -601,14 +602,14 @@ TEST_F(ContentFixture, TheTagCompleterFollowsTheQueryTheFocusAndItsKeys)
     }
 
     // The keys move the highlight round the list and accept the highlighted tag.
-    using K = KeyboardNavigationModifier;
+    namespace Key = chordwell::Key;
     content.applySearchQuery(QStringLiteral("invoice #al"));
-    EXPECT_TRUE(press(K::kUpArrow));
+    EXPECT_TRUE(press(Key::upArrow));
     EXPECT_EQ(content.tagCompletion().tagCompleter().selection(), 2) << "up from the first row wraps to the last";
-    press(K::kDownArrow);
+    press(Key::downArrow);
     EXPECT_EQ(content.tagCompletion().tagCompleter().selection(), 0);
-    press(K::kDownArrow);
-    press(K::kReturn);
+    press(Key::downArrow);
+    press(Key::returnKey);
     EXPECT_EQ(content.searchText(), "invoice #alpine ");
     EXPECT_FALSE(content.tagCompletion().isTagCompleterOpen());
     EXPECT_TRUE(overlay.pastes.empty()) << "Return went to the completer, not the list";
@@ -616,7 +617,7 @@ TEST_F(ContentFixture, TheTagCompleterFollowsTheQueryTheFocusAndItsKeys)
     // Dismissed, it stays away until the query changes; then it opens on its first row.
     content.applySearchQuery(QStringLiteral("#a"));
     content.tagCompletion().hoverCompletion(1);
-    press(K::kEscape);
+    press(Key::escape);
     EXPECT_FALSE(content.tagCompletion().isTagCompleterOpen());
     EXPECT_FALSE(content.tagCompletion().completerView()->isVisibleTo(&content));
     EXPECT_EQ(overlay.closes, 0);

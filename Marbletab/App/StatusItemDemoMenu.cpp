@@ -1,0 +1,56 @@
+#include "Marbletab/App/StatusItemDemoMenu.h"
+
+#include "Marbletab/Services/DemoMode/DemoCaptureAppearance.h"
+#include "Marbletab/Views/Overlay/DemoMenu.h"
+
+#include <QCursor>
+#include <QMenu>
+#include <QRect>
+
+StatusItemDemoMenu::StatusItemDemoMenu(Dependencies dependencies)
+    : d_(std::move(dependencies))
+{
+}
+
+StatusItemDemoMenu::~StatusItemDemoMenu()
+{
+    delete menu_.data();
+}
+
+void StatusItemDemoMenu::show(const QRect& statusItemIcon)
+{
+    if (menu_)
+        menu_->close();  // hiding deletes it
+    DemoMenu::Actions actions{
+        [this](const QString& raw) { selectScenario(raw); },
+        [this] { disableDemoMode(); },
+        [this](const QString& raw) { selectCaptureAppearance(raw); },
+    };
+    QMenu* menu = DemoMenu::build(d_.isDemoActive(), demoCaptureAppearance(d_.appearanceMode()), actions);
+    QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    menu_ = menu;
+    // Below the icon when the tray tells where it is (XEmbed); SNI hosts often don't: at the pointer.
+    menu->popup(statusItemIcon.isValid() ? statusItemIcon.topLeft() + QPoint(0, statusItemIcon.height() + 5) : QCursor::pos());
+}
+
+QMenu* StatusItemDemoMenu::menu() const
+{
+    return menu_;
+}
+
+void StatusItemDemoMenu::selectScenario(const QString& rawValue)
+{
+    if (const std::optional<DemoScenario> scenario = fromString<DemoScenario>(rawValue))
+        d_.enableDemo(*scenario);
+}
+
+void StatusItemDemoMenu::disableDemoMode()
+{
+    d_.disableDemo();
+}
+
+void StatusItemDemoMenu::selectCaptureAppearance(const QString& rawValue)
+{
+    if (const std::optional<DemoCaptureAppearance> appearance = fromString<DemoCaptureAppearance>(rawValue))
+        d_.setAppearanceMode(appearanceMode(*appearance));
+}
