@@ -8,27 +8,10 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
-#include <algorithm>
-#include <cstdlib>
 #include <utility>
-#include <limits>
-
-namespace {
-
-// Lists this short are measured whole, so their natural height is exact at once.
-constexpr int kEagerMeasureLimit = 64;
-// Rows measured beyond the viewport's edges, so that a small scroll finds them ready.
-constexpr int kOverscan = 120;
-constexpr int kRowsAboveAnchor = 2;
-// Scroll requests further than this many viewports jump instead of animating.
-constexpr int kAnimatedViewports = 2;
-constexpr int kAnimationMilliseconds = 250;
-
-} // namespace
 
 OverlayListView::OverlayListView(QWidget* parent)
     : OverlayListView(RowServices(), parent)
@@ -48,7 +31,7 @@ OverlayListView::OverlayListView(RowServices services, QWidget* parent)
             rowOption(row, QRect(0, 0, qRound(model_->listWidth()) - 2 * kSideInset, 0));
         return itemDelegate()->sizeHint(option, model_->index(row)).height();
     })
-    , scrollAnimation_(new QPropertyAnimation(this))
+    , scroller_(*verticalScrollBar())
 {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
@@ -62,10 +45,6 @@ OverlayListView::OverlayListView(RowServices services, QWidget* parent)
     viewport()->setMouseTracking(true);
     verticalScrollBar()->setSingleStep(20);
     setItemDelegate(rowDelegate_);
-    scrollAnimation_->setTargetObject(verticalScrollBar());
-    scrollAnimation_->setPropertyName("value");
-    scrollAnimation_->setDuration(kAnimationMilliseconds);
-    scrollAnimation_->setEasingCurve(QEasingCurve::InOutQuad);
 }
 
 OverlayListView::~OverlayListView()
@@ -148,57 +127,23 @@ void OverlayListView::setModel(QAbstractItemModel* model)
 
 int OverlayListView::rowAtY(int y) const
 {
-    const qint64 contentY = qint64(y) + scrollValue() - kVerticalMargin;
-    if (contentY < 0)
-        return -1;
-    const int row = heights_.rowAtContentY(contentY);
-    if (row < 0 || contentY >= heights_.rowTop(row) + heights_.rowHeight(row))
-        return -1; // below the last row, or in the spacing between two rows
-    return row;
+    return scroll_.rowAtViewportY(y, scrollValue());
 }
 
 std::pair<int, int> OverlayListView::visibleRows() const
 {
-    if (rows() == 0)
-        return {0, -1};
-    const qint64 top = qMax<qint64>(0, scrollValue() - kVerticalMargin);
-    const qint64 bottom = qMax<qint64>(0, scrollValue() - kVerticalMargin + viewport()->height());
-    return {heights_.rowAtContentY(top), heights_.rowAtContentY(bottom)};
+    return scroll_.visibleRows(scrollValue(), viewport()->height());
 }
 
 QRect OverlayListView::rowRect(int row) const
 {
-    const int y = int(kVerticalMargin + heights_.rowTop(row) - scrollValue());
+    const int y = scroll_.rowTopInViewport(row, scrollValue());
     return {kSideInset, y, viewport()->width() - 2 * kSideInset, heights_.rowHeight(row)};
-}
-
-int OverlayListView::scrollValue() const
-{
-    return verticalScrollBar()->value();
-}
-
-int OverlayListView::maximumScroll() const
-{
-    if (rows() == 0)
-        return 0;
-    const qint64 total = heights_.naturalHeight() + 2 * kVerticalMargin;
-    return int(std::clamp<qint64>(total - viewport()->height(), 0, std::numeric_limits<int>::max()));
 }
 
 void OverlayListView::syncScrollBar()
 {
-    QScrollBar* bar = verticalScrollBar();
-    const bool wasInLayout = std::exchange(inLayout_, true);
-    bar->setPageStep(viewport()->height());
-    bar->setRange(0, maximumScroll());
-    inLayout_ = wasInLayout;
-}
-
-void OverlayListView::setScrollValue(int value)
-{
-    const bool wasInLayout = std::exchange(inLayout_, true);
-    verticalScrollBar()->setValue(qBound(0, value, maximumScroll()));
-    inLayout_ = wasInLayout;
+    scroller_.setRange(scroll_.maximumOffset(viewport()->height()), viewport()->height());
 }
 
 void OverlayListView::layoutViewport()
@@ -206,32 +151,9 @@ void OverlayListView::layoutViewport()
     if (!model_ || inLayout_)
         return;
     inLayout_ = true;
-    const int n = rows();
-    const int viewportHeight = viewport()->height();
-    if (n > 0 && n <= kEagerMeasureLimit) {
-        for (int row = 0; row < n; ++row)
-            heights_.measure(row);
-    }
-    if (n > 0 && stickToBottom_) {
-        heights_.forgetFarRowsIfTooMany();
-        qint64 covered = 0;
-        for (int row = n - 1; row >= 0 && covered < viewportHeight + kOverscan; --row)
-            covered += heights_.measure(row) + kRowSpacing;
+    if (const std::optional<int> offset = scroll_.layOut(scrollValue(), viewport()->height())) {
         syncScrollBar();
-        setScrollValue(maximumScroll());
-    } else if (n > 0) {
-        // Keep the first visible row where it is while the rows around it get their real height.
-        const qint64 viewTop = qint64(scrollValue()) - kVerticalMargin;
-        const int anchor = heights_.rowAtContentY(qMax<qint64>(0, viewTop));
-        const qint64 shift = viewTop - heights_.rowTop(anchor);
-        heights_.forgetFarRowsIfTooMany();
-        qint64 y = heights_.rowTop(anchor);
-        for (int row = anchor; row < n && y < viewTop + viewportHeight + kOverscan; ++row)
-            y += heights_.measure(row) + kRowSpacing;
-        for (int row = anchor - 1; row >= qMax(0, anchor - kRowsAboveAnchor); --row)
-            heights_.measure(row);
-        syncScrollBar();
-        setScrollValue(int(kVerticalMargin + heights_.rowTop(anchor) + shift));
+        scroller_.setOffset(*offset);
     }
     syncScrollBar();
     inLayout_ = false;
@@ -279,70 +201,37 @@ void OverlayListView::setLiveResizing(bool resizing)
 
 // --- Scrolling --------------------------------------------------------------------------------
 
-void OverlayListView::setOverlayReversed(bool reversed)
-{
-    overlayReversed_ = reversed;
-}
-
 void OverlayListView::resetScrollPosition()
 {
-    scrollAnimation_->stop();
-    scrollTarget_.reset();
-    stickToBottom_ = overlayReversed_;
-    setScrollValue(0);
+    scroller_.stop();
+    scroll_.reset();
+    scroller_.setOffset(0);
     layoutViewport();
     viewport()->update();
 }
 
 void OverlayListView::setScrollTarget(const std::optional<OverlayRowID>& target)
 {
-    if (target == scrollTarget_)
-        return;
-    scrollTarget_ = target;
-    if (!target || !model_)
+    if (!scroll_.setTarget(target) || !target || !model_)
         return;
     layoutViewport();
-    if (!(contentHeight_ > viewportHeight_ + 1))
+    if (!scroll_.overflows(viewport()->height()))
         return;
-    const std::optional<int> found = model_->rowForID(*target);
-    if (!found)
+    const std::optional<int> row = model_->rowForID(*target);
+    if (!row)
         return;
-    const int row = *found;
     const bool alignBottom = model_->rowContext().listReversed && model_->lastRowID() == target;
-
-    // Measure the target and the rows that will share the viewport with it.
-    const int viewportHeight = viewport()->height();
-    const int n = model_->rows();
-    qint64 above = 0;
-    for (int r = row - 1; r >= 0 && above < viewportHeight; --r)
-        above += heights_.measure(r) + kRowSpacing;
-    qint64 below = heights_.measure(row);
-    for (int r = row + 1; r < n && below < viewportHeight; ++r)
-        below += heights_.measure(r) + kRowSpacing;
+    scroll_.measureAround(*row, viewport()->height());
     syncScrollBar();
-
-    const qint64 top = kVerticalMargin + heights_.rowTop(row);
-    const int height = heights_.rowHeight(row);
-    const qint64 wanted = alignBottom ? top + height + kVerticalMargin - viewportHeight
-                                      : top + height / 2 - viewportHeight / 2;
-    const int value = int(std::clamp<qint64>(wanted, 0, maximumScroll()));
-    stickToBottom_ = false;
-    scrollAnimation_->stop();
-    if (std::abs(value - scrollValue()) > kAnimatedViewports * viewportHeight) {
-        verticalScrollBar()->setValue(value);
-        return;
-    }
-    scrollAnimation_->setStartValue(scrollValue());
-    scrollAnimation_->setEndValue(value);
-    scrollAnimation_->start();
+    scroller_.move(scroll_.moveToRow(*row, alignBottom, scrollValue(), viewport()->height()));
 }
 
 void OverlayListView::scrollContentsBy(int, int)
 {
-    if (inLayout_)
+    if (inLayout_ || scroller_.adjusting())
         return;
     // Following the user: the list stays on its bottom edge while it is there.
-    stickToBottom_ = overlayReversed_ && scrollValue() >= maximumScroll();
+    scroll_.followScroll(scrollValue(), viewport()->height());
     layoutViewport();
     viewport()->update();
     updateHoverFromCursor();
@@ -389,7 +278,7 @@ QModelIndex OverlayListView::moveCursor(CursorAction, Qt::KeyboardModifiers)
 void OverlayListView::reset()
 {
     QAbstractItemView::reset();
-    scrollAnimation_->stop();
+    scroller_.stop();
     pressedRow_.reset();
     controlPressRow_.reset();
     heights_.rebuildHeights();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Marbletab/Views/Overlay/OverlayListModel.h"
+#include "Marbletab/Views/Overlay/OverlayListScrollModel.h"
+#include "Marbletab/Views/Overlay/OverlayListScroller.h"
 #include "Marbletab/Views/Overlay/OverlayRowHeights.h"
 #include "Marbletab/Views/Rows/RowStateStore.h"
 #include "Marbletab/Views/Rows/RowThumbnailCache.h"
@@ -11,13 +13,13 @@
 #include <optional>
 
 class ClipboardItemDelegate;
-class QPropertyAnimation;
 
 // The scrolling middle of the overlay: the rows of an OverlayListModel painted by the row
 // delegate, 4 apart, padded 8 at the sides, with margins of 10 above and below. Only the rows in
 // view are measured and painted; the others stand at an estimated height until they come into
 // view (OverlayRowHeights), so scrolling, scroll-to-row and search sections cost the same at 100
-// items and at 100 000. No row has a widget of its own.
+// items and at 100 000. No row has a widget of its own. Where it scrolls to is decided by
+// OverlayListScrollModel and carried out on the scroll bar by OverlayListScroller.
 //
 // The list keeps no overlay state: taps, hover and right clicks go out as signals with the row's
 // global index; the selection comes back through the model's row context. It owns what its rows
@@ -50,12 +52,12 @@ public:
     // the viewport by more than a point: the bottom row of a reversed list is aligned to the
     // bottom edge, any other row is centred. Scrolls with an animation.
     void setScrollTarget(const std::optional<OverlayRowID>& target);
-    const std::optional<OverlayRowID>& scrollTarget() const { return scrollTarget_; }
+    const std::optional<OverlayRowID>& scrollTarget() const { return scroll_.target(); }
     // Starts over at the default anchor (top, or bottom when the panel opened above its anchor)
     // and forgets the scroll target: the overlay does this each time it is shown.
     void resetScrollPosition();
     // The panel opened above its anchor: the list starts at its bottom.
-    void setOverlayReversed(bool reversed);
+    void setOverlayReversed(bool reversed) { scroll_.setReversed(reversed); }
     // While a live resize runs the rows keep the width they had; it is applied once it ends.
     void setLiveResizing(bool resizing);
 
@@ -85,7 +87,7 @@ public:
     // The rows that intersect the viewport now.
     std::pair<int, int> visibleRows() const;
     static constexpr int kRowSpacing = OverlayRowHeights::kRowSpacing;
-    static constexpr int kVerticalMargin = 10;
+    static constexpr int kVerticalMargin = OverlayListScrollModel::kVerticalMargin;
     static constexpr int kSideInset = 8;
 
 Q_SIGNALS:
@@ -145,9 +147,7 @@ private:
     void publishMetrics();
     QStyleOptionViewItem rowOption(int row, const QRect& rect) const;
     QRect rowRect(int row) const;
-    int scrollValue() const;
-    int maximumScroll() const;
-    void setScrollValue(int value);
+    int scrollValue() const { return scroller_.offset(); }
     void updateHover(const QPoint& viewportPos);
     void updateHoverFromCursor();
     void applyListWidth();
@@ -158,20 +158,18 @@ private:
     ClipboardItemDelegate* rowDelegate_;
     OverlayListModel* model_ = nullptr;
     OverlayRowHeights heights_;
+    OverlayListScrollModel scroll_{heights_};
+    OverlayListScroller scroller_;
     qreal contentHeight_ = 0;
     qreal viewportHeight_ = 0;
     qreal listWidth_ = 400;
     bool liveResizing_ = false;
-    bool overlayReversed_ = false;
-    bool stickToBottom_ = false;
     bool inLayout_ = false;
     bool painting_ = false;
-    std::optional<OverlayRowID> scrollTarget_;
     std::optional<OverlayRowID> hoveredRow_;
     int hoveredHint_ = -1;
     std::optional<OverlayRowID> pressedRow_;
     // The row whose control (a tag chip, the link card's button) took the last press: the
     // release goes to that control, not to the row.
     std::optional<OverlayRowID> controlPressRow_;
-    QPropertyAnimation* scrollAnimation_;
 };

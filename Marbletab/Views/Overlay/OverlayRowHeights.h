@@ -27,6 +27,8 @@ public:
     // The rows measured: none until set; the model outlives this.
     void setModel(const OverlayListModel* model);
 
+    // The rows listed (none without a model).
+    int rows() const;
     // Row geometry in content coordinates (0 = top of the first row, margins excluded).
     qint64 rowTop(int row) const;
     int rowHeight(int row) const;
@@ -68,7 +70,6 @@ private:
 
     HeightKey heightKey(int row) const;
     void ensureDeltas() const;
-    int rows() const;
 
     Measure measure_;
     const OverlayListModel* model_ = nullptr;

@@ -2,6 +2,7 @@
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Overlay/OverlayListModel.h"
+#include "Marbletab/Views/Overlay/OverlayListScrollModel.h"
 #include "Marbletab/Views/Overlay/OverlayListView.h"
 #include "Marbletab/Views/Overlay/OverlayRowHeights.h"
 #include "Marbletab/Views/Overlay/SearchSectionHeader.h"
@@ -33,6 +34,11 @@ std::vector<SearchSection> sections(const ItemList& history, const ItemList& lis
 }
 
 } // namespace
+
+void PrintTo(const OverlayListScrollModel::Move& move, std::ostream* out)
+{
+    *out << (move.animated ? "eased to " : "jump to ") << move.offset;
+}
 
 TEST(OverlayListModel, SectionedRowsKeepOneIdPerSection)
 {
@@ -143,6 +149,75 @@ TEST(OverlayRowHeights, RowsStandAtTheEstimateUntilMeasuredAndMeasurementsAreKep
         EXPECT_EQ(heights.rowTop(row + 1), heights.rowTop(row) + heights.measure(row) + OverlayRowHeights::kRowSpacing)
             << row;
     }
+}
+
+TEST(OverlayListScrollModel, RowsComeIntoViewCentredOrOnTheBottomEdgeAndFarOnesJump)
+{
+    OverlayListModel model;
+    model.setContent(items(300));
+    OverlayRowHeights heights([](int) { return 40; });
+    heights.setModel(&model);
+    heights.rebuildHeights();
+    OverlayListScrollModel scroll(heights);
+    // Row r starts at 10 + 44 r; the last one ends 10 above the end of the range.
+    constexpr int viewport = 400;
+    const int bottom = scroll.maximumOffset(viewport);
+    ASSERT_EQ(bottom, 10 + 300 * 44 - 4 + 10 - viewport);
+    const int centred150 = 10 + 150 * 44 + 20 - viewport / 2;
+
+    struct Case {
+        const char* what;
+        int row;
+        bool alignBottom;
+        int offset;
+        OverlayListScrollModel::Move move;
+    };
+    for (const Case& c : {
+             Case{"far away: jumps, centred", 150, false, 0, {centred150, false}},
+             Case{"two viewports away: eases", 150, false, centred150 - 2 * viewport, {centred150, true}},
+             Case{"a point further: jumps", 150, false, centred150 - 2 * viewport - 1, {centred150, false}},
+             Case{"near the top: clamped to it", 2, false, 300, {0, true}},
+             Case{"near the end: clamped to it", 299, false, bottom - 100, {bottom, true}},
+             Case{"bottom edge: the row and its margin end there", 100, true, 4000,
+                  {10 + 100 * 44 + 40 + 10 - viewport, true}},
+         }) {
+        EXPECT_EQ(scroll.moveToRow(c.row, c.alignBottom, c.offset, viewport), c.move) << c.what;
+    }
+}
+
+TEST(OverlayListScrollModel, LayoutKeepsTheFirstVisibleRowInPlaceOrTheBottomEdge)
+{
+    OverlayListModel model;
+    model.setContent(items(300));
+    // The first row gives the estimate (40); the others measure taller.
+    OverlayRowHeights heights([](int row) { return row == 0 ? 40 : 60; });
+    heights.setModel(&model);
+    heights.rebuildHeights();
+    OverlayListScrollModel scroll(heights);
+    constexpr int viewport = 400;
+
+    // Row 100 starts 15 above the viewport; the rows above it grow as they are measured.
+    const int offset = 10 + 100 * 44 + 15;
+    ASSERT_EQ(scroll.rowTopInViewport(100, offset), -15);
+    const std::optional<int> kept = scroll.layOut(offset, viewport);
+    ASSERT_TRUE(kept);
+    EXPECT_GT(*kept, offset);
+    EXPECT_EQ(scroll.rowTopInViewport(100, *kept), -15);
+    EXPECT_EQ(scroll.visibleRows(*kept, viewport).first, 100);
+
+    // Reversed, the list starts at its bottom and stays there until the user leaves it.
+    scroll.setReversed(true);
+    scroll.reset();
+    const std::optional<int> atBottom = scroll.layOut(0, viewport);
+    EXPECT_EQ(atBottom, scroll.maximumOffset(viewport));
+    EXPECT_EQ(scroll.visibleRows(*atBottom, viewport).second, 299);
+    scroll.followScroll(*atBottom - 1, viewport);
+    EXPECT_FALSE(scroll.sticksToBottom());
+    EXPECT_EQ(scroll.layOut(*atBottom - 1, viewport), *atBottom - 1);
+    scroll.followScroll(*atBottom, viewport);
+    EXPECT_TRUE(scroll.sticksToBottom());
+    scroll.moveToRow(10, false, *atBottom, viewport);
+    EXPECT_FALSE(scroll.sticksToBottom()) << "a row brought into view lets go of the bottom";
 }
 
 namespace {
