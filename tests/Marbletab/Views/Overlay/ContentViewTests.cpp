@@ -296,6 +296,86 @@ TEST_F(ContentFixture, ArrowsShiftHomeEndAndSelectAllMoveTheSelection)
     EXPECT_TRUE(content.listPresenter().selection().multiSelection.isEmpty());
 }
 
+TEST_F(ContentFixture, TheSelectionStaysOnItsItemAsCopiesArriveAndANewQueryStartsOnTheFirstRow)
+{
+    add(QStringLiteral("note one"), ContentType::text, 30);
+    add(QStringLiteral("note two"), ContentType::text, 20);
+    add(QStringLiteral("note three"), ContentType::text, 10);
+    ContentView& content = makeView();
+    content.show();
+    OverlayListPresenter& rows = content.listPresenter();
+    const auto copy = [this](const QString& text) {
+        capture.pasteboard.copyText(text);
+        capture.poll();
+        settle();
+    };
+    const auto select = [&](const QString& text) {
+        const OverlaySelection::Rows shown = rows.displayRows();
+        for (int i = 0; i < shown.count(); ++i)
+            if (shown.at(i)->content() == text)
+                rows.selectRow(i);
+    };
+    const auto rowContextIndex = [&] { return content.listView()->listModel()->rowContext().selectedIndex; };
+
+    for (const bool reversed : {false, true}) {
+        const auto trace = ::testing::Message() << (reversed ? "bottom-up" : "top-down");
+        show(reversed);
+        select(QStringLiteral("note two"));
+        const int before = rows.selection().selectedIndex;
+        ASSERT_EQ(selectedContent(), "note two") << trace;
+
+        // A copy lands at the newest end of the list: the selection stays on its item.
+        copy(reversed ? QStringLiteral("note five") : QStringLiteral("note four"));
+        EXPECT_EQ(selectedContent(), "note two") << trace;
+        EXPECT_EQ(rows.selection().selectedIndex, reversed ? before : before + 1) << trace;
+        EXPECT_EQ(rowContextIndex(), rows.selection().selectedIndex) << trace;
+
+        // A query starts on its first row, not on the item selected before (a search is listed
+        // top-down in sections).
+        content.search().apply(QStringLiteral("note"));
+        ASSERT_FALSE(rows.listReversed()) << trace;
+        EXPECT_EQ(rows.selection().selectedIndex, 0) << trace;
+        EXPECT_NE(selectedContent(), "note two") << trace;
+        EXPECT_EQ(rowContextIndex(), 0) << trace;
+    }
+}
+
+TEST_F(ContentFixture, ARevealedSearchFieldOrFilterBarLastsUntilTheNextShowing)
+{
+    add(QStringLiteral("alpha"), ContentType::text, 10);
+    ContentView& content = makeView();
+    capture.settings->set(QStringLiteral("showOverlaySearch"), false);
+    capture.settings->set(QStringLiteral("showOverlayFilterBar"), false);
+    show();
+    OverlaySearch& search = content.search();
+    OverlayRegions& regions = content.regions();
+    ASSERT_FALSE(search.isVisible());
+    ASSERT_FALSE(regions.filterBarIsVisible());
+
+    search.typeAhead(QStringLiteral("al"));
+    regions.selectFilter(OverlayFilter::text);
+    EXPECT_TRUE(search.isVisible());
+    EXPECT_EQ(search.query(), "al");
+    EXPECT_TRUE(regions.filterBarIsVisible());
+    EXPECT_EQ(viewModel->activeFilter(), OverlayFilter::text);
+    EXPECT_TRUE(content.searchField()->isVisibleTo(&content)) << "the header draws the revealed field";
+
+    show();
+    EXPECT_FALSE(search.isVisible());
+    EXPECT_TRUE(search.query().isEmpty());
+    EXPECT_FALSE(regions.filterBarIsVisible());
+    EXPECT_EQ(viewModel->activeFilter(), OverlayFilter::all);
+
+    // Shown by the settings, the field is hidden with the rest of the chrome: its query goes with it.
+    capture.settings->set(QStringLiteral("showOverlaySearch"), true);
+    search.apply(QStringLiteral("alp"));
+    ASSERT_EQ(contents(viewModel->filteredItems()), QStringList({"alpha"}));
+    content.toggleAllChrome();
+    EXPECT_FALSE(search.isVisible());
+    EXPECT_TRUE(search.query().isEmpty());
+    EXPECT_TRUE(content.searchField()->text().isEmpty());
+}
+
 TEST_F(ContentFixture, ReturnCommitsTheSelectionThroughTheOverlayWindow)
 {
     add(QStringLiteral("first"), ContentType::text, 30);
