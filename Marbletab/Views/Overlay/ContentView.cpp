@@ -2,13 +2,11 @@
 
 #include "Marbletab/Models/TovanShortcutAction.h"
 #include "Marbletab/Services/ClipboardManager.h"
-#include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Overlay/EmptyStateView.h"
 #include "Marbletab/Views/Overlay/FooterView.h"
 #include "Marbletab/Views/Overlay/ItemContextMenu.h"
 #include "Marbletab/Views/Overlay/KeyboardNavigationModifier.h"
-#include "Marbletab/Views/Overlay/OverlayRegions.h"
 #include "Marbletab/Views/Overlay/OverlayCommands.h"
 #include "Marbletab/Views/Overlay/OverlayCommitter.h"
 #include "Marbletab/Views/Overlay/OverlayFooter.h"
@@ -17,6 +15,7 @@
 #include "Marbletab/Views/Overlay/OverlayListPresenter.h"
 #include "Marbletab/Views/Overlay/OverlayListView.h"
 #include "Marbletab/Views/Overlay/OverlayMenus.h"
+#include "Marbletab/Views/Overlay/OverlayRegions.h"
 #include "Marbletab/Views/Overlay/OverlaySearch.h"
 #include "Marbletab/Views/Overlay/OverlaySheets.h"
 #include "Marbletab/Views/Overlay/OverlayShowingReset.h"
@@ -29,14 +28,11 @@
 #include "Platform/Logging.h"
 #include "Platform/UserDefaults.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace Modifier = chordwell::Modifier;
 
 TOVAN_LOGGING_CATEGORY(lcContentView, "ContentView")
 
