@@ -6,6 +6,9 @@
 #include "Marbletab/Views/Overlay/ContentView.h"
 #include "Marbletab/Views/Overlay/ContentViewDependencies.h"
 #include "Marbletab/Views/Overlay/OverlayCommitter.h"
+#include "Marbletab/Views/Overlay/OverlayListPresenter.h"
+#include "Marbletab/Views/Overlay/OverlayRegions.h"
+#include "Marbletab/Views/Overlay/OverlaySearch.h"
 #include "Marbletab/Views/Overlay/OverlaySettings.h"
 #include "Marbletab/Views/Overlay/OverlaySheets.h"
 #include "Marbletab/Views/Overlay/OverlayTagCompletion.h"
@@ -49,25 +52,28 @@ KeyboardNavigationModifier::Callbacks OverlayCommands::keyBindings()
 {
     using Flags = chordwell::ModifierFlags;
     ContentView& content = content_;
+    OverlayListPresenter& rows = content.listPresenter();
+    OverlaySearch& search = content.search();
+    OverlayRegions& regions = content.regions();
     KeyboardNavigationModifier::Callbacks c;
-    c.onUpArrow = [&content](Flags flags) { content.moveSelection(true, flags & Modifier::shift); };
-    c.onDownArrow = [&content](Flags flags) { content.moveSelection(false, flags & Modifier::shift); };
-    c.onHome = [&content] { content.jumpSelection(true); };
-    c.onEnd = [&content] { content.jumpSelection(false); };
+    c.onUpArrow = [&rows](Flags flags) { rows.moveSelection(true, flags & Modifier::shift); };
+    c.onDownArrow = [&rows](Flags flags) { rows.moveSelection(false, flags & Modifier::shift); };
+    c.onHome = [&rows] { rows.jumpSelection(true); };
+    c.onEnd = [&rows] { rows.jumpSelection(false); };
     c.onEnter = [&content](Flags flags) { content.handleOverlayEnter(flags); };
-    c.onSlash = [&content] { content.revealSearch(); };
+    c.onSlash = [&search] { search.reveal(); };
     c.onEscape = [this] { window_.closeOverlay(); };
     c.onSpace = [this] { showQuickLook(); };
-    c.onSelectFilter = [&content](OverlayFilter filter) { content.selectFilter(filter); };
-    c.onDelete = [&content] { content.deleteSelectedItems(); };
+    c.onSelectFilter = [&regions](OverlayFilter filter) { regions.selectFilter(filter); };
+    c.onDelete = [&rows] { rows.deleteSelectedItems(); };
     c.onUndo = [this] { undoDelete(); };
     c.onSettings = [this] { callIfSet(d_.openSettings); };
     c.onHelp = [this] { callIfSet(d_.openHelp); };
-    c.onAddTag = [this] { sheets_.openAddTagSheet(content_.selectedItem()); };
+    c.onAddTag = [this, &rows] { sheets_.openAddTagSheet(rows.selectedItem()); };
     c.onAddToQueue = [this] { addToQueue(); };
     c.onToggleSaved = [this] { toggleSaved(); };
     c.onCopyItem = [this] { copySelected(); };
-    c.onSelectAll = [&content] { content.toggleSelectAll(); };
+    c.onSelectAll = [&rows] { rows.toggleSelectAll(); };
     c.onPasteRow = [this](int row) { pasteRow(row); };
     c.onToggleClickPaste = [this] { toggleSingleClick(); };
     c.onToggleKeepOpen = [this] { toggleKeepOpen(); };
@@ -75,38 +81,38 @@ KeyboardNavigationModifier::Callbacks OverlayCommands::keyBindings()
     c.onSelectSurface = [this](int surface) { selectSurface(surface); };
     c.onCycleSurface = [this](bool forward) { cycleSurface(forward); };
     c.onToggleChrome = [&content] { content.toggleAllChrome(); };
-    c.onTypeAhead = [&content](const QString& text) { content.typeAhead(text); };
+    c.onTypeAhead = [&search](const QString& text) { search.typeAhead(text); };
     c.isSearchHidden = [this] { return settings_.isSearchHidden(); };
     c.engineAction = [this](const chordwell::KeyEventValue& event) {
         return d_.engineAction ? d_.engineAction(event) : std::nullopt;
     };
-    OverlayTagCompletion& tags = content.tagCompletion();
+    OverlayTagCompletion& tags = search.tagCompletion();
     c.isTagCompleterOpen = [&tags] { return tags.isTagCompleterOpen(); };
     c.onCompleterMove = [&tags](bool down) { tags.moveCompleter(down); };
     c.onCompleterAccept = [&tags] { tags.acceptSelectedCompletion(); };
     c.onCompleterDismiss = [&tags] { tags.dismissCompleter(); };
-    c.onCommandHeldChanged = [&content](bool held) { content.setBadgesArmed(held); };
-    c.isPanelModalOpen = [&content] { return content.panelModalIsOpen(); };
+    c.onCommandHeldChanged = [&rows](bool held) { rows.setBadgesArmed(held); };
+    c.isPanelModalOpen = [this] { return modal_.isOpen(); };
     c.onPanelModalDismiss = [this] { modal_.dismiss(); };
     return c;
 }
 
 void OverlayCommands::showQuickLook()
 {
-    const OverlaySelection::Rows rows = content_.displayRows();
+    const OverlaySelection::Rows rows = content_.listPresenter().displayRows();
     if (rows.count() == 0)
         return;
     QList<ItemPtr> items;
     items.reserve(rows.count());
     for (int i = 0; i < rows.count(); ++i)
         items.push_back(rows.at(i));
-    window_.showQuickLook(content_.selection().selectedIndex, items);
+    window_.showQuickLook(content_.listPresenter().selection().selectedIndex, items);
 }
 
 void OverlayCommands::toggleSaved()
 {
-    const ItemList targets = content_.actionTargets();
-    ItemPtr reference = content_.selectedItem();
+    const ItemList targets = content_.listPresenter().actionTargets();
+    ItemPtr reference = content_.listPresenter().selectedItem();
     if (!reference && !targets.empty())
         reference = targets.front();
     if (reference)
@@ -192,7 +198,7 @@ void OverlayCommands::pasteRow(int number)
 
 void OverlayCommands::addToQueue()
 {
-    const ItemList targets = content_.actionTargets();
+    const ItemList targets = content_.listPresenter().actionTargets();
     if (targets.empty())
         return;
     // The overlay stays up: the next rows are queued from it too, and no key meant for it may
@@ -202,7 +208,7 @@ void OverlayCommands::addToQueue()
 
 void OverlayCommands::copySelected()
 {
-    if (ItemPtr item = content_.selectedItem())
+    if (ItemPtr item = content_.listPresenter().selectedItem())
         copyAndToast(item);
 }
 

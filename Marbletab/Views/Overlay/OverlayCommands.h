@@ -15,8 +15,10 @@ class PanelModalController;
 struct ContentViewDependencies;
 
 // What the overlay's keys, its action bar and its menus do to the items, the surfaces and the
-// settings, and which key runs which command. Commands on the view's own state (the selection,
-// the chrome's reveals, the tag completer) stay with ContentView; the key bindings call them there.
+// settings, and which key runs which command. Commands on the view's own state are its keepers'
+// (the selection OverlayListPresenter's, the query OverlaySearch's, the regions that show
+// OverlayRegions');
+// the key bindings call them there.
 class OverlayCommands {
 public:
     using ItemPtr = OverlaySelection::ItemPtr;

@@ -16,7 +16,7 @@ class SurfaceSwitchView;
 
 // The overlay's header: the drag strip along its top, the surface switcher, the search row (or
 // the button that reveals it) and the type filters. It draws what it is told and reports what
-// the user asks for; what is shown and the query itself are the content's.
+// the user asks for; what is shown is OverlayRegions' and the query OverlaySearch's.
 class OverlayHeader : public QWidget {
     Q_OBJECT
 public:

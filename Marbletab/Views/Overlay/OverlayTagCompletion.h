@@ -11,11 +11,11 @@ class QWidget;
 
 // The search field's tag completer in the overlay: feeds the completer the tags for the query and
 // the field's focus, follows its keys and the pointer, and shows its card under the header.
-// Putting an accepted tag into the query is the content's (completionAccepted).
+// Putting an accepted tag into the query is OverlaySearch's (completionAccepted).
 class OverlayTagCompletion : public QObject {
     Q_OBJECT
 public:
-    // `query` is the content's query, read at each refresh; the card is a child of `host`, which
+    // `query` is the search's query, read at each refresh; the card is a child of `host`, which
     // outlives this.
     OverlayTagCompletion(const QString& query, OverlayHeader& header, ClipboardViewModel& viewModel, QWidget& host);
 

@@ -20,6 +20,8 @@
 #include "Marbletab/Views/Overlay/FooterView.h"
 #include "Marbletab/Views/Overlay/ItemContextMenu.h"
 #include "Marbletab/Views/Overlay/OverlayListModel.h"
+#include "Marbletab/Views/Overlay/OverlayListPresenter.h"
+#include "Marbletab/Views/Overlay/OverlaySearch.h"
 #include "Marbletab/Views/Overlay/PanelFloatingLayer.h"
 #include "Marbletab/Views/Overlay/PanelPickerView.h"
 #include "Marbletab/Views/Overlay/SurfaceSwitchView.h"
@@ -260,7 +262,7 @@ TEST_F(OverlayInUse, TheSplitCardTakesTheKeyboardAndGivesItBack)
     // Keys reach the card, not the search field behind the dim.
     type(QStringLiteral("x"));
     EXPECT_EQ(search->text(), "");
-    EXPECT_EQ(content().searchText(), "");
+    EXPECT_EQ(content().search().query(), "");
     key(Qt::Key_Tab);
     EXPECT_TRUE(card->isAncestorOf(QApplication::focusWidget())) << "Tab stays on the card";
 
@@ -277,10 +279,10 @@ TEST_F(OverlayInUse, TheSplitCardTakesTheKeyboardAndGivesItBack)
 TEST_F(OverlayInUse, HidingTheSearchFieldClearsItAndGivesTheKeyboardToTheList)
 {
     type(QStringLiteral("Item 4"));
-    ASSERT_EQ(content().searchText(), "Item 4");
+    ASSERT_EQ(content().search().query(), "Item 4");
     key(Qt::Key_T, Qt::ControlModifier | Qt::AltModifier); // hides the chrome
-    EXPECT_FALSE(content().searchIsVisible());
-    EXPECT_EQ(content().searchText(), "");
+    EXPECT_FALSE(content().search().isVisible());
+    EXPECT_EQ(content().search().query(), "");
     EXPECT_EQ(content().viewModel().filteredItems().size(), 83u);
     EXPECT_EQ(QApplication::focusWidget(), content().listView());
     platform::UserDefaults::standard().set(QStringLiteral("chromeOverride"), 0);
@@ -292,8 +294,8 @@ TEST_F(OverlayInUse, AfterTheSearchIsClearedTheFirstRowIsSelectedInSightAndRetur
     ASSERT_EQ(content().viewModel().filteredItems().size(), 10u);
     key(Qt::Key_Down);
     key(Qt::Key_Down);
-    ASSERT_TRUE(content().selectedItem());
-    const QString picked = content().selectedItem()->content();
+    ASSERT_TRUE(content().listPresenter().selectedItem());
+    const QString picked = content().listPresenter().selectedItem()->content();
     EXPECT_TRUE(picked.startsWith(QStringLiteral("Item 2")) && picked != QStringLiteral("Item 29")) << picked.toStdString();
 
     // Cleared as a user does, with the field's clear button.
@@ -303,11 +305,11 @@ TEST_F(OverlayInUse, AfterTheSearchIsClearedTheFirstRowIsSelectedInSightAndRetur
             clear = b;
     ASSERT_TRUE(clear && clear->isVisible());
     QTest::mouseClick(clear, Qt::LeftButton);
-    ASSERT_EQ(content().searchText(), "");
+    ASSERT_EQ(content().search().query(), "");
     ASSERT_EQ(content().viewModel().filteredItems().size(), 83u);
     const ItemPtr first = content().viewModel().filteredItems().front();
-    ASSERT_TRUE(content().selectedItem());
-    EXPECT_EQ(content().selectedItem(), first) << "not " << content().selectedItem()->content().toStdString();
+    ASSERT_TRUE(content().listPresenter().selectedItem());
+    EXPECT_EQ(content().listPresenter().selectedItem(), first) << "not " << content().listPresenter().selectedItem()->content().toStdString();
     EXPECT_EQ(list().listModel()->rowContext().selectedIndex, 0);
     EXPECT_TRUE(waitFor([&] { return list().viewport()->rect().intersects(list().visualRect(list().listModel()->index(0))); }))
         << "the selected row is in sight";
@@ -321,10 +323,10 @@ TEST_F(OverlayInUse, AClickOnATagChipTogglesTheTagAndAnOfflineLinkShowsItsAddres
     ASSERT_TRUE(waitFor([&] { return partRect(tagged, RowLayout::Part::chip).isValid(); }));
     const QPoint chip = partRect(tagged, RowLayout::Part::chip).center();
     QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, chip);
-    EXPECT_EQ(content().searchText().trimmed(), "#work");
+    EXPECT_EQ(content().search().query().trimmed(), "#work");
     ASSERT_TRUE(waitFor([&] { return content().viewModel().filteredItems().size() == 1; }));
     QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, partRect(tagged, RowLayout::Part::chip).center());
-    EXPECT_EQ(content().searchText().trimmed(), "") << "a second click takes the tag away";
+    EXPECT_EQ(content().search().query().trimmed(), "") << "a second click takes the tag away";
 
     // The link's preview cannot be fetched: the row shows its address, and no strip repeats it.
     const ItemPtr link = itemWithContent("http://127.0.0.1:9/page");
@@ -375,12 +377,12 @@ TEST_F(OverlayInUse, WithoutANotificationServiceTheDeleteNoticeShowsInThePanelWi
 TEST_F(OverlayInUse, TheRowBadgesGoWithTheKeyboard)
 {
     send(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
-    ASSERT_TRUE(content().badgesArmed());
+    ASSERT_TRUE(content().listPresenter().badgesArmed());
     key(Qt::Key_T, Qt::ControlModifier);
     ASSERT_TRUE(content().sheets().addTagSheet());
     // The sheet has the keyboard; the Ctrl release goes there.
     EXPECT_TRUE(waitFor([] { return !panel().isActiveWindow(); }));
-    EXPECT_FALSE(content().badgesArmed());
+    EXPECT_FALSE(content().listPresenter().badgesArmed());
     send(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
 }
 

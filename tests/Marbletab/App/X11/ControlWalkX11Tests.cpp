@@ -28,6 +28,8 @@
 #include "Marbletab/Views/Overlay/OverlayCommands.h"
 #include "Marbletab/Views/Overlay/ItemContextMenu.h"
 #include "Marbletab/Views/Overlay/OverlayListView.h"
+#include "Marbletab/Views/Overlay/OverlayRegions.h"
+#include "Marbletab/Views/Overlay/OverlaySearch.h"
 #include "Marbletab/Views/Settings/SettingsRouter.h"
 #include "Marbletab/Views/Settings/SettingsTab.h"
 #include "Marbletab/Views/Statistics/AnalyticsWindowController.h"
@@ -1180,9 +1182,9 @@ TEST_P(ControlWalk, EveryEnabledControlChangesSomething)
             if (view.viewModel().selectedCollection() || view.viewModel().selectedSmartList())
                 view.commands().selectSurface(1);
             if (view.viewModel().activeFilter() != OverlayFilter::all)
-                view.selectFilter(OverlayFilter::all);
-            if (!view.searchText().isEmpty())
-                view.applySearchQuery(QString());
+                view.regions().selectFilter(OverlayFilter::all);
+            if (!view.search().query().isEmpty())
+                view.search().apply(QString());
         };
     const Route route{c.reveal ? std::function<QWidget*()>([&c] {
                                      QWidget* window = c.open();

@@ -8,6 +8,8 @@
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Views/Overlay/ContentView.h"
+#include "Marbletab/Views/Overlay/OverlayListPresenter.h"
+#include "Marbletab/Views/Overlay/OverlaySearch.h"
 #include "Marbletab/Views/PasteQueue/PasteQueueHUD.h"
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
 #include "Marbletab/Views/Sheets/ClearHistoryPicker.h"
@@ -105,12 +107,12 @@ protected:
         EXPECT_TRUE(waitUntil([] { return panel().isActiveWindow() && frontmostPid() == platform::Workspace::ownPid(); },
                               kWaitMs))
             << "after " << after << " the keyboard went to pid " << frontmostPid().value_or(0);
-        content().applySearchQuery(QString());
+        content().search().apply(QString());
         ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("qz")}));
-        EXPECT_TRUE(waitUntil([] { return content().searchText() == QStringLiteral("qz"); }, kWaitMs))
-            << "after " << after << " the search field holds '" << content().searchText().toStdString() << "'";
+        EXPECT_TRUE(waitUntil([] { return content().search().query() == QStringLiteral("qz"); }, kWaitMs))
+            << "after " << after << " the search field holds '" << content().search().query().toStdString() << "'";
         EXPECT_EQ(target_->lastLine(QStringLiteral("text:")), before) << "after " << after << " typing reached the target";
-        content().applySearchQuery(QString());
+        content().search().apply(QString());
     }
 
     template <class Sheet>
@@ -178,10 +180,10 @@ TEST_F(OverlayFocusX11, WhenASheetEndsTheOverlayHasTheKeyboardAgain)
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("red")}));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     expectTypingReachesTheOverlay("Add Tag: Add");
-    EXPECT_TRUE(content().selectedItem()->tags().contains(QStringLiteral("red")));
+    EXPECT_TRUE(content().listPresenter().selectedItem()->tags().contains(QStringLiteral("red")));
 
     // Edit, saved.
-    content().viewModel().setEditingItem(content().selectedItem());
+    content().viewModel().setEditingItem(content().listPresenter().selectedItem());
     EditItemSheet* edit = shownSheet<EditItemSheet>();
     ASSERT_TRUE(edit);
     edit->saveButton()->click();

@@ -10,6 +10,8 @@
 #include "Marbletab/Views/Overlay/ActionBarView.h"
 #include "Marbletab/Views/Overlay/ContentView.h"
 #include "Marbletab/Views/Overlay/FooterView.h"
+#include "Marbletab/Views/Overlay/OverlayListPresenter.h"
+#include "Marbletab/Views/Overlay/OverlaySearch.h"
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
 #include "Marbletab/Views/Overlay/OverlaySheets.h"
 #include "Marbletab/Views/Overlay/OverlayTagCompletion.h"
@@ -224,11 +226,11 @@ TEST_F(ContentScreenshots, DensitiesSearchToastAndChrome)
     }
     capture.settings->set(QStringLiteral("panelDensity"), QStringLiteral("full"));
     cells.push_back({QStringLiteral("search \"order\""), render(Theme::slate(), true, [](ContentView& view) {
-                         view.applySearchQuery(QStringLiteral("order"));
+                         view.search().apply(QStringLiteral("order"));
                      })});
     cells.push_back({QStringLiteral("selection and toast"), render(Theme::linen(), false, [](ContentView& view) {
-                         view.moveSelection(false, false);
-                         view.moveSelection(false, true);
+                         view.listPresenter().moveSelection(false, false);
+                         view.listPresenter().moveSelection(false, true);
                          view.showPanelToast(QStringLiteral("Copied to clipboard"));
                      })});
     cells.push_back({QStringLiteral("chrome hidden"), render(Theme::sage(), true, [](ContentView& view) {
@@ -285,8 +287,8 @@ TEST_F(ContentScreenshots, TagCompleterAndAddTagSheet)
     forEachAppearance([&](const Theme& theme, bool dark) {
         QImage sheetImage;
         const QImage overlayImage = render(theme, dark, [&](ContentView& view) {
-            view.applySearchQuery(QStringLiteral("#"));
-            view.tagCompletion().hoverCompletion(1);
+            view.search().apply(QStringLiteral("#"));
+            view.search().tagCompletion().hoverCompletion(1);
             view.sheets().openAddTagSheet(tagged);
             AddTagSheet* tagSheet = view.sheets().addTagSheet();
             ASSERT_TRUE(tagSheet);

@@ -10,6 +10,9 @@
 #include "Marbletab/Views/Overlay/MoreMenuModel.h"
 #include "Marbletab/Views/Overlay/OverlayContentHeights.h"
 #include "Marbletab/Views/Overlay/OverlayDragRegion.h"
+#include "Marbletab/Views/Overlay/OverlayListPresenter.h"
+#include "Marbletab/Views/Overlay/OverlayRegions.h"
+#include "Marbletab/Views/Overlay/OverlaySearch.h"
 #include "Marbletab/Views/Overlay/OverlaySelection.h"
 #include "Marbletab/Views/Overlay/TagCompleter.h"
 #include "Marbletab/Views/Overlay/TagCompleterView.h"
@@ -105,7 +108,7 @@ struct ContentFixture : ::testing::Test, ViewModelFixture {
         value.charactersIgnoringModifiers = text;
         // A shown search field has the keyboard, as it has after every showing.
         KeyboardNavigationModifier::Focus focus;
-        if (view->searchIsVisible())
+        if (view->search().isVisible())
             focus.typedText = view->searchField()->text();
         const bool consumed = view->keyboard().handleKeyEvent({value, text}, focus);
         settle();
@@ -114,7 +117,7 @@ struct ContentFixture : ::testing::Test, ViewModelFixture {
 
     QString selectedContent() const
     {
-        const auto item = view->selectedItem();
+        const auto item = view->listPresenter().selectedItem();
         return item ? item->content() : QString();
     }
 };
@@ -132,24 +135,24 @@ TEST_F(ContentFixture, EveryShowingStartsOnTheNewestItemOfTheWholeList)
     EXPECT_EQ(selectedContent(), "newest");
 
     // Leave a search, a filter, a recent-use order and a selection behind.
-    content.applySearchQuery(QStringLiteral("oldest"));
-    content.selectFilter(OverlayFilter::text);
+    content.search().apply(QStringLiteral("oldest"));
+    content.regions().selectFilter(OverlayFilter::text);
     content.commands().toggleSortMode();
     settle();
     ASSERT_EQ(contents(viewModel->filteredItems()), QStringList({"oldest"}));
 
     // Opened above its anchor the list is bottom-up: the newest item is the last row.
     show(true);
-    EXPECT_TRUE(content.searchText().isEmpty());
+    EXPECT_TRUE(content.search().query().isEmpty());
     EXPECT_TRUE(content.searchField()->text().isEmpty());
     EXPECT_EQ(viewModel->activeFilter(), OverlayFilter::all);
     EXPECT_EQ(viewModel->sortMode(), SortMode::recency);
     EXPECT_EQ(contents(viewModel->filteredItems()), QStringList({"newest", "https://example.org", "oldest"}));
-    EXPECT_EQ(content.selection().selectedIndex, 2);
+    EXPECT_EQ(content.listPresenter().selection().selectedIndex, 2);
     EXPECT_EQ(selectedContent(), "newest");
 
     show(false);
-    EXPECT_EQ(content.selection().selectedIndex, 0);
+    EXPECT_EQ(content.listPresenter().selection().selectedIndex, 0);
     EXPECT_EQ(selectedContent(), "newest");
     EXPECT_EQ(rowRechecks.count(), 3) << "every showing has the rows check their files again";
 }
@@ -169,8 +172,8 @@ TEST_F(ContentFixture, AShowingRebuildsTheListOnlyWhenItsRowsChanged)
     EXPECT_EQ(selectedContent(), "newer");
 
     // A search and a type filter left behind are reset with one filter run and one rebuild.
-    content.applySearchQuery(QStringLiteral("older"));
-    content.selectFilter(OverlayFilter::text);
+    content.search().apply(QStringLiteral("older"));
+    content.regions().selectFilter(OverlayFilter::text);
     settle();
     refiltered.clear();
     rebuilt.clear();
@@ -272,26 +275,106 @@ TEST_F(ContentFixture, ArrowsShiftHomeEndAndSelectAllMoveTheSelection)
     show();
     namespace Key = chordwell::Key;
     EXPECT_TRUE(press(Key::upArrow));
-    EXPECT_EQ(content.selection().selectedIndex, 0) << "no wrap at the top";
+    EXPECT_EQ(content.listPresenter().selection().selectedIndex, 0) << "no wrap at the top";
     press(Key::downArrow);
     press(Key::downArrow, Modifier::shift);
-    EXPECT_EQ(content.selection().selectedIndex, 2);
-    EXPECT_EQ(content.selection().multiSelection.size(), 2);
+    EXPECT_EQ(content.listPresenter().selection().selectedIndex, 2);
+    EXPECT_EQ(content.listPresenter().selection().multiSelection.size(), 2);
     press(Key::upArrow, Modifier::shift);
-    EXPECT_EQ(content.selection().multiSelection.size(), 1) << "back to the anchor row alone";
+    EXPECT_EQ(content.listPresenter().selection().multiSelection.size(), 1) << "back to the anchor row alone";
     press(Key::end);
-    EXPECT_EQ(content.selection().selectedIndex, 4);
-    EXPECT_TRUE(content.selection().multiSelection.isEmpty());
-    EXPECT_FALSE(content.selection().anchor);
+    EXPECT_EQ(content.listPresenter().selection().selectedIndex, 4);
+    EXPECT_TRUE(content.listPresenter().selection().multiSelection.isEmpty());
+    EXPECT_FALSE(content.listPresenter().selection().anchor);
     press(Key::downArrow);
-    EXPECT_EQ(content.selection().selectedIndex, 4) << "no wrap at the bottom";
+    EXPECT_EQ(content.listPresenter().selection().selectedIndex, 4) << "no wrap at the bottom";
     press(Key::home);
-    EXPECT_EQ(content.selection().selectedIndex, 0);
+    EXPECT_EQ(content.listPresenter().selection().selectedIndex, 0);
 
-    content.toggleSelectAll();
-    EXPECT_EQ(content.selection().multiSelection.size(), 5);
-    content.toggleSelectAll();
-    EXPECT_TRUE(content.selection().multiSelection.isEmpty());
+    content.listPresenter().toggleSelectAll();
+    EXPECT_EQ(content.listPresenter().selection().multiSelection.size(), 5);
+    content.listPresenter().toggleSelectAll();
+    EXPECT_TRUE(content.listPresenter().selection().multiSelection.isEmpty());
+}
+
+TEST_F(ContentFixture, TheSelectionStaysOnItsItemAsCopiesArriveAndANewQueryStartsOnTheFirstRow)
+{
+    add(QStringLiteral("note one"), ContentType::text, 30);
+    add(QStringLiteral("note two"), ContentType::text, 20);
+    add(QStringLiteral("note three"), ContentType::text, 10);
+    ContentView& content = makeView();
+    content.show();
+    OverlayListPresenter& rows = content.listPresenter();
+    const auto copy = [this](const QString& text) {
+        capture.pasteboard.copyText(text);
+        capture.poll();
+        settle();
+    };
+    const auto select = [&](const QString& text) {
+        const OverlaySelection::Rows shown = rows.displayRows();
+        for (int i = 0; i < shown.count(); ++i)
+            if (shown.at(i)->content() == text)
+                rows.selectRow(i);
+    };
+    const auto rowContextIndex = [&] { return content.listView()->listModel()->rowContext().selectedIndex; };
+
+    for (const bool reversed : {false, true}) {
+        const auto trace = ::testing::Message() << (reversed ? "bottom-up" : "top-down");
+        show(reversed);
+        select(QStringLiteral("note two"));
+        const int before = rows.selection().selectedIndex;
+        ASSERT_EQ(selectedContent(), "note two") << trace;
+
+        // A copy lands at the newest end of the list: the selection stays on its item.
+        copy(reversed ? QStringLiteral("note five") : QStringLiteral("note four"));
+        EXPECT_EQ(selectedContent(), "note two") << trace;
+        EXPECT_EQ(rows.selection().selectedIndex, reversed ? before : before + 1) << trace;
+        EXPECT_EQ(rowContextIndex(), rows.selection().selectedIndex) << trace;
+
+        // A query starts on its first row, not on the item selected before (a search is listed
+        // top-down in sections).
+        content.search().apply(QStringLiteral("note"));
+        ASSERT_FALSE(rows.listReversed()) << trace;
+        EXPECT_EQ(rows.selection().selectedIndex, 0) << trace;
+        EXPECT_NE(selectedContent(), "note two") << trace;
+        EXPECT_EQ(rowContextIndex(), 0) << trace;
+    }
+}
+
+TEST_F(ContentFixture, ARevealedSearchFieldOrFilterBarLastsUntilTheNextShowing)
+{
+    add(QStringLiteral("alpha"), ContentType::text, 10);
+    ContentView& content = makeView();
+    capture.settings->set(QStringLiteral("showOverlaySearch"), false);
+    capture.settings->set(QStringLiteral("showOverlayFilterBar"), false);
+    show();
+    OverlaySearch& search = content.search();
+    OverlayRegions& regions = content.regions();
+    ASSERT_FALSE(search.isVisible());
+    ASSERT_FALSE(regions.filterBarIsVisible());
+
+    search.typeAhead(QStringLiteral("al"));
+    regions.selectFilter(OverlayFilter::text);
+    EXPECT_TRUE(search.isVisible());
+    EXPECT_EQ(search.query(), "al");
+    EXPECT_TRUE(regions.filterBarIsVisible());
+    EXPECT_EQ(viewModel->activeFilter(), OverlayFilter::text);
+    EXPECT_TRUE(content.searchField()->isVisibleTo(&content)) << "the header draws the revealed field";
+
+    show();
+    EXPECT_FALSE(search.isVisible());
+    EXPECT_TRUE(search.query().isEmpty());
+    EXPECT_FALSE(regions.filterBarIsVisible());
+    EXPECT_EQ(viewModel->activeFilter(), OverlayFilter::all);
+
+    // Shown by the settings, the field is hidden with the rest of the chrome: its query goes with it.
+    capture.settings->set(QStringLiteral("showOverlaySearch"), true);
+    search.apply(QStringLiteral("alp"));
+    ASSERT_EQ(contents(viewModel->filteredItems()), QStringList({"alpha"}));
+    content.toggleAllChrome();
+    EXPECT_FALSE(search.isVisible());
+    EXPECT_TRUE(search.query().isEmpty());
+    EXPECT_TRUE(content.searchField()->text().isEmpty());
 }
 
 TEST_F(ContentFixture, ReturnCommitsTheSelectionThroughTheOverlayWindow)
@@ -314,7 +397,7 @@ TEST_F(ContentFixture, ReturnCommitsTheSelectionThroughTheOverlayWindow)
 
     // Two rows: one batch, the merged text.
     press(Key::downArrow, Modifier::shift);
-    ASSERT_EQ(content.selection().multiSelection.size(), 2);
+    ASSERT_EQ(content.listPresenter().selection().multiSelection.size(), 2);
     press(Key::returnKey);
     EXPECT_EQ(overlay.pastes.size(), 3u);
     EXPECT_TRUE(capture.pasteboard.string()->contains("second"));
@@ -368,8 +451,8 @@ TEST_F(ContentFixture, KeysTypeAheadEscapeAndShortcutsReachTheirCommands)
 
     // The search field hidden: a letter reveals it and is appended to the query.
     EXPECT_TRUE(press(0, 0, QStringLiteral("a")));
-    EXPECT_EQ(content.searchText(), "a");
-    EXPECT_TRUE(content.searchIsVisible());
+    EXPECT_EQ(content.search().query(), "a");
+    EXPECT_TRUE(content.search().isVisible());
 
     // A bound shortcut runs its command.
     boundAction = TovanShortcutAction::toggleKeepOpen;
@@ -380,7 +463,7 @@ TEST_F(ContentFixture, KeysTypeAheadEscapeAndShortcutsReachTheirCommands)
     // Escape in a field with text only leaves the field; then it closes, whatever keep-open says.
     press(Key::escape);
     EXPECT_EQ(overlay.closes, 0);
-    content.applySearchQuery(QString());
+    content.search().apply(QString());
     press(Key::escape);
     EXPECT_EQ(overlay.closes, 1);
 }
@@ -401,7 +484,7 @@ TEST_F(ContentFixture, TogglingAllChromeHidesWhatShowsAndShowsWhatHides)
         view->toggleAllChrome();
         EXPECT_EQ(view->settings().chromeOverride(), c.expected) << c.override.toInt() << " " << c.onlyToolbar;
     }
-    EXPECT_FALSE(view->isToolbarVisible()) << "override 1 hides the footer";
+    EXPECT_FALSE(view->regions().isToolbarVisible()) << "override 1 hides the footer";
 }
 
 TEST(OverlayContentHeights, WhatTheOverlayAsksOfItsWindow)
@@ -596,48 +679,48 @@ TEST_F(ContentFixture, TheTagCompleterFollowsTheQueryTheFocusAndItsKeys)
         {"#nothing", {}},
     };
     for (const Case& c : cases) {
-        content.applySearchQuery(QString::fromUtf8(c.query));
-        EXPECT_EQ(content.tagCompletion().tagCompletions(), c.expected) << c.query;
-        EXPECT_EQ(content.tagCompletion().completerView()->isVisibleTo(&content), !c.expected.isEmpty()) << c.query;
+        content.search().apply(QString::fromUtf8(c.query));
+        EXPECT_EQ(content.search().tagCompletion().tagCompletions(), c.expected) << c.query;
+        EXPECT_EQ(content.search().tagCompletion().completerView()->isVisibleTo(&content), !c.expected.isEmpty()) << c.query;
     }
 
     // The keys move the highlight round the list and accept the highlighted tag.
     namespace Key = chordwell::Key;
-    content.applySearchQuery(QStringLiteral("invoice #al"));
+    content.search().apply(QStringLiteral("invoice #al"));
     EXPECT_TRUE(press(Key::upArrow));
-    EXPECT_EQ(content.tagCompletion().tagCompleter().selection(), 2) << "up from the first row wraps to the last";
+    EXPECT_EQ(content.search().tagCompletion().tagCompleter().selection(), 2) << "up from the first row wraps to the last";
     press(Key::downArrow);
-    EXPECT_EQ(content.tagCompletion().tagCompleter().selection(), 0);
+    EXPECT_EQ(content.search().tagCompletion().tagCompleter().selection(), 0);
     press(Key::downArrow);
     press(Key::returnKey);
-    EXPECT_EQ(content.searchText(), "invoice #alpine ");
-    EXPECT_FALSE(content.tagCompletion().isTagCompleterOpen());
+    EXPECT_EQ(content.search().query(), "invoice #alpine ");
+    EXPECT_FALSE(content.search().tagCompletion().isTagCompleterOpen());
     EXPECT_TRUE(overlay.pastes.empty()) << "Return went to the completer, not the list";
 
     // Dismissed, it stays away until the query changes; then it opens on its first row.
-    content.applySearchQuery(QStringLiteral("#a"));
-    content.tagCompletion().hoverCompletion(1);
+    content.search().apply(QStringLiteral("#a"));
+    content.search().tagCompletion().hoverCompletion(1);
     press(Key::escape);
-    EXPECT_FALSE(content.tagCompletion().isTagCompleterOpen());
-    EXPECT_FALSE(content.tagCompletion().completerView()->isVisibleTo(&content));
+    EXPECT_FALSE(content.search().tagCompletion().isTagCompleterOpen());
+    EXPECT_FALSE(content.search().tagCompletion().completerView()->isVisibleTo(&content));
     EXPECT_EQ(overlay.closes, 0);
-    content.applySearchQuery(QStringLiteral("#al"));
-    EXPECT_TRUE(content.tagCompletion().isTagCompleterOpen());
-    EXPECT_EQ(content.tagCompletion().tagCompleter().selection(), 0);
+    content.search().apply(QStringLiteral("#al"));
+    EXPECT_TRUE(content.search().tagCompletion().isTagCompleterOpen());
+    EXPECT_EQ(content.search().tagCompletion().tagCompleter().selection(), 0);
 
     // The pointer: resting on the third row highlights it, a click accepts it.
-    TagCompleterView* list = content.tagCompletion().completerView();
+    TagCompleterView* list = content.search().tagCompletion().completerView();
     QTest::mouseMove(list, list->rowRect(2).center());
-    EXPECT_EQ(content.tagCompletion().tagCompleter().selection(), 2);
+    EXPECT_EQ(content.search().tagCompletion().tagCompleter().selection(), 2);
     QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(2).center());
-    EXPECT_EQ(content.searchText(), "#kalpa ");
+    EXPECT_EQ(content.search().query(), "#kalpa ");
     EXPECT_TRUE(content.window()->focusWidget() == content.searchField()) << "the click left the field focused";
 
     // With the focus in the list there is nothing to complete.
-    content.applySearchQuery(QStringLiteral("#al"));
+    content.search().apply(QStringLiteral("#al"));
     content.searchField()->clearFocus();
-    EXPECT_TRUE(content.tagCompletion().tagCompletions().isEmpty());
-    EXPECT_FALSE(content.tagCompletion().completerView()->isVisibleTo(&content));
+    EXPECT_TRUE(content.search().tagCompletion().tagCompletions().isEmpty());
+    EXPECT_FALSE(content.search().tagCompletion().completerView()->isVisibleTo(&content));
 }
 
 TEST_F(ContentFixture, TheAddTagSheetAddsATrimmedTagAndStaysOpenWhileBlank)
@@ -713,7 +796,7 @@ TEST_F(ContentFixture, PlainClicksCopyQuietlyAndASecondClickWithinTheIntervalPas
     };
 
     click(1);
-    EXPECT_EQ(content.selection().selectedIndex, 1);
+    EXPECT_EQ(content.listPresenter().selection().selectedIndex, 1);
     EXPECT_EQ(capture.pasteboard.string(), "older") << "a plain click copies";
     EXPECT_TRUE(overlay.pastes.empty());
     nowMs += 400;
@@ -752,7 +835,7 @@ TEST_F(ContentFixture, AQuietCopyThatFailsSaysWhyAndKeepsTheSelection)
     show();
     content.handleRowTap(0, viewModel->filteredItems().front(), {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.empty(); }, 30000));
-    EXPECT_EQ(content.selection().selectedIndex, 0);
+    EXPECT_EQ(content.listPresenter().selection().selectedIndex, 0);
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_TRUE(toasts[0].isFailure);
     EXPECT_TRUE(toasts[0].message.endsWith(". Restore the source or reconnect its drive, then retry"));
@@ -815,17 +898,17 @@ TEST_F(ContentFixture, TheRowContextMenuSelectsItsRowAndActsThroughTheOverlay)
     content.handleRowTap(0, rows[0], {});
     content.handleRowTap(1, rows[1], Qt::ControlModifier);
     settle();
-    ASSERT_EQ(content.selection().multiSelection.size(), 2);
+    ASSERT_EQ(content.listPresenter().selection().multiSelection.size(), 2);
 
     // A right press inside the multi-selection keeps it; outside, its row becomes the selection.
-    content.selectForContextMenu(1, rows[1]);
-    EXPECT_EQ(content.selection().multiSelection.size(), 2);
+    content.listPresenter().selectForContextMenu(1, rows[1]);
+    EXPECT_EQ(content.listPresenter().selection().multiSelection.size(), 2);
     ItemContextMenu* both = content.itemContextMenu(rows[1]);
     EXPECT_TRUE(findAction(both, QStringLiteral("Delete 2")));
     delete both;
-    content.selectForContextMenu(2, rows[2]);
-    EXPECT_TRUE(content.selection().multiSelection.isEmpty());
-    EXPECT_EQ(content.selection().selectedIndex, 2);
+    content.listPresenter().selectForContextMenu(2, rows[2]);
+    EXPECT_TRUE(content.listPresenter().selection().multiSelection.isEmpty());
+    EXPECT_EQ(content.listPresenter().selection().selectedIndex, 2);
 
     ItemContextMenu* menu = content.itemContextMenu(rows[2]);
     findAction(menu, QStringLiteral("Copy"))->trigger();

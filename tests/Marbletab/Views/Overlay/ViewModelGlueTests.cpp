@@ -1,11 +1,14 @@
 // What the overlay's surfaces read from a real view model: the switcher's inputs, the footer and
-// count card numbers, the context menu's state, and the menu's view-model commands.
+// count card numbers, the context menu's state, the menu's view-model commands, and what a showing
+// of the overlay keeps of the last one.
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Views/Overlay/CountDetailModel.h"
 #include "Marbletab/Views/Overlay/FooterCounters.h"
 #include "Marbletab/Views/Overlay/ItemContextMenu.h"
 #include "Marbletab/Views/Overlay/ItemContextMenuModel.h"
 #include "Marbletab/Views/Overlay/OverlayRowBuilder.h"
+#include "Marbletab/Views/Overlay/OverlaySettings.h"
+#include "Marbletab/Views/Overlay/OverlayShowingReset.h"
 #include "Marbletab/Views/Overlay/SurfaceSwitcherModel.h"
 #include "ViewModelTestSupport.h"
 
@@ -108,4 +111,69 @@ TEST_F(GlueFixture, ContextMenuReadsAndActsThroughTheViewModel)
     ASSERT_EQ(queue.entries().size(), 2);
     ASSERT_TRUE(queue.entries()[0].itemID());
     EXPECT_EQ(*queue.entries()[0].itemID(), first->id());
+}
+
+TEST_F(GlueFixture, AShowingKeepsOnlyWhatTheSettingsMakeSticky)
+{
+    ClipboardViewModel& vm = make();
+    const auto work = addGroup(QStringLiteral("Work"));
+    const auto reports = addSmartList(QStringLiteral("Reports"), {});
+    settle();
+    OverlaySettings settings(*capture.settings);
+    const auto set = [this](const char* key, const QVariant& value) {
+        capture.settings->set(QString::fromLatin1(key), value);
+    };
+
+    // The surface the last showing left, where its kind is sticky; else History.
+    enum class Opened { saved, group, list };
+    struct SurfaceCase {
+        Opened opened;
+        bool stickySaved;
+        bool stickyLists;
+        bool kept;
+    };
+    for (const SurfaceCase& c : {SurfaceCase{Opened::saved, false, true, false}, SurfaceCase{Opened::saved, true, false, true},
+                                 SurfaceCase{Opened::group, true, false, true}, SurfaceCase{Opened::list, true, false, false},
+                                 SurfaceCase{Opened::list, false, true, true}}) {
+        set("stickySaved", c.stickySaved);
+        set("stickyLists", c.stickyLists);
+        if (c.opened == Opened::list)
+            vm.setSmartList(reports);
+        else
+            vm.setReservoir(c.opened == Opened::saved ? vm.savedGroup() : work);
+        OverlayShowingReset::resetViewModel(vm, settings);
+        const auto expectedGroup = !c.kept || c.opened == Opened::list ? nullptr
+                                   : c.opened == Opened::saved        ? vm.savedGroup()
+                                                                      : work;
+        const auto trace = ::testing::Message() << int(c.opened) << " saved " << c.stickySaved << " lists " << c.stickyLists;
+        EXPECT_EQ(vm.selectedCollection(), expectedGroup) << trace;
+        EXPECT_EQ(vm.selectedSmartList(), c.kept && c.opened == Opened::list ? reports : nullptr) << trace;
+    }
+
+    // The type filter is remembered only while the filter bar shows; the order is always by
+    // recency; the chrome's override goes only where the settings say so.
+    struct FilterCase {
+        bool remember;
+        bool filterBarShown;
+        bool resetChrome;
+        OverlayFilter expected;
+        qint64 expectedOverride;
+    };
+    for (const FilterCase& c : {FilterCase{true, true, false, OverlayFilter::text, 2},
+                                FilterCase{true, false, false, OverlayFilter::text, 2},
+                                FilterCase{true, false, true, OverlayFilter::all, 0},
+                                FilterCase{false, true, false, OverlayFilter::all, 2}}) {
+        set("rememberOverlayFilter", c.remember);
+        set("showOverlayFilterBar", c.filterBarShown);
+        set("resetChromeOnReopen", c.resetChrome);
+        // Override 2 shows every region; reset, the filter bar follows its own setting.
+        set("chromeOverride", 2);
+        vm.setActiveFilter(OverlayFilter::text);
+        vm.setSortMode(SortMode::mru);
+        OverlayShowingReset::resetViewModel(vm, settings);
+        const auto trace = ::testing::Message() << "remember " << c.remember << " shown " << c.filterBarShown;
+        EXPECT_EQ(vm.activeFilter(), c.expected) << trace;
+        EXPECT_EQ(vm.sortMode(), SortMode::recency) << trace;
+        EXPECT_EQ(settings.chromeOverride(), c.expectedOverride) << trace;
+    }
 }
