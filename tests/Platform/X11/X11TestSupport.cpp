@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QProcess>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -189,18 +190,26 @@ bool xclipRead(const QString& target, QByteArray* out)
     return xclip.exitStatus() == QProcess::NormalExit && xclip.exitCode() == 0;
 }
 
-namespace {
-
-bool xdotool(const QStringList& arguments)
+bool run(const QStringList& command, QByteArray* output)
 {
+    constexpr int kCommandMs = 15'000;
     QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; })) {
+    process.start(command.first(), command.mid(1));
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, kCommandMs)) {
         process.kill();
         process.waitForFinished();
         return false;
     }
+    if (output)
+        *output = process.readAllStandardOutput().trimmed();
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+namespace {
+
+bool xdotool(const QStringList& arguments)
+{
+    return run(QStringList{QStringLiteral("xdotool")} + arguments);
 }
 
 // Waits until the X server has every pointer button up.

@@ -69,6 +69,11 @@ std::unique_ptr<Helper> xclipOffer(const QByteArray& data, const QString& target
 // xclip -o for one target; nullopt-like empty + false when xclip failed.
 bool xclipRead(const QString& target, QByteArray* out);
 
+// Runs a command (an X tool) while the event loop keeps running, so a window of this process
+// answers the input it sends; false when it fails or has not finished within 15 s. Its standard
+// output, trimmed, goes to `output` when given.
+bool run(const QStringList& command, QByteArray* output = nullptr);
+
 // A click of `button` (1 left, 3 right) through xdotool, where the pointer is or at `point`.
 // True once the X server has let the button's release through. The window manager may hold the
 // pointer's events (a synchronous grab) while it decides what a click on a window means, and keys

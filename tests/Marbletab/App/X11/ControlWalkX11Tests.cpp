@@ -98,17 +98,7 @@ bool pollFor(const std::function<bool()>& condition, int ms)
     return true;
 }
 
-bool run(const QStringList& command)
-{
-    QProcess process;
-    process.start(command.first(), command.mid(1));
-    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, kPatienceMs)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
+using x11test::run;
 
 // --- What the app hands to the desktop ----------------------------------------------------------
 

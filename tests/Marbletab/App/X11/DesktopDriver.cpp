@@ -52,24 +52,6 @@ Q_DECLARE_METATYPE(Reference)
 
 namespace desktop {
 
-namespace {
-constexpr int kCommandMs = 15000;
-}
-
-bool run(const QStringList& command, QByteArray* output)
-{
-    QProcess process;
-    process.start(command.first(), command.mid(1));
-    if (!x11test::waitUntil([&] { return process.state() == QProcess::NotRunning; }, kCommandMs)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    if (output)
-        *output = process.readAllStandardOutput().trimmed();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 bool key(const QString& keys)
 {
     return run(QStringList{QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")}

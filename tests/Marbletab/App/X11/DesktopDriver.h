@@ -25,7 +25,7 @@ class QDBusConnection;
 namespace desktop {
 
 // Runs a command; true when it exited 0 in time. `output` receives its trimmed standard output.
-bool run(const QStringList& command, QByteArray* output = nullptr);
+using x11test::run;
 // One or more key chords separated by spaces ("shift+Tab space").
 bool key(const QString& keys);
 bool typeText(const QString& text);

@@ -34,17 +34,7 @@ namespace {
 // A slow, shared machine: generous limits, never fixed sleeps.
 constexpr int kWaitMs = 15000;
 
-bool run(const QStringList& command)
-{
-    QProcess process;
-    process.start(command.first(), command.mid(1));
-    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, kWaitMs)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
+using x11test::run;
 
 bool xdotool(const QStringList& arguments)
 {

@@ -33,18 +33,7 @@ using platform::Workspace;
 
 namespace {
 
-// Runs a command while our event loop keeps running: the overlay answers the input it sends.
-bool run(const QStringList& command)
-{
-    QProcess process;
-    process.start(command.first(), command.mid(1));
-    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; })) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
+using x11test::run;
 
 QProcessEnvironment accessibleEnvironment()
 {
