@@ -19,9 +19,7 @@ void OverlayShowingReset::resetViewModel(ClipboardViewModel& viewModel, OverlayS
 
     if (settings.resetChromeOnReopen())
         settings.setChromeOverride(0);
-    const bool filterBarShown = OverlaySettings::isChromeVisible(
-        settings.chromeOverride(), settings.showSetting(OverlaySettings::Chrome::filterBar));
-    if (!(settings.rememberOverlayFilter() && filterBarShown))
+    if (!(settings.rememberOverlayFilter() && settings.isChromeVisible(OverlaySettings::Chrome::filterBar)))
         viewModel.setActiveFilter(OverlayFilter::all);
     viewModel.setSortMode(SortMode::recency);
 }
