@@ -590,7 +590,7 @@ struct StoreEngine::Private {
             return;
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &prewriteDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             throw StoreError(W, QStringLiteral("Cannot open a second connection to the store"));
-        sqlite3_busy_timeout(prewriteDb, 5000);
+        sqlite3_busy_timeout(prewriteDb, prewriteBusyTimeoutMs);
         exec(prewriteDb, QStringLiteral("PRAGMA wal_autocheckpoint = 0"), W);
     }
 
@@ -615,6 +615,9 @@ struct StoreEngine::Private {
     // What the log is cut back to after it was copied into the store file (SQLite's
     // journal_size_limit): about the pages of one batch.
     static constexpr qint64 logSizeLimitBytes = 4 * 1024 * 1024;
+    static constexpr int prewriteBusyTimeoutMs = 5000;
+    // A log this large came from one large transaction, never from the batches between copies.
+    static constexpr qint64 logCutBytes = 16 * logSizeLimitBytes;
 
     void scheduleLogSync(bool checkpoint)
     {
@@ -651,11 +654,30 @@ struct StoreEngine::Private {
         int logFrames = 0;
         int copiedFrames = 0;
         const int rc = sqlite3_wal_checkpoint_v2(prewriteDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);
-        if (rc == SQLITE_OK && copiedFrames >= logFrames)
+        if (rc == SQLITE_OK && copiedFrames >= logFrames) {
+            cutCopiedLog();
             return;
+        }
         flushLogFile();
         if (rc != SQLITE_OK && rc != SQLITE_BUSY)
             throw StoreError(W, QStringLiteral("Cannot copy the store's log into the store: %1").arg(QString::fromUtf8(sqlite3_errmsg(prewriteDb))), rc);
+    }
+
+    // On the prewriter's thread, once the log was copied in whole: the next commit starts it over
+    // and cuts it back to the limit, but after a transaction far larger than a batch (a migration)
+    // no commit may come for the rest of the session, and the log would stay hundreds of megabytes
+    // until the quit; and that commit would cut it on the main thread, which for a log of a few
+    // hundred megabytes takes a file system a few hundred milliseconds. So such a log is cut to
+    // nothing here, unless someone is using the store this moment (waiting would hold up the main
+    // thread's next commit; a busy store's next commit cuts the log anyway). A save on the main
+    // thread meanwhile finds the store locked, as it would by another program, and is made again.
+    void cutCopiedLog()
+    {
+        if (QFileInfo(path + QStringLiteral("-wal")).size() <= logCutBytes)
+            return;
+        sqlite3_busy_timeout(prewriteDb, 0);
+        sqlite3_wal_checkpoint_v2(prewriteDb, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_busy_timeout(prewriteDb, prewriteBusyTimeoutMs);
     }
 
     // On the prewriter's thread: copies what is left of the log into the store file at full

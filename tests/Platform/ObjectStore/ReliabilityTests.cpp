@@ -410,26 +410,23 @@ TEST_F(StoreTest, AGrownLogIsCutBackOnceCopiedInAndEmptiedBeforeQuitting)
     auto container = open();
     auto& context = container->mainContext();
     // One save far larger than the log keeps, as a migration makes.
-    for (int i = 0; i < 3000; ++i) {
+    constexpr int records = 1100;
+    for (int i = 0; i < records; ++i) {
         auto large = record(QStringLiteral("large %1").arg(i));
-        large->setPayload(QByteArray(4096, char('a' + i % 26)));
+        large->setPayload(QByteArray(64 * 1024, char('a' + i % 26)));
         context.insert(large);
     }
     context.save();
-    ASSERT_GT(QFileInfo(log).size(), 3 * limit);
+    ASSERT_GT(QFileInfo(log).size(), 16 * limit);
 
-    // Once the writer has copied it into the store file, the next commit starts the log over at
-    // the limit's size.
-    int small = 0;
-    EXPECT_TRUE(testsupport::waitUntil([&] {
-        context.insert(record(QStringLiteral("small %1").arg(small++)));
-        context.save();
-        return QFileInfo(log).size() <= limit;
-    })) << "the log stayed at " << QFileInfo(log).size() << " bytes";
+    // Once the writer has copied it into the store file, the log is cut back without waiting for
+    // another commit (after a migration none may come for the rest of the session).
+    EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo(log).size() <= limit; }))
+        << "the log stayed at " << QFileInfo(log).size() << " bytes";
 
     // The wait before quitting leaves the store file alone, with everything in it.
     ASSERT_TRUE(container->waitForWrites(30'000));
     EXPECT_EQ(QFileInfo(log).size(), 0);
     container.reset();
-    EXPECT_EQ(savedTitles().size(), 3000 + small);
+    EXPECT_EQ(savedTitles().size(), records);
 }
