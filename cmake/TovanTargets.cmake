@@ -77,6 +77,20 @@ function(tovan_library name)
   endif()
 endfunction()
 
+# tovan_module(NAME SOURCES ... LIBS ...): one of the program's modules, which a
+# platform::LoadableModule opens when first needed instead of the program linking it. Modules sit
+# in lib/tovan, in the build tree as in the installation (bin/../lib/tovan).
+set(TOVAN_MODULE_DIR ${CMAKE_BINARY_DIR}/lib/tovan)
+function(tovan_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE tovan_options ${ARG_LIBS})
+  target_link_options(${name} PRIVATE LINKER:--no-undefined)
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${TOVAN_MODULE_DIR})
+  install(TARGETS ${name} LIBRARY DESTINATION lib/tovan)
+endfunction()
+
 # tovan_test(NAME SOURCES ... LIBS ... [X11] [TIMEOUT s] [SHARDS n]): one GoogleTest executable run
 # by CTest in a private HOME and XDG folders. X11 tests get a private X server session of their own
 # (labelled "x11"), so they may run in parallel; all others use the offscreen platform. SHARDS

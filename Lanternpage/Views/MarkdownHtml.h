@@ -4,8 +4,9 @@
 
 namespace lanternpage {
 
-// Markdown to HTML through cmark-gfm with tables, task lists, strikethrough and autolinks. Raw
-// HTML in the Markdown is dropped and unsafe link targets are removed (the renderer's safe mode).
+// Markdown to HTML through cmark-gfm with tables, task lists, strikethrough and autolinks (its
+// module opened at the first topic shown). Raw HTML in the Markdown is dropped and unsafe link
+// targets are removed (the renderer's safe mode).
 namespace MarkdownHtml {
 
 QString render(const QString& markdown);

@@ -7,6 +7,7 @@
 #include "Marbletab/App/SettingsMigrations.h"
 #include "Marbletab/App/UpdaterController.h"
 #include "Marbletab/App/WelcomeWiring.h"
+#include "Marbletab/Models/PhoneNumberDetection.h"
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
 #include "Marbletab/Persistence/HistorySearchIndex.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
@@ -39,6 +40,7 @@
 #include <QCursor>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 #include <QTimer>
 
 TOVAN_LOGGING_CATEGORY(lcAppDelegate, "AppDelegate")
@@ -202,6 +204,9 @@ void AppDelegate::applicationDidFinishLaunching()
     TimingLog::launchStep("shortcuts, monitors and welcome");
     launchFinished_ = true;
     qCInfo(lcAppDelegate) << "Launch finished: ready";
+    // Copies are checked for phone numbers: the matcher's module opens now, beside the main
+    // thread, rather than with the first copy.
+    QThreadPool::globalInstance()->start(&PhoneNumberDetection::preload);
 }
 
 bool AppDelegate::parkLaunchIfStoreIsOpening()

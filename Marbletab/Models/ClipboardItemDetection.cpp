@@ -1,14 +1,10 @@
 // Content-type detection of captured text: link, e-mail address, colour literal, phone number,
 // code, else plain text.
 #include "Marbletab/Models/ClipboardItem.h"
+#include "Marbletab/Models/PhoneNumberDetection.h"
 #include "Marbletab/Utilities/RegexFactory.h"
 #include "Marbletab/Utilities/TextUtilities.h"
 
-#include <QLocale>
-
-#include <phonenumbers/phonenumbermatch.h>
-#include <phonenumbers/phonenumbermatcher.h>
-#include <phonenumbers/phonenumberutil.h>
 
 #include <array>
 #include <vector>
@@ -48,42 +44,6 @@ const QRegularExpression& rgbColorRegex()
     static const QRegularExpression regex = makeRegex(
         QStringLiteral(R"(^rgba?\(\s*\d{1,3}\s*,\s*\d{1,3}\s*,\s*\d{1,3}(\s*,\s*[0-9.]+)?\s*\)$)"), true);
     return regex;
-}
-
-// Region for numbers written without a country code: the user's territory, US for C/POSIX.
-const std::string& phoneRegion()
-{
-    static const std::string region = [] {
-        const QLocale::Territory territory = QLocale::system().territory();
-        const QString code = territory == QLocale::AnyTerritory ? QString() : QLocale::territoryToCode(territory);
-        return code.size() == 2 ? code.toStdString() : std::string("US");
-    }();
-    return region;
-}
-
-// libphonenumber refuses to parse anything longer than this, so no longer text can be one
-// number; checking first keeps detection of large texts from scanning them for numbers.
-constexpr qsizetype kMaxPhoneInputLength = 250;
-
-bool isPhoneNumber(QStringView trimmed)
-{
-    // UTF-8 never has fewer bytes than UTF-16 has units, so the length test can come first.
-    if (trimmed.size() > kMaxPhoneInputLength || graphemeCountUpTo(trimmed, 7) < 7)
-        return false;
-    const QByteArray utf8 = trimmed.toUtf8();
-    if (utf8.size() > kMaxPhoneInputLength)
-        return false;
-    const std::string text(utf8.constData(), size_t(utf8.size()));
-    i18n::phonenumbers::PhoneNumberMatcher matcher(
-        *i18n::phonenumbers::PhoneNumberUtil::GetInstance(), text, phoneRegion(),
-        i18n::phonenumbers::PhoneNumberMatcher::VALID, std::numeric_limits<int>::max());
-    if (!matcher.HasNext())
-        return false;
-    i18n::phonenumbers::PhoneNumberMatch match;
-    if (!matcher.Next(&match))
-        return false;
-    // The number must span the whole trimmed text.
-    return match.start() == 0 && match.raw_string() == text;
 }
 
 constexpr std::array<QStringView, 28> kCodeMarkers{
@@ -181,7 +141,7 @@ ContentType ClipboardItem::detectContentType(const QString& text)
         return ContentType::email;
     if (isColor(text))
         return ContentType::color;
-    if (isPhoneNumber(trimmedWhitespace(text)))
+    if (PhoneNumberDetection::isWholePhoneNumber(trimmedWhitespace(text)))
         return ContentType::phone;
     if (isCodeText(text))
         return ContentType::code;

@@ -1,6 +1,8 @@
 #include "Marbletab/Services/LinkMetadataFetcher.h"
 
+#include "Marbletab/Services/HtmlHead/HtmlHeadReader.h"
 #include "Marbletab/Services/PublicNetwork.h"
+#include "Platform/LoadableModule.h"
 
 #include <QCoreApplication>
 #include <QHostInfo>
@@ -13,8 +15,6 @@
 #include <QStringDecoder>
 #include <QThreadPool>
 #include <QTimer>
-
-#include <gumbo.h>
 
 #include <algorithm>
 
@@ -57,38 +57,6 @@ QString collapsedWhitespace(const QString& text)
 
 // --- HTML ------------------------------------------------------------------------------------
 
-const GumboNode* findChild(const GumboNode* node, GumboTag tag)
-{
-    if (node->type != GUMBO_NODE_ELEMENT)
-        return nullptr;
-    const GumboVector& children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i) {
-        const auto* child = static_cast<const GumboNode*>(children.data[i]);
-        if (child->type == GUMBO_NODE_ELEMENT && child->v.element.tag == tag)
-            return child;
-    }
-    return nullptr;
-}
-
-QString attribute(const GumboNode* element, const char* name)
-{
-    const GumboAttribute* found = gumbo_get_attribute(&element->v.element.attributes, name);
-    return found ? QString::fromUtf8(found->value) : QString();
-}
-
-QString textContent(const GumboNode* node)
-{
-    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_CDATA || node->type == GUMBO_NODE_WHITESPACE)
-        return QString::fromUtf8(node->v.text.text);
-    if (node->type != GUMBO_NODE_ELEMENT)
-        return {};
-    QString text;
-    const GumboVector& children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i)
-        text += textContent(static_cast<const GumboNode*>(children.data[i]));
-    return text;
-}
-
 struct HeadFacts {
     QString ogTitle;
     QString title;
@@ -97,35 +65,13 @@ struct HeadFacts {
 
 HeadFacts readHead(const QByteArray& utf8)
 {
-    HeadFacts facts;
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
-    if (!output)
-        return facts;
-    if (const GumboNode* head = findChild(output->root, GUMBO_TAG_HEAD)) {
-        const GumboVector& children = head->v.element.children;
-        for (unsigned i = 0; i < children.length; ++i) {
-            const auto* child = static_cast<const GumboNode*>(children.data[i]);
-            if (child->type != GUMBO_NODE_ELEMENT)
-                continue;
-            if (child->v.element.tag == GUMBO_TAG_TITLE && facts.title.isEmpty()) {
-                facts.title = textContent(child);
-            } else if (child->v.element.tag == GUMBO_TAG_META) {
-                const QString property = attribute(child, "property");
-                if (property.compare(u"og:title", Qt::CaseInsensitive) == 0 && facts.ogTitle.isEmpty())
-                    facts.ogTitle = attribute(child, "content");
-                if (const QString charset = attribute(child, "charset"); !charset.isEmpty())
-                    facts.charset = charset;
-                if (attribute(child, "http-equiv").compare(u"content-type", Qt::CaseInsensitive) == 0) {
-                    static const QRegularExpression pattern(QStringLiteral("charset\\s*=\\s*([^\\s;\"']+)"),
-                                                            QRegularExpression::CaseInsensitiveOption);
-                    if (const auto match = pattern.match(attribute(child, "content")); match.hasMatch())
-                        facts.charset = match.captured(1);
-                }
-            }
-        }
-    }
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
-    return facts;
+    static platform::LoadableModule module(kHtmlHeadModule);
+    static ReadHtmlHeadFunction* const readHtmlHead = module.function<ReadHtmlHeadFunction>("tovan_readHtmlHead");
+    if (!readHtmlHead)
+        return {};
+    HtmlHead head;
+    readHtmlHead(utf8.constData(), size_t(utf8.size()), &head);
+    return {QString::fromStdString(head.ogTitle), QString::fromStdString(head.title), QString::fromStdString(head.charset)};
 }
 
 QString charsetOf(const QByteArray& contentType)
@@ -413,7 +359,7 @@ bool LinkMetadataFetcher::isRedirectAllowed(const QUrl& from, const QUrl& to)
 std::optional<QString> LinkMetadataFetcher::pageTitle(const QByteArray& html, const QByteArray& contentType)
 {
     HeadFacts facts = readHead(html);
-    // Gumbo reads UTF-8; a page in another charset is converted and read again.
+    // The parser reads UTF-8; a page in another charset is converted and read again.
     QString charset = charsetOf(contentType);
     if (charset.isEmpty())
         charset = facts.charset;

@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Statistics/AnalyticsView.h"
 
 #include "Marbletab/Services/Statistics/AnalyticsManager.h"
+#include "Marbletab/Views/Statistics/ActivityChart.h"
 #include "Marbletab/Views/Common/SegmentedPicker.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
@@ -8,15 +9,9 @@
 #include "Marbletab/Views/Statistics/StatCard.h"
 #include "Marbletab/Views/Statistics/TypeDistributionView.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -65,26 +60,11 @@ AnalyticsView::AnalyticsView(AnalyticsManager& manager, QWidget* parent)
     layout->addWidget(section(QStringLiteral("Content Type Distribution"), types_));
     layout->addWidget(divider(page));
 
-    bars_ = new QBarSet(QStringLiteral("Count"));
-    auto* series = new QBarSeries();
-    series->append(bars_);
-    auto* chart = new QChart();
-    chart->addSeries(series);
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    days_ = new QBarCategoryAxis(chart);
-    counts_ = new QValueAxis(chart);
-    counts_->setLabelFormat(QStringLiteral("%d"));
-    chart->addAxis(days_, Qt::AlignBottom);
-    chart->addAxis(counts_, Qt::AlignLeft);
-    series->attachAxis(days_);
-    series->attachAxis(counts_);
-    chartView_ = new QChartView(chart, page);
-    chartView_->setRenderHint(QPainter::Antialiasing);
-    chartView_->setFixedHeight(200);
-    chartView_->setAccessibleName(QStringLiteral("Activity (Last 7 Days)"));
-    layout->addWidget(section(QStringLiteral("Activity (Last 7 Days)"), chartView_));
+    activity_ = ActivityChart::create(page);
+    QWidget* chartView = activity_->widget();
+    chartView->setFixedHeight(200);
+    chartView->setAccessibleName(QStringLiteral("Activity (Last 7 Days)"));
+    layout->addWidget(section(QStringLiteral("Activity (Last 7 Days)"), chartView));
     layout->addWidget(divider(page));
 
     heatMap_ = new HourlyHeatMap(page);
@@ -97,6 +77,8 @@ AnalyticsView::AnalyticsView(AnalyticsManager& manager, QWidget* parent)
     applyTheme();
     reflowCards();
 }
+
+AnalyticsView::~AnalyticsView() = default;
 
 QWidget* AnalyticsView::buildHeader()
 {
@@ -159,24 +141,12 @@ void AnalyticsView::refresh()
 
     const auto week = manager_.getLast7DaysActivity();
     QStringList dayNames;
-    QList<qreal> values;
-    qint64 most = 0;
+    QList<qreal> counts;
     for (const auto& [day, count] : week) {
         dayNames << QLocale::system().toString(day.toLocalTime().date(), QStringLiteral("ddd d"));
-        values << qreal(count);
-        most = std::max(most, count);
+        counts << qreal(count);
     }
-    if (days_->categories() != dayNames)
-        days_->setCategories(dayNames);
-    if (bars_->count() != values.size()) {
-        bars_->remove(0, bars_->count());
-        bars_->append(values);
-    } else {
-        for (int i = 0; i < values.size(); ++i)
-            bars_->replace(i, values[i]);
-    }
-    counts_->setRange(0, double(std::max<qint64>(most, 4)));
-    counts_->applyNiceNumbers();
+    activity_->setDays(dayNames, counts);
 
     heatMap_->setCells(AnalyticsSummary::hourCells(statistics.hourlyDistribution));
 }
@@ -195,15 +165,8 @@ void AnalyticsView::applyTheme()
         typeColors.insert(it.key(), it.value().resolved());
     types_->setColors(typeColors, secondary, secondary);
     const QColor accent = theme.accent.resolved();
-    bars_->setColor(accent);
-    bars_->setBorderColor(accent);
-    const QColor text = palette().color(QPalette::WindowText);
     const QColor hairline = theme.hairline.resolved();
-    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(days_), static_cast<QAbstractAxis*>(counts_)}) {
-        axis->setLabelsColor(text);
-        axis->setGridLineColor(hairline);
-        axis->setLinePenColor(hairline);
-    }
+    activity_->setColors(accent, palette().color(QPalette::WindowText), hairline);
     heatMap_->setColors(accent, secondary);
     for (QWidget* line : widget()->findChildren<QWidget*>(QStringLiteral("analyticsDivider"))) {
         QPalette linePalette = line->palette();

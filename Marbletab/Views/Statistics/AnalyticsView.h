@@ -5,14 +5,13 @@
 #include <QList>
 #include <QScrollArea>
 
+#include <memory>
+
+class ActivityChart;
 class AnalyticsManager;
 class HourlyHeatMap;
-class QBarCategoryAxis;
-class QBarSet;
-class QChartView;
 class QGridLayout;
 class QLabel;
-class QValueAxis;
 class SegmentedPicker;
 class StatCard;
 class TypeDistributionView;
@@ -24,6 +23,7 @@ class AnalyticsView : public QScrollArea {
     Q_OBJECT
 public:
     explicit AnalyticsView(AnalyticsManager& manager, QWidget* parent = nullptr);
+    ~AnalyticsView() override;
 
     AnalyticsTimePeriod selectedPeriod() const { return period_; }
     void setSelectedPeriod(AnalyticsTimePeriod period);
@@ -31,8 +31,7 @@ public:
     SegmentedPicker* periodPicker() const { return periods_; }
     const QList<StatCard*>& cards() const { return cards_; }
     TypeDistributionView* typeDistribution() const { return types_; }
-    QBarSet* activityBars() const { return bars_; }
-    QBarCategoryAxis* activityDays() const { return days_; }
+    const ActivityChart& activityChart() const { return *activity_; }
     HourlyHeatMap* heatMap() const { return heatMap_; }
     // Columns the cards are laid out in at the current width.
     int cardColumns() const { return columns_; }
@@ -55,9 +54,6 @@ private:
     QGridLayout* cardGrid_ = nullptr;
     int columns_ = 0;
     TypeDistributionView* types_ = nullptr;
-    QChartView* chartView_ = nullptr;
-    QBarSet* bars_ = nullptr;
-    QBarCategoryAxis* days_ = nullptr;
-    QValueAxis* counts_ = nullptr;
+    std::unique_ptr<ActivityChart> activity_;
     HourlyHeatMap* heatMap_ = nullptr;
 };

@@ -348,6 +348,10 @@ TEST(LinkMetadataFetcherRules, SchemesRedirectsAndTitles)
         << "a title is text, never markup";
     EXPECT_EQ(LinkMetadataFetcher::pageTitle("<meta charset=\"windows-1252\"><title>\x93quoted\x94</title>"),
               QString::fromUtf8("“quoted”"));
+    EXPECT_EQ(LinkMetadataFetcher::pageTitle("<meta http-equiv=\"Content-Type\" content=\"text/html; CHARSET = koi8-r\">"
+                                             "<title>\xf0\xd2\xc9\xd7\xc5\xd4</title>"),
+              QString::fromUtf8("Привет"));
+    EXPECT_EQ(LinkMetadataFetcher::pageTitle("<meta property=\"OG:title\" content=\"Shared\"><title>Own</title>"), "Shared");
     EXPECT_EQ(LinkMetadataFetcher::pageTitle("<html><head><title>   </title></head>"), std::nullopt);
 }
 

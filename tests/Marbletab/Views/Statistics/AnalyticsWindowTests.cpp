@@ -4,6 +4,7 @@
 
 #include "Marbletab/Views/Common/SegmentedPicker.h"
 #include "Marbletab/Views/Statistics/AnalyticsSummary.h"
+#include "Marbletab/Views/Statistics/ActivityChart.h"
 #include "Marbletab/Views/Statistics/AnalyticsView.h"
 #include "Marbletab/Views/Statistics/AnalyticsWindowController.h"
 #include "Marbletab/Views/Statistics/HourlyHeatMap.h"
@@ -11,8 +12,6 @@
 #include "Marbletab/Views/Statistics/TypeDistributionView.h"
 
 #include <QAbstractButton>
-#include <QBarCategoryAxis>
-#include <QBarSet>
 #include <QCoreApplication>
 #include <QLabel>
 
@@ -30,10 +29,7 @@ QStringList shown(const AnalyticsView& view)
 
 QList<qreal> bars(const AnalyticsView& view)
 {
-    QList<qreal> values;
-    for (int i = 0; i < view.activityBars()->count(); ++i)
-        values << view.activityBars()->at(i);
-    return values;
+    return view.activityChart().counts();
 }
 
 } // namespace
@@ -101,7 +97,7 @@ TEST(AnalyticsWindow, FollowsTheRecordLiveAndOnlyTheFirstCardFollowsThePeriod)
     expected[5] = 1;
     expected[6] = 1;
     EXPECT_EQ(bars(view), expected);
-    EXPECT_EQ(view.activityDays()->categories().size(), 7);
+    EXPECT_EQ(view.activityChart().dayNames().size(), 7);
 }
 
 TEST(AnalyticsSummary, CardsSharesAndHourCells)
