@@ -407,7 +407,13 @@ TEST_F(StoreTest, AGrownLogIsCutBackOnceCopiedInAndEmptiedBeforeQuitting)
 {
     const QString log = path() + QStringLiteral("-wal");
     constexpr qint64 limit = 4 * 1024 * 1024;
-    auto container = open();
+    // The writer's first sync waits until the test has seen the log grown.
+    QSemaphore seen;
+    std::atomic<bool> first{true};
+    auto container = open({.beforeLogSync = [&] {
+        if (first.exchange(false))
+            seen.acquire();
+    }});
     auto& context = container->mainContext();
     // One save far larger than the log keeps, as a migration makes.
     constexpr int records = 1100;
@@ -417,7 +423,8 @@ TEST_F(StoreTest, AGrownLogIsCutBackOnceCopiedInAndEmptiedBeforeQuitting)
         context.insert(large);
     }
     context.save();
-    ASSERT_GT(QFileInfo(log).size(), 16 * limit);
+    EXPECT_GT(QFileInfo(log).size(), 16 * limit);
+    seen.release();
 
     // Once the writer has copied it into the store file, the log is cut back without waiting for
     // another commit (after a migration none may come for the rest of the session).
