@@ -19,6 +19,10 @@ namespace {
 QString moduleFolder()
 {
     const QString program = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).canonicalFilePath();
+    // Empty when the program file was replaced or removed while running (an upgrade): no folder
+    // then, rather than one relative to the working folder.
+    if (program.isEmpty())
+        return {};
     const QString beside = QFileInfo(program).dir().filePath(QStringLiteral("../lib/tovan"));
     if (QFileInfo(beside).isDir())
         return QDir::cleanPath(beside);
