@@ -5,7 +5,6 @@
 #include "Marbletab/Utilities/RegexFactory.h"
 #include "Marbletab/Utilities/TextUtilities.h"
 
-
 #include <array>
 #include <vector>
 

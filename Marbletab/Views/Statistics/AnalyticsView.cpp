@@ -1,10 +1,10 @@
 #include "Marbletab/Views/Statistics/AnalyticsView.h"
 
 #include "Marbletab/Services/Statistics/AnalyticsManager.h"
-#include "Marbletab/Views/Statistics/ActivityChart.h"
 #include "Marbletab/Views/Common/SegmentedPicker.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Statistics/ActivityChart.h"
 #include "Marbletab/Views/Statistics/HourlyHeatMap.h"
 #include "Marbletab/Views/Statistics/StatCard.h"
 #include "Marbletab/Views/Statistics/TypeDistributionView.h"

@@ -58,6 +58,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStandardPaths>
@@ -999,7 +1000,14 @@ bool rightClickRow()
 QWidget* reopened(const QString& key, const std::function<void()>& present)
 {
     if (QWidget* shown = shownWindow(key)) {
-        shown->close();
+        // Gone, not only hidden: a sheet that deletes itself on closing stays its opener's sheet
+        // until then, and asking for it again in the meantime shows nothing new.
+        QPointer<QWidget> closing = shown;
+        closing->close();
+        waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !closing || !closing->testAttribute(Qt::WA_DeleteOnClose);
+        }, 5000);
         waitUntil([&] { return !shownWindow(key); }, 5000);
     }
     present();
