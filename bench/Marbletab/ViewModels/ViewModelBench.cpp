@@ -18,6 +18,7 @@
 #include "Marbletab/Persistence/HistorySearchIndex.h"
 #include "Marbletab/Persistence/JSONToSwiftDataMigrator.h"
 #include "Platform/ObjectStore/ModelContainer.h"
+#include "Platform/ObjectStore/StoreError.h"
 #include "Platform/ObjectStore/SubstringIndex.h"
 #include "Platform/UserDefaults.h"
 #include "UserHistory.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -223,8 +225,17 @@ ViewModelFixture& userHistory()
             platform::UserDefaults defaults(f->capture.dir.filePath(QStringLiteral("legacy-settings.json")));
             if (!QFile::copy(legacy, copy) || !JSONToSwiftDataMigrator::runIfNeeded(*f->capture.container, copy, defaults))
                 qFatal("could not migrate %s", qPrintable(legacy));
+            // The store's writer copies the migration's log in and cuts it, holding the store
+            // meanwhile: a step that finds it held is taken again, as the app's merging does.
             auto* index = f->capture.container->substringIndex(ClipboardItem::entity());
-            while (index->mergeStep(-1)) {
+            for (bool more = true; more;) {
+                try {
+                    more = index->mergeStep(-1);
+                } catch (const platform::StoreError& error) {
+                    if (!error.isBusy())
+                        throw;
+                    QThread::msleep(50);
+                }
             }
             f->capture.close();
             if (!QFile::copy(store, migrated))
