@@ -152,15 +152,35 @@ QString bestPattern(const QLocale& locale, const char* skeleton)
     return pattern;
 }
 
+// A date format for a skeleton in the calendar's locale and zone, or null when ICU has none.
+// Making one loads the locale's data and the zone's rules (a row's date costs two), so each thread
+// keeps the formats it made; a format is used by one thread at a time.
+const icu::SimpleDateFormat* dateFormat(const Calendar& calendar, const char* skeleton)
+{
+    constexpr qsizetype kKeptFormats = 16;
+    thread_local QHash<QString, std::shared_ptr<const icu::SimpleDateFormat>> formats;
+    const QString key = calendar.locale.name() + u'|' + QString::fromUtf8(calendar.timeZone.id()) + u'|' +
+                        QLatin1String(skeleton);
+    if (const auto it = formats.constFind(key); it != formats.constEnd())
+        return it->get();
+    UErrorCode status = U_ZERO_ERROR;
+    auto format = std::make_shared<icu::SimpleDateFormat>(toICU(bestPattern(calendar.locale, skeleton)),
+                                                           icuLocale(calendar.locale), status);
+    if (U_FAILURE(status))
+        return nullptr;
+    format->adoptTimeZone(icuTimeZone(calendar.timeZone).release());
+    if (formats.size() >= kKeptFormats)
+        formats.clear();
+    return formats.insert(key, std::move(format))->get();
+}
+
 QString formatWithSkeleton(const QDateTime& date, const Calendar& calendar, const char* skeleton)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(toICU(bestPattern(calendar.locale, skeleton)), icuLocale(calendar.locale), status);
-    if (U_FAILURE(status))
+    const icu::SimpleDateFormat* format = dateFormat(calendar, skeleton);
+    if (!format)
         return calendar.inZone(date).toString(QStringLiteral("HH:mm"));
-    format.adoptTimeZone(icuTimeZone(calendar.timeZone).release());
     icu::UnicodeString out;
-    format.format(static_cast<UDate>(date.toMSecsSinceEpoch()), out);
+    format->format(static_cast<UDate>(date.toMSecsSinceEpoch()), out);
     return fromICU(out);
 }
 

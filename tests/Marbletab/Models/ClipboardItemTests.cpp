@@ -106,6 +106,10 @@ TEST(ClipboardItem, FormatDateTimeForms)
     const Calendar berlin{QTimeZone("Europe/Berlin"), QLocale(QLocale::German, QLocale::Germany)};
     const QDateTime evening(QDate(2026, 3, 6), QTime(21, 5), berlin.timeZone);
     EXPECT_EQ(ClipboardItem::formatDateTime(evening, evening, berlin), "21:05");
+    // Formats are kept per locale and zone: the same locale in another zone, and back.
+    const Calendar tokyo{QTimeZone("Asia/Tokyo"), berlin.locale};
+    EXPECT_EQ(ClipboardItem::formatDateTime(evening, evening, tokyo), "05:05");
+    EXPECT_EQ(ClipboardItem::formatDateTime(evening, evening, berlin), "21:05");
 }
 
 TEST(ClipboardItem, RelativeDateIsAbbreviated)
