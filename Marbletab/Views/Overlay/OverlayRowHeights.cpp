@@ -122,15 +122,16 @@ int OverlayRowHeights::measure(int row)
     if (known != measured_.end())
         return known->second;
     const HeightKey key = heightKey(row);
+    const auto& item = model_->itemAt(row);
     int height;
     const auto cached = heightCache_.constFind(key);
-    if (cached != heightCache_.constEnd()) {
-        height = *cached;
+    if (cached != heightCache_.constEnd() && cached->source.isOf(item)) {
+        height = cached->height;
     } else {
         height = qMax(1, measure_(row));
         if (heightCache_.size() >= kHeightCacheLimit)
             heightCache_.clear();
-        heightCache_.insert(key, height);
+        heightCache_.insert(key, {height, MeasuredItem(item)});
     }
     measured_.emplace(row, height);
     if (height != estimatedRowHeight_)

@@ -2,6 +2,7 @@
 
 #include "Marbletab/Models/PanelDensity.h"
 #include "Marbletab/Views/Overlay/OverlayRowID.h"
+#include "Marbletab/Views/Rows/MeasuredItem.h"
 
 #include <QHash>
 
@@ -78,7 +79,11 @@ private:
     // Per measured row (in row order): the row and the sum of (height − estimate) up to it.
     mutable std::vector<std::pair<int, qint64>> deltas_;
     mutable bool deltasDirty_ = false;
-    QHash<HeightKey, int> heightCache_;
+    struct KeptHeight {
+        int height;
+        MeasuredItem source;
+    };
+    QHash<HeightKey, KeptHeight> heightCache_;
     int estimatedRowHeight_ = 1;
     int headerHeight_ = 0;
 };

@@ -90,10 +90,9 @@ void ClipboardItemDelegate::attach(QAbstractItemView* view)
                         if (const auto item = itemAt(topLeft.siblingAtRow(row)))
                             invalidate(item->id());
                 });
-        connect(model, &QAbstractItemModel::modelReset, this, [this] {
-            invalidate();
-            setHovered({});
-        });
+        // A list filled afresh (a search) keeps the measures: they are checked against their
+        // item when used.
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { setHovered({}); });
         connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
                 [this](const QModelIndex& parent, int first, int last) {
                     if (!view_)
@@ -228,28 +227,29 @@ const RowLayout& ClipboardItemDelegate::measure(const ClipboardItemRow& record, 
     const QUuid id = record.item->id();
     const quint8 state = quint8((record.isSelected ? 1 : 0) | (record.isHovered ? 2 : 0) | (record.showRowNumber ? 4 : 0) |
                                 (std::clamp(record.rowNumber, 1, 9) << 3) | (record.thumbnailSize ? 0x80 : 0));
-    RowLayouts* variants = layouts_.object(id);
-    if (variants) {
-        for (const LayoutVariant& variant : *variants)
+    RowLayouts* layouts = layouts_.object(id);
+    if (layouts && layouts->source.isOf(record.item)) {
+        for (const LayoutVariant& variant : layouts->variants)
             if (variant.width == width && variant.density == record.density && variant.state == state &&
                 variant.dark == record.dark && variant.theme == record.theme->id)
                 return variant.layout;
     } else {
-        layouts_.insert(id, new RowLayouts);
-        variants = layouts_.object(id);
+        layouts_.insert(id, new RowLayouts{MeasuredItem(record.item), {}});
+        layouts = layouts_.object(id);
     }
-    if (variants->size() >= kLayoutVariantsPerRow)
-        variants->removeFirst();
-    variants->append({width, record.density, state, record.theme->id, record.dark, record.layout(width)});
-    const RowLayout& measured = variants->last().layout;
+    QList<LayoutVariant>& variants = layouts->variants;
+    if (variants.size() >= kLayoutVariantsPerRow)
+        variants.removeFirst();
+    variants.append({width, record.density, state, record.theme->id, record.dark, record.layout(width)});
+    const RowLayout& measured = variants.last().layout;
 
     RowHeights* heights = heights_.object(id);
-    if (!heights) {
-        heights_.insert(id, new RowHeights);
+    if (!heights || !heights->source.isOf(record.item)) {
+        heights_.insert(id, new RowHeights{MeasuredItem(record.item), {}});
         heights = heights_.object(id);
     }
-    heights->removeIf([&](const RowHeight& h) { return h.width == width && h.density == record.density; });
-    heights->append({width, record.density, measured.size.height()});
+    heights->heights.removeIf([&](const RowHeight& h) { return h.width == width && h.density == record.density; });
+    heights->heights.append({width, record.density, measured.size.height()});
     return measured;
 }
 
@@ -296,8 +296,8 @@ QSize ClipboardItemDelegate::sizeHint(const QStyleOptionViewItem& option, const 
     if (!item)
         return QStyledItemDelegate::sizeHint(option, index);
     const int width = int(rowWidth(option));
-    if (const RowHeights* heights = heights_.object(item->id()))
-        for (const RowHeight& height : *heights)
+    if (const RowHeights* heights = heights_.object(item->id()); heights && heights->source.isOf(item))
+        for (const RowHeight& height : heights->heights)
             if (height.width == width && height.density == environment_.density)
                 return QSize(width, int(std::ceil(height.height)));
     return QSize(width, int(std::ceil(layout(index, option).size.height())));

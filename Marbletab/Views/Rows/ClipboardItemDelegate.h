@@ -5,6 +5,7 @@
 #include "Marbletab/Models/RowNumberBadgeStyle.h"
 #include "Marbletab/Views/Rows/ClipboardItemRow.h"
 #include "Marbletab/Views/Rows/LinkPreviewView.h"
+#include "Marbletab/Views/Rows/MeasuredItem.h"
 #include "Marbletab/Views/Rows/RowLayout.h"
 
 #include <QCache>
@@ -107,13 +108,19 @@ private:
         bool dark;
         RowLayout layout;
     };
-    using RowLayouts = QList<LayoutVariant>;
+    struct RowLayouts {
+        MeasuredItem source;
+        QList<LayoutVariant> variants;
+    };
     struct RowHeight {
         int width;
         PanelDensity density;
         qreal height;
     };
-    using RowHeights = QList<RowHeight>;
+    struct RowHeights {
+        MeasuredItem source;
+        QList<RowHeight> heights;
+    };
 
     // The row's measured layout, from the cache when it is there; valid until the next call.
     const RowLayout& measure(const ClipboardItemRow& record, int width) const;

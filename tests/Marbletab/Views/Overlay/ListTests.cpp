@@ -128,6 +128,27 @@ TEST(OverlayRowHeights, RowsStandAtTheEstimateUntilMeasuredAndMeasurementsAreKep
     heights.measure(5);
     EXPECT_EQ(measurements[5], 3);
 
+    // A list filled afresh with the same items (a search typed and erased) keeps the heights; an
+    // item edited since, or another object with the same id, is measured again.
+    heights.measure(7);
+    ItemList refilled;
+    for (int row = 0; row < model.rows(); ++row)
+        refilled.push_back(model.itemAt(row));
+    model.setContent(refilled);
+    heights.rebuildHeights();
+    heights.measure(5);
+    heights.measure(7);
+    EXPECT_EQ(measurements[5], 3);
+    EXPECT_EQ(measurements[7], 1);
+    refilled[5]->setContent(QStringLiteral("Edited"));
+    refilled[7] = std::make_shared<ClipboardItem>(refilled[7]->id(), refilled[7]->content(), ContentType::text);
+    model.setContent(refilled);
+    heights.rebuildHeights();
+    heights.measure(5);
+    heights.measure(7);
+    EXPECT_EQ(measurements[5], 4);
+    EXPECT_EQ(measurements[7], 2);
+
     // Past the bound, the measured rows go back to the estimate; up to it they stay.
     for (int row = 0; row < OverlayRowHeights::kMeasuredLimit; ++row)
         heights.measure(row);
