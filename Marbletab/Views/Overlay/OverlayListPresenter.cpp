@@ -145,7 +145,7 @@ void OverlayListPresenter::requestScroll(int globalIndex)
 {
     if (!displayRows().contains(globalIndex))
         return;
-    list_.setScrollTarget(model_.rowIDForGlobalIndex(globalIndex));
+    list_.setScrollTarget(model_.rowIDForGlobalIndex(globalIndex), globalIndex);
 }
 
 void OverlayListPresenter::moveSelection(bool up, bool extend)

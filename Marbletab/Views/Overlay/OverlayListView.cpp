@@ -210,14 +210,14 @@ void OverlayListView::resetScrollPosition()
     viewport()->update();
 }
 
-void OverlayListView::setScrollTarget(const std::optional<OverlayRowID>& target)
+void OverlayListView::setScrollTarget(const std::optional<OverlayRowID>& target, int globalIndexHint)
 {
     if (!scroll_.setTarget(target) || !target || !model_)
         return;
     layoutViewport();
     if (!scroll_.overflows(viewport()->height()))
         return;
-    const std::optional<int> row = model_->rowForID(*target);
+    const std::optional<int> row = model_->rowForID(*target, globalIndexHint);
     if (!row)
         return;
     const bool alignBottom = model_->rowContext().listReversed && model_->lastRowID() == target;

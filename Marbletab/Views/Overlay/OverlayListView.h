@@ -50,8 +50,9 @@ public:
 
     // The row to bring into view. Only a change is acted on, and only when the content overflows
     // the viewport by more than a point: the bottom row of a reversed list is aligned to the
-    // bottom edge, any other row is centred. Scrolls with an animation.
-    void setScrollTarget(const std::optional<OverlayRowID>& target);
+    // bottom edge, any other row is centred. Scrolls with an animation. `globalIndexHint`: where
+    // the caller last saw the row, looked at first (a long list is searched otherwise).
+    void setScrollTarget(const std::optional<OverlayRowID>& target, int globalIndexHint = -1);
     const std::optional<OverlayRowID>& scrollTarget() const { return scroll_.target(); }
     // Starts over at the default anchor (top, or bottom when the panel opened above its anchor)
     // and forgets the scroll target: the overlay does this each time it is shown.
