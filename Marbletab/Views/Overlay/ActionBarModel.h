@@ -43,6 +43,7 @@ struct ActionBarModel {
     };
 
     std::array<Button, 7> buttons;
+    friend bool operator==(const ActionBarModel&, const ActionBarModel&) = default;
 
     static ActionBarModel make(const Inputs& inputs);
 

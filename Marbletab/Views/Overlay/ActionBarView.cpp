@@ -34,6 +34,9 @@ ActionBarView::ActionBarView(QWidget* parent) : QWidget(parent)
 
 void ActionBarView::setModel(const ActionBarModel& model)
 {
+    // The footer hands a model in after every filter run; setting an icon repaints its button.
+    if (model == model_)
+        return;
     model_ = model;
     refreshLook();
 }

@@ -25,6 +25,8 @@ FilterSegment::FilterSegment(OverlayFilter filter, QWidget* parent)
 
 void FilterSegment::setActive(bool active)
 {
+    if (active == active_)
+        return;
     active_ = active;
     SelectableButtonAccessible::setSelected(this, active);
     update();

@@ -62,6 +62,11 @@ OverlayHeader::OverlayHeader(OverlayWindowPort& window, QWidget* parent)
     clearButton_->setToolTip(clearButton_->accessibleName());
     clearButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     connect(clearButton_, &QToolButton::clicked, this, &OverlayHeader::clearRequested);
+    // The button keeps its room while there is no query: the first key typed neither moves the
+    // field nor changes the row's height (which would lay out and repaint the whole panel).
+    QSizePolicy clearPolicy = clearButton_->sizePolicy();
+    clearPolicy.setRetainSizeWhenHidden(true);
+    clearButton_->setSizePolicy(clearPolicy);
     row->addWidget(clearButton_);
     layout->addWidget(searchRow_);
 
@@ -87,17 +92,22 @@ void OverlayHeader::render(const Chrome& chrome)
     surfaces_->setModel(chrome.surfaces);
     searchRow_->setVisible(chrome.searchVisible);
     searchButton_->setVisible(!chrome.searchVisible);
-    // The search row and its symbols are drawn in the theme's colours.
+    // The search row and its symbols are drawn in the theme's colours; restyled only when they
+    // change, as a style sheet re-polishes its widgets.
     const QColor secondary = secondaryTextColor(palette());
     const QString control = theme.control.resolved().name(QColor::HexArgb);
-    searchRow_->setStyleSheet(QStringLiteral("#searchRow { background: %1; border-radius: 6px; }").arg(control));
-    searchRow_->findChild<QLabel*>(QStringLiteral("magnifier"))
-        ->setPixmap(SymbolImage::tinted(QStringLiteral("magnifyingglass"), QSize(14, 14), secondary));
-    clearButton_->setIcon(SymbolImage::tintedIcon(QStringLiteral("xmark.circle.fill"), QSize(14, 14), secondary));
+    const QString look = control + secondary.name(QColor::HexArgb) + QString::number(devicePixelRatioF());
+    if (look != look_) {
+        look_ = look;
+        searchRow_->setStyleSheet(QStringLiteral("#searchRow { background: %1; border-radius: 6px; }").arg(control));
+        searchRow_->findChild<QLabel*>(QStringLiteral("magnifier"))
+            ->setPixmap(SymbolImage::tinted(QStringLiteral("magnifyingglass"), QSize(14, 14), secondary));
+        clearButton_->setIcon(SymbolImage::tintedIcon(QStringLiteral("xmark.circle.fill"), QSize(14, 14), secondary));
+        searchButton_->setIcon(SymbolImage::tintedIcon(QStringLiteral("magnifyingglass"), QSize(14, 14), secondary));
+        searchButton_->setStyleSheet(
+            QStringLiteral("QToolButton { background: %1; border: none; border-radius: 6px; }").arg(control));
+    }
     clearButton_->setVisible(chrome.hasQuery);
-    searchButton_->setIcon(SymbolImage::tintedIcon(QStringLiteral("magnifyingglass"), QSize(14, 14), secondary));
-    searchButton_->setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; border: none; border-radius: 6px; }").arg(control));
     filterBar_->setVisible(chrome.filterBarVisible);
     for (FilterSegment* segment : segments_)
         segment->setActive(segment->filter() == chrome.activeFilter);

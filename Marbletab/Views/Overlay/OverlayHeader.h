@@ -66,4 +66,6 @@ private:
     QToolButton* clearButton_;
     QWidget* filterBar_;
     std::vector<FilterSegment*> segments_;
+    // The colours and pixel ratio the search row was last styled in.
+    QString look_;
 };
