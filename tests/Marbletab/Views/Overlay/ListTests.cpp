@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -134,20 +135,18 @@ TEST(OverlayRowHeights, RowsStandAtTheEstimateUntilMeasuredAndMeasurementsAreKep
     ItemList refilled;
     for (int row = 0; row < model.rows(); ++row)
         refilled.push_back(model.itemAt(row));
-    model.setContent(refilled);
-    heights.rebuildHeights();
-    heights.measure(5);
-    heights.measure(7);
-    EXPECT_EQ(measurements[5], 3);
-    EXPECT_EQ(measurements[7], 1);
+    // The times rows 5 and 7 were measured, after the list was filled with `refilled`.
+    const auto refill = [&] {
+        model.setContent(refilled);
+        heights.rebuildHeights();
+        heights.measure(5);
+        heights.measure(7);
+        return std::pair(measurements[5], measurements[7]);
+    };
+    EXPECT_EQ(refill(), std::pair(3, 1));
     refilled[5]->setContent(QStringLiteral("Edited"));
     refilled[7] = std::make_shared<ClipboardItem>(refilled[7]->id(), refilled[7]->content(), ContentType::text);
-    model.setContent(refilled);
-    heights.rebuildHeights();
-    heights.measure(5);
-    heights.measure(7);
-    EXPECT_EQ(measurements[5], 4);
-    EXPECT_EQ(measurements[7], 2);
+    EXPECT_EQ(refill(), std::pair(4, 2));
 
     // Past the bound, the measured rows go back to the estimate; up to it they stay.
     for (int row = 0; row < OverlayRowHeights::kMeasuredLimit; ++row)
