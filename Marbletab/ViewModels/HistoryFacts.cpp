@@ -176,6 +176,18 @@ bool HistoryFacts::everyItemLive(quint64 removals)
     return liveness_->everyItemLive;
 }
 
+bool HistoryFacts::isNewestFirst()
+{
+    if (!ordering_ || ordering_->revision != revision_) {
+        const std::span<const Entry> entries = live();
+        const bool newestFirst = std::is_sorted(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            return a.timestamp > b.timestamp;
+        });
+        ordering_ = Ordering{revision_, newestFirst};
+    }
+    return ordering_->newestFirst;
+}
+
 std::optional<size_t> HistoryFacts::positionOf(const QUuid& id)
 {
     if (!idPositionsValid_) {

@@ -79,6 +79,10 @@ public:
     // Whether every entry's item is in the store and not deleted; `removals` is the context's
     // ModelContext::removals(): the answer is remembered until it or the entries change.
     bool everyItemLive(quint64 removals);
+    // Whether the entries are newest copy first (no later timestamp after an earlier one), as a
+    // capture keeps them: rows in list order are then in the History's order without reading
+    // their entries again. Remembered until the entries change.
+    bool isNewestFirst();
     // The position of the entry of the item with `id`, if any.
     std::optional<size_t> positionOf(const QUuid& id);
     const QStringList& apps() const { return apps_; }
@@ -146,5 +150,10 @@ private:
         bool everyItemLive = false;
     };
     std::optional<Liveness> liveness_;
+    struct Ordering {
+        quint64 revision = 0;
+        bool newestFirst = false;
+    };
+    std::optional<Ordering> ordering_;
     std::vector<std::optional<ListKey>> slots_ = std::vector<std::optional<ListKey>>(slotCount);
 };

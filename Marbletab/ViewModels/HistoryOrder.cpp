@@ -48,11 +48,16 @@ HistoryOrder::ItemList itemsAt(const HistoryOrder::ItemList& items, const Rows& 
 
 } // namespace
 
-Rows HistoryOrder::history(Rows rows, std::span<const Entry> facts, SortMode mode)
+Rows HistoryOrder::history(Rows rows, HistoryFacts& facts, SortMode mode)
 {
+    const std::span<const Entry> entries = facts.entries();
     if (mode == SortMode::mru)
-        return stableSorted(std::move(rows), [&](quint32 a, quint32 b) { return usedBefore(facts[a], facts[b]); });
-    return stableSorted(std::move(rows), [&](quint32 a, quint32 b) { return facts[a].timestamp > facts[b].timestamp; });
+        return stableSorted(std::move(rows), [&](quint32 a, quint32 b) { return usedBefore(entries[a], entries[b]); });
+    // Reading a row's entry costs a cache miss at a long history's size.
+    if (std::is_sorted(rows.begin(), rows.end()) && facts.isNewestFirst())
+        return rows;
+    return stableSorted(std::move(rows),
+                        [&](quint32 a, quint32 b) { return entries[a].timestamp > entries[b].timestamp; });
 }
 
 Rows HistoryOrder::reservoir(const Rows& rows, std::span<const Entry> facts, const QDateTime& asOf)
@@ -82,7 +87,7 @@ HistoryOrder::ItemList HistoryOrder::sortedForHistory(const ItemList& items, Sor
 {
     HistoryFacts facts;
     facts.sync(items);
-    return itemsAt(items, history(allRows(items.size()), facts.entries(), mode));
+    return itemsAt(items, history(allRows(items.size()), facts, mode));
 }
 
 HistoryOrder::ItemList HistoryOrder::sortedForReservoir(const ItemList& items, const QDateTime& asOf)

@@ -17,8 +17,9 @@ struct HistoryOrder {
     using ItemList = std::vector<std::shared_ptr<ClipboardItem>>;
 
     // The History's order: newest copy first, or by recent use (later use first, used before never
-    // used, then newest copy first). A stable sort.
-    static Rows history(Rows rows, std::span<const HistoryFacts::Entry> facts, SortMode mode);
+    // used, then newest copy first). A stable sort. Rows in list order of a history kept newest
+    // first are already in the first order, and are not read.
+    static Rows history(Rows rows, HistoryFacts& facts, SortMode mode);
     // A group's order: most used first by the score as of `asOf`, ties by recent use.
     static Rows reservoir(const Rows& rows, std::span<const HistoryFacts::Entry> facts, const QDateTime& asOf);
 

@@ -68,20 +68,34 @@ std::vector<bool> QueryTextTest::resolve(std::span<const Entry> entries, const R
     // stay open that the index's whole list is read anyway: that answers every row.
     constexpr size_t ruleLimit = 4000;
     constexpr size_t probeLimit = 64;
+    // What the steps below read of each open entry, read once: at a long history's size reading
+    // an entry is a cache miss, and there are tens of thousands of open rows.
+    struct OpenEntry {
+        ClipboardItem* item;
+        qint64 row;
+        bool shortAsciiTexts;
+        bool sketchHasWholeContent;
+        bool hasNotes;
+    };
+    std::vector<OpenEntry> opened;
+    opened.reserve(open.size());
+    for (const quint32 row : open) {
+        const Entry& entry = entries[row];
+        opened.push_back({entry.item, entry.row, entry.shortAsciiTexts, entry.sketchHasWholeContent, entry.hasNotes});
+    }
     enum InPlace : quint8 { undecided, absent, held };
     std::vector<quint8> inPlace(open.size(), undecided);
     if (!asciiNeedle_.isEmpty()) {
         size_t residentElsewhere = 0;
         size_t storedElsewhere = 0;
-        for (const quint32 row : open)
-            if (const Entry& entry = entries[row]; !entry.shortAsciiTexts)
+        for (const OpenEntry& entry : opened)
+            if (!entry.shortAsciiTexts)
                 (entry.sketchHasWholeContent ? residentElsewhere : storedElsewhere) += 1;
         if (residentElsewhere <= ruleLimit && storedElsewhere <= probeLimit) {
-            for (size_t i = 0; i < open.size(); ++i) {
-                const Entry& entry = entries[open[i]];
-                if (!entry.shortAsciiTexts)
+            for (size_t i = 0; i < opened.size(); ++i) {
+                if (!opened[i].shortAsciiTexts)
                     continue;
-                if (const std::optional<bool> holds = ruleInPlace(entry))
+                if (const std::optional<bool> holds = ruleInPlace(*opened[i].item, opened[i].hasNotes))
                     inPlace[i] = *holds ? held : absent;
             }
         }
@@ -90,8 +104,8 @@ std::vector<bool> QueryTextTest::resolve(std::span<const Entry> entries, const R
     size_t resident = 0;
     size_t stored = 0;
     bool askForAll = false;
-    for (size_t i = 0; i < open.size(); ++i) {
-        const Entry& entry = entries[open[i]];
+    for (size_t i = 0; i < opened.size(); ++i) {
+        const OpenEntry& entry = opened[i];
         if (inPlace[i] != undecided || !candidates_ || entry.row <= 0
             || (!everyItemSaved_ && entry.item->hasUnsavedChanges()))
             continue;
@@ -107,11 +121,11 @@ std::vector<bool> QueryTextTest::resolve(std::span<const Entry> entries, const R
     // Only rows probed one by one are named to the index.
     std::vector<qint64> probed;
     bool anyAsked = false;
-    for (size_t i = 0; i < open.size(); ++i) {
+    for (size_t i = 0; i < opened.size(); ++i) {
         if (askForAll ? answerable[i] != 0 : answerable[i] == 2) {
             anyAsked = true;
             if (!askForAll)
-                probed.push_back(entries[open[i]].row);
+                probed.push_back(opened[i].row);
         } else {
             answerable[i] = 0;
         }
@@ -124,14 +138,15 @@ std::vector<bool> QueryTextTest::resolve(std::span<const Entry> entries, const R
         answer = candidates_(text_, probed, longTexts_ ? &unsearched : nullptr);
     std::sort(unsearched.begin(), unsearched.end());
     std::vector<bool> found(open.size());
-    for (size_t i = 0; i < open.size(); ++i) {
-        const Entry& entry = entries[open[i]];
+    for (size_t i = 0; i < opened.size(); ++i) {
+        const qint64 row = opened[i].row;
         std::optional<bool> holds;
         if (inPlace[i] != undecided)
             holds = inPlace[i] == held;
-        else if (answer && answerable[i])
-            holds = std::binary_search(unsearched.begin(), unsearched.end(), entry.row) ? longTextHolds(entry)
-                                                                                         : answer->contains(entry.row);
+        else if (answer && answerable[i] && !std::binary_search(unsearched.begin(), unsearched.end(), row))
+            holds = answer->contains(row);
+        else if (const Entry& entry = entries[open[i]]; answer && answerable[i])
+            holds = longTextHolds(entry);
         else
             holds = longTexts_ && isLong(entry) ? longTextHolds(entry) : ruleHolds(entry);
         // A long text not searched yet is left out until its answer comes, and not ruled out.
@@ -165,14 +180,13 @@ bool QueryTextTest::ruleHolds(const Entry& entry) const
     return (entry.hasNotes && holds(item.notes().value_or(QString()))) || holds(item.content());
 }
 
-std::optional<bool> QueryTextTest::ruleInPlace(const Entry& entry) const
+std::optional<bool> QueryTextTest::ruleInPlace(const ClipboardItem& item, bool hasNotes) const
 {
-    const ClipboardItem& item = *entry.item;
     const std::optional<QByteArrayView> content = item.packedText(ClipboardItem::Fields::content.index);
     if (!content)
         return std::nullopt;
     const std::optional<bool> inContent = containsAsciiIgnoringCase(*content, asciiNeedle_);
-    if (inContent == true || !entry.hasNotes)
+    if (inContent == true || !hasNotes)
         return inContent;
     const std::optional<QByteArrayView> notes = item.packedText(ClipboardItem::Fields::notes.index);
     if (!notes)

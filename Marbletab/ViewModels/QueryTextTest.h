@@ -54,7 +54,7 @@ private:
     bool ruleHolds(const Entry& entry) const;
     // The rule on the bytes of the item's loaded row, for an ASCII needle; nullopt when a text is
     // not there to be read (the row was written since), or is not decided there.
-    std::optional<bool> ruleInPlace(const Entry& entry) const;
+    std::optional<bool> ruleInPlace(const ClipboardItem& item, bool hasNotes) const;
     bool inRange(const Entry& entry) const
     {
         return range_ && range_->first <= entry.timestamp && entry.timestamp < range_->second;

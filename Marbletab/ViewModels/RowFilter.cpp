@@ -47,7 +47,7 @@ Rows RowFilter::surface(HistoryFacts& facts, bool onlyStored, const SurfaceInput
             if (admitted[size_t(entries[row].type)]
                 && facts.isMember(row, slot, *in.smartList, in.frontmostApp, in.now, calendar))
                 kept.push_back(row);
-        kept = HistoryOrder::history(std::move(kept), entries, in.sortMode);
+        kept = HistoryOrder::history(std::move(kept), facts, in.sortMode);
     } else if (in.collection) {
         const QList<QUuid> ids = in.collection->itemIDs();
         const QSet<QUuid> members(ids.begin(), ids.end());
@@ -59,7 +59,7 @@ Rows RowFilter::surface(HistoryFacts& facts, bool onlyStored, const SurfaceInput
         for (quint32 row = 0; row < count; ++row)
             if (!entries[row].pinned && admitted[size_t(entries[row].type)])
                 kept.push_back(row);
-        kept = HistoryOrder::history(std::move(kept), entries, in.sortMode);
+        kept = HistoryOrder::history(std::move(kept), facts, in.sortMode);
     }
     if (onlyStored)
         std::erase_if(kept, [&](quint32 row) { return !isLive(entries[row], true); });
@@ -70,9 +70,11 @@ std::vector<RowSection> RowFilter::sections(HistoryFacts& facts, bool onlyStored
 {
     std::span<const Entry> entries = facts.entries();
 
-    // 1. The pool: the items that pass the type filter and match the query, in list order.
+    // 1. The pool: the items that pass the type filter and match the query, in list order. Which
+    //    are pinned is noted on the way, sparing another read of their entries.
     Rows pool;
     pool.reserve(entries.size());
+    std::vector<bool> pinned(entries.size());
     {
         Rows open;
         std::optional<QueryTextTest> textTest;
@@ -114,6 +116,7 @@ std::vector<RowSection> RowFilter::sections(HistoryFacts& facts, bool onlyStored
             if (verdict == QueryTextTest::Verdict::open)
                 open.push_back(row);
             pool.push_back(row);
+            pinned[row] = entry.pinned;
         }
         if (!open.empty()) {
             // Drops the open rows that do not hold the text; both lists are in list order.
@@ -146,11 +149,11 @@ std::vector<RowSection> RowFilter::sections(HistoryFacts& facts, bool onlyStored
         Rows history;
         history.reserve(pool.size());
         for (const quint32 row : pool)
-            if (!entries[row].pinned)
+            if (!pinned[row])
                 history.push_back(row);
         if (!history.empty())
             addSection(QStringLiteral("history"), QStringLiteral("History"), QStringLiteral("clock"),
-                       HistoryOrder::history(std::move(history), entries, in.sortMode));
+                       HistoryOrder::history(std::move(history), facts, in.sortMode));
     }
 
     // 3. Groups, in their order: each member is looked up by its id, so a search costs the groups'
@@ -193,7 +196,7 @@ std::vector<RowSection> RowFilter::sections(HistoryFacts& facts, bool onlyStored
         addSection(QStringLiteral("list-") + platform::uuidText(list->id()),
                    list->followsFrontmostApp() ? QStringLiteral("Current App")
                                                : QStringLiteral("Smart List \u25B8 ") + list->name(),
-                   list->icon(), HistoryOrder::history(std::move(members), entries, SortMode::recency));
+                   list->icon(), HistoryOrder::history(std::move(members), facts, SortMode::recency));
     }
 
     // 5. The current surface's section first.

@@ -1,4 +1,5 @@
 // The history orders (newest copied, most recently used) and the decaying use score of groups.
+#include "Marbletab/ViewModels/HistoryOrder.h"
 #include "ViewModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,25 @@ TEST(Orders, HistoryByCopyOrByLastUse)
     EXPECT_EQ(contents(VM::sortedForHistory(items, SortMode::mru)),
               (QStringList{"old, used yesterday", "mid, used last week", "newest, never used", "new, never used",
                            "tie A", "tie B"}));
+}
+
+// A history kept newest first lists its rows as they stand, until a copy time changed in place
+// puts one out of order.
+TEST(Orders, HistoryOrderFollowsACopyTimeChangedInPlace)
+{
+    const VM::ItemList items{item(QStringLiteral("a"), 1), item(QStringLiteral("b"), 2), item(QStringLiteral("c"), 3)};
+    HistoryFacts facts;
+    facts.sync(items);
+    const auto order = [&] {
+        QStringList names;
+        for (const quint32 row : HistoryOrder::history({0, 1, 2}, facts, SortMode::recency))
+            names.append(items[row]->content());
+        return names;
+    };
+    EXPECT_EQ(order(), (QStringList{"a", "b", "c"}));
+    items[2]->setTimestamp(asOf);
+    facts.refresh(*items[2], ClipboardItem::Fields::timestamp.index);
+    EXPECT_EQ(order(), (QStringList{"c", "a", "b"}));
 }
 
 TEST(Orders, GroupsByDecayingUseScore)

@@ -1220,7 +1220,10 @@ TEST_P(ControlWalk, EveryEnabledControlChangesSomething)
 INSTANTIATE_TEST_SUITE_P(EveryWindow, ControlWalk, ::testing::ValuesIn(walks()),
                          [](const ::testing::TestParamInfo<Walked>& info) {
                              const Case c = cases()[size_t(info.param.caseIndex)];
-                             return std::string(c.name) + (c.slices > 1 ? "_" + std::to_string(info.param.slice) : "");
+                             std::string name = c.name;
+                             if (c.slices > 1)
+                                 name.append("_").append(std::to_string(info.param.slice));
+                             return name;
                          });
 
 #include "ControlWalkX11Tests.moc"
