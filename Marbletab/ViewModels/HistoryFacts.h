@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <cstddef>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -33,14 +34,11 @@ public:
 
     static constexpr qsizetype shortTextLimit = 256;
 
-    struct Entry {
-        ClipboardItem* item = nullptr;
-        QUuid id;
-        qint64 row = 0; // the item's store row, 0 while it was never saved when read
+    // A search reads every entry on each keystroke: what it reads comes first and fills one cache
+    // line, so a pass over a long history reads one line per entry rather than two.
+    struct alignas(64) Entry {
         TextSketch sketch; // of the content (of its resident head, when long) and the notes
-        qint64 timestamp = 0; // milliseconds since 1970
-        qint64 lastUsed = neverUsed;
-        qint64 useCount = 0;
+        qint64 row = 0; // the item's store row, 0 while it was never saved when read
         qint32 app = -1; // index into apps(), -1 without a source application
         quint32 tagsAt = 0; // the item's tags: tagCount indices into tags(), from tagRefs()[tagsAt]
         quint32 tagCount = 0;
@@ -51,9 +49,16 @@ public:
         // The content and notes are resident, of ASCII alone and at most shortTextLimit long: a
         // search may read them in the item's loaded row.
         bool shortAsciiTexts = false;
+
+        ClipboardItem* item = nullptr;
+        QUuid id;
+        qint64 timestamp = 0; // milliseconds since 1970
+        qint64 lastUsed = neverUsed;
+        qint64 useCount = 0;
         quint32 listsKnown = 0; // smart-list slots decided for this item
         quint32 listsHeld = 0;  // and those it belongs to
     };
+    static_assert(offsetof(Entry, item) == 64, "the fields a search reads fill the first cache line");
 
     // Which entries' content and notes were found not to hold a search text, at one revision: a
     // search for a text that holds that one needs to test only the other entries.

@@ -69,9 +69,9 @@ std::vector<bool> QueryTextTest::resolve(std::span<const Entry> entries, const R
     constexpr size_t ruleLimit = 4000;
     constexpr size_t probeLimit = 64;
     // What the steps below read of each open entry, read once: at a long history's size reading
-    // an entry is a cache miss, and there are tens of thousands of open rows.
+    // an entry is a cache miss, and there are tens of thousands of open rows. The item, on the
+    // entry's other cache line, is read only where needed.
     struct OpenEntry {
-        ClipboardItem* item;
         qint64 row;
         bool shortAsciiTexts;
         bool sketchHasWholeContent;
@@ -81,8 +81,9 @@ std::vector<bool> QueryTextTest::resolve(std::span<const Entry> entries, const R
     opened.reserve(open.size());
     for (const quint32 row : open) {
         const Entry& entry = entries[row];
-        opened.push_back({entry.item, entry.row, entry.shortAsciiTexts, entry.sketchHasWholeContent, entry.hasNotes});
+        opened.push_back({entry.row, entry.shortAsciiTexts, entry.sketchHasWholeContent, entry.hasNotes});
     }
+    const auto itemOf = [&](size_t i) -> ClipboardItem& { return *entries[open[i]].item; };
     enum InPlace : quint8 { undecided, absent, held };
     std::vector<quint8> inPlace(open.size(), undecided);
     if (!asciiNeedle_.isEmpty()) {
@@ -95,7 +96,7 @@ std::vector<bool> QueryTextTest::resolve(std::span<const Entry> entries, const R
             for (size_t i = 0; i < opened.size(); ++i) {
                 if (!opened[i].shortAsciiTexts)
                     continue;
-                if (const std::optional<bool> holds = ruleInPlace(*opened[i].item, opened[i].hasNotes))
+                if (const std::optional<bool> holds = ruleInPlace(itemOf(i), opened[i].hasNotes))
                     inPlace[i] = *holds ? held : absent;
             }
         }
@@ -107,14 +108,14 @@ std::vector<bool> QueryTextTest::resolve(std::span<const Entry> entries, const R
     for (size_t i = 0; i < opened.size(); ++i) {
         const OpenEntry& entry = opened[i];
         if (inPlace[i] != undecided || !candidates_ || entry.row <= 0
-            || (!everyItemSaved_ && entry.item->hasUnsavedChanges()))
+            || (!everyItemSaved_ && itemOf(i).hasUnsavedChanges()))
             continue;
         // Once the whole list is asked for, where a text is kept no longer matters.
         if (askForAll) {
             answerable[i] = 1;
             continue;
         }
-        answerable[i] = entry.item->isContentResident() ? 1 : 2;
+        answerable[i] = itemOf(i).isContentResident() ? 1 : 2;
         (answerable[i] == 1 ? resident : stored) += 1;
         askForAll = resident > ruleLimit || stored > probeLimit;
     }
