@@ -246,6 +246,12 @@ void PanelFloatingLayer::layoutChildren()
     const int bodyHeight = heightAtWidth(body_, width);
     const int footerHeight = heightAtWidth(footer_, width);
     form_ = PanelModalCardLayout::form(bodyHeight, footerHeight, available);
+    // Only what the form scrolls shows a bar. A body sized to fit could still be left with a bar
+    // by a measure taken before the theme's style sheet reached it.
+    bodyScroll_->setVerticalScrollBarPolicy(form_ == PanelModalCardLayout::Form::scrollingBody ? Qt::ScrollBarAsNeeded
+                                                                                              : Qt::ScrollBarAlwaysOff);
+    cardScroll_->setVerticalScrollBarPolicy(form_ == PanelModalCardLayout::Form::scrollingCard ? Qt::ScrollBarAsNeeded
+                                                                                              : Qt::ScrollBarAlwaysOff);
     int cardHeight = 0;
     switch (form_) {
     case PanelModalCardLayout::Form::natural:

@@ -41,6 +41,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QStyleOptionMenuItem>
 #include <QTest>
 #include <QToolButton>
@@ -485,6 +486,9 @@ TEST_F(OverlayInUse, FloatingCardsInEveryThemeAreOpaqueOnTheOpaquePanel)
         delete menu;
         ASSERT_TRUE(waitFor([] { return layer().modalCard()->isVisible(); }));
         shoot(QStringLiteral("split-card"));
+        // The card is as tall as what it holds: nothing in it scrolls.
+        for (const QScrollBar* bar : layer().modalCard()->findChildren<QScrollBar*>())
+            EXPECT_FALSE(bar->isVisible());
         key(Qt::Key_Escape);
     });
 }
