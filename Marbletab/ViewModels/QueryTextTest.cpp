@@ -142,14 +142,17 @@ std::vector<bool> QueryTextTest::resolve(std::span<const Entry> entries, const R
     for (size_t i = 0; i < opened.size(); ++i) {
         const qint64 row = opened[i].row;
         std::optional<bool> holds;
-        if (inPlace[i] != undecided)
+        if (inPlace[i] != undecided) {
             holds = inPlace[i] == held;
-        else if (answer && answerable[i] && !std::binary_search(unsearched.begin(), unsearched.end(), row))
+        } else if (answer && answerable[i] && !std::binary_search(unsearched.begin(), unsearched.end(), row)) {
             holds = answer->contains(row);
-        else if (const Entry& entry = entries[open[i]]; answer && answerable[i])
-            holds = longTextHolds(entry);
-        else
-            holds = longTexts_ && isLong(entry) ? longTextHolds(entry) : ruleHolds(entry);
+        } else {
+            const Entry& entry = entries[open[i]];
+            if (answer && answerable[i])
+                holds = longTextHolds(entry);
+            else
+                holds = longTexts_ && isLong(entry) ? longTextHolds(entry) : ruleHolds(entry);
+        }
         // A long text not searched yet is left out until its answer comes, and not ruled out.
         found[i] = holds.value_or(false);
         if (holds == false && ruledOut_)

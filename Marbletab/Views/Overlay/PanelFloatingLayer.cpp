@@ -246,8 +246,8 @@ void PanelFloatingLayer::layoutChildren()
     const int bodyHeight = heightAtWidth(body_, width);
     const int footerHeight = heightAtWidth(footer_, width);
     form_ = PanelModalCardLayout::form(bodyHeight, footerHeight, available);
-    // Only what the form scrolls shows a bar. A body sized to fit could still be left with a bar
-    // by a measure taken before the theme's style sheet reached it.
+    // Only what the form scrolls shows a bar: in the themed appearances a body sized to fit kept
+    // an empty one (range 0) from its scroll area's first layout.
     bodyScroll_->setVerticalScrollBarPolicy(form_ == PanelModalCardLayout::Form::scrollingBody ? Qt::ScrollBarAsNeeded
                                                                                               : Qt::ScrollBarAlwaysOff);
     cardScroll_->setVerticalScrollBarPolicy(form_ == PanelModalCardLayout::Form::scrollingCard ? Qt::ScrollBarAsNeeded
