@@ -140,11 +140,28 @@ void PasteQueuePanelController::pasteQueueKeyHandoff()
         env_.activate(*keyboardReturnTarget_);
     QPointer<PasteQueuePanelController> self(this);
     deps_.enqueue([self] {
-        if (!self)
-            return;
-        self->env_.pasteQueue->emitNext();
-        self->takeKeyboardOnceIdle();
+        if (self)
+            self->emitOnceKeyboardIsBack(kHandBackPolls);
     });
+}
+
+void PasteQueuePanelController::emitOnceKeyboardIsBack(int pollsLeft)
+{
+    // The window manager hands the keyboard on in its own time; a paste sent before the window
+    // the user works in has it would land nowhere (or be refused as a paste into ourselves).
+    // Past the deadline the paste goes anyway, and the queue says why it was refused.
+    const std::optional<platform::RunningApp> front = keyboardReturnTarget_ ? deps_.frontmost() : std::nullopt;
+    const bool back = !keyboardReturnTarget_ || (front && front->pid == keyboardReturnTarget_->pid);
+    QPointer<PasteQueuePanelController> self(this);
+    if (!back && pollsLeft > 0) {
+        env_.schedule(kHandBackPollInterval, std::make_shared<WorkItem>([self, pollsLeft] {
+            if (self)
+                self->emitOnceKeyboardIsBack(pollsLeft - 1);
+        }));
+        return;
+    }
+    env_.pasteQueue->emitNext();
+    takeKeyboardOnceIdle();
 }
 
 void PasteQueuePanelController::takeKeyboardOnceIdle()

@@ -53,10 +53,15 @@ public:
     void pasteQueueHUDDidResignKey();
 
     static constexpr double kRekeyDelay = 0.25;
+    // How often, and how many times, a paste looks whether the keyboard is back at its target.
+    static constexpr double kHandBackPollInterval = 0.02;
+    static constexpr int kHandBackPolls = 50;
     static constexpr double kScreenInset = 8;
     static constexpr double kCornerOffset = 16;
 
 private:
+    // The next entry pasted once the keyboard is back at the window the user works in.
+    void emitOnceKeyboardIsBack(int pollsLeft);
     // The panel back with the keyboard a moment after a paste, once the queue is idle.
     void takeKeyboardOnceIdle();
     bool handleKey(QWindow* window, const QKeyEvent& event);

@@ -133,12 +133,16 @@ TEST_F(PasteQueuePanel, KeyboardModeTakesTheKeysWhileThePanelHasTheKeyboard)
     EXPECT_EQ(h.pasteQueue->pending().size(), pending - 1);
     QTest::keyClick(window, Qt::Key_Down); // swallowed
 
-    // Space: out of the way and the keyboard back to the target, the paste on the next turn,
-    // and the keyboard again 0.25 s later while entries remain.
+    // Space: out of the way and the keyboard back to the target, the paste once the target has
+    // the keyboard again, and the keyboard again 0.25 s later while entries remain.
+    h.frontmost.reset(); // the window manager has not handed the keyboard on yet
     QTest::keyClick(window, Qt::Key_Space);
     EXPECT_FALSE(panel()->isVisible());
     EXPECT_EQ(h.activated, std::vector<qint64>{42});
-    h.queue.runDue();
+    h.queue.advance(0.1);
+    EXPECT_FALSE(h.pasteQueue->lastRefusal().has_value()) << "no paste while the target lacks the keyboard";
+    h.frontmost = app(42, QStringLiteral("Editor"), 7);
+    h.queue.advance(0.02);
     EXPECT_TRUE(h.pasteQueue->lastRefusal().has_value()) << "the paste ran (and was refused offscreen)";
     h.queue.advance(0.25);
     EXPECT_TRUE(panel()->isVisible());
