@@ -10,13 +10,21 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 // The server times of the last presses any window of ours received.
 class EventMonitor::OwnPresses : public QObject {
 public:
     OwnPresses() { QCoreApplication::instance()->installEventFilter(this); }
 
-    bool contains(quint32 time) const { return std::find(times_.cbegin(), times_.cend(), time) != times_.cend(); }
+    // The server stamps the desktop's copy of a press and the window's copy separately, and the
+    // two can be a millisecond apart; presses of a hand are far more apart than the slack.
+    bool contains(quint32 time) const
+    {
+        return std::any_of(times_.cbegin(), times_.cend(), [time](quint32 own) {
+            return own != 0 && std::abs(qint32(time - own)) <= kSameEventSlackMs;
+        });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -30,6 +38,7 @@ protected:
     }
 
 private:
+    static constexpr qint32 kSameEventSlackMs = 5;
     std::array<quint32, 8> times_{};
     std::size_t next_ = 0;
 };

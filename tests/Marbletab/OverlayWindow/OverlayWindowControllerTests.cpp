@@ -252,7 +252,9 @@ TEST_F(OverlayWindow, ADesktopPressThatOneOfOurWindowsReceivedIsNeverAnOutsideCl
     QApplication::sendEvent(dialog.windowHandle(), &press);
     dialog.hide();
 
-    monitor.handleDesktopPress(1, 424242);
+    // The server can stamp the desktop's copy a millisecond apart from the window's.
+    for (const quint32 time : {424242u, 424241u, 424243u})
+        monitor.handleDesktopPress(1, time);
     EXPECT_EQ(outsideClicks, 0);
     monitor.handleDesktopPress(1, 424250);
     EXPECT_EQ(outsideClicks, 1);
