@@ -128,6 +128,8 @@ void ListPublisher::publish(Listing listing, const ItemList& items, std::span<co
     if (published_ != listing) {
         ++publication_;
         listEdit_.reset();
+        replaced_.keep(items_);
+        replaced_.keep(sections_);
         // Listing each item costs a reference count of its own: the same items in the same order
         // keep their list, sectioned anew (the History listed by a search every item matches),
         // and a list changed by a few items is edited.

@@ -2,6 +2,7 @@
 
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/ViewModels/HistoryFacts.h"
+#include "Marbletab/ViewModels/LaterRelease.h"
 #include "Marbletab/ViewModels/ListEdit.h"
 #include "Marbletab/ViewModels/RowFilter.h"
 #include "Marbletab/ViewModels/SearchSection.h"
@@ -73,6 +74,8 @@ private:
     std::shared_ptr<ItemList> editableItems_;
     std::optional<ListEdit> listEdit_;
     SharedSearchSections sections_ = noSearchSections();
+    // The lists a publication replaced, dropped once the rows that replace them are painted.
+    LaterRelease replaced_;
     std::vector<qint64> copiedAt_;
     bool isSearchActive_ = false;
     bool didWidenSearch_ = false;

@@ -3,7 +3,10 @@
 #include "ViewModelTestSupport.h"
 
 #include "Marbletab/ViewModels/ListEdit.h"
+#include "Marbletab/ViewModels/ListPublisher.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -190,4 +193,35 @@ TEST(ListEdits, AHiddenListCaughtUpByAnEditEqualsAFullRun)
         EXPECT_EQ(caughtUp, listed(vm));
         EXPECT_FALSE(caughtUp.items.empty());
     }
+}
+
+TEST(ListPublishing, AReplacedListIsDroppedAfterTheRepaintPostedForItsSuccessor)
+{
+    ListPublisher::ItemList items;
+    for (int i = 0; i < 3; ++i)
+        items.push_back(std::make_shared<ClipboardItem>(QUuid::createUuid(), QString::number(i), ContentType::text));
+    const std::vector<HistoryFacts::Entry> entries(items.size());
+    // A search's list: never edited in place, always replaced.
+    const auto searchListing = [](std::vector<quint32> rows) {
+        return ListPublisher::Listing{1, true, {RowSection{{}, {}, {}, std::move(rows)}}};
+    };
+    ListPublisher publisher;
+    publisher.publish(searchListing({0, 1, 2}), items, entries);
+    QCoreApplication::sendPostedEvents();
+    const std::weak_ptr<const ListPublisher::ItemList> first = publisher.items();
+
+    publisher.publish(searchListing({0, 2}), items, entries);
+    ASSERT_EQ(publisher.items()->size(), 2u);
+    // The repaint a widget posts after the new list came still finds the old one; after it, it is gone.
+    bool aliveAtRepaint = false;
+    struct Probe : QObject {
+        std::function<void()> onEvent;
+        bool event(QEvent*) override { onEvent(); return true; }
+    } probe;
+    probe.onEvent = [&] { aliveAtRepaint = !first.expired(); };
+    QCoreApplication::postEvent(&probe, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    EXPECT_FALSE(first.expired());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(aliveAtRepaint);
+    EXPECT_TRUE(first.expired());
 }
