@@ -268,6 +268,52 @@ struct SubstringIndex::Private {
         throw StoreError(kind, QStringLiteral("Search index operation failed: %1").arg(message), rc);
     }
 
+    // The rows of the whole list of `query` in the full-text table `fullText`. The lists of the
+    // last needles are kept while the store stays as it was: a needle typed back (a backspace)
+    // reads no list again, which for a common needle is most of a keystroke at a long history.
+    // Any change made here counts in the connection's changes; one made by another connection
+    // (the writer's entries, another process) in the store's data version.
+    const RowSet& listOf(const QString& fullText, const QByteArray& query)
+    {
+        constexpr size_t kept = 8;
+        const std::pair<qint64, qint64> version{sqlite3_total_changes64(db), dataVersion()};
+        if (version != listedAt) {
+            listed.clear();
+            listedAt = version;
+        }
+        const QByteArray key = fullText.toUtf8() + '\0' + query;
+        const auto known = std::find_if(listed.begin(), listed.end(), [&](const Listed& l) { return l.key == key; });
+        if (known != listed.end()) {
+            std::rotate(known, known + 1, listed.end());
+            return listed.back().rows;
+        }
+        RowSet rows;
+        sqlite3_stmt* select = statement(QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(fullText));
+        sqlite3_bind_text(select, 1, query.constData(), int(query.size()), SQLITE_TRANSIENT);
+        while (step(select, StoreError::Kind::read))
+            rows.insert(sqlite3_column_int64(select, 0));
+        sqlite3_reset(select);
+        if (listed.size() == kept)
+            listed.erase(listed.begin());
+        listed.push_back({key, std::move(rows)});
+        return listed.back().rows;
+    }
+
+    qint64 dataVersion()
+    {
+        sqlite3_stmt* version = statement(QStringLiteral("PRAGMA data_version"));
+        const qint64 value = step(version, StoreError::Kind::read) ? sqlite3_column_int64(version, 0) : -1;
+        sqlite3_reset(version);
+        return value;
+    }
+
+    struct Listed {
+        QByteArray key;
+        RowSet rows;
+    };
+    std::vector<Listed> listed; // the least recently asked first
+    std::pair<qint64, qint64> listedAt{-1, -1};
+
     // Merges one full-text table's segments, writing about `pages` pages; whether there was work.
     bool merge(const QString& table, int pages)
     {
@@ -465,6 +511,8 @@ void SubstringIndex::didCommit()
 
 void SubstringIndex::didRollBack()
 {
+    // A list read inside the transaction may hold what it wrote.
+    d->listed.clear();
     d->wroteText = false;
     d->afterCommit.clear();
 }
@@ -565,20 +613,10 @@ bool SubstringIndex::buildStep(int rows)
 std::optional<RowSet> SubstringIndex::rowsContaining(const QString& needle, std::span<const qint64> among,
                                                      std::vector<qint64>* unsearched)
 {
-    RowSet rows;
     if (needle.isEmpty())
-        return rows;
-    if (!visitRowsContaining(needle, among, unsearched, [&](qint64 row) { rows.insert(row); }))
-        return std::nullopt;
-    return rows;
-}
-
-template <class Visit>
-bool SubstringIndex::visitRowsContaining(const QString& needle, std::span<const qint64> among,
-                                         std::vector<qint64>* unsearched, Visit visit)
-{
+        return RowSet();
     if (!d->complete || isAmbiguousNeedle(needle))
-        return false;
+        return std::nullopt;
     const QString folded = foldCase(needle);
     const qsizetype codePoints = folded.size() - std::count_if(folded.begin(), folded.end(), [](QChar c) { return c.isLowSurrogate(); });
     constexpr auto R = StoreError::Kind::read;
@@ -598,6 +636,7 @@ bool SubstringIndex::visitRowsContaining(const QString& needle, std::span<const 
     // A few rows are probed one by one (a seek each); otherwise the needle's whole list is read,
     // which for a common needle covers most of the store.
     constexpr size_t probeLimit = 64;
+    RowSet rows;
     if (!among.empty() && among.size() <= probeLimit) {
         sqlite3_stmt* probe = d->statement(QStringLiteral("SELECT 1 FROM %1 WHERE %1 MATCH ? AND rowid = ?").arg(fullText));
         for (const qint64 row : among) {
@@ -605,16 +644,12 @@ bool SubstringIndex::visitRowsContaining(const QString& needle, std::span<const 
             sqlite3_bind_text(probe, 1, query.constData(), int(query.size()), SQLITE_TRANSIENT);
             sqlite3_bind_int64(probe, 2, row);
             if (d->step(probe, R))
-                visit(row);
+                rows.insert(row);
         }
         sqlite3_reset(probe);
         sqlite3_clear_bindings(probe);
     } else {
-        sqlite3_stmt* select = d->statement(QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(fullText));
-        sqlite3_bind_text(select, 1, query.constData(), int(query.size()), SQLITE_TRANSIENT);
-        while (d->step(select, R))
-            visit(sqlite3_column_int64(select, 0));
-        sqlite3_reset(select);
+        rows = d->listOf(fullText, query);
     }
 
     // Texts too long to index are searched as they are.
@@ -628,13 +663,13 @@ bool SubstringIndex::visitRowsContaining(const QString& needle, std::span<const 
     sqlite3_reset(oversized);
     if (unsearched) {
         unsearched->insert(unsearched->end(), unindexed.begin(), unindexed.end());
-        return true;
+        return rows;
     }
     for (const auto& [row, model] : d->engine->detachedRows(*definition_.entity, unindexed)) {
         if (foldCase(definition_.text(*model)).contains(folded))
-            visit(row);
+            rows.insert(row);
     }
-    return true;
+    return rows;
 }
 
 } // namespace platform

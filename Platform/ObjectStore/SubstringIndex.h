@@ -91,11 +91,6 @@ private:
     void writeRow(qint64 row, const PersistentModel& model);
     void didCommit();
     void didRollBack();
-    // Calls visit(row) for each row (of `among`, when given) whose text holds `needle`; false when
-    // the index cannot answer.
-    template <class Visit>
-    bool visitRowsContaining(const QString& needle, std::span<const qint64> among, std::vector<qint64>* unsearched,
-                             Visit visit);
     // Merge steps after a pause in writing, one turn of the event loop and one table each.
     void scheduleMerge(int delayMs);
 

@@ -310,6 +310,55 @@ TEST_F(HistorySearchIndexTest, EmptyAndUnanswerableNeedles)
     EXPECT_FALSE(index.provider()(QStringLiteral("zz"), std::vector<qint64>{row}, nullptr)->contains(row));
 }
 
+// A needle typed again (a backspace) is answered from the list read for it before only while
+// the store is as it was then: each answer below follows a save here, a removal, a save by
+// another process on the same store and a save that failed.
+TEST_F(HistorySearchIndexTest, ANeedleAskedAgainIsAnsweredAsTheStoreIsNow)
+{
+    auto container = open(true);
+    auto& context = container->mainContext();
+    const auto zebra = [](const QString& text) {
+        return std::make_shared<ClipboardItem>(QUuid::createUuid(), text, ContentType::text);
+    };
+    std::vector<ItemPtr> items{zebra(QStringLiteral("a zebra")), zebra(QStringLiteral("an okapi"))};
+    for (const auto& item : items)
+        context.insert(item);
+    context.save();
+    HistorySearchIndex index(*container);
+    const auto expectFound = [&](const QSet<QUuid>& expected) {
+        for (const QString& needle : {QStringLiteral("zebra"), QStringLiteral("ze")}) {
+            SCOPED_TRACE(needle.toStdString());
+            EXPECT_EQ(candidates(index, needle, items), expected);
+            EXPECT_EQ(candidates(index, needle, items), expected);
+        }
+    };
+    expectFound({items[0]->id()});
+
+    items.push_back(zebra(QStringLiteral("zebra crossing")));
+    context.insert(items.back());
+    context.save();
+    expectFound({items[0]->id(), items[2]->id()});
+
+    items[1]->setContent(QStringLiteral("a zebra after all"));
+    context.remove(items[0]);
+    context.save();
+    expectFound({items[1]->id(), items[2]->id()});
+
+    {
+        auto other = open(true);
+        items.push_back(zebra(QStringLiteral("zebra from elsewhere")));
+        other->mainContext().insert(items.back());
+        other->mainContext().save();
+    }
+    expectFound({items[1]->id(), items[2]->id(), items[3]->id()});
+
+    container->setFailNextWrites(1);
+    items[2]->setContent(QStringLiteral("no stripes"));
+    EXPECT_THROW(context.save(), platform::StoreError);
+    context.rollback();
+    expectFound({items[1]->id(), items[2]->id(), items[3]->id()});
+}
+
 // A save does not merge the index's segments (that would cost more the larger the index grows):
 // a level of 16 segments merges once saves pause, and a burst of saves with no pause (an import)
 // keeps the segments a search reads bounded. The answers stay exact.
