@@ -315,6 +315,26 @@ void typedKey(benchmark::State& state)
     state.counters["rows"] = double(f.viewModel->filteredItems().size());
 }
 
+// One key erased from the search field (a backspace): each of the eight words typed whole (not
+// timed), then erased key by key. 40 repetitions are its 40 erasing keys; each query they leave
+// was typed a moment before.
+void erasedKey(benchmark::State& state)
+{
+    ViewModelFixture& f = userHistory();
+    static const QStringList words = UserHistory::queryWords(8);
+    static int key = 0;
+    const QString& word = words[(key / 5) % words.size()];
+    const int kept = 4 - key++ % 5;
+    if (kept == 4)
+        for (qsizetype typed = 1; typed <= word.size(); ++typed)
+            f.viewModel->search(word.left(typed));
+    for (auto _ : state) {
+        f.viewModel->search(word.left(kept));
+        benchmark::DoNotOptimize(f.viewModel->filteredItems().size());
+    }
+    state.counters["rows"] = double(f.viewModel->filteredItems().size());
+}
+
 // One keystroke as the app runs it: sketches of the items' texts decide most items, the
 // history's search index answers for long texts kept in the store and for needles that leave
 // many items open.
@@ -570,6 +590,7 @@ BENCHMARK(runawayPatternShowing)->Arg(0)->Arg(1)->Apply(configure);
 BENCHMARK(runawayPatternKeystroke)->Arg(0)->Arg(1)->Apply(configure);
 BENCHMARK(userHistoryMemory)->Iterations(1);
 BENCHMARK(typedKey)->Apply(configure);
+BENCHMARK(erasedKey)->Apply(configure);
 BENCHMARK(searchKeystroke)->Arg(1)->Arg(2)->Arg(3)->Arg(8)->Apply(configure);
 BENCHMARK(searchKeystrokeWithoutIndex)->Arg(1)->Arg(2)->Arg(3)->Arg(8)->Apply(configure);
 BENCHMARK(refilterAfterCapture)->Apply(configure);
