@@ -1,5 +1,6 @@
-// Lists that change by a few items while hidden are edited in place, and end up as a full run
-// would list them.
+// What becomes of a published list: one that changes by a few items while hidden is edited in
+// place and ends up as a full run would list it; one replaced outright is dropped only after the
+// repaint of its successor.
 #include "ViewModelTestSupport.h"
 
 #include "Marbletab/ViewModels/ListEdit.h"
