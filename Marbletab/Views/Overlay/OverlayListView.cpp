@@ -278,6 +278,10 @@ QModelIndex OverlayListView::moveCursor(CursorAction, Qt::KeyboardModifiers)
 void OverlayListView::reset()
 {
     QAbstractItemView::reset();
+    // The base class lays the items out on a zero timer, which repaints the viewport again after
+    // the paint this reset asks for: a second paint of every row in view for each new list.
+    // Laid out now, both land in one paint.
+    executeDelayedItemsLayout();
     scroller_.stop();
     pressedRow_.reset();
     controlPressRow_.reset();

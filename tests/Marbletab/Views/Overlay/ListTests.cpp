@@ -306,6 +306,29 @@ TEST_F(ListFixture, HundredThousandRowsScrollToTheEndAndBackWithBoundedState)
     EXPECT_EQ(view->indexWidget(model.index(0)), nullptr);
 }
 
+// Each keystroke of a search fills the list afresh: its rows are painted once, not again when a
+// layout deferred to later runs.
+TEST_F(ListFixture, AListFilledAfreshIsPaintedOnce)
+{
+    model.setContent(items(300));
+    processEvents();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    view->viewport()->installEventFilter(&counter);
+    for (const int rows : {200, 3000, 250}) {
+        counter.paints = 0;
+        model.setContent(items(rows));
+        QTest::qWait(50);
+        EXPECT_EQ(counter.paints, 1) << rows << " rows";
+    }
+}
+
 TEST_F(ListFixture, ScrollTargetsActOnChangeOnlyAndOnlyWhenTheContentOverflows)
 {
     const ItemList few = items(3);
