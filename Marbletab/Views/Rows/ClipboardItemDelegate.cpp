@@ -48,7 +48,8 @@ ClipboardItemDelegate::ClipboardItemDelegate(RowStateStore& states, RowThumbnail
     spinnerTimer_.setInterval(kSpinnerFrameMs);
     connect(&spinnerTimer_, &QTimer::timeout, this, [this] {
         if (view_)
-            view_->viewport()->update();
+            view_->viewport()->update(spinnerRegion_);
+        spinnerRegion_ = QRegion();
     });
     connect(&states_, &RowStateStore::rowChanged, this, &ClipboardItemDelegate::rowChanged);
     connect(&states_, &RowStateStore::mountsChanged, this, [this] {
@@ -282,8 +283,10 @@ void ClipboardItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     rememberDrawn(record.item->id(), index);
     RowPainter::Extras extras;
     extras.thumbnail = scaledThumbnail(record, measured, painter->device()->devicePixelRatioF());
-    if (measured.find(Part::cardSpinner)) {
+    if (const RowLayout::Element* spinner = measured.find(Part::cardSpinner)) {
         extras.spinnerTurn = double(clock_.elapsed() % 1000) / 1000.0;
+        if (view_ && painter->device() == view_->viewport())
+            spinnerRegion_ += spinner->rect.translated(option.rect.topLeft()).toAlignedRect();
         if (!spinnerTimer_.isActive())
             spinnerTimer_.start();
     }

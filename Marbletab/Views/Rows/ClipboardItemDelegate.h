@@ -13,6 +13,7 @@
 #include <QPersistentModelIndex>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QRegion>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -155,5 +156,8 @@ private:
     QUuid hovered_;
     bool didPushCursor_ = false;
     mutable QTimer spinnerTimer_;
+    // Where spinners were drawn in the viewport since the last frame: the next frame repaints only
+    // there, not every row in view.
+    mutable QRegion spinnerRegion_;
     QElapsedTimer clock_;
 };

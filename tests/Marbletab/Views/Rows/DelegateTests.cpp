@@ -1,11 +1,12 @@
 // The rows' delegate in a real list view: the pointing hand of single-click paste, the hover
-// hint, clicks on tag chips and on the link card's open button.
+// hint, clicks on tag chips and on the link card's open button, the loading card's spinner.
 #include "Marbletab/Views/Rows/ClipboardItemDelegate.h"
 #include "RowTestSupport.h"
 #include "support/WaitUntil.h"
 
 #include <QGuiApplication>
 #include <QListView>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -140,4 +141,68 @@ TEST_F(DelegateFixture, ChipsToggleTagsAndTheOpenButtonOpensTheLink)
     EXPECT_EQ(view.currentIndex().row(), 1);
     EXPECT_EQ(toggled.count(), 1);
     EXPECT_EQ(opened.size(), 1);
+}
+
+// A link card still loading turns its spinner 20 times a second: each frame repaints the spinner,
+// not every row in view (which would lay out and draw a long list's rows again each time).
+TEST(DelegateSpinner, AFrameRepaintsTheSpinnerAlone)
+{
+    rowtest::TestStore store;
+    // The preview never comes: the card keeps loading.
+    std::vector<LinkMetadataFetcher::Completion> unanswered;
+    rowtest::RowServices services{[&](const QUrl&, LinkMetadataFetcher::Completion completion) {
+        unanswered.push_back(std::move(completion));
+    }};
+    QStandardItemModel model;
+    for (const auto& [type, content] : {std::pair{ContentType::text, "first"},
+                                        {ContentType::url, "https://docs.example.org/slow"},
+                                        {ContentType::text, "last"}}) {
+        auto* row = new QStandardItem;
+        row->setData(QVariant::fromValue(store.insert(makeItem(type, QString::fromLatin1(content)))),
+                     Delegate::ItemRole);
+        model.appendRow(row);
+    }
+    QListView view;
+    Delegate delegate{*services.states, *services.thumbnails};
+    view.setModel(&model);
+    view.setItemDelegate(&delegate);
+    delegate.attach(&view);
+    view.resize(420, 500);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    const QModelIndex link = model.index(1, 0);
+    const auto spinnerRect = [&]() -> std::optional<QRect> {
+        QStyleOptionViewItem option;
+        option.initFrom(view.viewport());
+        option.rect = view.visualRect(link);
+        option.widget = &view;
+        const RowLayout layout = delegate.layout(link, option);
+        const RowLayout::Element* spinner = layout.find(Part::cardSpinner);
+        if (!spinner)
+            return std::nullopt;
+        return spinner->rect.translated(option.rect.topLeft()).toAlignedRect();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            view.viewport()->repaint();
+            return spinnerRect().has_value();
+        },
+        testsupport::kPatienceMs));
+
+    struct PaintRecorder : QObject {
+        QList<QRect> painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted.append(static_cast<QPaintEvent*>(event)->rect());
+            return false;
+        }
+    } recorder;
+    view.viewport()->installEventFilter(&recorder);
+    QTest::qWait(300);
+    EXPECT_GE(recorder.painted.size(), 2) << "the spinner turns";
+    for (const QRect& painted : recorder.painted)
+        EXPECT_TRUE(spinnerRect()->contains(painted)) << "a frame repainted " << painted.width() << "x"
+                                                      << painted.height() << " of the viewport";
 }
