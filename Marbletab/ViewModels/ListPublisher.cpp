@@ -34,17 +34,6 @@ bool listSameRows(const std::vector<RowSection>& a, const std::vector<RowSection
     return true;
 }
 
-// Listing an item, or dropping it from a list, counts a reference in the item's own memory: at
-// 100 000 items a cache miss per item, which made most of a search keystroke's cost. Asking for the
-// counts some items ahead lets the misses overlap. (make_shared keeps the count just before the
-// item; a prefetch is only a hint, so a wrong guess costs nothing.)
-constexpr size_t lookAhead = 16;
-
-void prefetchReferenceCount(const ClipboardItem* item)
-{
-    __builtin_prefetch(reinterpret_cast<const char*>(item) - sizeof(long), 1);
-}
-
 // The memory of the last list released, for the next one: a list of most of a long history is
 // over a megabyte, which the allocator would map afresh for each list and the kernel fault in page
 // by page. Lists are made and dropped on the main thread; one dropped elsewhere is freed.
@@ -59,13 +48,13 @@ ListPublisher::ItemList* takeList()
     return spareList() ? spareList().release() : new ListPublisher::ItemList;
 }
 
-// A published list's deleter: drops its items with the look-ahead above and keeps the list's
-// memory for the next one.
-void releaseListed(ListPublisher::ItemList* listed)
+// A published list's deleter: drops its items, their counts asked for ahead unless they are
+// counted on a hold, and keeps the list's memory for the next one.
+void releaseListed(ListPublisher::ItemList* listed, bool held)
 {
     for (size_t i = 0; i < listed->size(); ++i) {
-        if (i + lookAhead < listed->size())
-            prefetchReferenceCount((*listed)[i + lookAhead].get());
+        if (!held && i + ItemHold::lookAhead < listed->size())
+            ItemHold::prefetchCount((*listed)[i + ItemHold::lookAhead].get());
         (*listed)[i].reset();
     }
     listed->clear();
@@ -80,11 +69,12 @@ void releaseListed(ListPublisher::ItemList* listed)
 std::shared_ptr<ListPublisher::ItemList> ListPublisher::listItems(const ItemList& items,
                                                                   std::span<const HistoryFacts::Entry> entries,
                                                                   const std::vector<RowSection>& sections,
-                                                                  std::vector<qint64>* copiedAt)
+                                                                  std::vector<qint64>* copiedAt, ItemHold* hold)
 {
-    std::shared_ptr<ItemList> listed(takeList(), releaseListed);
-    // Room for a tenth more, for the captures a list edited in place takes in.
     const size_t count = rowCount(sections);
+    const bool held = hold && ItemHold::pays(count, items.size());
+    std::shared_ptr<ItemList> listed(takeList(), [held](ItemList* list) { releaseListed(list, held); });
+    // Room for a tenth more, for the captures a list edited in place takes in.
     listed->reserve(count + count / 10);
     if (copiedAt) {
         copiedAt->clear();
@@ -94,13 +84,20 @@ std::shared_ptr<ListPublisher::ItemList> ListPublisher::listItems(const ItemList
     rows.reserve(count);
     for (const RowSection& section : sections)
         rows.insert(rows.end(), section.rows.begin(), section.rows.end());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i + lookAhead < rows.size())
-            prefetchReferenceCount(items[rows[i + lookAhead]].get());
-        listed->push_back(items[rows[i]]);
-        if (copiedAt)
-            copiedAt->push_back(entries[rows[i]].timestamp);
+    if (held) {
+        const std::shared_ptr<const ItemList>& holding = hold->of(items, rows);
+        for (const quint32 row : rows)
+            listed->push_back(ItemHold::held(holding, items, row));
+    } else {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (i + ItemHold::lookAhead < rows.size())
+                ItemHold::prefetchCount(items[rows[i + ItemHold::lookAhead]].get());
+            listed->push_back(items[rows[i]]);
+        }
     }
+    if (copiedAt)
+        for (const quint32 row : rows)
+            copiedAt->push_back(entries[row].timestamp);
     return listed;
 }
 
@@ -137,7 +134,7 @@ void ListPublisher::publish(Listing listing, const ItemList& items, std::span<co
             || !listSameRows(published_->sections, listing.sections)) {
             Q_EMIT willChange();
             if (!editInPlace(listing, items, entries)) {
-                editableItems_ = listItems(items, entries, listing.sections, &copiedAt_);
+                editableItems_ = listItems(items, entries, listing.sections, &copiedAt_, &hold_);
                 items_ = editableItems_;
             }
         }

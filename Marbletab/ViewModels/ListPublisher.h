@@ -2,6 +2,7 @@
 
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/ViewModels/HistoryFacts.h"
+#include "Marbletab/ViewModels/ItemHold.h"
 #include "Marbletab/ViewModels/LaterRelease.h"
 #include "Marbletab/ViewModels/ListEdit.h"
 #include "Marbletab/ViewModels/RowFilter.h"
@@ -50,9 +51,11 @@ public:
     bool isSearchActive() const { return isSearchActive_; }
     bool didWidenSearch() const { return didWidenSearch_; }
 
-    // The items of `sections` in one list, with their copy times into `copiedAt` when given.
+    // The items of `sections` in one list, with their copy times into `copiedAt` when given; a
+    // list of a good part of the history counts its items on `hold` when given.
     static std::shared_ptr<ItemList> listItems(const ItemList& items, std::span<const HistoryFacts::Entry> entries,
-                                               const std::vector<RowSection>& sections, std::vector<qint64>* copiedAt);
+                                               const std::vector<RowSection>& sections, std::vector<qint64>* copiedAt,
+                                               ItemHold* hold = nullptr);
     // The sections as stretches of `listed`, which lists their items in order.
     static std::vector<SearchSection> sectionsOver(const SharedItemList& listed, const std::vector<RowSection>& sections);
 
@@ -74,6 +77,8 @@ private:
     std::shared_ptr<ItemList> editableItems_;
     std::optional<ListEdit> listEdit_;
     SharedSearchSections sections_ = noSearchSections();
+    // What long lists count their items on.
+    ItemHold hold_;
     // The lists a publication replaced, dropped once the rows that replace them are painted.
     LaterRelease replaced_;
     std::vector<qint64> copiedAt_;

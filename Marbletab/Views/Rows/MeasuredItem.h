@@ -11,18 +11,21 @@ class MeasuredItem {
 public:
     MeasuredItem() = default;
     explicit MeasuredItem(const std::shared_ptr<ClipboardItem>& item)
-        : item_(item)
+        : alive_(item)
+        , item_(item.get())
         , revision_(item ? item->revision() : 0)
     {
     }
 
-    // Holding the object's control block, this compares equal to no later object.
+    // While what kept the object alive then (the object's own count, or a hold of many items) has
+    // not expired, the object at its address is the one measured: a freed address may be reused.
     bool isOf(const std::shared_ptr<ClipboardItem>& item) const
     {
-        return item && !item_.owner_before(item) && !item.owner_before(item_) && revision_ == item->revision();
+        return item && item.get() == item_ && !alive_.expired() && revision_ == item->revision();
     }
 
 private:
-    std::weak_ptr<const ClipboardItem> item_;
+    std::weak_ptr<const ClipboardItem> alive_;
+    const ClipboardItem* item_ = nullptr;
     quint32 revision_ = 0;
 };

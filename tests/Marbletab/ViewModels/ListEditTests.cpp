@@ -1,6 +1,6 @@
 // What becomes of a published list: one that changes by a few items while hidden is edited in
 // place and ends up as a full run would list it; one replaced outright is dropped only after the
-// repaint of its successor.
+// repaint of its successor; a long one counts its items on one hold of the history.
 #include "ViewModelTestSupport.h"
 
 #include "Marbletab/ViewModels/ListEdit.h"
@@ -225,4 +225,63 @@ TEST(ListPublishing, AReplacedListIsDroppedAfterTheRepaintPostedForItsSuccessor)
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(aliveAtRepaint);
     EXPECT_TRUE(first.expired());
+}
+
+// A list of a good part of a long history counts its items on one hold of the history rather than
+// in each item; the hold is taken again once an item it holds was replaced, and keeps what it
+// holds alive while any item listed from it is.
+TEST(ListPublishing, ALongListCountsItsItemsOnOneHoldTakenAgainWhenTheHistoryChanged)
+{
+    ListPublisher::ItemList items;
+    for (int i = 0; i < 4000; ++i)
+        items.push_back(std::make_shared<ClipboardItem>(QUuid::createUuid(), QString::number(i), ContentType::text));
+    const std::vector<HistoryFacts::Entry> entries(items.size());
+    const auto searchListing = [](quint32 first, quint32 end) {
+        std::vector<quint32> rows(end - first);
+        std::iota(rows.begin(), rows.end(), first);
+        return ListPublisher::Listing{1, true, {RowSection{{}, {}, {}, std::move(rows)}}};
+    };
+    const auto listedObjects = [](const ListPublisher& publisher) {
+        std::vector<const ClipboardItem*> objects;
+        for (const auto& item : *publisher.items())
+            objects.push_back(item.get());
+        return objects;
+    };
+    const auto objectsOf = [&](quint32 first, quint32 end) {
+        std::vector<const ClipboardItem*> objects;
+        for (quint32 row = first; row < end; ++row)
+            objects.push_back(items[row].get());
+        return objects;
+    };
+
+    ListPublisher publisher;
+    publisher.publish(searchListing(0, 4000), items, entries);
+    publisher.publish(searchListing(1000, 4000), items, entries);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(listedObjects(publisher), objectsOf(1000, 4000));
+    EXPECT_EQ(items[2000].use_count(), 2) << "the history's own reference and the hold's, however often listed";
+    publisher.publish(searchListing(0, 10), items, entries);
+    EXPECT_EQ(items[5].use_count(), 3) << "a short list counts in its items";
+
+    // An object replaced in the history: the next long list holds the new one.
+    const std::weak_ptr<ClipboardItem> replaced = items[1500];
+    publisher.publish(searchListing(1000, 2100), items, entries);
+    ListPublisher::SharedItemList before = publisher.items();
+    items[1500] = std::make_shared<ClipboardItem>(items[1500]->id(), QStringLiteral("edited"), ContentType::text);
+    publisher.publish(searchListing(1000, 3000), items, entries);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(listedObjects(publisher), objectsOf(1000, 3000));
+    EXPECT_EQ((*publisher.items())[500]->content(), QStringLiteral("edited"));
+    const std::weak_ptr<ClipboardItem> edited = items[1500];
+    items[1500].reset();
+    EXPECT_FALSE(edited.expired()) << "what is listed lives on when the history lets go of it";
+
+    // The object the history let go lives on while an item listed with it does, even another one.
+    std::shared_ptr<ClipboardItem> kept = (*before)[0];
+    const std::weak_ptr<const ListPublisher::ItemList> beforeList = before;
+    before.reset();
+    EXPECT_TRUE(beforeList.expired());
+    EXPECT_FALSE(replaced.expired());
+    kept.reset();
+    EXPECT_TRUE(replaced.expired());
 }
