@@ -27,6 +27,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 
 #include <X11/keysym.h>
 
@@ -167,12 +168,29 @@ public:
         const double pressed = screen.tap(keysym);
         const auto damage = screen.collect(kRepaintArea, 80, 2000);
         double last = -1;
+        QString line = character == u'\b' ? QStringLiteral("<") : QString(character);
         for (const auto& piece : damage)
-            if (piece.rect.width() * piece.rect.height() >= kRepaintArea)
+            if (piece.rect.width() * piece.rect.height() >= kRepaintArea) {
                 last = piece.atMs;
+                line += QStringLiteral(" %1").arg(piece.atMs - pressed, 0, 'f', 1);
+            }
+        keyLines_.append(line);
         if (last < 0)
             return std::nullopt;
         return last - pressed;
+    }
+
+    // Each key typed, with the times of the repaints it caused, kept in $TOVAN_BENCH_LOGS, when
+    // set, as keys-<items>.txt: what a slow key was.
+    void keepKeys() const
+    {
+        const QString folder = qEnvironmentVariable("TOVAN_BENCH_LOGS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        QFile file(QDir(folder).filePath(QStringLiteral("keys-%1.txt").arg(state_.range(0))));
+        if (file.open(QIODevice::WriteOnly))
+            file.write((keyLines_.join(u'\n') + u'\n').toUtf8());
     }
 
     AppHome home_;
@@ -180,6 +198,7 @@ public:
     std::mt19937 random_{7};
     int copyNumber_ = 0;
     int launches_ = 0;
+    QStringList keyLines_;
     QRect panel_;
 };
 
@@ -285,6 +304,7 @@ void BM_MigratedHistory(benchmark::State& state)
                 story.typeKey(screen, u'\b');
         }
         story.closeOverlay(screen);
+        story.keepKeys();
         state.counters["key_median_ms"] = percentile(keys, 0.5);
         state.counters["key_p95_ms"] = percentile(keys, 0.95);
         state.counters["key_max_ms"] = percentile(keys, 1.0);
