@@ -23,6 +23,7 @@
 #include "Marbletab/Views/Overlay/OverlaySheets.h"
 #include "Marbletab/Views/Overlay/OverlayTagCompletion.h"
 #include "ViewModelTestSupport.h"
+#include "support/EventCounter.h"
 #include "support/QuietOverlayWindow.h"
 #include "support/ThreadPoolGate.h"
 #include "support/WaitUntil.h"
@@ -933,24 +934,15 @@ TEST_F(ContentFixture, TheDragStripMovesThePanelOnALeftPressOnly)
     EXPECT_EQ(strip->geometry(), QRect(12, 4, content.header()->width() - 24, OverlayDragRegion::kHeight));
 
     // Presses the strip does not take reach the header underneath.
-    struct PressCounter : QObject {
-        int presses = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            presses += event->type() == QEvent::MouseButtonPress;
-            return false;
-        }
-    } header;
-    content.header()->installEventFilter(&header);
+    testsupport::EventCounter headerPresses(content.header(), QEvent::MouseButtonPress);
     QTest::mouseClick(strip, Qt::LeftButton);
     EXPECT_EQ(overlay.drags, 1);
-    EXPECT_EQ(header.presses, 0);
+    EXPECT_EQ(headerPresses.count, 0);
     QTest::mouseClick(strip, Qt::MiddleButton);
     // The right press opens the header's menu, as it does anywhere on the header.
     QTest::mousePress(strip, Qt::RightButton);
     EXPECT_EQ(overlay.drags, 1);
-    EXPECT_EQ(header.presses, 2);
+    EXPECT_EQ(headerPresses.count, 2);
     if (QWidget* menu = QApplication::activePopupWidget())
         menu->close();
-    content.header()->removeEventFilter(&header);
 }

@@ -8,6 +8,7 @@
 #include "Marbletab/Views/Overlay/SearchSectionHeader.h"
 #include "Marbletab/Views/Rows/ClipboardItemDelegate.h"
 #include "OverlayTestSupport.h"
+#include "support/EventCounter.h"
 #include "Platform/ObjectStore/FieldValue.h"
 
 #include <QBuffer>
@@ -312,20 +313,12 @@ TEST_F(ListFixture, AListFilledAfreshIsPaintedOnce)
 {
     model.setContent(items(300));
     processEvents();
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            paints += event->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
-    view->viewport()->installEventFilter(&counter);
+    testsupport::EventCounter paints(view->viewport(), QEvent::Paint);
     for (const int rows : {200, 3000, 250}) {
-        counter.paints = 0;
+        paints.count = 0;
         model.setContent(items(rows));
         QTest::qWait(50);
-        EXPECT_EQ(counter.paints, 1) << rows << " rows";
+        EXPECT_EQ(paints.count, 1) << rows << " rows";
     }
 }
 
