@@ -2,10 +2,12 @@
 
 const std::shared_ptr<const ItemHold::ItemList>& ItemHold::of(const ItemList& items, std::span<const quint32> rows)
 {
-    // The hold's own pointer keeps its object alive, so an object at the same address is that object.
-    bool holds = hold_ != nullptr;
+    // The hold's own pointer keeps its object alive, so an object at the same address is that
+    // object. A history that changed length is held afresh, so that an item it let go does not
+    // live on in the hold.
+    bool holds = hold_ && hold_->size() == items.size();
     for (size_t i = 0; holds && i < rows.size(); ++i)
-        holds = rows[i] < hold_->size() && (*hold_)[rows[i]].get() == items[rows[i]].get();
+        holds = (*hold_)[rows[i]].get() == items[rows[i]].get();
     if (holds)
         return hold_;
     auto hold = std::make_shared<ItemList>();

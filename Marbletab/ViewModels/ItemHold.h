@@ -21,7 +21,7 @@ public:
     static bool pays(size_t count, size_t historySize) { return count >= 1024 && count * 4 >= historySize; }
 
     // A hold of `items` that holds each of `rows` as the same object as `items` does: the last
-    // one when it still does, else one taken now.
+    // one when it still does and the history kept its length, else one taken now.
     const std::shared_ptr<const ItemList>& of(const ItemList& items, std::span<const quint32> rows);
 
     // Counting a reference in an item is a cache miss at a long history: a loop over items asks

@@ -52,3 +52,15 @@ std::optional<ListEdit> ListEdit::between(const ItemList& before, std::span<cons
         edit.inserted_.push_back(quint32(j));
     return edit;
 }
+
+bool ListEdit::dropsItems(const ItemList& before, std::span<const quint32> after, const ItemList& source) const
+{
+    std::vector<const ClipboardItem*> inserted;
+    inserted.reserve(inserted_.size());
+    for (const quint32 position : inserted_)
+        inserted.push_back(source[after[position]].get());
+    std::sort(inserted.begin(), inserted.end());
+    return std::any_of(removed_.begin(), removed_.end(), [&](quint32 position) {
+        return !std::binary_search(inserted.begin(), inserted.end(), before[position].get());
+    });
+}

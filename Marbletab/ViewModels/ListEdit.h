@@ -29,6 +29,9 @@ public:
 
     const std::vector<quint32>& removed() const { return removed_; }
     const std::vector<quint32>& inserted() const { return inserted_; }
+    // Whether the edit from `before` to `after` over `source` (as given to between()) leaves out
+    // an item of `before`: one removed and not inserted again elsewhere.
+    bool dropsItems(const ItemList& before, std::span<const quint32> after, const ItemList& source) const;
 
     // Turns `list`, a list aligned with the old one, into the one aligned with the new in place:
     // what stays is moved, not copied, and `insertedAt(position)` gives the value inserted at a

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <memory>
 #include <numeric>
 #include <utility>
 
@@ -50,19 +51,24 @@ ListPublisher::ItemList* takeList()
 
 // A published list's deleter: drops its items, their counts asked for ahead unless they are
 // counted on a hold, and keeps the list's memory for the next one.
-void releaseListed(ListPublisher::ItemList* listed, bool held)
-{
-    for (size_t i = 0; i < listed->size(); ++i) {
-        if (!held && i + ItemHold::lookAhead < listed->size())
-            ItemHold::prefetchCount((*listed)[i + ItemHold::lookAhead].get());
-        (*listed)[i].reset();
+struct ReleaseListed {
+    bool held = false;
+
+    void operator()(ListPublisher::ItemList* listed) const
+    {
+        for (size_t i = 0; i < listed->size(); ++i) {
+            if (!held && i + ItemHold::lookAhead < listed->size())
+                ItemHold::prefetchCount((*listed)[i + ItemHold::lookAhead].get());
+            (*listed)[i].reset();
+        }
+        listed->clear();
+        if (!spareList() && QCoreApplication::instance()
+            && QThread::currentThread() == QCoreApplication::instance()->thread())
+            spareList().reset(listed);
+        else
+            delete listed;
     }
-    listed->clear();
-    if (!spareList() && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
-        spareList().reset(listed);
-    else
-        delete listed;
-}
+};
 
 } // namespace
 
@@ -73,7 +79,7 @@ std::shared_ptr<ListPublisher::ItemList> ListPublisher::listItems(const ItemList
 {
     const size_t count = rowCount(sections);
     const bool held = hold && ItemHold::pays(count, items.size());
-    std::shared_ptr<ItemList> listed(takeList(), [held](ItemList* list) { releaseListed(list, held); });
+    std::shared_ptr<ItemList> listed(takeList(), ReleaseListed{held});
     // Room for a tenth more, for the captures a list edited in place takes in.
     listed->reserve(count + count / 10);
     if (copiedAt) {
@@ -161,6 +167,11 @@ bool ListPublisher::editInPlace(const Listing& listing, const ItemList& items,
     const std::vector<quint32>& listed = listing.sections.front().rows;
     std::optional<ListEdit> edit = ListEdit::between(*editableItems_, listed, items, stepLimit);
     if (!edit)
+        return false;
+    // An item dropped from a list counted on a hold would live on in the hold: such a list is
+    // listed afresh, on a hold taken again without it.
+    if (const auto* release = std::get_deleter<ReleaseListed>(editableItems_);
+        release && release->held && edit->dropsItems(*editableItems_, listed, items))
         return false;
     edit->apply(*editableItems_, [&](size_t position) { return items[listed[position]]; });
     edit->apply(copiedAt_, [&](size_t position) { return entries[listed[position]].timestamp; });

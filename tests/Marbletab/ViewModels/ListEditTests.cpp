@@ -285,3 +285,46 @@ TEST(ListPublishing, ALongListCountsItsItemsOnOneHoldTakenAgainWhenTheHistoryCha
     kept.reset();
     EXPECT_TRUE(replaced.expired());
 }
+
+// A list counted on a hold is edited in place when the history gains an item and listed afresh
+// when it loses one, wherever that was: the hold would otherwise keep the lost item alive.
+TEST(ListPublishing, AnItemTheHistoryLetGoDoesNotLiveOnInAHold)
+{
+    const auto made = [](int i) {
+        return std::make_shared<ClipboardItem>(QUuid::createUuid(), QString::number(i), ContentType::text);
+    };
+    ListPublisher::ItemList items;
+    for (int i = 0; i < 4000; ++i)
+        items.push_back(made(i));
+    std::vector<HistoryFacts::Entry> entries(items.size());
+    quint64 revision = 0;
+    ListPublisher publisher;
+    // The History with every item, as the overlay lists it with no query.
+    const auto publishAll = [&] {
+        entries.resize(items.size());
+        std::vector<quint32> rows(items.size());
+        std::iota(rows.begin(), rows.end(), 0u);
+        publisher.publish({++revision, false, {RowSection{{}, {}, {}, std::move(rows)}}}, items, entries);
+        QCoreApplication::sendPostedEvents();
+    };
+    const auto listedAsHistory = [&] {
+        return std::equal(items.begin(), items.end(), publisher.items()->begin(), publisher.items()->end(),
+                          [](const auto& a, const auto& b) { return a.get() == b.get(); });
+    };
+    publishAll();
+
+    items.insert(items.begin(), made(-1));
+    publishAll();
+    EXPECT_NE(publisher.listEdit(), nullptr) << "a capture is an edit";
+    EXPECT_TRUE(listedAsHistory());
+
+    for (const bool last : {false, true}) {
+        const size_t position = last ? items.size() - 1 : 2000;
+        const std::weak_ptr<ClipboardItem> removed = items[position];
+        items.erase(items.begin() + qsizetype(position));
+        publishAll();
+        EXPECT_EQ(publisher.listEdit(), nullptr) << position;
+        EXPECT_TRUE(listedAsHistory()) << position;
+        EXPECT_TRUE(removed.expired()) << "the item removed at " << position << " lives on";
+    }
+}
