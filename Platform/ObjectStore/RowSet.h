@@ -19,6 +19,14 @@ public:
             bits_.resize(word + 1);
         bits_[word] |= quint64(1) << (row % 64);
     }
+    RowSet& operator|=(const RowSet& other)
+    {
+        if (other.bits_.size() > bits_.size())
+            bits_.resize(other.bits_.size());
+        for (size_t word = 0; word < other.bits_.size(); ++word)
+            bits_[word] |= other.bits_[word];
+        return *this;
+    }
     bool contains(qint64 row) const
     {
         const size_t word = size_t(row) / 64;

@@ -140,6 +140,26 @@ void exec(sqlite3* db, const QString& sql, StoreError::Kind kind)
     }
 }
 
+// A read-only connection of its own, for one thread at a time: it sees what saves committed and
+// never waits for a save in progress (write-ahead log).
+sqlite3* openReadConnection(const QString& path)
+{
+    constexpr auto R = StoreError::Kind::read;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        throw StoreError(R, QStringLiteral("Cannot open a reading connection to the store"));
+    }
+    sqlite3_busy_timeout(db, 5000);
+    try {
+        exec(db, QStringLiteral("PRAGMA mmap_size = 0; PRAGMA cache_size = -2048"), R);
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    return db;
+}
+
 QByteArray listJson(const QStringList& list)
 {
     if (list.isEmpty())
@@ -714,16 +734,8 @@ struct StoreEngine::Private {
     // committed and never waits for a save in progress (write-ahead log).
     sqlite3* readerConnection()
     {
-        constexpr auto R = StoreError::Kind::read;
-        if (readerDb)
-            return readerDb;
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &readerDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-            sqlite3_close_v2(readerDb);
-            readerDb = nullptr;
-            throw StoreError(R, QStringLiteral("Cannot open a reading connection to the store"));
-        }
-        sqlite3_busy_timeout(readerDb, 5000);
-        exec(readerDb, QStringLiteral("PRAGMA mmap_size = 0; PRAGMA cache_size = -2048"), R);
+        if (!readerDb)
+            readerDb = platform::openReadConnection(path);
         return readerDb;
     }
 
@@ -1481,6 +1493,11 @@ SubstringIndex* StoreEngine::substringIndex(const EntityType& entity) const
 sqlite3* StoreEngine::connection() const
 {
     return d->db;
+}
+
+sqlite3* StoreEngine::openReadConnection() const
+{
+    return platform::openReadConnection(d->path);
 }
 
 QString StoreEngine::textHead(const QString& text)

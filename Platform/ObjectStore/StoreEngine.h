@@ -100,6 +100,9 @@ public:
     SubstringIndex& addSubstringIndex(std::unique_ptr<SubstringIndex> index);
     SubstringIndex* substringIndex(const EntityType& entity) const;
     sqlite3* connection() const;
+    // A new read-only connection to the store, for reading on another thread (one at a time): it
+    // sees what saves committed and never waits for a save in progress. The caller closes it.
+    sqlite3* openReadConnection() const;
 
     // Has the log copied into the store file and waits at most `timeoutMs` until every commit is
     // there on disk and every write ahead is done; true when they are. For the way out.

@@ -2,12 +2,14 @@
 
 #include "Platform/Logging.h"
 #include "Platform/ObjectStore/PersistentModel.h"
+#include "Platform/ObjectStore/SlicedRowReader.h"
 #include "Platform/ObjectStore/StoreEngine.h"
 #include "Platform/ObjectStore/StoreError.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QSet>
+#include <QThread>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -60,6 +62,10 @@ constexpr qsizetype maxTextIndexedInSave = 64 * 1024;
 constexpr int writerBusyTimeoutMs = 100;
 constexpr int writerDefaultBusyTimeoutMs = 5000;
 constexpr int lockedRetryMs = 500;
+// A long list is read on at most this many connections side by side (SlicedRowReader): the list
+// of a needle most of a long history holds then takes about a third of its time on one, and
+// another would save little against its thread's start and its memory.
+constexpr int maxListReaders = 4;
 
 // Calls visit(codePoint, paired) for each code point; an unpaired surrogate comes as itself with
 // `paired` false.
@@ -200,6 +206,15 @@ bool isAmbiguousNeedle(QStringView needle)
     return false;
 }
 
+// A helper's connection for reading lists in slices. A list's pages are read once per needle,
+// from the system's file cache: the connection keeps few of its own.
+sqlite3* openSliceConnection(const StoreEngine& engine)
+{
+    sqlite3* db = engine.openReadConnection();
+    sqlite3_exec(db, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
+    return db;
+}
+
 } // namespace
 
 struct SubstringIndex::Private {
@@ -229,6 +244,7 @@ struct SubstringIndex::Private {
 
     ~Private()
     {
+        sliced.reset();
         for (sqlite3_stmt* statement : std::as_const(statements))
             sqlite3_finalize(statement);
     }
@@ -287,16 +303,44 @@ struct SubstringIndex::Private {
             std::rotate(known, known + 1, listed.end());
             return listed.back().rows;
         }
-        RowSet rows;
-        sqlite3_stmt* select = statement(QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(fullText));
-        sqlite3_bind_text(select, 1, query.constData(), int(query.size()), SQLITE_TRANSIENT);
-        while (step(select, StoreError::Kind::read))
-            rows.insert(sqlite3_column_int64(select, 0));
-        sqlite3_reset(select);
+        RowSet rows = readList(fullText, query);
         if (listed.size() == kept)
             listed.erase(listed.begin());
         listed.push_back({key, std::move(rows)});
         return listed.back().rows;
+    }
+
+    // The rows of `query` in `fullText`: in slices on connections side by side when the store's
+    // rows span a few slices and no transaction is open (the others would not see what it wrote).
+    RowSet readList(const QString& fullText, const QByteArray& query)
+    {
+        constexpr auto R = StoreError::Kind::read;
+        if (sqlite3_get_autocommit(db)) {
+            sqlite3_stmt* span = statement(QStringLiteral("SELECT (SELECT min(\"_pk\") FROM %1), (SELECT max(\"_pk\") FROM %1)").arg(table));
+            step(span, R);
+            const qint64 first = sqlite3_column_int64(span, 0);
+            const qint64 last = sqlite3_column_int64(span, 1);
+            sqlite3_reset(span);
+            const int readers = int(std::clamp<qint64>((last - first + 1) / rowsPerSlice, 1,
+                                                       std::min(maxListReaders, QThread::idealThreadCount())));
+            if (readers > 1) {
+                if (!sliced || sliced->connections() != readers)
+                    sliced = std::make_unique<SlicedRowReader>(db, [engine = engine] { return openSliceConnection(*engine); }, readers);
+                try {
+                    return sliced->read(QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 AND rowid BETWEEN ?2 AND ?3").arg(fullText).toUtf8(),
+                                        query, first, last);
+                } catch (const StoreError& error) {
+                    qCWarning(lcSubstringIndex) << "Could not read a search list in slices; reading it whole:" << error.message();
+                }
+            }
+        }
+        RowSet rows;
+        sqlite3_stmt* select = statement(QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(fullText));
+        sqlite3_bind_text(select, 1, query.constData(), int(query.size()), SQLITE_TRANSIENT);
+        while (step(select, R))
+            rows.insert(sqlite3_column_int64(select, 0));
+        sqlite3_reset(select);
+        return rows;
     }
 
     qint64 dataVersion()
@@ -313,6 +357,9 @@ struct SubstringIndex::Private {
     };
     std::vector<Listed> listed; // the least recently asked first
     std::pair<qint64, qint64> listedAt{-1, -1};
+    qint64 rowsPerSlice = 0;
+    // Made when a list is first read in slices, again when the number of readers changes.
+    std::unique_ptr<SlicedRowReader> sliced;
 
     // Merges one full-text table's segments, writing about `pages` pages; whether there was work.
     bool merge(const QString& table, int pages)
@@ -372,6 +419,7 @@ SubstringIndex::SubstringIndex(StoreEngine& engine, Definition definition)
 {
     d->engine = &engine;
     d->db = engine.connection();
+    d->rowsPerSlice = std::max<qint64>(1, definition_.rowsPerSlice);
     const QString name = definition_.entity->name();
     d->table = quoted(name);
     d->trigrams = quoted(name + QStringLiteral("$substrings"));

@@ -44,6 +44,9 @@ public:
         // Longer texts (in UTF-16 units) are not indexed: indexing costs about a second per
         // four million characters.
         qsizetype maxIndexedText = 4 * 1024 * 1024;
+        // A needle's whole list is read on a connection more (see SlicedRowReader) for each this
+        // many row ids the store's rows span, up to one per core (and four).
+        qint64 rowsPerSlice = 8192;
     };
 
     SubstringIndex(StoreEngine& engine, Definition definition);
