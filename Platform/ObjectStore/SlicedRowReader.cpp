@@ -70,12 +70,12 @@ private:
     QHash<QByteArray, sqlite3_stmt*> statements_;
 };
 
-SlicedRowReader::SlicedRowReader(sqlite3* own, std::function<sqlite3*()> openHelper, int connections)
+SlicedRowReader::SlicedRowReader(sqlite3* own, std::function<sqlite3*()> openHelper, int maxConnections)
 {
     connections_.push_back(std::make_unique<Connection>(own, nullptr));
-    for (int i = 1; i < connections; ++i)
+    for (int i = 1; i < maxConnections; ++i)
         connections_.push_back(std::make_unique<Connection>(nullptr, openHelper));
-    helpers_.setMaxThreadCount(std::max(1, connections - 1));
+    helpers_.setMaxThreadCount(std::max(1, maxConnections - 1));
     // Idle helpers wait without waking up.
     helpers_.setExpiryTimeout(-1);
 }
@@ -85,13 +85,13 @@ SlicedRowReader::~SlicedRowReader()
     helpers_.waitForDone();
 }
 
-RowSet SlicedRowReader::read(const QByteArray& sql, const QByteArray& match, qint64 first, qint64 last)
+RowSet SlicedRowReader::read(const QByteArray& sql, const QByteArray& match, qint64 first, qint64 last, int connections)
 {
     // Each connection takes the next slice until none is left: a helper that starts late or runs
     // slowly (its core was asleep) takes fewer, and the caller waits at most for the slices in
     // progress when it runs out.
-    const size_t count = connections_.size();
-    const qint64 slices = qint64(count) * slicesPerConnection;
+    const size_t count = std::clamp<size_t>(size_t(std::max(connections, 1)), 1, connections_.size());
+    const qint64 slices = count == 1 ? 1 : qint64(count) * slicesPerConnection;
     const qint64 width = std::max<qint64>(1, (last - first + slices) / slices);
     std::atomic<qint64> next{0};
     std::vector<RowSet> rows(count);

@@ -244,7 +244,7 @@ struct SubstringIndex::Private {
 
     ~Private()
     {
-        sliced.reset();
+        lists.reset();
         for (sqlite3_stmt* statement : std::as_const(statements))
             sqlite3_finalize(statement);
     }
@@ -314,33 +314,24 @@ struct SubstringIndex::Private {
     // rows span a few slices and no transaction is open (the others would not see what it wrote).
     RowSet readList(const QString& fullText, const QByteArray& query)
     {
-        constexpr auto R = StoreError::Kind::read;
-        if (sqlite3_get_autocommit(db)) {
-            sqlite3_stmt* span = statement(QStringLiteral("SELECT (SELECT min(\"_pk\") FROM %1), (SELECT max(\"_pk\") FROM %1)").arg(table));
-            step(span, R);
-            const qint64 first = sqlite3_column_int64(span, 0);
-            const qint64 last = sqlite3_column_int64(span, 1);
-            sqlite3_reset(span);
-            const int readers = int(std::clamp<qint64>((last - first + 1) / rowsPerSlice, 1,
-                                                       std::min(maxListReaders, QThread::idealThreadCount())));
-            if (readers > 1) {
-                if (!sliced || sliced->connections() != readers)
-                    sliced = std::make_unique<SlicedRowReader>(db, [engine = engine] { return openSliceConnection(*engine); }, readers);
-                try {
-                    return sliced->read(QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 AND rowid BETWEEN ?2 AND ?3").arg(fullText).toUtf8(),
-                                        query, first, last);
-                } catch (const StoreError& error) {
-                    qCWarning(lcSubstringIndex) << "Could not read a search list in slices; reading it whole:" << error.message();
-                }
+        sqlite3_stmt* span = statement(QStringLiteral("SELECT (SELECT min(\"_pk\") FROM %1), (SELECT max(\"_pk\") FROM %1)").arg(table));
+        step(span, StoreError::Kind::read);
+        const qint64 first = sqlite3_column_int64(span, 0);
+        const qint64 last = sqlite3_column_int64(span, 1);
+        sqlite3_reset(span);
+        const int readers = sqlite3_get_autocommit(db) ? int(std::clamp<qint64>((last - first + 1) / rowsPerSlice, 1, maxListReaders)) : 1;
+        if (!lists)
+            lists = std::make_unique<SlicedRowReader>(db, [engine = engine] { return openSliceConnection(*engine); },
+                                                      std::min(maxListReaders, QThread::idealThreadCount()));
+        const QByteArray select = QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 AND rowid BETWEEN ?2 AND ?3").arg(fullText).toUtf8();
+        if (readers > 1) {
+            try {
+                return lists->read(select, query, first, last, readers);
+            } catch (const StoreError& error) {
+                qCWarning(lcSubstringIndex) << "Could not read a search list in slices; reading it whole:" << error.message();
             }
         }
-        RowSet rows;
-        sqlite3_stmt* select = statement(QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(fullText));
-        sqlite3_bind_text(select, 1, query.constData(), int(query.size()), SQLITE_TRANSIENT);
-        while (step(select, R))
-            rows.insert(sqlite3_column_int64(select, 0));
-        sqlite3_reset(select);
-        return rows;
+        return lists->read(select, query, first, last, 1);
     }
 
     qint64 dataVersion()
@@ -358,8 +349,8 @@ struct SubstringIndex::Private {
     std::vector<Listed> listed; // the least recently asked first
     std::pair<qint64, qint64> listedAt{-1, -1};
     qint64 rowsPerSlice = 0;
-    // Made when a list is first read in slices, again when the number of readers changes.
-    std::unique_ptr<SlicedRowReader> sliced;
+    // What reads the lists, made when the first one is read.
+    std::unique_ptr<SlicedRowReader> lists;
 
     // Merges one full-text table's segments, writing about `pages` pages; whether there was work.
     bool merge(const QString& table, int pages)
