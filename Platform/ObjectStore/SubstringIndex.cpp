@@ -676,30 +676,42 @@ std::optional<RowSet> SubstringIndex::rowsContaining(const QString& needle, std:
     // which for a common needle covers most of the store.
     constexpr size_t probeLimit = 64;
     RowSet rows;
-    if (!among.empty() && among.size() <= probeLimit) {
-        sqlite3_stmt* probe = d->statement(QStringLiteral("SELECT 1 FROM %1 WHERE %1 MATCH ? AND rowid = ?").arg(fullText));
-        for (const qint64 row : among) {
-            sqlite3_reset(probe);
-            sqlite3_bind_text(probe, 1, query.constData(), int(query.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(probe, 2, row);
-            if (d->step(probe, R))
-                rows.insert(row);
-        }
-        sqlite3_reset(probe);
-        sqlite3_clear_bindings(probe);
-    } else {
-        rows = d->listOf(fullText, query);
-    }
-
-    // Texts too long to index are searched as they are.
     std::vector<qint64> unindexed;
-    sqlite3_stmt* oversized = d->statement(QStringLiteral("SELECT \"row\" FROM %1").arg(d->oversized));
-    while (d->step(oversized, R)) {
-        const qint64 row = sqlite3_column_int64(oversized, 0);
-        if (among.empty() || std::binary_search(among.begin(), among.end(), row))
-            unindexed.push_back(row);
+    // The store's writer replaces a long text's unindexed mark with its entry in a transaction of
+    // its own: one that came between reading the entries and the marks would leave that row out of
+    // both. Both are read again when another connection committed meanwhile (a few times at most:
+    // another program may be writing the store all along).
+    constexpr int maxReads = 4;
+    for (int read = 1;; ++read) {
+        const qint64 before = d->dataVersion();
+        rows = RowSet();
+        if (!among.empty() && among.size() <= probeLimit) {
+            sqlite3_stmt* probe = d->statement(QStringLiteral("SELECT 1 FROM %1 WHERE %1 MATCH ? AND rowid = ?").arg(fullText));
+            for (const qint64 row : among) {
+                sqlite3_reset(probe);
+                sqlite3_bind_text(probe, 1, query.constData(), int(query.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int64(probe, 2, row);
+                if (d->step(probe, R))
+                    rows.insert(row);
+            }
+            sqlite3_reset(probe);
+            sqlite3_clear_bindings(probe);
+        } else {
+            rows = d->listOf(fullText, query);
+        }
+
+        // Texts too long to index are searched as they are.
+        unindexed.clear();
+        sqlite3_stmt* oversized = d->statement(QStringLiteral("SELECT \"row\" FROM %1").arg(d->oversized));
+        while (d->step(oversized, R)) {
+            const qint64 row = sqlite3_column_int64(oversized, 0);
+            if (among.empty() || std::binary_search(among.begin(), among.end(), row))
+                unindexed.push_back(row);
+        }
+        sqlite3_reset(oversized);
+        if (d->dataVersion() == before || read == maxReads)
+            break;
     }
-    sqlite3_reset(oversized);
     if (unsearched) {
         unsearched->insert(unsearched->end(), unindexed.begin(), unindexed.end());
         return rows;
