@@ -377,12 +377,15 @@ void compilePredicate(const PredicateNode& node, const EntityType& entity, QStri
         constexpr size_t chunk = 10000;
         for (size_t start = 0; start < present.size(); start += chunk) {
             const size_t n = std::min(chunk, present.size() - start);
-            QString part = column + QStringLiteral(" IN (");
+            QString part = QStringLiteral("(") + column + QStringLiteral(" IN (");
             for (size_t i = 0; i < n; ++i) {
                 part += i ? QStringLiteral(",?") : QStringLiteral("?");
                 params.push_back(present[start + i]);
             }
-            parts.append(QStringLiteral("coalesce(") + part + QStringLiteral("), 0)"));
+            // False, not NULL, for an absent value, so that a negation holds for it; said as a
+            // term of its own rather than by wrapping the IN in a function, which would hide it
+            // from the column's index and read every row.
+            parts.append(part + QStringLiteral(") AND ") + column + QStringLiteral(" IS NOT NULL)"));
         }
         if (withNull)
             parts.append(column + QStringLiteral(" IS NULL"));

@@ -121,6 +121,8 @@ std::vector<PredicateCase> predicateCases()
         {"uuid one of with absent", F::token.isIn(QList<std::optional<QUuid>>{uuidLow, std::nullopt})},
         {"one of nothing", F::rank.isIn(QList<int>{})},
         {"one of ints", F::rank.isIn(QList<int>{2, 9, 42})},
+        {"negated one of keeps absent", !F::token.isIn(QList<std::optional<QUuid>>{uuidLow, uuidHigh})},
+        {"negated one of with absent", !F::limit.isIn(QList<std::optional<int>>{3, std::nullopt})},
         {"external bytes present", F::image.isNotNull()},
         {"external bytes absent", F::image.isNull()},
         {"and or not", (F::isPinned == true && F::count > 0) || !(F::note.isNotNull())},
