@@ -56,17 +56,19 @@ void RetentionSweep::migrate(platform::UserDefaults& defaults, std::optional<boo
     historyCleanupMigrated.write(defaults, true);
 }
 
+bool RetentionSweep::isDue(const ClipboardItem& item, const QDateTime& cutoff)
+{
+    // descriptor()'s rule, on an item in memory.
+    return !item.isPinned() && item.cleanupClock().value_or(item.timestamp()) < cutoff;
+}
+
 std::vector<RetentionSweep::ItemPtr> RetentionSweep::itemsToSweep(const std::vector<ItemPtr>& items,
                                                                   const QDateTime& cutoff)
 {
     std::vector<ItemPtr> victims;
-    for (const auto& entry : items) {
-        if (entry->isPinned())
-            continue;
-        const QDateTime age = entry->cleanupClock().value_or(entry->timestamp());
-        if (age < cutoff)
+    for (const auto& entry : items)
+        if (isDue(*entry, cutoff))
             victims.push_back(entry);
-    }
     return victims;
 }
 
@@ -88,10 +90,27 @@ void RetentionSweep::apply()
     cutoff_ = parts_.now().addMSecs(static_cast<qint64>(retained * -86'400'000.0));
     // Once the whole history is listed it is all in memory: no store read is needed to select.
     const auto& items = parts_.list.items();
-    const std::vector<ItemPtr> victims = parts_.isHistoryLoaded()
-                                             ? itemsToSweep(std::vector<ItemPtr>(items.begin(), items.end()), cutoff_)
-                                             : itemsToSweep(parts_.storage.unpinnedItems(), cutoff_);
-    queue_.assign(victims.begin(), victims.end());
+    candidates_ = parts_.isHistoryLoaded() ? std::vector<ItemPtr>(items.begin(), items.end())
+                                           : parts_.storage.unpinnedItems();
+    nextCandidate_ = 0;
+    selectSlice();
+}
+
+void RetentionSweep::selectSlice()
+{
+    if (parts_.isDemoActive()) {
+        candidates_.clear(); // the list shows demo data now; the next sweep starts afresh
+        return;
+    }
+    const size_t end = std::min(candidates_.size(), nextCandidate_ + selectionSlice);
+    for (; nextCandidate_ < end; ++nextCandidate_)
+        if (isDue(*candidates_[nextCandidate_], cutoff_))
+            queue_.push_back(std::move(candidates_[nextCandidate_]));
+    if (nextCandidate_ < candidates_.size()) {
+        next(&RetentionSweep::selectSlice);
+        return;
+    }
+    candidates_ = {};
     removeSlice();
 }
 
@@ -106,19 +125,23 @@ void RetentionSweep::removeSlice()
         ItemPtr victim = std::move(queue_.front());
         queue_.pop_front();
         // Deleted, saved or restored since the selection: the rule is asked again.
-        if (!victim->isDeleted() && victim->modelContext() && !itemsToSweep({victim}, cutoff_).empty())
+        if (!victim->isDeleted() && victim->modelContext() && isDue(*victim, cutoff_))
             victims.push_back(std::move(victim));
     }
     if (!victims.empty()) {
         const QList<QUuid> removed = parts_.storage.remove(victims);
         parts_.list.remove(QSet<QUuid>(removed.begin(), removed.end()));
     }
-    if (queue_.empty())
-        return;
+    if (!queue_.empty())
+        next(&RetentionSweep::removeSlice);
+}
+
+void RetentionSweep::next(void (RetentionSweep::*step)())
+{
     QPointer<RetentionSweep> self(this);
-    QTimer::singleShot(0, this, [self] {
+    QTimer::singleShot(0, this, [self, step] {
         if (self)
-            self->removeSlice();
+            (self->*step)();
     });
 }
 

@@ -149,6 +149,51 @@ TEST(Retention, ALongSweepRemovesASliceAtATimeAndAsksTheRuleAgain)
     EXPECT_EQ(f.stored().size(), 2u);
 }
 
+TEST(Retention, ALongHistoryIsReadForTheSweepASliceAtATime)
+{
+    CaptureFixture f;
+    platform::ModelContext& context = f.container->mainContext();
+    // Newest first: recent items, then more old ones than one turn reads.
+    const int recent = 100;
+    const int old = int(RetentionSweep::selectionSlice);
+    std::vector<ClipboardManager::ItemPtr> made;
+    for (int i = 0; i < recent + old; ++i) {
+        const QDateTime at = i < recent ? f.now.addSecs(-i) : f.now.addDays(-40).addSecs(-i);
+        auto item = std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("item %1").arg(i),
+                                                    ContentType::text, at);
+        context.insert(item);
+        made.push_back(item);
+    }
+    context.save();
+    auto& m = f.make();
+    QEventLoop loop;
+    while (!m.isHistoryLoaded())
+        loop.processEvents(QEventLoop::AllEvents, 10);
+    f.settings->set(armed, true);
+
+    m.applyCleanupPolicy();
+    // The first turn read the recent items and some old ones; nothing is removed before the rest
+    // is read.
+    EXPECT_TRUE(m.isSweeping());
+    EXPECT_EQ(m.items().size(), size_t(recent + old));
+    // Pinned meanwhile, one already read and one not: both stay.
+    const auto read = made[size_t(recent)];
+    const auto unread = made.back();
+    read->setIsPinned(true);
+    unread->setIsPinned(true);
+    while (m.isSweeping())
+        loop.processEvents(QEventLoop::AllEvents, 10);
+    QList<QUuid> kept = ids(m.items());
+    std::sort(kept.begin(), kept.end());
+    QList<QUuid> expected;
+    for (int i = 0; i < recent; ++i)
+        expected.append(made[size_t(i)]->id());
+    expected << read->id() << unread->id();
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(f.stored().size(), size_t(recent + 2));
+}
+
 TEST(HistoryList, LookupFollowsInsertsRemovalsAndRepeatedIDs)
 {
     const auto make = [](const QString& text) {
