@@ -8,14 +8,18 @@
 //   on disk after it and after a clean quit; the overlay shown once, whose sheet offering to clear
 //   old history (once after a migration) is closed;
 // - launch 2, the first run after the migration: start to ready, resident memory, idle CPU and
-//   wake-ups of the whole process over 20 s, then 20 copies of a 1 KB text a second apart (xclip),
-//   CPU per copy until the process is quiet again;
+//   wake-ups of the whole process over 20 s once the launch's deferred upkeep is done, then 20
+//   copies of a 1 KB text a second apart (xclip), CPU per copy until the process is quiet again;
 // - launch 3: start to ready; the first showing after launch (hot key to the X server's first
 //   damage of the screen), 18 more hot-key presses (Escape in between), 40 keys typed into the
 //   search field (key to the last damage of the repaint), 10 presses right after another
 //   program's copy, 20 copies again ("the next run"), resident memory; the log after a quit;
 // - launches 4–8: start to ready, five times;
 // - a week of use: seven launches of 40 copies each, then five launches timed again.
+// The same year of copies as an export file, imported into a new home through the settings
+// window (the overlay's Ctrl+, its search for "import history", the button, the file chooser):
+// the import's time, the store's log after it and after a quit, the store on disk; then the first
+// run after the import as launch 2 above, and five launches timed.
 // Every time is wall time from outside: a key's time starts when XTest sends it and ends when the
 // X server reports the damage it caused; start to ready runs from the process's start to the log's
 // "Launch finished: ready". The machine's load average is reported with each run.
@@ -46,6 +50,9 @@ using namespace runningapp;
 
 constexpr int kQuietWindowMs = 2000;
 constexpr int kIdleWindowMs = 20'000;
+// A launch's deferred upkeep ends this long after ready: the history cleanup's first sweep, when
+// the cleanup is on, comes 5 s after launch. Idleness is measured after it.
+constexpr int kLaunchUpkeepMs = 7000;
 constexpr int kCopies = 20;
 // Damage of fewer pixels is a caret's blink, not a repaint.
 constexpr int kRepaintArea = 400;
@@ -129,6 +136,84 @@ public:
             return -1;
         const double window = monotonicMs() - start;
         return (processCpuMs(app.pid()) - cpuStart - idleCpuPerMs * window) / copies;
+    }
+
+    // Counters of the store once the app that made it quit: its log and its size on disk.
+    void storeFigures(const UserHistory::Facts& facts)
+    {
+        state_.counters["log_after_quit_mb"] = megabytes(home_.logBytes());
+        const qint64 stored = home_.storeBytes();
+        state_.counters["store_mb"] = megabytes(stored);
+        state_.counters["text_mb"] = megabytes(facts.textBytes);
+        state_.counters["store_over_text"] = double(stored - facts.imageBytes) / double(facts.textBytes);
+    }
+
+    // The first run after the history arrived: start to ready, resident memory, idle CPU and
+    // wake-ups, then the copies' CPU; the app has quit when it returns true.
+    bool firstRun(std::unique_ptr<RunningApp>& app, std::vector<double>& ready)
+    {
+        ready.push_back(launch(app));
+        if (ready.back() < 0)
+            return fail("the first run did not start", &app);
+        pump(int(std::max(0.0, app->loggedAtMs("Launch finished: ready") + kLaunchUpkeepMs - monotonicMs())));
+        if (!settle(*app))
+            return fail("the first run did not settle", &app);
+        state_.counters["rss_ready_mb"] = megabytes(ProcessMemory::residentBytes(app->pid(), "VmRSS"));
+        const qint64 switches = processSwitches(app->pid());
+        const qint64 mainSwitches = mainThreadSwitches(app->pid());
+        const auto threadsBefore = threadSwitches(app->pid());
+        const double idleCpu = app->cpuOver(kIdleWindowMs);
+        // Which threads woke, for the record.
+        for (const auto& [thread, after] : threadSwitches(app->pid()))
+            if (const qint64 woke = after - (threadsBefore.contains(thread) ? threadsBefore.at(thread) : 0); woke > 0)
+                std::fprintf(stderr, "idle wake-ups of thread %s: %lld in %d s\n", qUtf8Printable(thread),
+                             static_cast<long long>(woke), kIdleWindowMs / 1000);
+        state_.counters["idle_wakeups_per_s"] = double(processSwitches(app->pid()) - switches) * 1000.0 / kIdleWindowMs;
+        state_.counters["idle_main_wakeups_per_s"] =
+            double(mainThreadSwitches(app->pid()) - mainSwitches) * 1000.0 / kIdleWindowMs;
+        state_.counters["idle_cpu_ms_per_s"] = idleCpu * 1000.0 / kIdleWindowMs;
+        state_.counters["copy_cpu_first_run_ms"] = copies(*app, kCopies, 1000, idleCpu / kIdleWindowMs);
+        state_.counters["load_copies_first_run"] = loadAverage();
+        return app->quit() || fail("the app did not quit");
+    }
+
+    // `count` launches up to ready, each quit again.
+    bool starts(std::unique_ptr<RunningApp>& app, int count, std::vector<double>& ready)
+    {
+        for (int launched = 0; launched < count; ++launched) {
+            ready.push_back(launch(app));
+            if (ready.back() < 0 || !app->quit())
+                return fail("a launch did not finish");
+        }
+        return true;
+    }
+
+    // Imports `file` of `items` items as a user does: Ctrl+, in the overlay opens the settings
+    // window, whose search finds "Import History…" and gives its button the keyboard; Space opens
+    // the file chooser, which takes the file's path and Return. The import's time from its start
+    // to its end, as the app logs them, or −1.
+    double importThroughSettings(RunningApp& app, ScreenWatch& screen, const QString& file, int items)
+    {
+        const auto press = [&](unsigned long keysym, const std::vector<unsigned long>& modifiers = {}) {
+            screen.tap(keysym, modifiers);
+            screen.collect(kRepaintArea, 300, 5000);
+        };
+        if (!showOverlay(screen))
+            return -1;
+        press(XK_comma, {XK_Control_L});
+        press(XK_f, {XK_Control_L});
+        if (!screen.type(QStringLiteral("import history")))
+            return -1;
+        press(XK_Return);
+        press(XK_space);
+        if (!screen.type(file))
+            return -1;
+        screen.tap(XK_Return);
+        const QByteArray ended = QByteArrayLiteral("Import ended (finished): ") + QByteArray::number(items) +
+                                 QByteArrayLiteral(" imported, 0 skipped, saved");
+        if (!app.waitForLog("Import started", 10'000) || !app.waitForLog(ended, 3'600'000))
+            return -1;
+        return app.loggedAtMs(ended) - app.loggedAtMs("Import started");
     }
 
     // Hot key to the first damage of the overlay's size; the overlay stays up.
@@ -239,36 +324,12 @@ void BM_MigratedHistory(benchmark::State& state)
             story.fail("the app did not quit");
             return;
         }
-        state.counters["log_after_quit_mb"] = megabytes(story.home_.logBytes());
-        const qint64 stored = story.home_.storeBytes();
-        state.counters["store_mb"] = megabytes(stored);
-        state.counters["text_mb"] = megabytes(facts.textBytes);
-        state.counters["store_over_text"] = double(stored - facts.imageBytes) / double(facts.textBytes);
+        story.storeFigures(facts);
 
         // Launch 2: the first run after the migration.
         std::vector<double> ready;
-        ready.push_back(story.launch(app));
-        if (ready.back() < 0 || !story.settle(*app)) {
-            story.fail("launch 2 did not settle");
+        if (!story.firstRun(app, ready))
             return;
-        }
-        state.counters["rss_ready_mb"] = megabytes(ProcessMemory::residentBytes(app->pid(), "VmRSS"));
-        const qint64 switches = processSwitches(app->pid());
-        const qint64 mainSwitches = mainThreadSwitches(app->pid());
-        const auto threadsBefore = threadSwitches(app->pid());
-        const double idleCpu = app->cpuOver(kIdleWindowMs);
-        // Which threads woke, for the record.
-        for (const auto& [thread, after] : threadSwitches(app->pid()))
-            if (const qint64 woke = after - (threadsBefore.contains(thread) ? threadsBefore.at(thread) : 0); woke > 0)
-                std::fprintf(stderr, "idle wake-ups of thread %s: %lld in %d s\n", qUtf8Printable(thread),
-                             static_cast<long long>(woke), kIdleWindowMs / 1000);
-        state.counters["idle_wakeups_per_s"] = double(processSwitches(app->pid()) - switches) * 1000.0 / kIdleWindowMs;
-        state.counters["idle_main_wakeups_per_s"] = double(mainThreadSwitches(app->pid()) - mainSwitches) * 1000.0 / kIdleWindowMs;
-        state.counters["idle_cpu_ms_per_s"] = idleCpu * 1000.0 / kIdleWindowMs;
-        state.counters["copy_cpu_first_run_ms"] = story.copies(*app, kCopies, 1000, idleCpu / kIdleWindowMs);
-        state.counters["load_copies_first_run"] = loadAverage();
-        if (!app->quit())
-            return (void)story.fail("the app did not quit");
 
         // Launch 3: the overlay, keys, the next run's copies.
         ready.push_back(story.launch(app));
@@ -332,11 +393,8 @@ void BM_MigratedHistory(benchmark::State& state)
         state.counters["log_after_use_mb"] = megabytes(story.home_.logBytes());
 
         // Launches 4–8.
-        for (int launch = 0; launch < 5; ++launch) {
-            ready.push_back(story.launch(app));
-            if (ready.back() < 0 || !app->quit())
-                return (void)story.fail("a launch did not finish");
-        }
+        if (!story.starts(app, 5, ready))
+            return;
         state.counters["ready_median_ms"] = percentile(ready, 0.5);
         state.counters["ready_min_ms"] = percentile(ready, 0);
         state.counters["ready_max_ms"] = percentile(ready, 1.0);
@@ -349,11 +407,8 @@ void BM_MigratedHistory(benchmark::State& state)
                 return (void)story.fail("a day's copies did not finish");
         }
         std::vector<double> weekReady;
-        for (int launch = 0; launch < 5; ++launch) {
-            weekReady.push_back(story.launch(app));
-            if (weekReady.back() < 0 || !app->quit())
-                return (void)story.fail("a launch did not finish");
-        }
+        if (!story.starts(app, 5, weekReady))
+            return;
         state.counters["week_ready_median_ms"] = percentile(weekReady, 0.5);
         state.counters["week_ready_max_ms"] = percentile(weekReady, 1.0);
         state.counters["week_log_mb"] = megabytes(story.home_.logBytes());
@@ -366,5 +421,50 @@ void BM_MigratedHistory(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MigratedHistory)->ArgName("items")->Arg(1'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_ImportedHistory(benchmark::State& state)
+{
+    const int items = int(state.range(0));
+    const QString exported = UserHistory::cached(UserHistory::corpusFolder(), UserHistory::Form::exportFile, items);
+    const UserHistory::Facts facts = UserHistory::facts(exported);
+    ScreenWatch screen;
+    if (!screen.ok()) {
+        state.SkipWithError("no XDamage or XTest on the display");
+        return;
+    }
+    for (auto _ : state) {
+        Story story(state);
+        state.counters["load_start"] = loadAverage();
+        // Someone who has used the app before, restoring a backup: the welcome is done.
+        if (!story.home_.writeSettings(R"({"hasCompletedWelcome": true})"))
+            return (void)story.fail("could not write the settings");
+        std::unique_ptr<RunningApp> app;
+
+        // Launch 1: an empty store, the import, its index merged in the steps after it.
+        if (story.launch(app) < 0 || !story.settle(*app))
+            return (void)story.fail("the first launch did not settle", &app);
+        const double imported = story.importThroughSettings(*app, screen, exported, items);
+        if (imported < 0)
+            return (void)story.fail("the import did not finish", &app);
+        state.counters["import_s"] = imported / 1000.0;
+        if (!story.settle(*app, 1'800'000))
+            return (void)story.fail("the importing launch did not settle", &app);
+        state.counters["log_after_import_mb"] = megabytes(story.home_.logBytes());
+        if (!app->quit())
+            return (void)story.fail("the app did not quit");
+        story.storeFigures(facts);
+
+        // Launch 2: the first run after the import; launches 3–7.
+        std::vector<double> ready;
+        if (!story.firstRun(app, ready) || !story.starts(app, 5, ready))
+            return;
+        state.counters["ready_median_ms"] = percentile(ready, 0.5);
+        state.counters["ready_min_ms"] = percentile(ready, 0);
+        state.counters["ready_max_ms"] = percentile(ready, 1.0);
+        state.counters["load_end"] = loadAverage();
+        story.keepLog(app);
+    }
+}
+BENCHMARK(BM_ImportedHistory)->ArgName("items")->Arg(1'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -145,6 +145,17 @@ qint64 AppHome::storeBytes() const
     return total;
 }
 
+bool AppHome::writeSettings(const QByteArray& json) const
+{
+    const QString folder = path("config") + QStringLiteral("/Marbletab");
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile file(folder + QStringLiteral("/com.marbletab.app.json"));
+    return file.open(QIODevice::WriteOnly) &&
+           file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) && file.write(json) == json.size();
+}
+
 qint64 AppHome::logBytes() const
 {
     return QFileInfo(storePath() + QStringLiteral("-wal")).size();

@@ -45,6 +45,8 @@ public:
     // The store's files on disk, the log ("-wal") alone, in bytes.
     qint64 storeBytes() const;
     qint64 logBytes() const;
+    // Writes the app's settings file (JSON), as the app keeps it: owner only.
+    bool writeSettings(const QByteArray& json) const;
 
 private:
     QTemporaryDir scratch_;

@@ -3,6 +3,8 @@
 #include "RunningApp.h"
 
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 
@@ -61,6 +63,29 @@ double ScreenWatch::tap(unsigned long keysym, const std::vector<unsigned long>& 
         XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *modifier), False, CurrentTime);
     XFlush(display_);
     return down;
+}
+
+bool ScreenWatch::type(const QString& text)
+{
+    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+    for (const QChar character : text) {
+        // Printable ASCII characters are their own keysyms.
+        const unsigned long keysym = character.unicode();
+        if (keysym < 0x20 || keysym > 0x7e)
+            return false;
+        const KeyCode code = XKeysymToKeycode(display_, keysym);
+        if (code == 0)
+            return false;
+        const bool shifted = XkbKeycodeToKeysym(display_, code, 0, 0) != keysym;
+        if (shifted)
+            XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+        XSync(display_, False);
+    }
+    return true;
 }
 
 void ScreenWatch::click(QPoint at, int button)

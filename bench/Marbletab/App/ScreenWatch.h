@@ -5,6 +5,7 @@
 // with no compositor), each stamped when it arrives.
 
 #include <QRect>
+#include <QString>
 
 #include <optional>
 #include <vector>
@@ -30,6 +31,9 @@ public:
     // Presses and releases a key (an X keysym) with modifier keysyms held; returns the moment the
     // key went down, on monotonicMs()'s clock. Reports that came before are dropped.
     double tap(unsigned long keysym, const std::vector<unsigned long>& modifiers = {});
+    // Types printable ASCII as the keyboard's map has it, Shift held where a character needs it;
+    // false for a character the map has no key for.
+    bool type(const QString& text);
     // Moves the pointer; presses and releases a button there.
     void click(QPoint at, int button = 1);
     void drag(QPoint from, QPoint to, int steps, int stepMs);
