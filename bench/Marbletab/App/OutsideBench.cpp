@@ -80,10 +80,19 @@ double megabytes(qint64 bytes)
     return double(bytes) / 1e6;
 }
 
-// Latin words of the corpus, for queries a user types.
+// Whether the screen can be watched; the run is skipped when it cannot.
+bool canWatch(const ScreenWatch& screen, benchmark::State& state)
+{
+    if (!screen.ok())
+        state.SkipWithError("no XDamage or XTest on the display");
+    return screen.ok();
+}
+
+// One run of a user's story: a home of its own, the app's launches in it, and the steps a user
+// takes, each leaving its figures in the run's counters.
 class Story {
 public:
-    Story(benchmark::State& state) : state_(state) {}
+    Story(benchmark::State& state) : state_(state) { state_.counters["load_start"] = loadAverage(); }
 
     bool fail(const char* why, std::unique_ptr<RunningApp>* app = nullptr)
     {
@@ -293,13 +302,10 @@ void BM_MigratedHistory(benchmark::State& state)
     const QString legacy = UserHistory::cached(UserHistory::corpusFolder(), UserHistory::Form::legacyHistory, items);
     const UserHistory::Facts facts = UserHistory::facts(legacy);
     ScreenWatch screen;
-    if (!screen.ok()) {
-        state.SkipWithError("no XDamage or XTest on the display");
+    if (!canWatch(screen, state))
         return;
-    }
     for (auto _ : state) {
         Story story(state);
-        state.counters["load_start"] = loadAverage();
         if (!QFile::copy(legacy, story.home_.dataFolder() + QStringLiteral("/clipboard_items.json"))) {
             story.fail("could not place the legacy history");
             return;
@@ -428,13 +434,10 @@ void BM_ImportedHistory(benchmark::State& state)
     const QString exported = UserHistory::cached(UserHistory::corpusFolder(), UserHistory::Form::exportFile, items);
     const UserHistory::Facts facts = UserHistory::facts(exported);
     ScreenWatch screen;
-    if (!screen.ok()) {
-        state.SkipWithError("no XDamage or XTest on the display");
+    if (!canWatch(screen, state))
         return;
-    }
     for (auto _ : state) {
         Story story(state);
-        state.counters["load_start"] = loadAverage();
         // Someone who has used the app before, restoring a backup: the welcome is done.
         if (!story.home_.writeSettings(R"({"hasCompletedWelcome": true})"))
             return (void)story.fail("could not write the settings");
