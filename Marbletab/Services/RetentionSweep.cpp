@@ -99,7 +99,9 @@ void RetentionSweep::apply()
 void RetentionSweep::selectSlice()
 {
     if (parts_.isDemoActive()) {
-        candidates_.clear(); // the list shows demo data now; the next sweep starts afresh
+        // The list shows demo data now; the next sweep starts afresh.
+        candidates_ = {};
+        queue_.clear();
         return;
     }
     const size_t end = std::min(candidates_.size(), nextCandidate_ + selectionSlice);

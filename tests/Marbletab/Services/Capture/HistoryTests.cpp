@@ -171,6 +171,16 @@ TEST(Retention, ALongHistoryIsReadForTheSweepASliceAtATime)
         loop.processEvents(QEventLoop::AllEvents, 10);
     f.settings->set(armed, true);
 
+    // Demo mode between two turns ends the sweep without removing anything, and a later one runs.
+    m.applyCleanupPolicy();
+    EXPECT_TRUE(m.isSweeping());
+    f.demoActive = true;
+    for (int turn = 0; turn < 100 && m.isSweeping(); ++turn)
+        loop.processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(m.isSweeping()) << "a sweep ended by demo mode still counts as under way";
+    EXPECT_EQ(m.items().size(), size_t(recent + old));
+    f.demoActive = false;
+
     m.applyCleanupPolicy();
     // The first turn read the recent items and some old ones; nothing is removed before the rest
     // is read.
