@@ -28,7 +28,7 @@ QString trayHint(const QString& hotkey, bool trayAvailable)
         return QStringLiteral("Look for this icon in your panel’s system tray, usually in a corner of the screen. "
                               "Click it to open Tovan.");
     return QStringLiteral("Your desktop shows no system tray, so Tovan has no icon there. Press ") + hotkey
-        + QStringLiteral(" in any app to open it; its More menu (…) has Settings, Help and Quit.");
+        + QStringLiteral(" in any app to open it; its More menu (⋮) has Settings, Help and Quit.");
 }
 
 QString gateTitle(bool trusted)
