@@ -190,7 +190,7 @@ void AppDelegate::applicationDidFinishLaunching()
     overlay_->setupOverlayPanel();
     TimingLog::launchStep("overlay panel");
     createStatusItem();
-    TimingLog::launchStep("status item");
+    TimingLog::launchStep("tray icon");
     installShortcutsAndHooks();
     // A click on our tray icon toggles the overlay itself; as an outside click it would first
     // close the overlay that the toggle then opens again.
@@ -419,7 +419,7 @@ void AppDelegate::setupHotKey()
         qCInfo(lcAppDelegate).noquote() << "Global hotkey" << shortcut.resolvedDisplayName() << "registered";
     else if (!shortcut.isUnbound())
         qCWarning(lcAppDelegate).noquote() << "Global hotkey" << shortcut.resolvedDisplayName()
-                                           << "could not be registered; the status item still opens Tovan";
+                                           << "could not be registered; the tray icon still opens Tovan";
 }
 
 // --- Quitting and reopening ------------------------------------------------------------------

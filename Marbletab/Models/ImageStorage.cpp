@@ -18,12 +18,12 @@ std::optional<QByteArray> ImageStorage::pngData(const QByteArray& data)
 {
     const auto image = platform::PasteboardImage::fromData(data);
     if (!image) {
-        qCInfo(lcImageStorage, "pngData: ImageIO could not decode TIFF input (%lld bytes)",
+        qCInfo(lcImageStorage, "pngData: could not decode the image input (%lld bytes)",
                static_cast<long long>(data.size()));
         return std::nullopt;
     }
     if (!image->isPNG) {
-        qCInfo(lcImageStorage, "pngData: finalize failed");
+        qCInfo(lcImageStorage, "pngData: encoding as PNG failed");
         return std::nullopt;
     }
     qCInfo(lcImageStorage, "pngData: %lldx%lld → %lld bytes", static_cast<long long>(image->size.width()),

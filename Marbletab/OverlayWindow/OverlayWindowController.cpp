@@ -174,7 +174,7 @@ void OverlayWindowController::frontSheet()
 void OverlayWindowController::toggleOverlay()
 {
     if (!overlayPanel_) {
-        qCInfo(lcOverlayWindow, "toggleOverlay: overlayPanel is nil");
+        qCInfo(lcOverlayWindow, "toggleOverlay: no overlay panel");
         return;
     }
     // The hot key never closes an overlay that shows a sheet.
@@ -194,7 +194,7 @@ void OverlayWindowController::toggleOverlay()
 void OverlayWindowController::showOverlay()
 {
     if (!overlayPanel_) {
-        qCInfo(lcOverlayWindow, "showOverlay: overlayPanel is nil");
+        qCInfo(lcOverlayWindow, "showOverlay: no overlay panel");
         return;
     }
     if (overlayPanel_->attachedSheet()) {
@@ -303,7 +303,7 @@ void OverlayWindowController::activeSpaceDidChange()
 {
     if (!overlayPanel_ || !overlayPanel_->isVisible() || deps_.keepOpen())
         return;
-    qCInfo(lcOverlayWindow, "activeSpaceDidChange: closing overlay so the next hotkey opens fresh");
+    qCInfo(lcOverlayWindow, "desktop switched: closing overlay so the next hotkey opens fresh");
     closeOverlay();
 }
 

@@ -48,9 +48,9 @@ QuickLookPanel* QuickLookController::panel()
 
 void QuickLookController::showQuickLook(int index, const QList<std::shared_ptr<ClipboardItem>>& items)
 {
-    qCInfo(lcQuickLook, "showQuickLook called: index=%d items=%lld", index, static_cast<long long>(items.size()));
+    qCInfo(lcQuickLook, "preview requested: index=%d items=%lld", index, static_cast<long long>(items.size()));
     if (items.isEmpty() || index < 0 || index >= items.size()) {
-        qCInfo(lcQuickLook, "showQuickLook bailed: empty or out-of-range");
+        qCInfo(lcQuickLook, "preview refused: empty or out-of-range");
         return;
     }
     previewSnapshot_ = items;
@@ -58,13 +58,13 @@ void QuickLookController::showQuickLook(int index, const QList<std::shared_ptr<C
 
     // Hidden, not closed: the paste session stays as it is.
     if (OverlayPanel* overlay = overlay_()) {
-        qCInfo(lcQuickLook, "showQuickLook: overlay before hide isVisible=%s isKey=%s level=%d",
+        qCInfo(lcQuickLook, "preview: overlay before hide isVisible=%s isKey=%s level=%d",
                yesNo(overlay->isVisible()), yesNo(overlay->isKeyWindow()), overlay->level());
         overlay->setLevel(FloatingPanel::kNormalLevel);
         if (QWidget* focused = overlay->focusWidget())
             focused->clearFocus();
         overlay->orderOut();
-        qCInfo(lcQuickLook, "showQuickLook: overlay after hide isVisible=%s", yesNo(overlay->isVisible()));
+        qCInfo(lcQuickLook, "preview: overlay after hide isVisible=%s", yesNo(overlay->isVisible()));
     }
 
     panel();
@@ -86,7 +86,7 @@ void QuickLookController::present()
     window->activateWindow();
     platform::WindowSystem::activate(window->windowHandle());
     installQuickLookKeyMonitor();
-    qCInfo(lcQuickLook, "QLPreviewPanel ordered front; isVisible=%s isKey=%s", yesNo(window->isVisible()),
+    qCInfo(lcQuickLook, "preview window shown; isVisible=%s isKey=%s", yesNo(window->isVisible()),
            yesNo(window->isActiveWindow()));
 }
 
@@ -106,20 +106,20 @@ void QuickLookController::fitWindow()
 
 bool QuickLookController::acceptsPreviewPanelControl()
 {
-    qCInfo(lcQuickLook, "acceptsPreviewPanelControl");
+    qCInfo(lcQuickLook, "preview window: taking control");
     return true;
 }
 
 void QuickLookController::beginPreviewPanelControl()
 {
-    qCInfo(lcQuickLook, "beginPreviewPanelControl");
+    qCInfo(lcQuickLook, "preview window: showing the item");
     isDataSource_ = true;
     showItem(currentPreviewIndex_);
 }
 
 void QuickLookController::endPreviewPanelControl()
 {
-    qCInfo(lcQuickLook, "endPreviewPanelControl");
+    qCInfo(lcQuickLook, "preview window closed: overlay back");
     removeQuickLookKeyMonitor();
     isDataSource_ = false;
     ++showGeneration_;

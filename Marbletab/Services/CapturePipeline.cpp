@@ -159,7 +159,7 @@ void CapturePipeline::captureClipboard()
     // The pasteboard already reports a password-manager hint of "secret" as the concealed marker.
     const QStringList types = pasteboard.types();
     if (CapturePrivacy::shouldSkipForMarkers(types)) {
-        sayCapture("Skipped concealed/transient pasteboard content");
+        sayCapture("Skipped concealed/transient clipboard content");
         return;
     }
     // The application that made the copy; the frontmost one when the clipboard cannot tell.

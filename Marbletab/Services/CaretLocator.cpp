@@ -132,7 +132,8 @@ QString CaretLocator::describe(const QPointF& point)
 std::optional<QRectF> CaretLocator::axCaretRect(const Readers& r)
 {
     const bool trusted = r.isTrusted();
-    log(trusted ? QStringLiteral("step 1: AXIsProcessTrusted = true") : QStringLiteral("step 1: AXIsProcessTrusted = false"));
+    log(trusted ? QStringLiteral("step 1: accessibility bus enabled = true")
+                : QStringLiteral("step 1: accessibility bus enabled = false"));
     if (!trusted)
         return std::nullopt;
 
@@ -141,7 +142,7 @@ std::optional<QRectF> CaretLocator::axCaretRect(const Readers& r)
         log(QStringLiteral("step 2: no frontmost app"));
         return std::nullopt;
     }
-    log(QStringLiteral("step 2: frontmost = ") + app->appId.value_or(QStringLiteral("<no bundle id>")) +
+    log(QStringLiteral("step 2: frontmost = ") + app->appId.value_or(QStringLiteral("<no window class>")) +
         QStringLiteral(" (pid ") + QString::number(app->pid) + u')');
 
     const Element element = findFocusedElement(app->pid, r);
@@ -153,25 +154,25 @@ std::optional<QRectF> CaretLocator::axCaretRect(const Readers& r)
 
     const std::optional<platform::TextRange> range = r.selectedTextRange(element);
     if (!range) {
-        log(QStringLiteral("step 4: kAXSelectedTextRangeAttribute → nil (element doesn't expose a text range — "
-                           "likely non-text focus or Electron)"));
+        log(QStringLiteral("step 4: selected text range → none (element doesn't expose a text range — "
+                           "likely non-text focus or an app without text accessibility)"));
         return std::nullopt;
     }
     log(QStringLiteral("step 4: got selected text range"));
 
     std::optional<QRectF> bounds = r.boundsForRange(element, *range);
     if (!bounds) {
-        log(QStringLiteral("step 5: kAXBoundsForRangeParameterizedAttribute → nil (element doesn't expose caret bounds)"));
+        log(QStringLiteral("step 5: bounds of the text range → none (element doesn't expose caret bounds)"));
         // Some toolkits (Qt 5) have a caret but no bounds for it: the field itself is still
         // nearer than the mouse.
         bounds = r.frame(element);
         if (!bounds || !(bounds->height() > 0)) {
-            log(QStringLiteral("step 5b: focused element's frame → nil"));
+            log(QStringLiteral("step 5b: focused element's frame → none"));
             return std::nullopt;
         }
         log(QStringLiteral("step 5b: using the focused element's frame"));
     }
-    log(QStringLiteral("step 5: AX rect (top-left origin) = ") + describe(*bounds));
+    log(QStringLiteral("step 5: AT-SPI rect (top-left origin) = ") + describe(*bounds));
     const QRectF flipped = flipFromAXToScreen(*bounds, r.screens());
     log(QStringLiteral("step 6: flipped to bottom-left screen coords = ") + describe(flipped));
     return flipped;
@@ -180,10 +181,10 @@ std::optional<QRectF> CaretLocator::axCaretRect(const Readers& r)
 CaretLocator::Element CaretLocator::findFocusedElement(qint64 pid, const Readers& r)
 {
     if (Element focused = r.systemWideFocused(pid)) {
-        log(QStringLiteral("path A: systemWide kAXFocusedUIElementAttribute succeeded"));
+        log(QStringLiteral("path A: last focus event's element succeeded"));
         return focused;
     }
-    log(QStringLiteral("path A: systemWide returned nil — trying per-app"));
+    log(QStringLiteral("path A: no focus event from the app — trying per-app"));
 
     const Element app = r.application(pid);
     std::optional<QString> role, title;
@@ -193,33 +194,33 @@ CaretLocator::Element CaretLocator::findFocusedElement(qint64 pid, const Readers
         title = r.title(app);
         windows = r.windows(app);
     }
-    const QString nil = QStringLiteral("<nil>");
-    log(QStringLiteral("diag: app role=") + role.value_or(nil) + QStringLiteral(" title=") + title.value_or(nil) +
-        QStringLiteral(" windowsCount=") + (windows ? QString::number(windows->size()) : nil));
+    const QString none = QStringLiteral("<none>");
+    log(QStringLiteral("diag: app role=") + role.value_or(none) + QStringLiteral(" title=") + title.value_or(none) +
+        QStringLiteral(" windowsCount=") + (windows ? QString::number(windows->size()) : none));
 
     if (Element focused = app ? r.focusedElement(app) : Element{}) {
-        log(QStringLiteral("path B: per-app kAXFocusedUIElementAttribute succeeded"));
+        log(QStringLiteral("path B: per-app focused element succeeded"));
         return focused;
     }
-    log(QStringLiteral("path B: per-app focusedUIElement returned nil — trying focused window chain"));
+    log(QStringLiteral("path B: per-app focused element returned none — trying focused window chain"));
 
     if (const Element window = app ? r.focusedWindow(app) : Element{}) {
         if (Element focused = r.focusedElement(window)) {
-            log(QStringLiteral("path C: focusedWindow → focusedUIElement succeeded"));
+            log(QStringLiteral("path C: focused window → focused element succeeded"));
             return focused;
         }
-        log(QStringLiteral("path C: focusedWindow → focusedUIElement returned nil"));
+        log(QStringLiteral("path C: focused window → focused element returned none"));
     } else {
-        log(QStringLiteral("path C: per-app focusedWindow returned nil"));
+        log(QStringLiteral("path C: per-app focused window returned none"));
     }
 
     if (!windows || windows->empty()) {
-        log(QStringLiteral("path D: no windows array to enumerate"));
+        log(QStringLiteral("path D: no windows to enumerate"));
         return {};
     }
     for (size_t i = 0; i < windows->size(); ++i) {
         if (Element focused = r.focusedElement((*windows)[i])) {
-            log(QStringLiteral("path D: windows[") + QString::number(i) + QStringLiteral("].focusedUIElement succeeded"));
+            log(QStringLiteral("path D: windows[") + QString::number(i) + QStringLiteral("] focused element succeeded"));
             return focused;
         }
     }
@@ -294,11 +295,11 @@ std::optional<QRectF> CaretLocator::saneCaretWithin(Readers readers, std::chrono
     searchThreads().start([search, readers = std::move(readers), lateCaret = std::move(lateCaret)] {
         std::optional<QRectF> caret = axCaretRect(readers);
         if (caret && !isSaneCaretRect(*caret, readers.screens())) {
-            log(QStringLiteral("axCaretRect returned an insane rect ") + describe(*caret) +
+            log(QStringLiteral("caret search returned an insane rect ") + describe(*caret) +
                 QStringLiteral(" — treating as failure"));
             caret.reset();
         } else if (caret) {
-            log(QStringLiteral("axCaretRect succeeded → ") + describe(*caret));
+            log(QStringLiteral("caret search succeeded → ") + describe(*caret));
         }
         {
             const std::lock_guard lock(search->mutex);
@@ -329,10 +330,10 @@ QRectF CaretLocator::currentAnchorRect(const Readers& r)
     const QList<QRectF> screens = r.screens();
     if (caret) {
         if (isSaneCaretRect(*caret, screens)) {
-            log(QStringLiteral("axCaretRect succeeded → ") + describe(*caret));
+            log(QStringLiteral("caret search succeeded → ") + describe(*caret));
             return *caret;
         }
-        log(QStringLiteral("axCaretRect returned an insane rect ") + describe(*caret) +
+        log(QStringLiteral("caret search returned an insane rect ") + describe(*caret) +
             QStringLiteral(" — treating as failure, falling back to mouse"));
     }
     const QPointF mouse = flipFromAXToScreen(QRectF(r.mouseLocation(), QSizeF(0, 0)), screens).topLeft();

@@ -137,7 +137,7 @@ std::optional<QUrl> TempFileWriter::writeImage(const Source& source, const QStri
             qCInfo(lcTempFile).noquote() << "writeImage: PNG written" << QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
             return QUrl::fromLocalFile(target);
         }
-        qCInfo(lcTempFile) << "writeImage: CGImageDestinationFinalize failed";
+        qCInfo(lcTempFile) << "writeImage: writing the PNG failed";
     }
     // The stored bytes as they are, still atomic and private.
     const auto error = platform::AtomicFileWriter::write(target, *data);

@@ -60,8 +60,8 @@ TEST(ImageStorage, ConvertsTiffAndPngAndRejectsGarbage)
 
     qInstallMessageHandler(previous);
     capturedMessages = nullptr;
-    EXPECT_TRUE(messages.contains(QStringLiteral("pngData: ImageIO could not decode TIFF input (19 bytes)")));
-    EXPECT_TRUE(messages.contains(QStringLiteral("pngData: ImageIO could not decode TIFF input (0 bytes)")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("pngData: could not decode the image input (19 bytes)")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("pngData: could not decode the image input (0 bytes)")));
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
                             [](const QString& m) { return m.startsWith(QStringLiteral("pngData: 7x5 → ")); }));
 }

@@ -85,14 +85,14 @@ TEST(CaretLocator, CaretOfTheFocusedTextFieldFlippedToBottomLeft)
     const QRectF anchor = CaretLocator::currentAnchorRect(tree.readers());
     EXPECT_EQ(anchor, QRectF(300, 780, 0, 20));
     EXPECT_EQ(log.lines, (QStringList{
-                             "step 1: AXIsProcessTrusted = true",
+                             "step 1: accessibility bus enabled = true",
                              "step 2: frontmost = Editor (pid 42)",
-                             "path A: systemWide kAXFocusedUIElementAttribute succeeded",
+                             "path A: last focus event's element succeeded",
                              "step 3: focused element role = text",
                              "step 4: got selected text range",
-                             "step 5: AX rect (top-left origin) = (300.0, 100.0, 0.0, 20.0)",
+                             "step 5: AT-SPI rect (top-left origin) = (300.0, 100.0, 0.0, 20.0)",
                              "step 6: flipped to bottom-left screen coords = (300.0, 780.0, 0.0, 20.0)",
-                             "axCaretRect succeeded → (300.0, 780.0, 0.0, 20.0)",
+                             "caret search succeeded → (300.0, 780.0, 0.0, 20.0)",
                          }));
 }
 
@@ -155,19 +155,19 @@ TEST(CaretLocator, FailuresFallBackToTheMouse)
         QString lastStepLine;
     };
     const std::vector<Case> cases{
-        {"not trusted", [](FakeTree& t) { t.trusted = false; }, "step 1: AXIsProcessTrusted = false"},
+        {"not trusted", [](FakeTree& t) { t.trusted = false; }, "step 1: accessibility bus enabled = false"},
         {"no frontmost app", [](FakeTree& t) { t.front.reset(); }, "step 2: no frontmost app"},
         {"no focus anywhere", [](FakeTree&) {}, "step 3: no focused element via any path"},
         {"a button has focus",
          [](FakeTree& t) { t.systemWide = t.make({QStringLiteral("push button"), {}, std::nullopt, std::nullopt}); },
-         "step 4: kAXSelectedTextRangeAttribute → nil (element doesn't expose a text range — likely non-text focus or "
-         "Electron)"},
+         "step 4: selected text range → none (element doesn't expose a text range — likely non-text focus or an app "
+         "without text accessibility)"},
         {"no caret bounds",
          [](FakeTree& t) { t.systemWide = t.make({{}, {}, platform::TextRange{0, 0}, std::nullopt}); },
-         "step 5b: focused element's frame → nil"},
+         "step 5b: focused element's frame → none"},
         {"caret off every screen",
          [](FakeTree& t) { t.systemWide = t.make({{}, {}, platform::TextRange{0, 0}, QRectF(5000, 100, 2, 20)}); },
-         "axCaretRect returned an insane rect (5000.0, 780.0, 2.0, 20.0) — treating as failure, falling back to mouse"},
+         "caret search returned an insane rect (5000.0, 780.0, 2.0, 20.0) — treating as failure, falling back to mouse"},
     };
     for (const Case& c : cases) {
         FakeTree tree;
@@ -182,7 +182,7 @@ TEST(CaretLocator, FailuresFallBackToTheMouse)
     untrusted.trusted = false;
     LogCapture log("com.marbletab.app.CaretLocator");
     EXPECT_FALSE(CaretLocator::axCaretRect(untrusted.readers()));
-    EXPECT_EQ(log.lines, QStringList{"step 1: AXIsProcessTrusted = false"}) << "only the trust line";
+    EXPECT_EQ(log.lines, QStringList{"step 1: accessibility bus enabled = false"}) << "only the trust line";
 }
 
 TEST(CaretLocator, FocusPathsInTurn)
@@ -193,9 +193,9 @@ TEST(CaretLocator, FocusPathsInTurn)
         tree.app = tree.make({QStringLiteral("application"), tree.textField()});
         LogCapture log("com.marbletab.app.CaretLocator");
         EXPECT_TRUE(CaretLocator::findFocusedElement(42, tree.readers()));
-        EXPECT_EQ(log.lines, (QStringList{"path A: systemWide returned nil — trying per-app",
+        EXPECT_EQ(log.lines, (QStringList{"path A: no focus event from the app — trying per-app",
                                           "diag: app role=application title=Editor windowsCount=0",
-                                          "path B: per-app kAXFocusedUIElementAttribute succeeded"}));
+                                          "path B: per-app focused element succeeded"}));
     }
     // C: through the focused window.
     {
@@ -204,7 +204,7 @@ TEST(CaretLocator, FocusPathsInTurn)
         tree.focusedWindow = tree.make({QStringLiteral("frame"), tree.textField()});
         LogCapture log("com.marbletab.app.CaretLocator");
         EXPECT_TRUE(CaretLocator::findFocusedElement(42, tree.readers()));
-        EXPECT_EQ(log.lines.last(), "path C: focusedWindow → focusedUIElement succeeded");
+        EXPECT_EQ(log.lines.last(), "path C: focused window → focused element succeeded");
     }
     // D: only the third window knows its focused element.
     {
@@ -216,11 +216,11 @@ TEST(CaretLocator, FocusPathsInTurn)
         LogCapture log("com.marbletab.app.CaretLocator");
         const Element found = CaretLocator::findFocusedElement(42, tree.readers());
         EXPECT_EQ(found.handle, field.handle);
-        EXPECT_EQ(log.lines, (QStringList{"path A: systemWide returned nil — trying per-app",
+        EXPECT_EQ(log.lines, (QStringList{"path A: no focus event from the app — trying per-app",
                                           "diag: app role=application title=Editor windowsCount=3",
-                                          "path B: per-app focusedUIElement returned nil — trying focused window chain",
-                                          "path C: focusedWindow → focusedUIElement returned nil",
-                                          "path D: windows[2].focusedUIElement succeeded"}));
+                                          "path B: per-app focused element returned none — trying focused window chain",
+                                          "path C: focused window → focused element returned none",
+                                          "path D: windows[2] focused element succeeded"}));
         tree.windows = {tree.make({}), tree.make({})};
         log.lines.clear();
         EXPECT_FALSE(CaretLocator::findFocusedElement(42, tree.readers()));
@@ -231,11 +231,11 @@ TEST(CaretLocator, FocusPathsInTurn)
         FakeTree tree;
         LogCapture log("com.marbletab.app.CaretLocator");
         EXPECT_FALSE(CaretLocator::findFocusedElement(42, tree.readers()));
-        EXPECT_EQ(log.lines, (QStringList{"path A: systemWide returned nil — trying per-app",
-                                          "diag: app role=<nil> title=<nil> windowsCount=<nil>",
-                                          "path B: per-app focusedUIElement returned nil — trying focused window chain",
-                                          "path C: per-app focusedWindow returned nil",
-                                          "path D: no windows array to enumerate"}));
+        EXPECT_EQ(log.lines, (QStringList{"path A: no focus event from the app — trying per-app",
+                                          "diag: app role=<none> title=<none> windowsCount=<none>",
+                                          "path B: per-app focused element returned none — trying focused window chain",
+                                          "path C: per-app focused window returned none",
+                                          "path D: no windows to enumerate"}));
     }
 }
 

@@ -186,12 +186,12 @@ TEST_F(CaptureX11, PrivateCopiesAreNeverStored)
         return startXClient({QStringLiteral("serve"), QStringLiteral("UTF8_STRING=hunter2"),
                              QStringLiteral("org.nspasteboard.ConcealedType=")});
     });
-    EXPECT_EQ(last(), QStringLiteral("ClipboardManager: Skipped concealed/transient pasteboard content"));
+    EXPECT_EQ(last(), QStringLiteral("ClipboardManager: Skipped concealed/transient clipboard content"));
     auto hint = copyAndPoll([] {
         return startXClient({QStringLiteral("serve"), QStringLiteral("UTF8_STRING=hunter3"),
                              QStringLiteral("x-kde-passwordManagerHint=secret")});
     });
-    EXPECT_EQ(last(), QStringLiteral("ClipboardManager: Skipped concealed/transient pasteboard content"));
+    EXPECT_EQ(last(), QStringLiteral("ClipboardManager: Skipped concealed/transient clipboard content"));
 
     auto window = startTarget(QStringLiteral("CaptureExcluded"));
     ASSERT_TRUE(waitUntil(
