@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 
 #include <algorithm>
 #include <vector>
@@ -97,18 +98,26 @@ std::optional<QByteArray> sampleScreenshotPNG(int width, int height)
     painter.setBrush(rgb(0.99, 0.99, 1.0));
     painter.drawPath(windowShape);
 
-    const double dot = 0.012 * W;
-    const double dotY = window.bottom() - 0.55 * inset;   // bottom() is the top edge with y up
-    const QColor dotColours[] = {rgb(1.0, 0.37, 0.34), rgb(1.0, 0.74, 0.18), rgb(0.16, 0.80, 0.25)};
-    for (int i = 0; i < 3; ++i) {
-        painter.setBrush(dotColours[i]);
-        painter.drawEllipse(QPointF(window.left() + 0.5 * inset + i * 3 * dot, dotY), dot, dot);
-    }
+    // The title bar's buttons as this desktop's windows draw them: minimise, maximise and close at
+    // the right end, plain grey marks.
+    const double mark = 0.012 * W; // half a button's width
+    const double titleY = window.bottom() - 0.55 * inset; // bottom() is the top edge with y up
+    QPen markPen(rgb(0.42, 0.45, 0.52), std::max(1.0, 0.004 * W), Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+    painter.setPen(markPen);
+    painter.setBrush(Qt::NoBrush);
+    const double closeX = window.right() - 0.5 * inset;
+    const double maximiseX = closeX - 3 * mark;
+    const double minimiseX = maximiseX - 3 * mark;
+    painter.drawLine(QPointF(minimiseX - mark, titleY - mark), QPointF(minimiseX + mark, titleY - mark));
+    painter.drawRect(QRectF(maximiseX - mark, titleY - mark, 2 * mark, 2 * mark));
+    painter.drawLine(QPointF(closeX - mark, titleY - mark), QPointF(closeX + mark, titleY + mark));
+    painter.drawLine(QPointF(closeX - mark, titleY + mark), QPointF(closeX + mark, titleY - mark));
+    painter.setPen(Qt::NoPen);
 
     const double x = window.left() + 0.5 * inset;
     const double gap = 0.06 * H;
     const double barHeight = 0.035 * H;
-    double top = dotY - dot - 1.3 * gap;
+    double top = titleY - mark - 1.3 * gap;
     painter.setBrush(rgb(0.85, 0.88, 0.95));
     for (double fraction : {0.80, 0.65, 0.72, 0.45}) {
         QPainterPath bar;

@@ -141,14 +141,29 @@ TEST(DemoImage, TheSamplePictureIsAWindowOnAGradientAndABadSizeGivesNone)
         return std::abs(actual.red() - expected.red()) <= 8 && std::abs(actual.green() - expected.green()) <= 8
             && std::abs(actual.blue() - expected.blue()) <= 8;
     };
-    // Rows counted from the top: the gradient's ends, the window, a title-bar dot, the first bar.
+    const QColor window = QColor::fromRgbF(0.99f, 0.99f, 1.0f);
+    // Rows counted from the top: the gradient's ends, the window, the first bar.
     EXPECT_TRUE(near(image.pixelColor(5, 0), QColor(59, 130, 246)));
     EXPECT_TRUE(near(image.pixelColor(5, 239), QColor(99, 102, 241)));
-    EXPECT_TRUE(near(image.pixelColor(300, 120), QColor::fromRgbF(0.99f, 0.99f, 1.0f)));
-    EXPECT_TRUE(near(image.pixelColor(54, 240 - 184), QColor::fromRgbF(1.0f, 0.37f, 0.34f)));
-    EXPECT_TRUE(near(image.pixelColor(80, 240 - 184), QColor::fromRgbF(0.16f, 0.80f, 0.25f)));
+    EXPECT_TRUE(near(image.pixelColor(300, 120), window));
     EXPECT_TRUE(near(image.pixelColor(150, 240 - 157), QColor::fromRgbF(0.85f, 0.88f, 0.95f)));
-    EXPECT_TRUE(near(image.pixelColor(280, 240 - 157), QColor::fromRgbF(0.99f, 0.99f, 1.0f)));   // past the bar's end
+    // The title bar ends in grey minimise, maximise and close marks, as windows here do; its left
+    // end is plain window, with no red, yellow and green buttons anywhere.
+    const auto marked = [&](int x, int y) { return image.pixelColor(x, y).lightness() < window.lightness() - 60; };
+    EXPECT_TRUE(marked(306, 56)) << "the close mark's crossing";
+    EXPECT_TRUE(marked(288, 56)) << "the maximise mark's left side";
+    EXPECT_FALSE(marked(293, 56)) << "inside the maximise mark";
+    EXPECT_TRUE(marked(280, 60)) << "the minimise mark";
+    for (const int x : {54, 67, 80})
+        EXPECT_TRUE(near(image.pixelColor(x, 56), window)) << x;
+    int colourful = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            colourful += c.hsvSaturation() > 100 && (c.hsvHue() < 150 || c.hsvHue() > 330);
+        }
+    EXPECT_EQ(colourful, 0) << "pixels in red, yellow or green";
+    EXPECT_TRUE(near(image.pixelColor(280, 240 - 157), window)); // past the bar's end
     // The shadow darkens the background just below the window, not above it.
     EXPECT_LT(image.pixelColor(180, 240 - 33).lightness(), image.pixelColor(5, 240 - 33).lightness() - 5);
     EXPECT_TRUE(near(image.pixelColor(180, 20), image.pixelColor(5, 20)));
