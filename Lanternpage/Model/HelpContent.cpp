@@ -33,6 +33,29 @@ std::optional<QString> optionalString(const json& object, const char* key, const
     return requiredString(object, key, where);
 }
 
+// The optional "synonyms" object: each member an array of strings, keyed in lower case.
+QHash<QString, QStringList> synonymsOf(const json& document)
+{
+    QHash<QString, QStringList> synonyms;
+    const auto it = document.find("synonyms");
+    if (it == document.end() || it->is_null())
+        return synonyms;
+    if (!it->is_object())
+        throw std::runtime_error("\"synonyms\" is not an object");
+    for (const auto& [word, alternatives] : it->items()) {
+        const QString key = QString::fromStdString(word).trimmed().toLower();
+        if (!alternatives.is_array())
+            throw std::runtime_error(QStringLiteral("the synonyms of \"%1\" are not an array").arg(key).toStdString());
+        QStringList& list = synonyms[key];
+        for (const json& alternative : alternatives) {
+            if (!alternative.is_string())
+                throw std::runtime_error(QStringLiteral("a synonym of \"%1\" is not a string").arg(key).toStdString());
+            list.append(QString::fromStdString(alternative.get<std::string>()));
+        }
+    }
+    return synonyms;
+}
+
 } // namespace
 
 QList<HelpTopicGroup> groupTopics(const QList<HelpTopic>& topics)
@@ -94,6 +117,7 @@ HelpContent HelpContent::fromManifest(const QString& manifest, const HelpBundle&
             topic.group = optionalString(entry, "group", where);
             content.topics.append(std::move(topic));
         }
+        content.synonyms = synonymsOf(document);
     } catch (const std::exception& error) {
         throw HelpContentError::manifestUnreadable(manifest, QString::fromUtf8(error.what()));
     }

@@ -3,7 +3,6 @@
 #include "Lanternpage/Search/HelpBodyText.h"
 
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -11,33 +10,75 @@ namespace lanternpage {
 
 namespace {
 
-constexpr qsizetype kSnippetBefore = 20;
-constexpr qsizetype kSnippetAfter = 130;
+// A hit line keeps its sentence's start when the first match starts within kLineStart
+// characters, else about kLineBefore characters before the match; and about kLineAfter after it.
+constexpr qsizetype kLineStart = 60;
+constexpr qsizetype kLineBefore = 40;
+constexpr qsizetype kLineAfter = 120;
 
-// The positions where characters (grapheme clusters) start, and the end of the text.
-QList<qsizetype> characterBoundaries(const QString& text)
+const QRegularExpression& whiteSpaceRuns()
 {
-    QList<qsizetype> boundaries{0};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    while (finder.toNextBoundary() > 0)
-        boundaries.append(finder.position());
-    if (boundaries.last() != text.size())
-        boundaries.append(text.size());
-    return boundaries;
+    static const QRegularExpression runs(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    return runs;
 }
 
-// The index of the last boundary at or before `position`.
-qsizetype characterIndex(const QList<qsizetype>& boundaries, qsizetype position)
+// One pattern for all the terms, the longest first so that it wins where several start.
+QRegularExpression termsPattern(QStringList terms)
 {
-    const auto it = std::upper_bound(boundaries.begin(), boundaries.end(), position);
-    return qsizetype(it - boundaries.begin()) - 1;
+    std::stable_sort(terms.begin(), terms.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QStringList alternatives;
+    for (const QString& term : terms) {
+        const QStringList words = term.split(whiteSpaceRuns(), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        QStringList escaped;
+        for (const QString& word : words)
+            escaped.append(QRegularExpression::escape(word));
+        const bool wordLike = words.first().front().isLetterOrNumber();
+        alternatives.append((wordLike ? QStringLiteral("(?<![\\p{L}\\p{M}\\p{N}])") : QString())
+                            + escaped.join(QStringLiteral("\\s+")));
+    }
+    if (alternatives.isEmpty())
+        return QRegularExpression();
+    return QRegularExpression(alternatives.join(u'|'), QRegularExpression::CaseInsensitiveOption
+                                                           | QRegularExpression::UseUnicodePropertiesOption);
 }
 
-QString trimBlanksAndTabs(const QString& text)
+QList<HighlightedText::Range> rangesOf(const QRegularExpression& pattern, const QString& text)
 {
-    static const QRegularExpression ends(QStringLiteral("^[ \\t]+|[ \\t]+$"));
-    QString result = text;
-    return result.remove(ends);
+    QList<HighlightedText::Range> ranges;
+    if (pattern.pattern().isEmpty() || text.isEmpty())
+        return ranges;
+    for (auto it = pattern.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.capturedLength() > 0)
+            ranges.append({match.capturedStart(), match.capturedLength()});
+    }
+    return ranges;
+}
+
+bool holdsTerm(const QRegularExpression& pattern, const QString& text)
+{
+    return !pattern.pattern().isEmpty() && pattern.match(text).hasMatch();
+}
+
+// `sentence` around its match at [start, end): whole when short, else cut at words with an
+// ellipsis on each side that lost text.
+QString around(const QString& sentence, qsizetype start, qsizetype end)
+{
+    qsizetype from = 0;
+    if (start > kLineStart) {
+        const qsizetype blank = sentence.indexOf(u' ', start - kLineBefore);
+        from = blank >= 0 && blank < start ? blank + 1 : start;
+    }
+    qsizetype to = sentence.size();
+    if (sentence.size() - end > kLineAfter) {
+        const qsizetype blank = sentence.lastIndexOf(u' ', end + kLineAfter);
+        to = blank >= end ? blank : end;
+    }
+    const QString ellipsis(QChar(0x2026));
+    return (from > 0 ? ellipsis : QString()) + sentence.mid(from, to - from).trimmed()
+        + (to < sentence.size() ? ellipsis : QString());
 }
 
 } // namespace
@@ -85,16 +126,29 @@ QString HelpViewModel::query() const
     return searchText_.trimmed();
 }
 
+QStringList HelpViewModel::searchTerms() const
+{
+    const QString q = query();
+    if (q.isEmpty())
+        return {};
+    QStringList terms{q};
+    for (const QString& synonym : content_.synonyms.value(q.toLower().replace(whiteSpaceRuns(), QStringLiteral(" ")))) {
+        if (!terms.contains(synonym, Qt::CaseInsensitive))
+            terms.append(synonym);
+    }
+    return terms;
+}
+
 const QList<HelpTopic>& HelpViewModel::filteredTopics() const
 {
     if (!filtered_) {
-        const QString q = query();
-        if (q.isEmpty()) {
+        if (!isSearching()) {
             filtered_ = content_.topics;
         } else {
+            const QRegularExpression pattern = termsPattern(searchTerms());
             QList<HelpTopic> matching;
             for (const HelpTopic& topic : content_.topics) {
-                if (topic.title.contains(q, Qt::CaseInsensitive) || topic.markdown.contains(q, Qt::CaseInsensitive))
+                if (holdsTerm(pattern, topic.title) || holdsTerm(pattern, topic.markdown))
                     matching.append(topic);
             }
             filtered_ = std::move(matching);
@@ -112,12 +166,13 @@ const QList<HelpSearchHit>& HelpViewModel::searchHits() const
 {
     if (!hits_) {
         QList<HelpSearchHit> hits;
-        const QString q = query();
-        if (!q.isEmpty()) {
+        if (isSearching()) {
+            const QStringList terms = searchTerms();
+            const QRegularExpression pattern = termsPattern(terms);
             for (const HelpTopic& topic : filteredTopics()) {
-                HelpSearchHit hit{topic, highlighting(q, topic.title), std::nullopt};
-                if (const std::optional<QString> excerpt = snippet(q, topic.markdown))
-                    hit.snippet = highlighting(q, *excerpt);
+                HelpSearchHit hit{topic, {topic.title, rangesOf(pattern, topic.title)}, std::nullopt};
+                if (const std::optional<QString> line = snippet(terms, topic.markdown, topic.title))
+                    hit.snippet = HighlightedText{*line, rangesOf(pattern, *line)};
                 hits.append(std::move(hit));
             }
         }
@@ -157,67 +212,42 @@ void HelpViewModel::reconcileSelectionWithFilter()
                 return;
         }
     }
-    setSelection(filtered.first().id);
+    // A topic named after what was asked for reads better than one that mentions it in passing.
+    const QRegularExpression pattern = termsPattern(searchTerms());
+    const auto named = std::find_if(filtered.begin(), filtered.end(),
+                                    [&](const HelpTopic& topic) { return holdsTerm(pattern, topic.title); });
+    setSelection((named != filtered.end() ? *named : filtered.first()).id);
 }
 
-QList<HelpViewModel::Range> HelpViewModel::matchRanges(const QString& query, const QString& text)
+QList<HelpViewModel::Range> HelpViewModel::matchRanges(const QStringList& terms, const QString& text)
 {
-    QList<Range> ranges;
-    if (query.isEmpty() || text.isEmpty())
-        return ranges;
-    qsizetype from = 0;
-    while (from < text.size()) {
-        const qsizetype at = text.indexOf(query, from, Qt::CaseInsensitive);
-        if (at < 0)
-            break;
-        ranges.append({at, query.size()});
-        from = at + query.size();
+    return rangesOf(termsPattern(terms), text);
+}
+
+std::optional<QString> HelpViewModel::snippet(const QStringList& terms, const QString& markdown, const QString& title)
+{
+    if (terms.isEmpty())
+        return std::nullopt;
+    const QList<HelpBodyText::Block> blocks = HelpBodyText::readableBlocks(markdown);
+    // What was typed before its synonyms; sentences before headings.
+    for (const QRegularExpression& pattern : {termsPattern(terms.mid(0, 1)), termsPattern(terms)}) {
+        if (pattern.pattern().isEmpty())
+            continue;
+        for (const bool headings : {false, true}) {
+            for (const HelpBodyText::Block& block : blocks) {
+                if ((block.kind == HelpBodyText::Block::Kind::heading) != headings)
+                    continue;
+                for (const QString& sentence : HelpBodyText::sentences(block)) {
+                    if (headings && sentence.compare(title.trimmed(), Qt::CaseInsensitive) == 0)
+                        continue;
+                    const QRegularExpressionMatch match = pattern.match(sentence);
+                    if (match.hasMatch())
+                        return around(sentence, match.capturedStart(), match.capturedEnd());
+                }
+            }
+        }
     }
-    return ranges;
-}
-
-HighlightedText HelpViewModel::highlighting(const QString& query, const QString& text)
-{
-    const QString trimmed = query.trimmed();
-    if (trimmed.isEmpty())
-        return {text, {}};
-    return {text, matchRanges(trimmed, text)};
-}
-
-std::optional<QString> HelpViewModel::snippet(const QString& query, const QString& markdown)
-{
-    const QString trimmed = query.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    const QString plain = plainText(markdown);
-    const qsizetype at = plain.indexOf(trimmed, 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return std::nullopt;
-    // Counted in characters, not UTF-16 units.
-    const QList<qsizetype> boundaries = characterBoundaries(plain);
-    const qsizetype length = boundaries.size() - 1;
-    const qsizetype first = characterIndex(boundaries, at);
-    const qsizetype last = characterIndex(boundaries, at + trimmed.size() - 1) + 1;
-    const qsizetype start = std::max<qsizetype>(0, first - kSnippetBefore);
-    const qsizetype end = std::min(length, last + kSnippetAfter);
-    const QString excerpt = stripLeadingMarkers(trimBlanksAndTabs(plain.mid(boundaries[start], boundaries[end] - boundaries[start])));
-    const QString ellipsis(QChar(0x2026));
-    return (first > kSnippetBefore ? ellipsis : QString()) + excerpt + (length - last > kSnippetAfter ? ellipsis : QString());
-}
-
-QString HelpViewModel::plainText(const QString& markdown)
-{
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    // Read as the page reads, without its markup: no heading marks, list dashes or table pipes.
-    return HelpBodyText::readablePlainText(markdown).replace(whiteSpace, QStringLiteral(" ")).trimmed();
-}
-
-QString HelpViewModel::stripLeadingMarkers(const QString& text)
-{
-    qsizetype start = 0;
-    while (start < text.size() && QStringLiteral("#>-| ").contains(text[start]))
-        ++start;
-    return text.mid(start);
+    return std::nullopt;
 }
 
 } // namespace lanternpage

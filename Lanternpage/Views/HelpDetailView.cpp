@@ -17,7 +17,7 @@ HelpDetailView::HelpDetailView(HelpMarkdownView::Dependencies dependencies, std:
     setCurrentWidget(placeholder_);
 }
 
-void HelpDetailView::showTopic(const std::optional<HelpTopic>& topic, const QString& searchQuery)
+void HelpDetailView::showTopic(const std::optional<HelpTopic>& topic, const QStringList& searchTerms)
 {
     if (!topic) {
         shownID_.reset();
@@ -29,7 +29,7 @@ void HelpDetailView::showTopic(const std::optional<HelpTopic>& topic, const QStr
     setCurrentWidget(markdown_); // laid out before it scrolls to a match
     if (fresh || markdown_->markdown() != topic->markdown)
         markdown_->setMarkdown(topic->markdown);
-    markdown_->highlight(searchQuery);
+    markdown_->highlight(searchTerms);
 }
 
 } // namespace lanternpage

@@ -4,6 +4,7 @@
 #include "Lanternpage/Views/HelpMarkdownView.h"
 
 #include <QStackedWidget>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,8 +20,8 @@ public:
     HelpDetailView(HelpMarkdownView::Dependencies dependencies, std::optional<QUrl> imageBaseURL,
                    QWidget* parent = nullptr);
 
-    // `searchQuery` is the raw search text.
-    void showTopic(const std::optional<HelpTopic>& topic, const QString& searchQuery);
+    // `searchTerms` are what the search looks for (none while no search is on).
+    void showTopic(const std::optional<HelpTopic>& topic, const QStringList& searchTerms);
 
     HelpPlaceholderView* placeholder() const { return placeholder_; }
     HelpMarkdownView* markdownView() const { return markdown_; }

@@ -15,7 +15,6 @@ namespace lanternpage {
 
 namespace {
 
-constexpr int kBasePointSize = 15;
 constexpr int kMargin = 24;
 constexpr qint64 kMaxImageBytes = 16 * 1024 * 1024;
 const QColor kMatchColor(255, 204, 0, 140);
@@ -64,9 +63,6 @@ HelpMarkdownView::HelpMarkdownView(Dependencies dependencies, std::optional<QUrl
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
     setTextInteractionFlags(Qt::TextBrowserInteraction);
-    QFont base = font();
-    base.setPointSize(kBasePointSize);
-    document()->setDefaultFont(base);
     document()->setDocumentMargin(kMargin);
     // Long code lines wrap rather than push the page sideways.
     document()->setDefaultStyleSheet(QStringLiteral("pre { white-space: pre-wrap; } td, th { padding: 3px 8px; }"));
@@ -83,16 +79,15 @@ void HelpMarkdownView::setMarkdown(const QString& markdown)
     verticalScrollBar()->setValue(0);
 }
 
-void HelpMarkdownView::highlight(const QString& query)
+void HelpMarkdownView::highlight(const QStringList& terms)
 {
-    const QString trimmed = query.trimmed();
-    if (trimmed == highlighted_)
+    if (terms == highlighted_)
         return;
-    highlighted_ = trimmed;
+    highlighted_ = terms;
     QList<ExtraSelection> marks;
-    if (!trimmed.isEmpty()) {
+    if (!terms.isEmpty()) {
         // The document's text runs as its cursor positions do: one per character, one per block end.
-        for (const HighlightedText::Range& range : HelpViewModel::matchRanges(trimmed, document()->toPlainText())) {
+        for (const HighlightedText::Range& range : HelpViewModel::matchRanges(terms, document()->toPlainText())) {
             ExtraSelection mark;
             mark.cursor = QTextCursor(document());
             mark.cursor.setPosition(int(range.start));

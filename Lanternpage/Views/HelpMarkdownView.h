@@ -3,6 +3,7 @@
 #include "Lanternpage/Views/BundleImageProvider.h"
 
 #include <QSet>
+#include <QStringList>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -10,7 +11,8 @@
 
 namespace lanternpage {
 
-// The reading pane for a topic: its Markdown rendered at 15 points with a 24-point margin,
+// The reading pane for a topic: its Markdown rendered in the widget's font (the desktop's, with
+// headings sized from it) with a 24-point margin,
 // selectable, with the matches of a search marked. Pictures come through BundleImageProvider
 // (https ones are fetched without blocking and laid in when they arrive) and are scaled down to
 // the pane's width, never up. A click on a link opens http and https addresses through the
@@ -31,10 +33,11 @@ public:
     void setMarkdown(const QString& markdown);
     const QString& markdown() const { return markdown_; }
 
-    // Marks every match of the trimmed query in the page as it reads, headings and lists kept,
-    // and brings the first into view (selected), or the top when nothing matches; an empty query
-    // clears the marks. Asking again for the marks shown changes nothing, not even the scroll.
-    void highlight(const QString& query);
+    // Marks every match of the search terms in the page as it reads (HelpViewModel::matchRanges),
+    // headings and lists kept, and brings the first into view (selected), or the top when nothing
+    // matches; no terms clear the marks. Asking again for the marks shown changes nothing, not
+    // even the scroll.
+    void highlight(const QStringList& terms);
     // The marked stretches, as positions in the page's text.
     QList<QPair<int, int>> highlightedRanges() const;
 
@@ -51,8 +54,8 @@ private:
     Dependencies d_;
     BundleImageProvider images_;
     QString markdown_;
-    // The query whose matches are marked now.
-    QString highlighted_;
+    // The terms whose matches are marked now.
+    QStringList highlighted_;
     QSet<QUrl> fetching_;
 };
 

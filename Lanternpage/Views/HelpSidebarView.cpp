@@ -72,7 +72,6 @@ void HelpSidebarView::rebuild()
             parent->setFlags(Qt::ItemIsEnabled);
             QFont header = list_->font();
             header.setBold(true);
-            header.setPointSizeF(header.pointSizeF() * 0.9);
             parent->setFont(0, header);
             parent->setForeground(0, palette().color(QPalette::PlaceholderText));
         }

@@ -3,7 +3,10 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 namespace lanternpage {
 
@@ -13,14 +16,6 @@ constexpr int kPadding = 4;
 constexpr int kLineGap = 2;
 constexpr int kSnippetLines = 2;
 
-// The snippet's font: a caption, a little smaller than the row's.
-QFont captionFont(const QFont& base)
-{
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() * 0.85);
-    return font;
-}
-
 void layoutDocument(QTextDocument& document, const QString& html, const QFont& font, const QColor& color, qreal width)
 {
     document.setDocumentMargin(0);
@@ -28,6 +23,42 @@ void layoutDocument(QTextDocument& document, const QString& html, const QFont& f
     document.setDefaultStyleSheet(QStringLiteral("body { color: %1; }").arg(color.name()));
     document.setHtml(QStringLiteral("<body>") + html + QStringLiteral("</body>"));
     document.setTextWidth(width);
+}
+
+// Keeps the document's first `lines` lines, ending the last in an ellipsis where text was cut.
+void elideToLines(QTextDocument& document, int lines, const QColor& color)
+{
+    const auto lineCount = [&document] {
+        document.documentLayout(); // lays the text out
+        int count = 0;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            count += block.layout()->lineCount();
+        return count;
+    };
+    if (lineCount() <= lines)
+        return;
+    const QTextBlock first = document.begin();
+    if (first.layout()->lineCount() < lines)
+        return; // a document of several blocks is not a hit line
+    const QTextLine last = first.layout()->lineAt(lines - 1);
+    QTextCursor cursor(&document);
+    cursor.setPosition(first.position() + last.textStart() + last.textLength());
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    QTextCharFormat plain;
+    plain.setForeground(color);
+    // Words go from the end until the ellipsis fits on the last line.
+    do {
+        cursor.movePosition(QTextCursor::End);
+        while (cursor.position() > first.position() && document.characterAt(cursor.position() - 1).isSpace())
+            cursor.deletePreviousChar();
+        cursor.insertText(QString(QChar(0x2026)), plain);
+        if (lineCount() <= lines)
+            return;
+        cursor.deletePreviousChar();
+        cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    } while (cursor.position() > first.position());
 }
 
 } // namespace
@@ -60,11 +91,9 @@ void HelpTopicRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         QColor secondary = text;
         secondary.setAlphaF(selected ? 0.85 : 0.6);
         QTextDocument snippet;
-        layoutDocument(snippet, snippetHtml, captionFont(opt.font), secondary, area.width());
-        // Two lines at most; the cut is at the end of the second.
-        const QFontMetricsF metrics(captionFont(opt.font));
-        const qreal height = std::min(snippet.size().height(), kSnippetLines * metrics.lineSpacing());
-        snippet.drawContents(painter, QRectF(0, 0, area.width(), height));
+        layoutDocument(snippet, snippetHtml, opt.font, secondary, area.width());
+        elideToLines(snippet, kSnippetLines, secondary);
+        snippet.drawContents(painter, QRectF(0, 0, area.width(), snippet.size().height()));
     }
     painter->restore();
 }
@@ -77,7 +106,7 @@ QSize HelpTopicRowDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     const QFontMetrics metrics(option.font);
     int height = metrics.lineSpacing() + 2 * kPadding;
     if (!index.data(snippetHtmlRole).toString().isEmpty())
-        height += kLineGap + kSnippetLines * QFontMetrics(captionFont(option.font)).lineSpacing();
+        height += kLineGap + kSnippetLines * metrics.lineSpacing();
     return {size.width(), std::max(size.height(), height)};
 }
 

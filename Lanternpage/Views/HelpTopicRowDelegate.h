@@ -5,7 +5,8 @@
 namespace lanternpage {
 
 // Draws a sidebar row: a plain title, or while searching the title with its matches marked and
-// under it up to two lines of the snippet in a smaller, secondary text, cut at the end.
+// under it up to two lines of its hit line in the row's font and a secondary colour, ending in an
+// ellipsis where it was cut.
 class HelpTopicRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

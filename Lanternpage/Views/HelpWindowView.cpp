@@ -58,7 +58,7 @@ HelpWindowView::HelpWindowView(HelpViewModel& model, HelpMarkdownView::Dependenc
 
 void HelpWindowView::showDetail()
 {
-    detail_->showTopic(model_.selectedTopic(), model_.searchText());
+    detail_->showTopic(model_.selectedTopic(), model_.searchTerms());
 }
 
 } // namespace lanternpage

@@ -1,5 +1,5 @@
-// Help content from a manifest in a bundle folder: order, groups, placeholders, and the manifests
-// and file names that are refused.
+// Help content from a manifest in a bundle folder: order, groups, placeholders, synonyms, and the
+// manifests and file names that are refused.
 #include "Lanternpage/Model/HelpContent.h"
 #include "Lanternpage/Model/HelpContentError.h"
 
@@ -55,7 +55,8 @@ TEST_F(Bundle, LoadsTopicsInManifestOrderWithTheirGroupsAndPlaceholders)
         {"id": "c", "title": "Gamma", "markdownFile": "gone.md", "group": "Y"},
         {"id": "d", "title": "Delta", "markdownFile": "notes.txt", "group": "X"},
         {"id": "e", "title": "Epsilon", "markdownFile": "a", "group": ""},
-        {"id": "a", "title": "Alpha again", "markdownFile": "a.md"}]})");
+        {"id": "a", "title": "Alpha again", "markdownFile": "a.md"}],
+        "synonyms": {"Pin": ["save", "keep"], "sync": []}})");
 
     const HelpContent content = HelpContent::fromManifest("help-manifest.json", bundle());
     EXPECT_EQ(content.windowTitle, "Help");
@@ -64,6 +65,8 @@ TEST_F(Bundle, LoadsTopicsInManifestOrderWithTheirGroupsAndPlaceholders)
     EXPECT_EQ(content.topics[1].markdown, "# Beta\n"); // no extension: ".md"
     EXPECT_EQ(content.topics[2].markdown, placeholder("Gamma", "gone.md"));
     EXPECT_EQ(content.topics[3].markdown, "plain notes"); // its own extension, not ".md"
+    EXPECT_EQ(content.synonyms, (QHash<QString, QStringList>{{"pin", {"save", "keep"}}, {"sync", {}}}));
+    EXPECT_TRUE(loadTopics("[]").synonyms.isEmpty()) << "synonyms are optional";
 
     // Groups by first appearance; the ungrouped ones apart from the group named "".
     const QList<HelpTopicGroup> groups = content.groups();
@@ -94,6 +97,9 @@ TEST_F(Bundle, AManifestWithABadEntryIsUnreadableAsAWhole)
         {"group a list", R"({"topics": [{"id": "t", "title": "T", "markdownFile": "t", "group": []}]})"},
         {"title of the window a number", R"({"windowTitle": 1, "topics": []})"},
         {"keys are case-sensitive", R"({"Topics": []})"},
+        {"synonyms a list", R"({"topics": [], "synonyms": ["pin"]})"},
+        {"synonyms of a word a string", R"({"topics": [], "synonyms": {"pin": "save"}})"},
+        {"a synonym a number", R"({"topics": [], "synonyms": {"pin": ["save", 2]}})"},
     };
     for (const auto& [name, manifest] : cases) {
         SCOPED_TRACE(name);

@@ -1,4 +1,4 @@
-// The help window's state: what a search lists and marks, the snippets, and where the selection
+// The help window's state: what a search lists and marks, the hit lines, and where the selection
 // goes.
 #include "Lanternpage/ViewModel/HelpViewModel.h"
 
@@ -20,7 +20,8 @@ HelpContent threeTopics()
     return {{topic("a", "Alpha", "# Alpha\nFirst page.", "Start"), topic("b", "Beta", "Second page about café.", "Use"),
              topic("c", "Gamma", "See [the docs](https://example.com/hidden-word) for more café.", "Use")},
             "Help",
-            std::nullopt};
+            std::nullopt,
+            {{"leaf", {"page"}}, {"drink", {"café", "tea"}}}};
 }
 
 QStringList ids(const QList<HelpTopic>& topics)
@@ -46,6 +47,11 @@ TEST(HelpViewModel, FiltersByTheTrimmedQueryWithoutFoldingAccents)
         {"CAFÉ", {"b", "c"}},
         {"cafe", {}},                 // no diacritic folding
         {"hidden-word", {"c"}},       // the raw Markdown, link targets too
+        {"age", {}},                  // only where a word starts: not inside "page"
+        {"ond pa", {}},
+        {"second   page", {"b"}},     // blanks stand for any white space
+        {"Leaf", {"a", "b"}},         // a synonym, whatever its letter case
+        {"drink", {"b", "c"}},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text.toStdString());
@@ -56,7 +62,10 @@ TEST(HelpViewModel, FiltersByTheTrimmedQueryWithoutFoldingAccents)
         EXPECT_EQ(model.searchHits().size(), model.isSearching() ? expected.size() : 0);
     }
 
+    model.setSearchText("leaf");
+    EXPECT_EQ(model.searchTerms(), (QStringList{"leaf", "page"}));
     model.setSearchText("page");
+    EXPECT_EQ(model.searchTerms(), QStringList{"page"});
     ASSERT_EQ(model.filteredGroups().size(), 2);
     EXPECT_EQ(ids(model.filteredGroups()[1].topics), QStringList{"b"});
     const std::optional<HelpSearchHit> beta = model.hit("b");
@@ -110,55 +119,102 @@ TEST(HelpViewModel, TheSelectionFollowsTheFilterOnlyWhenItMust)
     EXPECT_FALSE(HelpViewModel(HelpContent{}).selection());
 }
 
-TEST(HelpViewModel, MatchRangesDoNotOverlapAndHighlightsAreEscaped)
+TEST(HelpViewModel, TermsMatchWhereWordsStartAndNeverOverlap)
 {
-    EXPECT_EQ(HelpViewModel::matchRanges("aa", "aaaa"), (QList<HighlightedText::Range>{{0, 2}, {2, 2}}));
-    EXPECT_EQ(HelpViewModel::matchRanges("Ab", "xaBxAB"), (QList<HighlightedText::Range>{{1, 2}, {4, 2}}));
-    EXPECT_TRUE(HelpViewModel::matchRanges("", "text").isEmpty());
-    EXPECT_TRUE(HelpViewModel::matchRanges("a", "").isEmpty());
+    using Ranges = QList<HighlightedText::Range>;
+    const struct {
+        QStringList terms;
+        QString text;
+        Ranges expected;
+    } cases[] = {
+        {{"aa"}, "aa aaaa", {{0, 2}, {3, 2}}},               // one per word start, not inside "aaaa"
+        {{"Ab"}, "xaB AB ab", {{4, 2}, {7, 2}}},
+        {{"pin"}, "typing pins", {{7, 3}}},                   // "pin" in "typing" is no match
+        {{"save"}, "**Saved** unsaved", {{2, 4}}},
+        {{"#tag", "+v"}, "a#tag Ctrl+V", {{1, 4}, {10, 2}}},  // a term that starts with a mark matches anywhere
+        {{"hot key"}, "the hot\n  key", {{4, 9}}},
+        {{"on", "on your computer"}, "on your computer", {{0, 16}}}, // the longest at one place
+        {{"delete", "remove"}, "Remove, then delete.", {{0, 6}, {13, 6}}},
+        {{}, "text", {}},
+        {{"a"}, "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString(c.terms.join(u'|') + " in " + c.text).toStdString());
+        EXPECT_EQ(HelpViewModel::matchRanges(c.terms, c.text), c.expected);
+    }
 
-    const HighlightedText marked = HelpViewModel::highlighting("  <b> ", "x <b> & <b>");
+    const QString text = "x <b> & <b>";
+    const HighlightedText marked{text, HelpViewModel::matchRanges({"<b>"}, text)};
     EXPECT_EQ(marked.ranges.size(), 2);
     const QString html = marked.toHtml(Qt::blue);
     EXPECT_FALSE(html.contains("<b><b>"));
     EXPECT_TRUE(html.contains("&lt;b&gt;</b>"));
     EXPECT_TRUE(html.contains(" &amp; "));
-    EXPECT_TRUE(HelpViewModel::highlighting("  ", "text").ranges.isEmpty());
 }
 
-TEST(HelpViewModel, SnippetsKeepTwentyCharactersBeforeAndOneHundredThirtyAfter)
+// A hit line is the sentence that matched: never a heading run into the text under it, never a
+// table flattened into one line.
+TEST(HelpViewModel, TheHitLineIsTheSentenceThatMatched)
 {
-    const QString twenty(20, 'x');
-    const QString after130(130, 'y');
-    struct Case {
-        QString markdown;
-        bool leading;
-        bool trailing;
+    const QString page = "# Saving\n\n"
+                         "## Keep clips\n"
+                         "Tovan keeps what you copy. Press **Ctrl+S** to save the selected clips;\n"
+                         "they stay when old history is cleared.\n\n"
+                         "| keys | what they do |\n|---|---|\n| Ctrl+Y | preview the row |\n\n"
+                         "## Links elsewhere\n";
+    const std::pair<QStringList, std::optional<QString>> cases[] = {
+        {{"save"}, "Press Ctrl+S to save the selected clips; they stay when old history is cleared."},
+        {{"pin", "save"}, "Press Ctrl+S to save the selected clips; they stay when old history is cleared."},
+        {{"copy"}, "Tovan keeps what you copy."},
+        {{"preview"}, "Ctrl+Y \u2014 preview the row"},
+        {{"keep"}, "Tovan keeps what you copy."},           // a sentence before a heading that also holds it
+        {{"links"}, "Links elsewhere"},                      // a heading when no sentence holds the term
+        {{"saving"}, std::nullopt},                          // only the title heading: the row shows the title
+        {{"absent"}, std::nullopt},
+        {{}, std::nullopt},
     };
-    const Case cases[] = {
-        {twenty + "MATCH" + after130, false, false},
-        {twenty + "x" + "MATCH" + after130, true, false},
-        {twenty + "MATCH" + after130 + "y", false, true},
-    };
-    for (const Case& c : cases) {
-        const std::optional<QString> snippet = HelpViewModel::snippet("match", c.markdown);
-        ASSERT_TRUE(snippet);
-        EXPECT_EQ(snippet->startsWith(QChar(0x2026)), c.leading);
-        EXPECT_EQ(snippet->endsWith(QChar(0x2026)), c.trailing);
-        EXPECT_TRUE(snippet->contains(twenty + "MATCH" + after130));
+    for (const auto& [terms, expected] : cases) {
+        SCOPED_TRACE(terms.join('|').toStdString());
+        EXPECT_EQ(HelpViewModel::snippet(terms, page, "Saving"), expected);
     }
 
-    // Counted in characters: an emoji before the match is one, not two.
-    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
-    EXPECT_FALSE(HelpViewModel::snippet("match", emoji + QString(19, 'x') + "match")->startsWith(QChar(0x2026)));
+    // A long sentence keeps about 40 characters before a match more than 60 characters in, and
+    // 120 after it, cut at words.
+    const QString before = QString("word ").repeated(20);
+    const QString after = QString(" more").repeated(40);
+    const std::optional<QString> line = HelpViewModel::snippet({"MATCH"}, before + "MATCH" + after + ".");
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->startsWith(QChar(0x2026) + QString("word word"))) << line->toStdString();
+    EXPECT_TRUE(line->endsWith(QString("more") + QChar(0x2026))) << line->toStdString();
+    EXPECT_TRUE(line->contains("word MATCH more"));
+    EXPECT_LE(line->size(), 1 + 40 + 5 + 120 + 1);
+    EXPECT_GE(line->size(), 1 + 35 + 5 + 115 + 1);
+    // A match near the start keeps the sentence's beginning.
+    EXPECT_TRUE(HelpViewModel::snippet({"match"}, QString("word ").repeated(12) + "match" + after + ".")
+                    ->startsWith("word word"));
+}
 
-    // Leading marks of the excerpt go, behind the ellipsis.
-    EXPECT_EQ(*HelpViewModel::snippet("word", "## | - word here"), "word here");
-    EXPECT_EQ(*HelpViewModel::snippet("word", QString(10, 'z') + QString(" #-|").repeated(5) + "word"),
-              QString(QChar(0x2026)) + "word");
-    EXPECT_FALSE(HelpViewModel::snippet("absent", "some text"));
-    EXPECT_FALSE(HelpViewModel::snippet(" ", "some text"));
-    // Excerpts read as the page does, without its markup.
-    EXPECT_EQ(HelpViewModel::plainText("# Title\n\n  some **bold**\ttext "), "Title some bold text");
-    EXPECT_EQ(HelpViewModel::plainText("| a | b |\n|---|---|\n| c | d |\n- item"), "a b c d \u2022 item");
+TEST(HelpViewModel, ASearchOpensATopicNamedAfterWhatItAsks)
+{
+    HelpViewModel model({{topic("tips", "Tips", "Delete a clip: press the key."),
+                          topic("other", "Other", "Remove what you like."),
+                          topic("delete", "Deleting and Clearing", "How to remove clips.")},
+                         "Help",
+                         std::nullopt,
+                         {{"delete", {"remove", "clear"}}}});
+    model.setSearchText("delete");
+    model.setSelection(std::nullopt);
+    model.reconcileSelectionWithFilter();
+    EXPECT_EQ(ids(model.filteredTopics()), (QStringList{"tips", "other", "delete"}));
+    EXPECT_EQ(model.selection(), "delete") << "the topic whose title names a term";
+    // Still inside the filter: the selection stays.
+    model.setSelection(QStringLiteral("other"));
+    model.setSearchText("remove");
+    model.reconcileSelectionWithFilter();
+    EXPECT_EQ(model.selection(), "other");
+    // No title holds the term: the first filtered topic.
+    model.setSearchText("like");
+    model.setSelection(QStringLiteral("tips"));
+    model.reconcileSelectionWithFilter();
+    EXPECT_EQ(model.selection(), "other");
 }

@@ -9,6 +9,8 @@
 #include "Lanternpage/Views/HelpWindowView.h"
 #include "Lanternpage/Views/MarkdownHtml.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -43,7 +45,7 @@ struct Links {
 
 HelpContent content()
 {
-    const QString longTopic = QString("Filler line.\n").repeated(200) + "The deep word is here.\n";
+    const QString longTopic = QString("Filler line.\n\n").repeated(200) + "The deep word is here.\n";
     return {{{"intro", "Introduction", "# Intro\nWelcome.", std::nullopt},
              {"deep", "Deep Topic", longTopic, QStringLiteral("Guides")},
              {"other", "Other", "Nothing special.", QStringLiteral("Guides")},
@@ -106,7 +108,7 @@ TEST(HelpViews, TheListTheDetailAndThePlaceholdersFollowTheSearch)
     // The same text and query again (a resize) leaves the scroll position alone.
     marked.verticalScrollBar()->setValue(0);
     view.resize(900, 600);
-    view.detail()->showTopic(model.selectedTopic(), model.searchText());
+    view.detail()->showTopic(model.selectedTopic(), model.searchTerms());
     EXPECT_EQ(marked.verticalScrollBar()->value(), 0);
 
     // Nothing found: the placeholder names the search as typed, and the topic stays.
@@ -142,7 +144,7 @@ TEST(HelpViews, SearchHitsReadAsTextAndTheirPageKeepsItsShape)
 
     const std::pair<const char*, const char*> searches[] = {
         {"pastes", "Return pastes the row"},
-        {"preview", "Ctrl+Y preview the row"},
+        {"preview", "Ctrl+Y \u2014 preview the row"},
     };
     for (const auto& [query, excerpt] : searches) {
         SCOPED_TRACE(query);
@@ -165,6 +167,51 @@ TEST(HelpViews, SearchHitsReadAsTextAndTheirPageKeepsItsShape)
         }
         EXPECT_TRUE(heading && listed && table) << heading << listed << table;
     }
+}
+
+// The page and the sidebar read in the desktop's font, the page's headings sized from it, so that
+// the two columns read alike whatever size the desktop chose.
+TEST(HelpViews, ThePageAndTheSidebarReadInTheDesktopsFont)
+{
+    const QFont desktop = QApplication::font();
+    QFont chosen = desktop;
+    chosen.setPointSizeF(13);
+    QApplication::setFont(chosen);
+    {
+        Links links;
+        HelpViewModel model({{{"keys", "Keys", "# The keys\n\nPress **Return** to paste the row.\n", QStringLiteral("Use")}},
+                             "Help",
+                             std::nullopt});
+        HelpWindowView view(model, links.dependencies());
+        view.resize(820, 560);
+        view.show();
+
+        const HelpMarkdownView& page = *view.detail()->markdownView();
+        EXPECT_EQ(page.document()->defaultFont().pointSizeF(), 13);
+        QTextBlock heading = page.document()->begin();
+        while (heading.isValid() && heading.blockFormat().headingLevel() != 1)
+            heading = heading.next();
+        ASSERT_TRUE(heading.isValid());
+        const QTextBlock body = heading.next();
+        const qreal headingHeight = page.document()->documentLayout()->blockBoundingRect(heading).height();
+        const qreal bodyHeight = page.document()->documentLayout()->blockBoundingRect(body).height();
+        EXPECT_GE(bodyHeight, QFontMetricsF(chosen).height());
+        EXPECT_GT(headingHeight, bodyHeight * 1.2) << "a heading larger than the text";
+        EXPECT_LT(headingHeight, bodyHeight * 3) << "and sized from it";
+
+        const QTreeWidget& list = *view.sidebar()->list();
+        EXPECT_EQ(list.font().pointSizeF(), 13);
+        EXPECT_EQ(list.topLevelItem(0)->font(0).pointSizeF(), 13) << "the group's name";
+        // While searching, a row's hit line reads in the row's font: the title and two lines of it,
+        // with the row's padding above and below.
+        view.searchField()->setText("paste");
+        const QModelIndex row = list.model()->index(0, 0, list.model()->index(0, 0));
+        ASSERT_FALSE(row.data(HelpTopicRowDelegate::snippetHtmlRole).toString().isEmpty());
+        QStyleOptionViewItem option;
+        option.font = list.font();
+        EXPECT_GE(list.itemDelegate()->sizeHint(option, row).height(), 3 * QFontMetrics(chosen).lineSpacing() + 8);
+    }
+    QApplication::setFont(desktop);
 }
 
 TEST(HelpViews, ContentWithoutTopicsShowsBothPlaceholders)

@@ -108,6 +108,55 @@ TEST(TovanHelp, SearchFindsWhatAUserAsksAbout)
     }
 }
 
+// The words people type for what the topics call otherwise, and the line each hit shows: the
+// sentence that matched, not a heading run into it nor a table flattened.
+TEST(TovanHelp, CommonWordsFindTheTopicsThatUseOthersAndHitsShowTheirSentence)
+{
+    HelpViewModel model(TovanHelp::content());
+    const struct {
+        const char* query;
+        const char* topic;    // a topic the search lists
+        const char* hitLine;  // and the line its hit shows
+        const char* opens;    // the topic the search selects, where it matters
+    } cases[] = {
+        {"pin", "organizing", "Press Ctrl+S to save the selected clips.", "organizing"},
+        {"pinned", "organizing", "Saved clips stay when old history is cleared and live on the Saved surface (Alt+2).",
+         "organizing"},
+        {"delete", "organizing", "Ctrl+Backspace deletes the selection; Ctrl+Z brings it back.", "organizing"},
+        {"remove", "organizing", "A clip's right-click menu adds the tags you use most, and removes its own.",
+         "organizing"},
+        {"delete", "groups", "delete a group.", nullptr},
+        {"hotkey", "shortcuts", nullptr, "shortcuts"},
+        {"sync", "data", "Tovan has no account and no sync: your history stays on this computer.", "data"},
+        {"cloud", "data", "Tovan has no account and no sync: your history stays on this computer.", "data"},
+        {"sync", "welcome", "Your history stays on your computer.", nullptr},
+        {"tray", "opening", "Tovan shows its icon in your panel's system tray, usually in a corner of the screen "
+                            "next to the clock.", nullptr},
+        {"alt+shift+return", "pasting", "Alt+Shift+Return \u2014 paste as plain text", "pasting"},
+        {"space", "paste-queue", "Each press of Space then pastes the next entry into the window you were working "
+                                 "in, and the panel takes the keyboard back afterwards.", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.query) + " in " + c.topic);
+        model.setSearchText(QString::fromUtf8(c.query));
+        const std::optional<HelpSearchHit> hit = model.hit(c.topic);
+        ASSERT_TRUE(hit) << ids(model.filteredTopics()).join(',').toStdString();
+        if (c.hitLine) {
+            ASSERT_TRUE(hit->snippet);
+            EXPECT_EQ(hit->snippet->text, QString::fromUtf8(c.hitLine));
+            EXPECT_FALSE(hit->snippet->ranges.isEmpty()) << "the match is marked";
+        }
+        if (c.opens) {
+            model.setSelection(std::nullopt);
+            model.reconcileSelectionWithFilter();
+            EXPECT_EQ(model.selection(), c.opens);
+        }
+    }
+    // Found where words start: "pin" is not in "typing".
+    model.setSearchText("pin");
+    EXPECT_FALSE(model.hit("accessibility"));
+}
+
 TEST(HelpWiring, TheOverlaysMoreMenuAndCtrlShiftHOpenHelpAndTheWelcome)
 {
     Shell shell;
