@@ -62,8 +62,8 @@ bool holdsTerm(const QRegularExpression& pattern, const QString& text)
     return !pattern.pattern().isEmpty() && pattern.match(text).hasMatch();
 }
 
-// `sentence` around its match at [start, end): whole when short, else cut at words with an
-// ellipsis on each side that lost text.
+// `sentence` around its match at [start, end), cut at words where it runs on far before or after
+// the match, with an ellipsis on each side that lost text.
 QString around(const QString& sentence, qsizetype start, qsizetype end)
 {
     qsizetype from = 0;
