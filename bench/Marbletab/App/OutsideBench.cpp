@@ -23,6 +23,9 @@
 // Every time is wall time from outside: a key's time starts when XTest sends it and ends when the
 // X server reports the damage it caused; start to ready runs from the process's start to the log's
 // "Launch finished: ready". The machine's load average is reported with each run.
+// Each story runs twice at each size: with the session's accessibility bus on ("bus:1"), as users
+// run the app once they turned it on at the welcome window (Tovan needs it for the caret and for
+// pasting), and off ("bus:0").
 
 #include "RunningApp.h"
 #include "ScreenWatch.h"
@@ -80,12 +83,24 @@ double megabytes(qint64 bytes)
     return double(bytes) / 1e6;
 }
 
-// Whether the screen can be watched; the run is skipped when it cannot.
-bool canWatch(const ScreenWatch& screen, benchmark::State& state)
+bool busOn(const benchmark::State& state)
 {
-    if (!screen.ok())
+    return state.range(1) != 0;
+}
+
+// Whether the screen can be watched and the accessibility bus switched as the run asks; the run
+// is skipped when not.
+bool sessionReady(const ScreenWatch& screen, benchmark::State& state)
+{
+    if (!screen.ok()) {
         state.SkipWithError("no XDamage or XTest on the display");
-    return screen.ok();
+        return false;
+    }
+    if (!setAccessibilityBus(busOn(state))) {
+        state.SkipWithError("the session's accessibility bus could not be switched");
+        return false;
+    }
+    return true;
 }
 
 // One run of a user's story: a home of its own, the app's launches in it, and the steps a user
@@ -113,6 +128,12 @@ public:
         return app->loggedAtMs("Launch finished: ready") - app->startedAtMs();
     }
 
+    // The size and the bus, for the names of the files a run keeps: "100000-bus-on".
+    QString runName() const
+    {
+        return QStringLiteral("%1-bus-%2").arg(state_.range(0)).arg(busOn(state_) ? QStringLiteral("on") : QStringLiteral("off"));
+    }
+
     void keepLog(const std::unique_ptr<RunningApp>& app)
     {
         const QString folder = qEnvironmentVariable("TOVAN_BENCH_LOGS");
@@ -120,7 +141,7 @@ public:
             return;
         app->quit();
         QDir().mkpath(folder);
-        QFile file(QDir(folder).filePath(QStringLiteral("launch-%1-%2.log").arg(state_.range(0)).arg(++launches_)));
+        QFile file(QDir(folder).filePath(QStringLiteral("launch-%1-%2.log").arg(runName()).arg(++launches_)));
         if (file.open(QIODevice::WriteOnly))
             file.write(app->log());
     }
@@ -282,7 +303,7 @@ public:
         if (folder.isEmpty())
             return;
         QDir().mkpath(folder);
-        QFile file(QDir(folder).filePath(QStringLiteral("keys-%1.txt").arg(state_.range(0))));
+        QFile file(QDir(folder).filePath(QStringLiteral("keys-%1.txt").arg(runName())));
         if (file.open(QIODevice::WriteOnly))
             file.write((keyLines_.join(u'\n') + u'\n').toUtf8());
     }
@@ -302,7 +323,7 @@ void BM_MigratedHistory(benchmark::State& state)
     const QString legacy = UserHistory::cached(UserHistory::corpusFolder(), UserHistory::Form::legacyHistory, items);
     const UserHistory::Facts facts = UserHistory::facts(legacy);
     ScreenWatch screen;
-    if (!canWatch(screen, state))
+    if (!sessionReady(screen, state))
         return;
     for (auto _ : state) {
         Story story(state);
@@ -423,10 +444,14 @@ void BM_MigratedHistory(benchmark::State& state)
         story.keepLog(app);
         // The store itself, for a look at what it is made of (sqlite3's dbstat).
         if (const QString logs = qEnvironmentVariable("TOVAN_BENCH_LOGS"); !logs.isEmpty())
-            QFile::copy(story.home_.storePath(), QDir(logs).filePath(QStringLiteral("store-%1.store").arg(items)));
+            QFile::copy(story.home_.storePath(), QDir(logs).filePath(QStringLiteral("store-%1.store").arg(story.runName())));
     }
 }
-BENCHMARK(BM_MigratedHistory)->ArgName("items")->Arg(1'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MigratedHistory)
+    ->ArgNames({"items", "bus"})
+    ->ArgsProduct({{1'000, 100'000}, {1, 0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 void BM_ImportedHistory(benchmark::State& state)
 {
@@ -434,7 +459,7 @@ void BM_ImportedHistory(benchmark::State& state)
     const QString exported = UserHistory::cached(UserHistory::corpusFolder(), UserHistory::Form::exportFile, items);
     const UserHistory::Facts facts = UserHistory::facts(exported);
     ScreenWatch screen;
-    if (!canWatch(screen, state))
+    if (!sessionReady(screen, state))
         return;
     for (auto _ : state) {
         Story story(state);
@@ -468,6 +493,10 @@ void BM_ImportedHistory(benchmark::State& state)
         story.keepLog(app);
     }
 }
-BENCHMARK(BM_ImportedHistory)->ArgName("items")->Arg(1'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ImportedHistory)
+    ->ArgNames({"items", "bus"})
+    ->ArgsProduct({{1'000, 100'000}, {1, 0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "HistoryCorpus.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -99,6 +102,30 @@ QString copyText(int copy, std::mt19937& random)
         text += HistoryCorpus::word(word(random)) + u' ';
     text.truncate(1023);
     return text + u'.';
+}
+
+namespace {
+
+QDBusMessage accessibilityStatus(const QString& method)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"), method);
+    call << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
+    return call;
+}
+
+} // namespace
+
+bool setAccessibilityBus(bool on)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusMessage set = accessibilityStatus(QStringLiteral("Set"));
+    set << QVariant::fromValue(QDBusVariant(on));
+    if (bus.call(set, QDBus::Block, 5000).type() != QDBusMessage::ReplyMessage)
+        return false;
+    const QDBusMessage reply = bus.call(accessibilityStatus(QStringLiteral("Get")), QDBus::Block, 5000);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           reply.arguments().constFirst().value<QDBusVariant>().variant().toBool() == on;
 }
 
 bool copyWithXclip(const QString& text)
