@@ -10,10 +10,12 @@
 // - launch 2, the first run after the migration: start to ready, resident memory, idle CPU and
 //   wake-ups of the whole process over 20 s once the launch's deferred upkeep is done, then 20
 //   copies of a 1 KB text a second apart (xclip), CPU per copy until the process is quiet again;
-// - launch 3: start to ready; the first showing after launch (hot key to the X server's first
-//   damage of the screen), 18 more hot-key presses (Escape in between), 40 keys typed into the
-//   search field (key to the last damage of the repaint), 10 presses right after another
-//   program's copy, 20 copies again ("the next run"), resident memory; the log after a quit;
+// - launch 3: start to ready; then, from another program's text field that has the keyboard (so
+//   the overlay's caret search runs as it does for users), the first showing after launch (hot
+//   key to the X server's first damage of at least 150 × 150 pixels), 18 more hot-key presses
+//   (Escape in between), 40 keys typed into the search field (key to the last damage of the
+//   repaint), 10 presses right after another program's copy; 20 copies again ("the next run"),
+//   resident memory; the log after a quit;
 // - launches 4–8: start to ready, five times;
 // - a week of use: seven launches of 40 copies each, then five launches timed again.
 // The same year of copies as an export file, imported into a new home through the settings
@@ -59,8 +61,8 @@ constexpr int kLaunchUpkeepMs = 7000;
 constexpr int kCopies = 20;
 // Damage of fewer pixels is a caret's blink, not a repaint.
 constexpr int kRepaintArea = 400;
-// The overlay's first paint covers at least this much of the screen.
-constexpr int kPanelArea = 150 * 150;
+// The overlay's first paint is at least this large (the text field's window is lower).
+constexpr QSize kPanelSize{150, 150};
 
 double loadAverage()
 {
@@ -250,7 +252,7 @@ public:
     std::optional<double> showOverlay(ScreenWatch& screen)
     {
         const double pressed = screen.tap(XK_v, {XK_Super_L, XK_Shift_L});
-        const auto painted = screen.first(kPanelArea, 5000);
+        const auto painted = screen.first(kPanelSize, 5000);
         if (!painted)
             return std::nullopt;
         panel_ = painted->rect;
@@ -358,10 +360,14 @@ void BM_MigratedHistory(benchmark::State& state)
         if (!story.firstRun(app, ready))
             return;
 
-        // Launch 3: the overlay, keys, the next run's copies.
+        // Launch 3: the overlay, keys, the next run's copies. The user calls the overlay from
+        // another program's text field, so the caret is searched as it is for users.
         ready.push_back(story.launch(app));
         if (ready.back() < 0 || !story.settle(*app))
             return (void)story.fail("launch 3 did not settle");
+        auto editor = std::make_unique<TextFieldWindow>();
+        if (!editor->ready())
+            return (void)story.fail("the text field's window did not come up", &app);
         const auto firstShowing = story.showOverlay(screen);
         if (!firstShowing)
             return (void)story.fail("the overlay did not show", &app);
@@ -411,6 +417,7 @@ void BM_MigratedHistory(benchmark::State& state)
         }
         state.counters["hotkey_after_copy_median_ms"] = percentile(afterCopy, 0.5);
         state.counters["hotkey_after_copy_p95_ms"] = percentile(afterCopy, 0.95);
+        editor.reset();
         if (!story.settle(*app))
             return (void)story.fail("launch 3 did not settle after the presses");
         const double idleCpuPerMs = app->cpuOver(5000) / 5000.0;

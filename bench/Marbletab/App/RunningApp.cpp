@@ -149,6 +149,33 @@ bool copyFileWithXclip(const QString& path)
     return xclip.waitForFinished(60000) && xclip.exitCode() == 0;
 }
 
+TextFieldWindow::TextFieldWindow()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    process_.setProcessEnvironment(environment);
+    // The overlay opens below its caret and fits on the session's 1280 × 800 screen.
+    process_.start(QStringLiteral(TOVAN_TEXT_FIELD_WINDOW),
+                   {QStringLiteral("--class"), QStringLiteral("Editor"), QStringLiteral("--at"), QStringLiteral("200,120")});
+}
+
+TextFieldWindow::~TextFieldWindow()
+{
+    process_.kill();
+    process_.waitForFinished();
+}
+
+bool TextFieldWindow::ready()
+{
+    QByteArray said;
+    return waitFor(
+        [&] {
+            said += process_.readAllStandardOutput();
+            return said.contains("ready");
+        },
+        30'000);
+}
+
 AppHome::AppHome()
 {
     for (const char* folder : {"home", "config", "data", "cache", "runtime"}) {

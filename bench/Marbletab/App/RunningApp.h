@@ -39,6 +39,22 @@ bool setAccessibilityBus(bool on);
 bool copyWithXclip(const QString& text);
 bool copyFileWithXclip(const QString& path);
 
+// Another program's window with a text field that has the keyboard, as where a user types
+// before pressing the hot key: the caret the overlay opens by. Closed when destroyed.
+class TextFieldWindow {
+public:
+    TextFieldWindow();
+    ~TextFieldWindow();
+    TextFieldWindow(const TextFieldWindow&) = delete;
+    TextFieldWindow& operator=(const TextFieldWindow&) = delete;
+
+    // Whether it is up with the keyboard.
+    bool ready();
+
+private:
+    QProcess process_;
+};
+
 // The folders of one user: home, settings, data (with the store's folder) and runtime, kept for
 // as many launches as a benchmark makes.
 class AppHome {
