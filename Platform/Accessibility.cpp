@@ -67,22 +67,6 @@ struct FocusRecord {
     qint64 pid = 0;
 } focusRecord;
 
-void onFocusEvent(const AtspiEvent* event)
-{
-    if (!event || !event->source || event->detail1 != 1)
-        return;
-    const AtspiObject* object = ATSPI_OBJECT(event->source);
-    if (!object->app || !object->app->bus_name || !object->path)
-        return;
-    GError* error = nullptr;
-    const guint pid = atspi_accessible_get_process_id(event->source, &error);
-    if (error) {
-        g_error_free(error);
-        return;
-    }
-    focusRecord = {QString::fromUtf8(object->app->bus_name), QString::fromUtf8(object->path), qint64(pid)};
-}
-
 // Applications that did not answer in time, skipped until their deadline. Any thread.
 class StalledApps {
 public:
@@ -144,6 +128,74 @@ bool isOurs(qint64 pid)
 {
     return pid == qint64(::getpid());
 }
+
+// The process behind a connection to the accessibility bus, as the bus knows it; 0 when it does
+// not. Asked once per connection: a unique name is never given again. Any thread.
+qint64 processOf(const QDBusConnection& bus, const QString& service)
+{
+    static std::mutex mutex;
+    static QHash<QString, qint64> known;
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto it = known.constFind(service); it != known.constEnd())
+            return *it;
+    }
+    const QDBusMessage reply = bus.call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"))
+            << service,
+        QDBus::Block, Accessibility::kCallTimeoutMs);
+    const qint64 pid = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                           ? qint64(reply.arguments().constFirst().toUInt())
+                           : 0;
+    if (pid > 0) {
+        const std::lock_guard lock(mutex);
+        known.insert(service, pid);
+    }
+    return pid;
+}
+
+void recordFocus(const QString& service, const QString& path)
+{
+    const std::optional<QDBusConnection> bus = accessibilityBus();
+    if (!bus || service.isEmpty() || path.isEmpty())
+        return;
+    if (const qint64 pid = processOf(*bus, service))
+        focusRecord = {service, path, pid};
+}
+
+// A "focus:" event, which toolkits send to those who registered for it: Qt, and GTK 3 and other
+// ATK programs through ATK's focus tracker.
+void onFocusEvent(const AtspiEvent* event)
+{
+    if (!event || !event->source)
+        return;
+    const AtspiObject* object = ATSPI_OBJECT(event->source);
+    if (object->app && object->app->bus_name && object->path)
+        recordFocus(QString::fromUtf8(object->app->bus_name), QString::fromUtf8(object->path));
+}
+
+// Focused states that toolkits with AT-SPI code of their own (GTK 4 among them) broadcast unasked,
+// heard straight off the bus. Registering for state changes instead would make every Qt program
+// on the desktop, this one's overlay included, broadcast each widget it shows or hides: Qt's
+// bridge cannot tell one state from another. Main thread.
+class FocusBroadcasts : public QObject {
+    Q_OBJECT
+public:
+    explicit FocusBroadcasts(QDBusConnection bus)
+    {
+        bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"),
+                    {QStringLiteral("focused")}, QString(), this, SLOT(stateChanged(QDBusMessage)));
+    }
+
+private Q_SLOTS:
+    void stateChanged(const QDBusMessage& message)
+    {
+        const QVariantList arguments = message.arguments();
+        if (arguments.size() > 1 && arguments[1].toInt() == 1)
+            recordFocus(message.service(), message.path());
+    }
+};
 
 // One method call; nothing when it failed. A call that timed out marks the application as stalled.
 std::optional<QDBusMessage> call(const QString& service, const QString& path, qint64 pid, const QString& interface,
@@ -264,10 +316,12 @@ void Accessibility::listenForFocus()
         return;
     AtspiEventListener* listener = atspi_event_listener_new_simple(onFocusEvent, nullptr);
     GError* error = nullptr;
-    if (!atspi_event_listener_register(listener, "object:state-changed:focused", &error)) {
+    if (!atspi_event_listener_register(listener, "focus:", &error)) {
         qCDebug(lcAccessibility) << "no focus events:" << (error ? error->message : "");
         g_clear_error(&error);
     }
+    if (const std::optional<QDBusConnection> bus = accessibilityBus())
+        new FocusBroadcasts(*bus); // lives as long as the process
 }
 
 AccessibleElement Accessibility::lastFocusedElement(qint64 pid)
@@ -291,15 +345,7 @@ AccessibleElement Accessibility::application(qint64 pid)
         return {};
     const std::optional<QDBusConnection> bus = accessibilityBus();
     for (const auto& [service, path] : objectReferences(children->arguments().constFirst())) {
-        // The bus itself knows each connection's process.
-        const QDBusMessage reply = bus->call(
-            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                           QStringLiteral("org.freedesktop.DBus"),
-                                           QStringLiteral("GetConnectionUnixProcessID"))
-                << service,
-            QDBus::Block, kCallTimeoutMs);
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-            qint64(reply.arguments().constFirst().toUInt()) == pid) {
+        if (processOf(*bus, service) == pid) {
             AccessibleElement element;
             element.service_ = service;
             element.path_ = path;
@@ -484,3 +530,5 @@ std::optional<QRectF> Accessibility::extents(const AccessibleElement& element)
 }
 
 } // namespace platform
+
+#include "Accessibility.moc"

@@ -118,6 +118,8 @@ private:
         const QString host = url.host(QUrl::FullyEncoded);
         if (QHostAddress literal; literal.setAddress(host))
             return connectTo({literal});
+        if (!d_.isAllowedName(host))
+            return refuse(QStringLiteral("not a public address"));
         QPointer<Request> self(this);
         d_.resolve(host, [self](QList<QHostAddress> addresses) {
             if (self && !self->done_)
@@ -305,6 +307,7 @@ LinkMetadataFetcher::Dependencies LinkMetadataFetcher::Dependencies::live()
         });
     };
     d.isAllowedAddress = &PublicNetwork::contains;
+    d.isAllowedName = &PublicNetwork::mayName;
     return d;
 }
 

@@ -21,7 +21,8 @@ class QNetworkAccessManager;
 //
 // A copied link must not make the app knock on doors in the user's own network (a router, an
 // intranet page, a cloud metadata service): a host is fetched only when every address it
-// resolves to is allowed (public, in the live policy). The check runs after resolving and again
+// resolves to is allowed (public, in the live policy), and a name that cannot be public (one
+// reserved for tests and examples) is not even looked up. The check runs after resolving and again
 // for every redirect, and the connection goes to the checked address, with the name sent as the
 // Host and used for TLS, so a second lookup cannot lead it elsewhere.
 class LinkMetadataFetcher : public QObject {
@@ -38,8 +39,10 @@ public:
         std::function<void(const QString& host, std::function<void(QList<QHostAddress>)> done)> resolve;
         // Whether a fetch may connect to the address.
         std::function<bool(const QHostAddress&)> isAllowedAddress;
+        // Whether a host name may be looked up at all.
+        std::function<bool(const QString& host)> isAllowedName;
 
-        // The system's resolver; public addresses only.
+        // The system's resolver; public addresses only, and no lookup of reserved names.
         static Dependencies live();
     };
 

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QStringList>
 
 #include <algorithm>
 #include <optional>
@@ -72,4 +73,19 @@ bool PublicNetwork::contains(const QHostAddress& address)
     default:
         return false;
     }
+}
+
+bool PublicNetwork::mayName(const QString& host)
+{
+    static const QStringList reserved{
+        QStringLiteral("test"),        QStringLiteral("example"),     QStringLiteral("invalid"),
+        QStringLiteral("localhost"),   QStringLiteral("example.com"), QStringLiteral("example.net"),
+        QStringLiteral("example.org"),
+    };
+    QString name = host.toLower();
+    if (name.endsWith(u'.')) // the fully qualified form
+        name.chop(1);
+    return std::none_of(reserved.begin(), reserved.end(), [&name](const QString& domain) {
+        return name == domain || (name.endsWith(domain) && name.at(name.size() - domain.size() - 1) == u'.');
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QString>
 
 // Whether an address is on the public internet: not loopback, private (10/8, 172.16/12,
 // 192.168/16), shared (CGNAT 100.64/10), link-local (169.254/16, where cloud metadata services
@@ -12,4 +13,8 @@ public:
     PublicNetwork() = delete;
 
     static bool contains(const QHostAddress& address);
+    // Whether a host name may name a host on the public internet: not one of the names reserved
+    // for tests, examples and this machine (.test, .example, .invalid, .localhost, example.com,
+    // example.net, example.org, each with its subdomains), which are refused without a lookup.
+    static bool mayName(const QString& host);
 };

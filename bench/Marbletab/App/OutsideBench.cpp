@@ -10,10 +10,12 @@
 // - launch 2, the first run after the migration: start to ready, resident memory, idle CPU and
 //   wake-ups of the whole process over 20 s once the launch's deferred upkeep is done, then 20
 //   copies of a 1 KB text a second apart (xclip), CPU per copy until the process is quiet again;
-// - launch 3: start to ready; the first showing after launch (hot key to the X server's first
-//   damage of the screen), 18 more hot-key presses (Escape in between), 40 keys typed into the
-//   search field (key to the last damage of the repaint), 10 presses right after another
-//   program's copy, 20 copies again ("the next run"), resident memory; the log after a quit;
+// - launch 3: start to ready; then, from another program's text field that has the keyboard (so
+//   the overlay's caret search runs as it does for users), the first showing after launch (hot
+//   key to the X server's first damage of at least 150 × 150 pixels), 18 more hot-key presses
+//   (Escape in between), 40 keys typed into the search field (key to the last damage of the
+//   repaint), 10 presses right after another program's copy; 20 copies again ("the next run"),
+//   resident memory; the log after a quit;
 // - launches 4–8: start to ready, five times;
 // - a week of use: seven launches of 40 copies each, then five launches timed again.
 // The same year of copies as an export file, imported into a new home through the settings
@@ -23,6 +25,9 @@
 // Every time is wall time from outside: a key's time starts when XTest sends it and ends when the
 // X server reports the damage it caused; start to ready runs from the process's start to the log's
 // "Launch finished: ready". The machine's load average is reported with each run.
+// Each story runs twice at each size: with the session's accessibility bus on ("bus:1"), as users
+// run the app once they turned it on at the welcome window (Tovan needs it for the caret and for
+// pasting), and off ("bus:0").
 
 #include "RunningApp.h"
 #include "ScreenWatch.h"
@@ -56,8 +61,8 @@ constexpr int kLaunchUpkeepMs = 7000;
 constexpr int kCopies = 20;
 // Damage of fewer pixels is a caret's blink, not a repaint.
 constexpr int kRepaintArea = 400;
-// The overlay's first paint covers at least this much of the screen.
-constexpr int kPanelArea = 150 * 150;
+// The overlay's first paint is at least this large (the text field's window is lower).
+constexpr QSize kPanelSize{150, 150};
 
 double loadAverage()
 {
@@ -80,12 +85,24 @@ double megabytes(qint64 bytes)
     return double(bytes) / 1e6;
 }
 
-// Whether the screen can be watched; the run is skipped when it cannot.
-bool canWatch(const ScreenWatch& screen, benchmark::State& state)
+bool busOn(const benchmark::State& state)
 {
-    if (!screen.ok())
+    return state.range(1) != 0;
+}
+
+// Whether the screen can be watched and the accessibility bus switched as the run asks; the run
+// is skipped when not.
+bool sessionReady(const ScreenWatch& screen, benchmark::State& state)
+{
+    if (!screen.ok()) {
         state.SkipWithError("no XDamage or XTest on the display");
-    return screen.ok();
+        return false;
+    }
+    if (!setAccessibilityBus(busOn(state))) {
+        state.SkipWithError("the session's accessibility bus could not be switched");
+        return false;
+    }
+    return true;
 }
 
 // One run of a user's story: a home of its own, the app's launches in it, and the steps a user
@@ -113,6 +130,12 @@ public:
         return app->loggedAtMs("Launch finished: ready") - app->startedAtMs();
     }
 
+    // The size and the bus, for the names of the files a run keeps: "100000-bus-on".
+    QString runName() const
+    {
+        return QStringLiteral("%1-bus-%2").arg(state_.range(0)).arg(busOn(state_) ? QStringLiteral("on") : QStringLiteral("off"));
+    }
+
     void keepLog(const std::unique_ptr<RunningApp>& app)
     {
         const QString folder = qEnvironmentVariable("TOVAN_BENCH_LOGS");
@@ -120,7 +143,7 @@ public:
             return;
         app->quit();
         QDir().mkpath(folder);
-        QFile file(QDir(folder).filePath(QStringLiteral("launch-%1-%2.log").arg(state_.range(0)).arg(++launches_)));
+        QFile file(QDir(folder).filePath(QStringLiteral("launch-%1-%2.log").arg(runName()).arg(++launches_)));
         if (file.open(QIODevice::WriteOnly))
             file.write(app->log());
     }
@@ -229,7 +252,7 @@ public:
     std::optional<double> showOverlay(ScreenWatch& screen)
     {
         const double pressed = screen.tap(XK_v, {XK_Super_L, XK_Shift_L});
-        const auto painted = screen.first(kPanelArea, 5000);
+        const auto painted = screen.first(kPanelSize, 5000);
         if (!painted)
             return std::nullopt;
         panel_ = painted->rect;
@@ -282,7 +305,7 @@ public:
         if (folder.isEmpty())
             return;
         QDir().mkpath(folder);
-        QFile file(QDir(folder).filePath(QStringLiteral("keys-%1.txt").arg(state_.range(0))));
+        QFile file(QDir(folder).filePath(QStringLiteral("keys-%1.txt").arg(runName())));
         if (file.open(QIODevice::WriteOnly))
             file.write((keyLines_.join(u'\n') + u'\n').toUtf8());
     }
@@ -302,7 +325,7 @@ void BM_MigratedHistory(benchmark::State& state)
     const QString legacy = UserHistory::cached(UserHistory::corpusFolder(), UserHistory::Form::legacyHistory, items);
     const UserHistory::Facts facts = UserHistory::facts(legacy);
     ScreenWatch screen;
-    if (!canWatch(screen, state))
+    if (!sessionReady(screen, state))
         return;
     for (auto _ : state) {
         Story story(state);
@@ -337,10 +360,14 @@ void BM_MigratedHistory(benchmark::State& state)
         if (!story.firstRun(app, ready))
             return;
 
-        // Launch 3: the overlay, keys, the next run's copies.
+        // Launch 3: the overlay, keys, the next run's copies. The user calls the overlay from
+        // another program's text field, so the caret is searched as it is for users.
         ready.push_back(story.launch(app));
         if (ready.back() < 0 || !story.settle(*app))
             return (void)story.fail("launch 3 did not settle");
+        auto editor = std::make_unique<TextFieldWindow>();
+        if (!editor->ready())
+            return (void)story.fail("the text field's window did not come up", &app);
         const auto firstShowing = story.showOverlay(screen);
         if (!firstShowing)
             return (void)story.fail("the overlay did not show", &app);
@@ -390,6 +417,7 @@ void BM_MigratedHistory(benchmark::State& state)
         }
         state.counters["hotkey_after_copy_median_ms"] = percentile(afterCopy, 0.5);
         state.counters["hotkey_after_copy_p95_ms"] = percentile(afterCopy, 0.95);
+        editor.reset();
         if (!story.settle(*app))
             return (void)story.fail("launch 3 did not settle after the presses");
         const double idleCpuPerMs = app->cpuOver(5000) / 5000.0;
@@ -423,10 +451,14 @@ void BM_MigratedHistory(benchmark::State& state)
         story.keepLog(app);
         // The store itself, for a look at what it is made of (sqlite3's dbstat).
         if (const QString logs = qEnvironmentVariable("TOVAN_BENCH_LOGS"); !logs.isEmpty())
-            QFile::copy(story.home_.storePath(), QDir(logs).filePath(QStringLiteral("store-%1.store").arg(items)));
+            QFile::copy(story.home_.storePath(), QDir(logs).filePath(QStringLiteral("store-%1.store").arg(story.runName())));
     }
 }
-BENCHMARK(BM_MigratedHistory)->ArgName("items")->Arg(1'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MigratedHistory)
+    ->ArgNames({"items", "bus"})
+    ->ArgsProduct({{1'000, 100'000}, {1, 0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 void BM_ImportedHistory(benchmark::State& state)
 {
@@ -434,7 +466,7 @@ void BM_ImportedHistory(benchmark::State& state)
     const QString exported = UserHistory::cached(UserHistory::corpusFolder(), UserHistory::Form::exportFile, items);
     const UserHistory::Facts facts = UserHistory::facts(exported);
     ScreenWatch screen;
-    if (!canWatch(screen, state))
+    if (!sessionReady(screen, state))
         return;
     for (auto _ : state) {
         Story story(state);
@@ -468,6 +500,10 @@ void BM_ImportedHistory(benchmark::State& state)
         story.keepLog(app);
     }
 }
-BENCHMARK(BM_ImportedHistory)->ArgName("items")->Arg(1'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ImportedHistory)
+    ->ArgNames({"items", "bus"})
+    ->ArgsProduct({{1'000, 100'000}, {1, 0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "HistoryCorpus.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -101,6 +104,30 @@ QString copyText(int copy, std::mt19937& random)
     return text + u'.';
 }
 
+namespace {
+
+QDBusMessage accessibilityStatus(const QString& method)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"), method);
+    call << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
+    return call;
+}
+
+} // namespace
+
+bool setAccessibilityBus(bool on)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusMessage set = accessibilityStatus(QStringLiteral("Set"));
+    set << QVariant::fromValue(QDBusVariant(on));
+    if (bus.call(set, QDBus::Block, 5000).type() != QDBusMessage::ReplyMessage)
+        return false;
+    const QDBusMessage reply = bus.call(accessibilityStatus(QStringLiteral("Get")), QDBus::Block, 5000);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           reply.arguments().constFirst().value<QDBusVariant>().variant().toBool() == on;
+}
+
 bool copyWithXclip(const QString& text)
 {
     QProcess xclip;
@@ -120,6 +147,33 @@ bool copyFileWithXclip(const QString& path)
     xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
                                           QStringLiteral("UTF8_STRING"), QStringLiteral("-i"), path});
     return xclip.waitForFinished(60000) && xclip.exitCode() == 0;
+}
+
+TextFieldWindow::TextFieldWindow()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    process_.setProcessEnvironment(environment);
+    // The overlay opens below its caret and fits on the session's 1280 × 800 screen.
+    process_.start(QStringLiteral(TOVAN_TEXT_FIELD_WINDOW),
+                   {QStringLiteral("--class"), QStringLiteral("Editor"), QStringLiteral("--at"), QStringLiteral("200,120")});
+}
+
+TextFieldWindow::~TextFieldWindow()
+{
+    process_.kill();
+    process_.waitForFinished();
+}
+
+bool TextFieldWindow::ready()
+{
+    QByteArray said;
+    return waitFor(
+        [&] {
+            said += process_.readAllStandardOutput();
+            return said.contains("ready");
+        },
+        30'000);
 }
 
 AppHome::AppHome()

@@ -30,9 +30,30 @@ bool waitFor(const std::function<bool()>& condition, int ms);
 
 // A text of exactly 1 024 characters from the corpus vocabulary, different for each copy.
 QString copyText(int copy, std::mt19937& random);
+// Switches the session's accessibility bus on or off (org.a11y.Status.IsEnabled on the session
+// bus), as a user does at the welcome window; programs started afterwards follow it. False when
+// the session has no accessibility bus or kept the old value.
+bool setAccessibilityBus(bool on);
+
 // Has xclip take the clipboard with `text`; xclip's child serves it until another copy.
 bool copyWithXclip(const QString& text);
 bool copyFileWithXclip(const QString& path);
+
+// Another program's window with a text field that has the keyboard, as where a user types
+// before pressing the hot key: the caret the overlay opens by. Closed when destroyed.
+class TextFieldWindow {
+public:
+    TextFieldWindow();
+    ~TextFieldWindow();
+    TextFieldWindow(const TextFieldWindow&) = delete;
+    TextFieldWindow& operator=(const TextFieldWindow&) = delete;
+
+    // Whether it is up with the keyboard.
+    bool ready();
+
+private:
+    QProcess process_;
+};
 
 // The folders of one user: home, settings, data (with the store's folder) and runtime, kept for
 // as many launches as a benchmark makes.

@@ -147,12 +147,12 @@ std::vector<ScreenWatch::Damage> ScreenWatch::collect(int minArea, int quietMs, 
     return arrived;
 }
 
-std::optional<ScreenWatch::Damage> ScreenWatch::first(int minArea, int timeoutMs)
+std::optional<ScreenWatch::Damage> ScreenWatch::first(QSize minSize, int timeoutMs)
 {
     const double deadline = monotonicMs() + timeoutMs;
     Damage damage;
     while (next(damage, deadline))
-        if (damage.rect.width() * damage.rect.height() >= minArea)
+        if (damage.rect.width() >= minSize.width() && damage.rect.height() >= minSize.height())
             return damage;
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 // with no compositor), each stamped when it arrives.
 
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -41,8 +42,8 @@ public:
     // Damage that arrives until none of at least `minArea` pixels has come for `quietMs`, or
     // `timeoutMs` has passed since the call.
     std::vector<Damage> collect(int minArea, int quietMs, int timeoutMs);
-    // The first damage of at least `minArea` pixels, or nothing within `timeoutMs`.
-    std::optional<Damage> first(int minArea, int timeoutMs);
+    // The first damage at least `minSize` wide and tall, or nothing within `timeoutMs`.
+    std::optional<Damage> first(QSize minSize, int timeoutMs);
 
 private:
     void drop();

@@ -59,6 +59,8 @@ public:
         QString path;
         for (int i = 0, parts = 1 + uniform(5); i < parts; ++i)
             path += u'/' + QStringLiteral("p%1-%2").arg(uniform(100000)).arg(uniform(1000));
+        // Names reserved for examples only: the app's link previews refuse them without a
+        // lookup, so showing these rows never asks the resolver or the network.
         static const QStringList hosts = {QStringLiteral("docs.example.org"), QStringLiteral("www.example.com"),
                                           QStringLiteral("git.example.net"), QStringLiteral("news.example.org")};
         QString url = QStringLiteral("https://") + hosts.at(uniform(int(hosts.size()))) + path;

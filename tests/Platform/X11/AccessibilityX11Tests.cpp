@@ -6,6 +6,8 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,39 @@ QProcessEnvironment accessibleEnvironment()
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     return environment;
 }
+
+// The state changes every application on the accessibility bus broadcasts, counted by state name.
+class StateChangeWatch : public QObject {
+    Q_OBJECT
+public:
+    StateChangeWatch()
+    {
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(
+            QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                           QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return;
+        QDBusConnection bus = QDBusConnection::connectToBus(reply.arguments().constFirst().toString(), kName);
+        watching_ = bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                                QStringLiteral("StateChanged"), this, SLOT(stateChanged(QDBusMessage)));
+    }
+    ~StateChangeWatch() override { QDBusConnection::disconnectFromBus(kName); }
+
+    bool watching() const { return watching_; }
+    int count(const QString& state) const { return counts_.value(state); }
+
+private Q_SLOTS:
+    void stateChanged(const QDBusMessage& message)
+    {
+        if (!message.arguments().isEmpty())
+            ++counts_[message.arguments().constFirst().toString()];
+    }
+
+private:
+    static inline const QString kName = QStringLiteral("tests-state-change-watch");
+    bool watching_ = false;
+    QHash<QString, int> counts_;
+};
 
 class AccessibilityX11 : public ::testing::Test {
 protected:
@@ -123,6 +158,45 @@ TEST_F(AccessibilityX11, CaretAndSelectionOfTheFocusedFieldInScreenCoordinates)
     EXPECT_TRUE(a11y.lastFocusedElement(pid).isNull()) << "only the newest focus event counts";
 }
 
+// Listening for focus must not make every application broadcast each widget it shows or hides
+// (Qt's bridge sends all state changes to anyone who listens for one of them): with the
+// accessibility bus on, that cost every Qt program, this one's overlay included, a message per
+// widget at each showing. Focus changes are still heard, asked for or broadcast unasked.
+TEST_F(AccessibilityX11, ListeningForFocusAsksApplicationsForFocusAlone)
+{
+    setAccessibilityEnabled(true);
+    StateChangeWatch watch;
+    ASSERT_TRUE(watch.watching());
+    a11y.lastFocusedElement(0); // listens from now on
+    auto target = startTarget(QStringLiteral("FocusOnlyTarget"), accessibleEnvironment());
+    const qint64 pid = target->pid();
+    // The field's context menu takes the focus and gives it back: both are reported, and the menu
+    // shows and hides.
+    const auto fieldFocused = [&] {
+        const AccessibleElement focused = a11y.lastFocusedElement(pid);
+        return !focused.isNull() && a11y.selectedTextRange(focused).has_value();
+    };
+    bool reported = false;
+    for (int attempt = 0; attempt < 3 && !reported; ++attempt) {
+        xdotool({QStringLiteral("key"), QStringLiteral("Menu")});
+        waitUntil([&] { return !fieldFocused(); }, 2000);
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        reported = waitUntil(fieldFocused, 5000);
+    }
+    ASSERT_TRUE(reported) << "no focus event named the target's field";
+
+    // A toolkit that broadcasts its focused states unasked (GTK 4) is heard too: here a program
+    // whose own bridge is off (the bus was off when it started) announces one.
+    setAccessibilityEnabled(false);
+    Helper announcer(QStringLiteral(TOVAN_TEST_TARGET),
+                     {QStringLiteral("--class"), QStringLiteral("Announcer"), QStringLiteral("--announce-focus")});
+    ASSERT_FALSE(announcer.waitForLine(QStringLiteral("announced")).isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return !a11y.lastFocusedElement(announcer.pid()).isNull(); }))
+        << "a focused state broadcast unasked was not heard";
+
+    EXPECT_EQ(watch.count(QStringLiteral("showing")), 0) << "the target's widgets' showing was broadcast";
+}
+
 TEST_F(AccessibilityX11, AHungApplicationCostsOneShortTimeout)
 {
     setAccessibilityEnabled(true);
@@ -147,3 +221,5 @@ TEST_F(AccessibilityX11, AHungApplicationCostsOneShortTimeout)
     EXPECT_FALSE(range || bounds || frame);
     EXPECT_LT(stall, 3 * Accessibility::kCallTimeoutMs);
 }
+
+#include "AccessibilityX11Tests.moc"

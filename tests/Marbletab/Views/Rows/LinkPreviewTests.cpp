@@ -1,5 +1,5 @@
 // The link preview service and its network fetcher, against loopback HTTP and HTTPS servers
-// started by the tests; no test resolves a host but "localhost".
+// started by the tests; no test asks the system's resolver about a name.
 #include "Marbletab/Services/LinkMetadataFetcher.h"
 #include "Marbletab/Services/LinkPreviewManager.h"
 #include "Marbletab/Services/PublicNetwork.h"
@@ -58,7 +58,8 @@ LinkMetadataFetcher::Outcome fetchNow(LinkMetadataFetcher& fetcher, const QUrl& 
 }
 
 // The fetcher's network for tests: only this test's own server on 127.0.0.1 may be reached, and
-// names come from a table instead of the system's resolver.
+// names (any, the reserved ones for tests included) come from a table instead of the system's
+// resolver.
 LinkMetadataFetcher::Dependencies testNetwork(const QHash<QString, QList<QHostAddress>>& names = {})
 {
     LinkMetadataFetcher::Dependencies d;
@@ -67,6 +68,7 @@ LinkMetadataFetcher::Dependencies testNetwork(const QHash<QString, QList<QHostAd
             QCoreApplication::instance(), [done, found = names.value(host)] { done(found); }, Qt::QueuedConnection);
     };
     d.isAllowedAddress = [](const QHostAddress& address) { return address == QHostAddress(QHostAddress::LocalHost); };
+    d.isAllowedName = [](const QString&) { return true; };
     return d;
 }
 
@@ -299,6 +301,54 @@ TEST(LinkMetadataFetcherLive, NeverFetchesFromThisMachine)
         EXPECT_EQ(outcome.error, url.host() + QStringLiteral(": not a public address"));
     }
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// A name reserved for tests, examples or this machine never names a public host, so it is not
+// looked up at all: a history full of example links (a demo, a benchmark) must not make the app
+// ask the resolver, nor the network behind it, about each one. The live policy with a resolver
+// that counts what it is asked and finds nothing.
+TEST(LinkMetadataFetcherLive, ReservedNamesAreRefusedWithoutALookup)
+{
+    QStringList lookedUp;
+    LinkMetadataFetcher::Dependencies live = LinkMetadataFetcher::Dependencies::live();
+    live.resolve = [&lookedUp](const QString& host, std::function<void(QList<QHostAddress>)> done) {
+        lookedUp.append(host);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [done] { done({}); }, Qt::QueuedConnection);
+    };
+    struct Case {
+        const char* url;
+        bool reserved;
+    };
+    const Case cases[] = {
+        {"https://docs.example.org/p1", true},    {"http://www.example.com/", true},
+        {"https://git.example.net/a?q=1", true},  {"https://example.org", true},
+        {"https://news.EXAMPLE.org./x", true},    {"https://site.test/", true},
+        {"https://a.b.example/", true},           {"https://x.invalid/", true},
+        {"http://localhost:8080/", true},         {"http://app.localhost/", true},
+        {"https://myexample.com/", false},        {"https://example.com.evil.net/", false},
+        {"https://example.co/", false},           {"https://test.org/", false},
+    };
+    for (const Case& c : cases) {
+        lookedUp.clear();
+        LinkMetadataFetcher fetcher(LinkMetadataFetcher::Limits{}, live);
+        const QUrl url(QString::fromLatin1(c.url));
+        const LinkMetadataFetcher::Outcome outcome = fetchNow(fetcher, url);
+        EXPECT_EQ(lookedUp.isEmpty(), c.reserved) << c.url;
+        EXPECT_EQ(outcome.refused, c.reserved) << c.url;
+        EXPECT_EQ(outcome.error, url.host() + (c.reserved ? QStringLiteral(": not a public address")
+                                                         : QStringLiteral(": host not found")))
+            << c.url;
+    }
+
+    // Nor is a reserved name a redirect leads to.
+    TestHttpServer server([](const Request&) { return redirect("http://docs.example.org/page"); });
+    live.isAllowedAddress = [](const QHostAddress& address) { return address == QHostAddress(QHostAddress::LocalHost); };
+    lookedUp.clear();
+    LinkMetadataFetcher fetcher(LinkMetadataFetcher::Limits{}, live);
+    const LinkMetadataFetcher::Outcome redirected = fetchNow(fetcher, server.url(QStringLiteral("/page")));
+    EXPECT_TRUE(lookedUp.isEmpty()) << lookedUp.join(u' ').toStdString();
+    EXPECT_TRUE(redirected.refused);
+    EXPECT_EQ(redirected.error, QStringLiteral("127.0.0.1: not a public address"));
 }
 
 TEST(PublicNetwork, RefusesLocalPrivateAndSpecialAddresses)

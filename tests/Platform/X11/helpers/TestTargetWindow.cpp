@@ -5,12 +5,18 @@
 //   "caret:x,y,w,h"   the caret rectangle in screen coordinates, after every caret move
 //   "copied"          once it has copied the --copy text
 //   "second:<text>"   after every change of the second window's field (with --second)
+//   "announced"       once it has broadcast a focused state of its own (with --announce-focus)
 // Options: --class NAME sets the window class; --title TEXT the window title; --at X,Y where the
 // window opens (200,200 by default); --copy TEXT copies TEXT to the clipboard as soon as the window
 // has the focus; --second TITLE opens a second top-level window of the same process, shown after
-// the first (so it is the newer one) and 200 pixels below it, while the first keeps the focus.
+// the first (so it is the newer one) and 200 pixels below it, while the first keeps the focus;
+// --announce-focus broadcasts, once ready, a focused state on the accessibility bus from a
+// connection of its own, unasked, as toolkits with their own AT-SPI code (GTK 4) do.
 #include <QApplication>
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTimer>
@@ -28,6 +34,24 @@ void say(const QString& line)
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
+// A focused state change, broadcast on the session's accessibility bus as GTK 4 sends one.
+bool announceFocus()
+{
+    const QDBusMessage address = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+    if (address.type() != QDBusMessage::ReplyMessage || address.arguments().isEmpty())
+        return false;
+    // Kept open: the receiver asks the bus which process the sender is.
+    QDBusConnection bus = QDBusConnection::connectToBus(address.arguments().constFirst().toString(),
+                                                        QStringLiteral("announcer"));
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/a11y/atspi/accessible/announced"),
+                                                     QStringLiteral("org.a11y.atspi.Event.Object"),
+                                                     QStringLiteral("StateChanged"));
+    signal << QStringLiteral("focused") << 1 << 0 << QVariant::fromValue(QDBusVariant(0)) << QVariantMap();
+    return bus.send(signal);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -38,6 +62,7 @@ int main(int argc, char** argv)
     QString copy;
     QString secondTitle;
     const QStringList args = app.arguments();
+    const bool announce = args.contains(QLatin1String("--announce-focus"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--class"))
             QCoreApplication::setApplicationName(args[i + 1]);
@@ -102,6 +127,8 @@ int main(int argc, char** argv)
                 QApplication::clipboard()->setText(copy);
                 say(QStringLiteral("copied"));
             }
+            if (announce && announceFocus())
+                say(QStringLiteral("announced"));
         }
     });
     poll->start(20);
