@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <utility>
+
 namespace {
 
 using Cause = StoreOpenFailure::Cause;
@@ -58,40 +60,35 @@ QString StoreOpenFailure::messageText()
 QString StoreOpenFailure::informativeText() const
 {
     const QString kept = QStringLiteral("Your saved data has not been reset or replaced.");
-    const QString later = QStringLiteral("You can also quit and reopen Tovan later.");
     const QString checkDisk = QStringLiteral("Check that your disk is available and has free space, then try again.");
-    const QString where = QDir::toNativeSeparators(path);
-    QString found;
-    QString remedy;
-    switch (cause) {
-    case Cause::notAStore:
-        found = QStringLiteral("%1 is not a Tovan store.").arg(where);
-        remedy = QStringLiteral("Move it elsewhere to start with an empty history, then try again.");
-        break;
-    case Cause::unreadable:
-        found = QStringLiteral("%1 is damaged or can’t be read.").arg(where);
-        remedy = QStringLiteral("Restore it from a backup, or move it elsewhere to start with an empty history, then try again.");
-        break;
-    case Cause::noSpace:
-        found = QStringLiteral("The disk has no free space for %1.").arg(where);
-        remedy = checkDisk;
-        break;
-    case Cause::noPermission:
-        found = QStringLiteral("Tovan has no permission to use %1.").arg(where);
-        remedy = QStringLiteral("Check that it is yours alone and that you can read and write it, then try again.");
-        break;
-    case Cause::newerVersion:
-        found = QStringLiteral("%1 was made by a newer version of Tovan, which this version can’t use.").arg(where);
-        remedy = QStringLiteral("Open it with that version, or move it elsewhere to start with an empty history, then try again.");
-        break;
-    case Cause::inUse:
-        found = QStringLiteral("Another program is using %1.").arg(where);
-        remedy = QStringLiteral("Quit that program, then try again.");
-        break;
-    case Cause::unknown:
+    const QString later = QStringLiteral("You can also quit and reopen Tovan later.");
+    const QString moveAside = QStringLiteral("move it elsewhere to start with an empty history, then try again.");
+    // What was found (%1 the path), then what the user can do about it.
+    const auto [found, remedy] = [&]() -> std::pair<QString, QString> {
+        switch (cause) {
+        case Cause::notAStore:
+            return {QStringLiteral("%1 is not a Tovan store."),
+                    QStringLiteral("Move it elsewhere to start with an empty history, then try again.")};
+        case Cause::unreadable:
+            return {QStringLiteral("%1 is damaged or can’t be read."),
+                    QStringLiteral("Restore it from a backup, or ") + moveAside};
+        case Cause::noSpace: return {QStringLiteral("The disk has no free space for %1."), checkDisk};
+        case Cause::noPermission:
+            return {QStringLiteral("Tovan has no permission to use %1."),
+                    QStringLiteral("Check that it is yours alone and that you can read and write it, then try again.")};
+        case Cause::newerVersion:
+            return {QStringLiteral("%1 was made by a newer version of Tovan, which this version can’t use."),
+                    QStringLiteral("Open it with that version, or ") + moveAside};
+        case Cause::inUse:
+            return {QStringLiteral("Another program is using %1."), QStringLiteral("Quit that program, then try again.")};
+        case Cause::unknown: break;
+        }
+        return {};
+    }();
+    if (found.isEmpty())
         return kept + QLatin1Char(' ') + checkDisk + QLatin1Char(' ') + later;
-    }
-    return found + QLatin1Char(' ') + kept + QLatin1Char(' ') + remedy + QLatin1Char(' ') + later;
+    return found.arg(QDir::toNativeSeparators(path)) + QLatin1Char(' ') + kept + QLatin1Char(' ') + remedy
+         + QLatin1Char(' ') + later;
 }
 
 StoreFolderError::StoreFolderError(StoreOpenFailure failure)

@@ -1,9 +1,9 @@
 #include "tests/Platform/ObjectStore/SampleStoreFixture.h"
+#include "support/FileDigest.h"
 #include "support/Soak.h"
 #include "support/StoreFileAlone.h"
 #include "support/WaitUntil.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QSemaphore>
 #include <QSet>
@@ -19,6 +19,7 @@
 
 using platform::FetchDescriptor;
 using platform::StoreError;
+using testsupport::fileDigest;
 using F = SampleRecord::Fields;
 
 namespace {
@@ -103,18 +104,6 @@ TEST_F(StoreTest, InjectedFailuresCountDownAndCanBeSetAtOpen)
     context.save();
     EXPECT_EQ(savedTitles(), QList<QString>{"x"});
 }
-
-namespace {
-
-QByteArray fileDigest(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
-} // namespace
 
 TEST_F(StoreTest, NonStoreOrCorruptFileFailsToOpenAndStaysUntouched)
 {

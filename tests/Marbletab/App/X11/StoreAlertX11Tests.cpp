@@ -5,8 +5,8 @@
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Platform/ObjectStore/ObjectStore.h"
 #include "DesktopDriver.h"
+#include "support/FileDigest.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,17 +16,10 @@
 #include <sys/stat.h>
 
 using namespace desktop;
+using testsupport::fileDigest;
 using testsupport::waitUntil;
 
 namespace {
-
-QByteArray fileDigest(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
 
 // The last modification in nanoseconds.
 qint64 modifiedAt(const QString& path)
