@@ -8,12 +8,12 @@
 #include "Marbletab/OverlayWindow/QuickLookPanel.h"
 #include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Services/TempFileWriter.h"
+#include "Marbletab/Utilities/FileWorkers.h"
 #include "Platform/Logging.h"
 #include "Platform/WindowSystem.h"
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <utility>
 
@@ -177,7 +177,7 @@ void QuickLookController::showItem(int index)
     window->showLoading(title);
 
     QPointer<QuickLookController> self(this);
-    QThreadPool::globalInstance()->start([self, generation, lookup, stored, title, mode, bound, monospaced] {
+    FileWorkers::shared().start([self, generation, lookup, stored, title, mode, bound, monospaced] {
         QString shownTitle = title;
         PreviewFileReader::Content content;
         if (lookup) {

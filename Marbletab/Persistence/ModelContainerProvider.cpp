@@ -11,9 +11,9 @@
 #include "Marbletab/Persistence/PersistenceRecoveryJournal.h"
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/StartupPersistenceRecovery.h"
+#include "Marbletab/Persistence/StoreOpenFailure.h"
 #include "Platform/Logging.h"
 #include "Platform/ObjectStore/ModelContext.h"
-#include "Platform/ObjectStore/StoreError.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 
@@ -22,9 +22,32 @@
 #include <QThread>
 #include <QCoreApplication>
 
+#include <cerrno>
+
 TOVAN_LOGGING_CATEGORY(lcModelContainer, "ModelContainer")
 
 using namespace platform;
+
+namespace {
+
+// Ours alone, or not used at all: a folder that fails the check brings the alert, before anything
+// in it is opened, changed or migrated.
+void requirePrivateFolder(const QString& folder)
+{
+    if (Paths::ensurePrivateDirectory(folder))
+        return;
+    const int error = errno;
+    const QFileInfo found(folder);
+    using Cause = StoreOpenFailure::Cause;
+    Cause cause = Cause::noPermission;
+    if (found.exists() && !found.isDir())
+        cause = Cause::notAStore;
+    else if (error == ENOSPC || error == EDQUOT)
+        cause = Cause::noSpace;
+    throw StoreFolderError({cause, folder});
+}
+
+} // namespace
 
 QString ModelContainerProvider::storeURL()
 {
@@ -45,19 +68,16 @@ std::unique_ptr<ModelContainer> ModelContainerProvider::openStore(const QString&
         [&] {
             // Ours alone, or not used at all: a folder that fails the check brings the alert,
             // before anything in it is opened, changed or migrated.
-            const QString folder = QFileInfo(path).absolutePath();
-            if (!Paths::ensurePrivateDirectory(folder))
-                throw StoreError(StoreError::Kind::open,
-                                 QStringLiteral("The store folder %1 is not a private folder of this user").arg(folder));
+            requirePrivateFolder(QFileInfo(path).absolutePath());
             auto candidate = std::make_unique<ModelContainer>(storeSchema, path, options);
             HistorySearchIndex::addTo(*candidate);
             PersistenceSaveRecovery::finishInterruptedRecovery(candidate->mainContext(),
                                                                PersistenceRetryIdentifiable::allTypes());
             return candidate;
         },
-        [](std::exception_ptr) {
+        [&path](std::exception_ptr error) {
             qCCritical(lcModelContainer) << "Could not open saved data; waiting for startup recovery";
-            return StartupPersistenceRecovery::presentFailure();
+            return StartupPersistenceRecovery::presentFailure(StoreOpenFailure::of(error, path));
         });
     container->mainContext().setAutosaveEnabled(false);
     qCInfo(lcModelContainer, "opened store at %s", qUtf8Printable(path));

@@ -3,6 +3,7 @@
 #include "Marbletab/Persistence/StoreAlert.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <cstdlib>
@@ -43,6 +44,13 @@ std::unique_ptr<platform::ModelContainer> StartupPersistenceRecovery::open(const
 {
     State& s = state();
     s.isOpening = true;
+    // An answer that throws ends the opening as Quit would, but for the exit.
+    const auto ended = qScopeGuard([&s] {
+        if (s.isOpening) {
+            s.isOpening = false;
+            s.deferredLaunch = {};
+        }
+    });
     for (;;) {
         std::unique_ptr<platform::ModelContainer> container;
         std::exception_ptr error;
@@ -66,9 +74,9 @@ std::unique_ptr<platform::ModelContainer> StartupPersistenceRecovery::open(const
     }
 }
 
-StartupPersistenceRecovery::Decision StartupPersistenceRecovery::presentFailure()
+StartupPersistenceRecovery::Decision StartupPersistenceRecovery::presentFailure(const StoreOpenFailure& failure)
 {
-    return state().presenter ? state().presenter() : presentCriticalAlert();
+    return state().presenter ? state().presenter(failure) : presentCriticalAlert(failure);
 }
 
 void StartupPersistenceRecovery::setPresenter(Presenter presenter)
@@ -76,12 +84,9 @@ void StartupPersistenceRecovery::setPresenter(Presenter presenter)
     state().presenter = std::move(presenter);
 }
 
-StartupPersistenceRecovery::Decision StartupPersistenceRecovery::presentCriticalAlert()
+StartupPersistenceRecovery::Decision StartupPersistenceRecovery::presentCriticalAlert(const StoreOpenFailure& failure)
 {
-    const bool retry = runStoreAlert(
-        QMessageBox::Critical, QStringLiteral("Tovan couldn’t open your saved data"),
-        QStringLiteral("Your saved data has not been reset or replaced. Check that your disk is available and has "
-                       "free space, then try again. You can also quit and reopen Tovan later."),
-        QStringLiteral("Retry"), QStringLiteral("Quit"), true);
+    const bool retry = runStoreAlert(QMessageBox::Critical, StoreOpenFailure::messageText(), failure.informativeText(),
+                                     QStringLiteral("Retry"), QStringLiteral("Quit"), true);
     return retry ? Decision::retry : Decision::quit;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Marbletab/Persistence/StoreOpenFailure.h"
 #include "Platform/ObjectStore/ModelContainer.h"
 
 #include <exception>
@@ -14,7 +15,7 @@ public:
 
     using MakeContainer = std::function<std::unique_ptr<platform::ModelContainer>()>;
     using OnFailure = std::function<Decision(std::exception_ptr error)>;
-    using Presenter = std::function<Decision()>;
+    using Presenter = std::function<Decision(const StoreOpenFailure&)>;
 
     // True from the start of the opening loop until it ends, by success or by quitting.
     static bool isOpening();
@@ -27,9 +28,9 @@ public:
     // retry at once, or quit, which ends the process with status 0 without the normal shutdown.
     static std::unique_ptr<platform::ModelContainer> open(const MakeContainer& makeContainer, const OnFailure& onFailure);
 
-    // The failure alert (Retry / Quit), through the replaceable presenter.
-    static Decision presentFailure();
+    // The failure alert (Retry / Quit) saying what was found, through the replaceable presenter.
+    static Decision presentFailure(const StoreOpenFailure& failure);
     // Tests answer the alert through this; the default shows a QMessageBox.
     static void setPresenter(Presenter presenter);
-    static Decision presentCriticalAlert();
+    static Decision presentCriticalAlert(const StoreOpenFailure& failure);
 };

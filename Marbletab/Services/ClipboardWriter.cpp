@@ -5,14 +5,25 @@
 #include "Marbletab/Models/TextSeparator.h"
 #include "Marbletab/Services/CapturePipeline.h"
 #include "Marbletab/Services/MountSnapshot.h"
+#include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Utilities/DeadlineFile.h"
+#include "Marbletab/Utilities/FileWorkers.h"
 #include "Platform/ImageDecodeBudget.h"
 #include "Platform/Logging.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QPointer>
-#include <QThreadPool>
+
+// What the worker made of it: the formats to write, or why nothing is written. `textInstead`
+// when stored bytes of an item that is no image did not decode: it is written as text.
+struct ClipboardWriter::PreparedWrite {
+    std::optional<platform::PasteboardContent> content;
+    WriteResult refusal = WriteResult::refused;
+    bool textInstead = false;
+    // For a file list: which of the items it holds.
+    std::vector<bool> offered;
+};
 
 namespace {
 
@@ -42,13 +53,7 @@ struct OutgoingItem {
 
 using WriteResult = ClipboardWriter::WriteResult;
 
-// What the worker made of it: the formats to write, or why nothing is written. `textInstead`
-// when stored bytes of an item that is no image did not decode: it is written as text.
-struct PreparedWrite {
-    std::optional<platform::PasteboardContent> content;
-    WriteResult refusal = WriteResult::refused;
-    bool textInstead = false;
-};
+using PreparedWrite = ClipboardWriter::PreparedWrite;
 
 const char* refusalText(WriteResult refusal, ContentType type)
 {
@@ -131,6 +136,29 @@ PreparedWrite prepare(const OutgoingItem& item, const std::shared_ptr<std::atomi
     return {std::nullopt, WriteResult::refused, true};
 }
 
+// Off the main thread: a file for each item (its own, or a temporary PNG of its bytes), as one
+// file list. `fileDone` is set once every file has been looked at.
+PreparedWrite prepareFileList(const std::vector<TempFileWriter::Source>& sources,
+                              const std::shared_ptr<std::atomic<bool>>& abandoned, std::atomic<bool>& fileDone)
+{
+    PreparedWrite prepared;
+    platform::PasteboardContent content;
+    for (const TempFileWriter::Source& source : sources) {
+        if (abandoned->load())
+            return {};
+        const std::optional<QUrl> url = TempFileWriter::url(source);
+        prepared.offered.push_back(url.has_value());
+        if (url)
+            content.fileURLs.append(*url);
+    }
+    fileDone = true;
+    if (content.fileURLs.isEmpty())
+        prepared.refusal = WriteResult::sourceMissing;
+    else
+        prepared.content = std::move(content);
+    return prepared;
+}
+
 platform::PasteboardContent richPasteboardItem(const QString& content, const std::optional<QByteArray>& rtfData,
                                                const std::optional<QByteArray>& htmlData)
 {
@@ -158,21 +186,52 @@ void ClipboardWriter::write(const ItemPtr& item, std::function<void(WriteResult)
         done(writeText(*item));
         return;
     }
-    // Seen now, so that a copy another application makes while the item is prepared supersedes it.
-    captureBeforeOwnWrite();
-
     OutgoingItem outgoing;
     outgoing.type = type;
     outgoing.imageData = std::move(imageData);
     if (const auto vector = item->vectorData())
         outgoing.vector = std::make_pair(item->vectorUTI().value_or(QStringLiteral("com.adobe.pdf")), *vector);
     outgoing.fileURL = item->fileURL();
+    // Stored image bytes need no file: only a file the item names is waited for with a deadline.
+    const bool needsNoFile = outgoing.imageData.has_value();
+    startPendingWrite(
+        item, needsNoFile,
+        [outgoing = std::move(outgoing)](const std::shared_ptr<std::atomic<bool>>& abandoned, std::atomic<bool>& fileDone) {
+            return prepare(outgoing, abandoned, fileDone);
+        },
+        [done = std::move(done)](WriteResult result, const std::vector<bool>&) { done(result); });
+}
 
+void ClipboardWriter::writeFiles(const std::vector<ItemPtr>& items,
+                                 std::function<void(WriteResult, std::vector<ItemPtr> offered)> done)
+{
+    supersedePendingWrite();
+    std::vector<TempFileWriter::Source> sources;
+    sources.reserve(items.size());
+    for (const ItemPtr& item : items)
+        sources.push_back(TempFileWriter::source(*item));
+    startPendingWrite(
+        nullptr, false,
+        [sources = std::move(sources)](const std::shared_ptr<std::atomic<bool>>& abandoned, std::atomic<bool>& fileDone) {
+            return prepareFileList(sources, abandoned, fileDone);
+        },
+        [items, done = std::move(done)](WriteResult result, const std::vector<bool>& offered) {
+            std::vector<ItemPtr> kept;
+            for (size_t i = 0; i < offered.size() && i < items.size(); ++i)
+                if (offered[i])
+                    kept.push_back(items[i]);
+            done(result, std::move(kept));
+        });
+}
+
+void ClipboardWriter::startPendingWrite(ItemPtr item, bool needsNoFile, Prepare prepare, PendingDone done)
+{
+    // Seen now, so that a copy another application makes while the item is prepared supersedes it.
+    captureBeforeOwnWrite();
     const quint64 serial = ++writeSerial_;
     const auto abandoned = std::make_shared<std::atomic<bool>>(false);
-    // Stored image bytes need no file: only a file the item names is waited for with a deadline.
-    const auto fileDone = std::make_shared<std::atomic<bool>>(outgoing.imageData.has_value());
-    pendingWrite_ = PendingWrite{serial, item, std::move(done), pasteboard_.changeCount(), fileDone, abandoned, {}};
+    const auto fileDone = std::make_shared<std::atomic<bool>>(needsNoFile);
+    pendingWrite_ = PendingWrite{serial, std::move(item), std::move(done), pasteboard_.changeCount(), fileDone, abandoned, {}};
     QPointer<ClipboardWriter> self(this);
     // The worker holds the file however long the volume takes to answer one read; the paste
     // waits for it only until the deadline.
@@ -180,14 +239,14 @@ void ClipboardWriter::write(const ItemPtr& item, std::function<void(WriteResult)
         if (self)
             self->pendingWriteDeadlinePassed(serial);
     });
-    // The worker gets copies only: the item itself stays on the main thread.
-    QThreadPool::globalInstance()->start([self, serial, outgoing = std::move(outgoing), abandoned, fileDone] {
-        PreparedWrite prepared = prepare(outgoing, abandoned, *fileDone);
+    // The worker gets copies only: the items themselves stay on the main thread.
+    FileWorkers::shared().start([self, serial, prepare = std::move(prepare), abandoned, fileDone] {
+        PreparedWrite prepared = prepare(abandoned, *fileDone);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, serial, prepared = std::move(prepared)] {
                 if (self)
-                    self->finishPendingWrite(serial, prepared.content, prepared.refusal, prepared.textInstead);
+                    self->finishPendingWrite(serial, prepared);
             },
             Qt::QueuedConnection);
     });
@@ -200,12 +259,12 @@ void ClipboardWriter::pendingWriteDeadlinePassed(quint64 serial)
     PendingWrite pending = std::move(*pendingWrite_);
     pendingWrite_.reset();
     *pending.abandoned = true;
-    refuse(refusalText(WriteResult::readTooSlow, contentTypeOrText(pending.item->contentTypeRaw())), pending.item->id());
-    pending.done(WriteResult::readTooSlow);
+    if (pending.item)
+        refuse(refusalText(WriteResult::readTooSlow, contentTypeOrText(pending.item->contentTypeRaw())), pending.item->id());
+    pending.done(WriteResult::readTooSlow, {});
 }
 
-void ClipboardWriter::finishPendingWrite(quint64 serial, const std::optional<platform::PasteboardContent>& content,
-                                          WriteResult refusal, bool textInstead)
+void ClipboardWriter::finishPendingWrite(quint64 serial, const PreparedWrite& prepared)
 {
     if (!pendingWrite_ || pendingWrite_->serial != serial)
         return;
@@ -216,19 +275,20 @@ void ClipboardWriter::finishPendingWrite(quint64 serial, const std::optional<pla
     // A copy made meanwhile, by another application, is newer than this one: it is kept, and stays.
     captureBeforeOwnWrite();
     if (pasteboard_.changeCount() != pending.changeCount) {
-        pending.done(WriteResult::superseded);
+        pending.done(WriteResult::superseded, {});
         return;
     }
-    if (textInstead) {
-        pending.done(writeText(*pending.item));
+    if (prepared.textInstead && pending.item) {
+        pending.done(writeText(*pending.item), {});
         return;
     }
-    if (!content) {
-        refuse(refusalText(refusal, contentTypeOrText(pending.item->contentTypeRaw())), pending.item->id());
-        pending.done(refusal);
+    if (!prepared.content) {
+        if (pending.item)
+            refuse(refusalText(prepared.refusal, contentTypeOrText(pending.item->contentTypeRaw())), pending.item->id());
+        pending.done(prepared.refusal, prepared.offered);
         return;
     }
-    pending.done(writeToPasteboard(*content) ? WriteResult::written : WriteResult::refused);
+    pending.done(writeToPasteboard(*prepared.content) ? WriteResult::written : WriteResult::refused, prepared.offered);
 }
 
 void ClipboardWriter::supersedePendingWrite()
@@ -240,7 +300,7 @@ void ClipboardWriter::supersedePendingWrite()
     if (pending.cancelDeadline)
         pending.cancelDeadline();
     *pending.abandoned = true;
-    pending.done(WriteResult::superseded);
+    pending.done(WriteResult::superseded, {});
 }
 
 ClipboardWriter::WriteResult ClipboardWriter::writeText(const ClipboardItem& item)

@@ -57,14 +57,26 @@ public:
     bool writeOutgoingText(const QString& text);
     // An empty list clears the clipboard.
     bool writeFileURLs(const QList<QUrl>& urls);
+    // Puts image and file items on the clipboard as one file list: each item's own file, or a
+    // temporary PNG of its bytes. The files are looked at and written on a worker, within
+    // fileReadDeadline, like one item's; an item without a file is left out. `done` gets the
+    // items the list holds, once, on the main thread (sourceMissing when it holds none).
+    void writeFiles(const std::vector<ItemPtr>& items, std::function<void(WriteResult, std::vector<ItemPtr> offered)> done);
+
+    // What a worker made of a write (defined with the writer).
+    struct PreparedWrite;
 
 private:
     WriteResult writeText(const ClipboardItem& item);
     // Every write of ours reaches the clipboard here.
     bool writeToPasteboard(const platform::PasteboardContent& content);
     void captureBeforeOwnWrite();
-    void finishPendingWrite(quint64 serial, const std::optional<platform::PasteboardContent>& content,
-                            WriteResult refusal, bool textInstead);
+    // Prepares on a worker what `prepare` makes (sets `fileDone` once past the files) and writes
+    // it, or tells `done` why not; `item` is the one item written, none for a file list.
+    using Prepare = std::function<PreparedWrite(const std::shared_ptr<std::atomic<bool>>& abandoned, std::atomic<bool>& fileDone)>;
+    using PendingDone = std::function<void(WriteResult, const std::vector<bool>& offered)>;
+    void startPendingWrite(ItemPtr item, bool needsNoFile, Prepare prepare, PendingDone done);
+    void finishPendingWrite(quint64 serial, const PreparedWrite& prepared);
     // The deadline of the pending write's file: given up unless the worker is past the file.
     void pendingWriteDeadlinePassed(quint64 serial);
     // Tells the write still being prepared that it will not be written.
@@ -73,11 +85,11 @@ private:
     platform::Pasteboard& pasteboard_;
     CapturePipeline& poll_;
     Schedule schedule_;
-    // The item being prepared on a worker; any later write supersedes it.
+    // The item (or file list) being prepared on a worker; any later write supersedes it.
     struct PendingWrite {
         quint64 serial = 0;
-        ItemPtr item;
-        std::function<void(WriteResult)> done;
+        ItemPtr item; // none for a file list
+        PendingDone done;
         qint64 changeCount = 0;
         // Set by the worker once it is done with the item's file (or it had none).
         std::shared_ptr<std::atomic<bool>> fileDone;

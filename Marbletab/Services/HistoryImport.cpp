@@ -4,11 +4,11 @@
 #include "Marbletab/Persistence/ImportMerge.h"
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Services/ClipboardManager.h"
+#include "Marbletab/Utilities/FileWorkers.h"
 #include "Platform/Logging.h"
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 TOVAN_LOGGING_CATEGORY(lcHistoryImport, "HistoryImport")
 
@@ -21,7 +21,7 @@ HistoryImport::Dependencies HistoryImport::Dependencies::live()
         auto result = manager.importClipboardHistory(path);
         return std::make_pair(std::move(result.value), result.error);
     };
-    d.runInBackground = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+    d.runInBackground = [](std::function<void()> work) { FileWorkers::shared().start(std::move(work)); };
     d.beginMerge = [&manager](ClipboardExport data) { return manager.beginMerge(std::move(data)); };
     // A long history comes back a slice per turn of the event loop, so the app stays responsive.
     d.reloadHistory = [] { ClipboardManager::shared().loadItemsInSlices(); };

@@ -3,9 +3,9 @@
 #include "Marbletab/Models/FileReference.h"
 #include "Marbletab/Persistence/StorageManager.h"
 #include "Marbletab/Services/HistoryList.h"
+#include "Marbletab/Utilities/FileWorkers.h"
 
 #include <QPointer>
-#include <QThreadPool>
 #include <QUrl>
 
 MissingFileScan::MissingFileScan(Parts parts, QObject* parent) : QObject(parent), parts_(std::move(parts)) {}
@@ -59,10 +59,10 @@ void MissingFileScan::scan(std::function<void(QList<QUuid>)> completion)
 {
     auto snapshots = fileRefSnapshots(parts_.storage.unpinnedItems());
     QPointer<MissingFileScan> self(this);
-    QThreadPool::globalInstance()->start([self, snapshots = std::move(snapshots), mounted = parts_.mountedVolumes,
-                                          nonLocal = parts_.nonLocalVolumes,
-                                          iCloudRoot = QString(parts_.homePath + QStringLiteral("/Library/Mobile Documents")),
-                                          completion = std::move(completion)]() mutable {
+    FileWorkers::shared().start([self, snapshots = std::move(snapshots), mounted = parts_.mountedVolumes,
+                                 nonLocal = parts_.nonLocalVolumes,
+                                 iCloudRoot = QString(parts_.homePath + QStringLiteral("/Library/Mobile Documents")),
+                                 completion = std::move(completion)]() mutable {
         const QList<QUuid> found = missingFileCandidateIDs(snapshots, mounted(), nonLocal(), iCloudRoot);
         if (!self)
             return;

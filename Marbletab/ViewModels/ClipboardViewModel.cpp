@@ -11,7 +11,6 @@
 #include "Marbletab/Services/DemoMode/DemoModeController.h"
 #include "Marbletab/Services/PasteFeedbackPresenter.h"
 #include "Marbletab/Services/Statistics/AnalyticsManager.h"
-#include "Marbletab/Services/TempFileWriter.h"
 #include "Platform/FileViewer.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserNotifications.h"
@@ -67,7 +66,6 @@ ClipboardViewModel::Dependencies ClipboardViewModel::Dependencies::live()
         return ExportResult{result.value, result.error};
     };
     d.revealFile = [](const QUrl& file) { platform::FileViewer::reveal(file); };
-    d.temporaryFileURL = [](const ClipboardItem& item) { return TempFileWriter::url(item); };
     d.textSeparator = [] { return TextSeparators::current(); };
     return d;
 }
@@ -79,7 +77,7 @@ ClipboardViewModel::ClipboardViewModel(Dependencies dependencies, QObject* paren
       pipeline_(mirror_, {d_.storageManager, d_.now, d_.dateDetector, d_.searchCandidates, d_.searchLongTexts,
                           d_.isDemoActive}),
       tags_(mirror_, *d_.storageManager),
-      writer_({d_.clipboardManager, d_.textSeparator, d_.temporaryFileURL, d_.presentFeedback}),
+      writer_({d_.clipboardManager, d_.textSeparator, d_.presentFeedback}),
       actions_(mirror_, {d_.clipboardManager, d_.snippetManager, d_.storageManager, d_.settings, d_.now,
                          d_.isDemoActive, d_.undoShortcut, d_.postNotification, d_.exportFile, d_.revealFile})
 {

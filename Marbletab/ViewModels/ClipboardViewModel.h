@@ -122,8 +122,6 @@ public:
             exportFile;
         // Shows a written file in the file manager, when the desktop has one; nothing else.
         std::function<void(const QUrl& file)> revealFile;
-        // A file for an image or file item (a temporary PNG for image bytes), or none.
-        std::function<std::optional<QUrl>(const ClipboardItem& item)> temporaryFileURL;
         // The separator chosen for merged texts.
         std::function<QString()> textSeparator;
 

@@ -97,27 +97,31 @@ void PasteWriter::commitBatch(const ItemList& items, const ItemPtr& anchor, bool
                   QStringLiteral("Nothing copied — copy one image or file at a time, or use Return to paste the batch")});
             return;
         }
-        QList<QUrl> urls;
-        ItemList offered;
-        for (const auto& item : written) {
-            if (const auto url = d_.temporaryFileURL(*item)) {
-                urls.append(*url);
-                offered.push_back(item);
+        QPointer<PasteWriter> self(this);
+        manager.writeFiles(written, [self, selected, done = std::move(done)](ClipboardManager::WriteResult result,
+                                                                           ItemList offered) {
+            using W = ClipboardManager::WriteResult;
+            if (!self || result == W::superseded)
+                return;
+            if (result == W::readTooSlow) {
+                done({0, selected, true,
+                      QStringLiteral("Nothing copied — their files did not answer in time. Retry once their drive responds")});
+                return;
             }
-        }
-        if (offered.empty()) {
-            done({0, selected, true,
-                  QStringLiteral("Nothing copied — restore the source files or reconnect their drive, then retry")});
-            return;
-        }
-        if (!manager.writeFileURLs(urls)) {
-            done({0, selected, true, std::nullopt});
-            return;
-        }
-        manager.recordUse(offered);
-        const int count = int(offered.size());
-        done({count, selected, true,
-              count < selected ? std::optional<QString>(QStringLiteral("Unavailable items skipped")) : std::nullopt});
+            if (offered.empty()) {
+                done({0, selected, true,
+                      QStringLiteral("Nothing copied — restore the source files or reconnect their drive, then retry")});
+                return;
+            }
+            if (result != W::written) {
+                done({0, selected, true, std::nullopt});
+                return;
+            }
+            self->d_.clipboardManager->recordUse(offered);
+            const int count = int(offered.size());
+            done({count, selected, true,
+                  count < selected ? std::optional<QString>(QStringLiteral("Unavailable items skipped")) : std::nullopt});
+        });
         return;
     }
 

@@ -32,8 +32,6 @@ public:
         ClipboardManager* clipboardManager = nullptr;
         // The separator chosen for merged texts.
         std::function<QString()> textSeparator;
-        // A file for an image or file item (a temporary PNG for image bytes), or none.
-        std::function<std::optional<QUrl>(const ClipboardItem& item)> temporaryFileURL;
         // The feedback toast.
         Presenter presentFeedback;
     };
@@ -41,9 +39,9 @@ public:
     explicit PasteWriter(Dependencies dependencies, QObject* parent = nullptr);
 
     // Writes a selection: two or more texts merged, images and files as one file list, a mixed
-    // selection as its anchor alone. `done` gets what was written, on the main thread: at once,
-    // except for an anchor that is an image or a file, which is prepared on a worker; not at all
-    // when a newer write superseded that one.
+    // selection as its anchor alone. `done` gets what was written, on the main thread: at once
+    // for texts; once prepared on a worker for a file list and for an anchor that is an image or
+    // a file; not at all when a newer write superseded that one.
     void commitBatch(const ItemList& items, const ItemPtr& anchor, bool optionHeld, BatchPasteOrder order,
                      std::function<void(const PastePreparation&)> done);
     bool writeFormatted(const ItemPtr& item, const FormatPreset& preset);

@@ -32,9 +32,11 @@ struct ModelContainerOptions {
 // store's writer thread then flushes the log to disk, and copies it into the store file once it
 // has grown, so no save waits for a disk flush (which takes tens or hundreds of milliseconds on a
 // busy disk).
-// Opening creates the file (mode 0600) and the tables of the schema, adds
-// columns and tables that a newer schema brings, and refuses a file that is not a store with
-// StoreError::Kind::corrupt, leaving that file exactly as it was. The folder must exist.
+// Opening creates the file (mode 0600) and the tables of the schema, and adds columns and tables
+// that a newer schema brings. It refuses, leaving the file exactly as it was (no log or
+// shared-memory file beside it either): a file that is no store of this engine
+// (StoreError::Kind::notAStore), a damaged store (corrupt), and a store whose schema version is
+// higher than this schema's (newerVersion), which a newer program wrote. The folder must exist.
 class ModelContainer {
 public:
     ModelContainer(Schema schema, const QString& path, ModelContainerOptions options = {});

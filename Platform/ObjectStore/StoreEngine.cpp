@@ -115,8 +115,9 @@ public:
             return false;
         }
         const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+        const int systemError = sqlite3_system_errno(db_);
         reset();
-        throw StoreError(kind, QStringLiteral("Store operation failed: %1").arg(message), rc);
+        throw StoreError(kind, QStringLiteral("Store operation failed: %1").arg(message), rc, systemError);
     }
     void reset()
     {
@@ -136,7 +137,7 @@ void exec(sqlite3* db, const QString& sql, StoreError::Kind kind)
     if (rc != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(error);
-        throw StoreError(kind, QStringLiteral("Store operation failed: %1").arg(message), rc);
+        throw StoreError(kind, QStringLiteral("Store operation failed: %1").arg(message), rc, sqlite3_system_errno(db));
     }
 }
 
@@ -431,60 +432,111 @@ bool checkOwnFile(const QString& path)
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
         if (errno == ENOENT)
             return false;
-        throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot inspect the store file %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+        const int error = errno;
+        throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot inspect the store file %1: %2").arg(path, QString::fromLocal8Bit(strerror(error))), 0, error);
     }
     if (S_ISLNK(info.st_mode))
-        throw StoreError(StoreError::Kind::open, QStringLiteral("The store path %1 is a symbolic link").arg(path));
+        throw StoreError(StoreError::Kind::open, QStringLiteral("The store path %1 is a symbolic link").arg(path), 0, EPERM);
     if (!S_ISREG(info.st_mode))
-        throw StoreError(StoreError::Kind::open, QStringLiteral("The store path %1 is not a regular file").arg(path));
+        throw StoreError(StoreError::Kind::notAStore, QStringLiteral("The store path %1 is not a regular file").arg(path));
     if (info.st_uid != ::geteuid())
-        throw StoreError(StoreError::Kind::open, QStringLiteral("The store file %1 belongs to another user").arg(path));
+        throw StoreError(StoreError::Kind::open, QStringLiteral("The store file %1 belongs to another user").arg(path), 0, EPERM);
     return true;
 }
 
-// The store file must be a SQLite database before anything else opens it: SQLite would happily
-// turn a foreign file into WAL mode or write journals beside it.
-void checkExistingFile(const QString& path)
+// What a store file says about itself, read without changing anything.
+struct StoredSchema {
+    qint64 tables = 0;
+    qint64 version = 0;
+};
+
+// The store file must be a store of this schema's program, and of no newer version of it,
+// before anything else opens it: SQLite would happily turn a foreign file into WAL mode or write
+// journals beside it, and adding this schema's tables and columns would change a newer store.
+void checkExistingFile(const QString& path, qint64 schemaVersion)
 {
     const QFileInfo info(path);
     if (info.size() == 0)
         return;  // an empty file is an empty database to SQLite
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot read the store file %1: %2").arg(path, file.errorString()));
-    const QByteArray header = file.read(100);
-    const auto corrupt = [&](const QString& why) {
-        return StoreError(StoreError::Kind::corrupt, QStringLiteral("The store file %1 is not a readable store (%2)").arg(path, why), SQLITE_NOTADB);
+    QByteArray header(100, '\0');
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot read the store file %1: %2").arg(path, QString::fromLocal8Bit(strerror(error))), 0, error);
+        }
+        const ssize_t got = ::pread(fd, header.data(), size_t(header.size()), 0);
+        const int error = errno;
+        ::close(fd);
+        if (got < 0)
+            throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot read the store file %1: %2").arg(path, QString::fromLocal8Bit(strerror(error))), 0, error);
+        header.truncate(got);
+    }
+    const auto damaged = [&](const QString& why, int code = SQLITE_CORRUPT) {
+        return StoreError(StoreError::Kind::corrupt, QStringLiteral("The store file %1 is not a readable store (%2)").arg(path, why), code);
+    };
+    const auto foreign = [&](const QString& why) {
+        return StoreError(StoreError::Kind::notAStore, QStringLiteral("The file %1 is not a store (%2)").arg(path, why), SQLITE_NOTADB);
     };
     if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
-        throw corrupt(QStringLiteral("no database header"));
+        throw foreign(QStringLiteral("no database header"));
     const int pageSizeField = (quint8(header[16]) << 8) | quint8(header[17]);
     const qint64 pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
-        throw corrupt(QStringLiteral("invalid page size"));
+        throw damaged(QStringLiteral("invalid page size"));
     if (info.size() % pageSize != 0)
-        throw corrupt(QStringLiteral("truncated"));
+        throw damaged(QStringLiteral("truncated"));
 
     // Read the schema through an immutable connection: no locks, no -wal or -shm files, no writes.
     const QByteArray uri = QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded();
     QString message;
-    const auto readsSchema = [&](const QByteArray& name) {
+    int failure = SQLITE_OK;
+    const auto readSchema = [&](const QByteArray& name) -> std::optional<StoredSchema> {
         sqlite3* db = nullptr;
+        StoredSchema stored;
         int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema; PRAGMA user_version;", nullptr, nullptr, nullptr);
+        const auto readNumber = [&](const char* sql, qint64& into) {
+            if (rc != SQLITE_OK)
+                return;
+            sqlite3_stmt* statement = nullptr;
+            rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+            if (rc == SQLITE_OK) {
+                rc = sqlite3_step(statement);
+                if (rc == SQLITE_ROW) {
+                    into = sqlite3_column_int64(statement, 0);
+                    rc = SQLITE_OK;
+                }
+            }
+            sqlite3_finalize(statement);
+        };
+        readNumber("SELECT count(*) FROM sqlite_schema", stored.tables);
+        readNumber("PRAGMA user_version", stored.version);
         message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        failure = rc;
         sqlite3_close_v2(db);
-        return rc == SQLITE_OK;
+        if (rc != SQLITE_OK)
+            return std::nullopt;
+        return stored;
     };
-    if (readsSchema(uri + "?immutable=1"))
-        return;
+    std::optional<StoredSchema> stored = readSchema(uri + "?immutable=1");
     // A store in use (its log and shared-memory files are there) may be having its log copied
-    // into it by another connection just now, which a read without locks can see half done. Such a
-    // store is read again as its connections read it, which creates no file.
+    // into it by another connection just now, which a read without locks can see half done, and
+    // its log may hold what the file does not yet. Such a store is read again as its connections
+    // read it, which creates no file.
     const bool inUse = QFileInfo::exists(path + QStringLiteral("-wal")) && QFileInfo::exists(path + QStringLiteral("-shm"));
-    if (!inUse || !readsSchema(uri))
-        throw corrupt(message);
+    if (inUse) {
+        if (std::optional<StoredSchema> current = readSchema(uri))
+            stored = current;
+    }
+    if (!stored)
+        throw damaged(message, failure);
+    if (stored->version > schemaVersion)
+        throw StoreError(StoreError::Kind::newerVersion,
+                         QStringLiteral("The store %1 has schema version %2, newer than this program's %3").arg(path).arg(stored->version).arg(schemaVersion));
+    // Every store this engine made has its version: a database with tables and none is another
+    // program's.
+    if (stored->version == 0 && stored->tables > 0)
+        throw foreign(QStringLiteral("a database without a store version"));
 }
 
 } // namespace
@@ -901,6 +953,12 @@ struct StoreEngine::Private {
             bindValue(statement.get(), int(i) + 1, *params[i]);
     }
 
+    qint64 storedVersion()
+    {
+        Statement version(db, QStringLiteral("PRAGMA user_version"), StoreError::Kind::open);
+        version.step(StoreError::Kind::open);
+        return sqlite3_column_int64(version.get(), 0);
+    }
     void createOrUpgrade();
     void addColumn(const EntityType& entity, const FieldDescriptor& field);
     void moveLongTextsAside(const EntityType& entity, int field);
@@ -937,6 +995,11 @@ void StoreEngine::Private::createOrUpgrade()
 {
     exec(db, QStringLiteral("BEGIN IMMEDIATE"), StoreError::Kind::open);
     try {
+        // Checked again under the write lock: a newer version may have written it meanwhile.
+        const qint64 stored = storedVersion();
+        if (stored > schema->version().encoded())
+            throw StoreError(StoreError::Kind::newerVersion,
+                             QStringLiteral("The store %1 has schema version %2, newer than this program's %3").arg(path).arg(stored).arg(schema->version().encoded()));
         for (const EntityType* entity : schema->entities()) {
             QStringList existing;
             {
@@ -972,9 +1035,6 @@ void StoreEngine::Private::createOrUpgrade()
                      StoreError::Kind::open);
             }
         }
-        Statement version(db, QStringLiteral("PRAGMA user_version"), StoreError::Kind::open);
-        version.step(StoreError::Kind::open);
-        const qint64 stored = sqlite3_column_int64(version.get(), 0);
         if (stored < schema->version().encoded())
             exec(db, QStringLiteral("PRAGMA user_version = %1").arg(schema->version().encoded()), StoreError::Kind::open);
         exec(db, QStringLiteral("COMMIT"), StoreError::Kind::open);
@@ -1034,23 +1094,27 @@ StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelC
     for (const char* suffix : {"-wal", "-shm"})
         checkOwnFile(path + QLatin1String(suffix));
     if (checkOwnFile(path)) {
-        checkExistingFile(path);
+        checkExistingFile(path, schema.version().encoded());
     } else {
         const int fd = ::open(nativePath.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
-            throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot create the store file %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+        if (fd < 0) {
+            const int error = errno;
+            throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot create the store file %1: %2").arg(path, QString::fromLocal8Bit(strerror(error))), 0, error);
+        }
         ::close(fd);
     }
     // SQLite gives the -wal and -shm files the mode of the main file.
     for (const char* suffix : {"", "-wal", "-shm"}) {
         const QByteArray file = nativePath + suffix;
-        if (::chmod(file.constData(), 0600) != 0 && errno != ENOENT)
-            throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot make the store file %1 private: %2").arg(QFile::decodeName(file), QString::fromLocal8Bit(strerror(errno))));
+        if (::chmod(file.constData(), 0600) != 0 && errno != ENOENT) {
+            const int error = errno;
+            throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot make the store file %1 private: %2").arg(QFile::decodeName(file), QString::fromLocal8Bit(strerror(error))), 0, error);
+        }
     }
 
     const int rc = sqlite3_open_v2(nativePath.constData(), &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
-        throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot open the store %1: %2").arg(path, QString::fromUtf8(d->db ? sqlite3_errmsg(d->db) : sqlite3_errstr(rc))), rc);
+        throw StoreError(StoreError::Kind::open, QStringLiteral("Cannot open the store %1: %2").arg(path, QString::fromUtf8(d->db ? sqlite3_errmsg(d->db) : sqlite3_errstr(rc))), rc, d->db ? sqlite3_system_errno(d->db) : 0);
     sqlite3_extended_result_codes(d->db, 1);
     sqlite3_busy_timeout(d->db, 5000);
     try {
@@ -1075,7 +1139,7 @@ StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelC
     } catch (const StoreError& error) {
         const int code = error.sqliteCode() & 0xff;
         if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
-            throw StoreError(StoreError::Kind::corrupt, error.message(), error.sqliteCode());
+            throw StoreError(StoreError::Kind::corrupt, error.message(), error.sqliteCode(), error.systemError());
         throw;
     }
 }

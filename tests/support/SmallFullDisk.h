@@ -1,8 +1,8 @@
 #pragma once
 
-// A small file system that can be filled up, for tests of what a full disk does: a 64 KiB tmpfs
-// mounted in a mount namespace of the calling thread's own, so that nothing outside the test sees
-// it and nothing is left mounted if the test dies. Needs the right to mount (root, as in CI);
+// A small file system that can be filled up, for tests of what a full disk does: a tmpfs (64 KiB
+// unless told) mounted in a mount namespace of the calling thread's own, so that nothing outside
+// the test sees it and nothing is left mounted if the test dies. Needs the right to mount (root, as in CI);
 // `available()` is false elsewhere, and the test skips.
 
 #include <QByteArray>
@@ -16,14 +16,15 @@
 
 class SmallFullDisk {
 public:
-    SmallFullDisk()
+    explicit SmallFullDisk(const char* size = "64k")
     {
         if (!dir_.isValid() || ::unshare(CLONE_NEWNS) != 0)
             return;
         // Our mounts stay ours, even where the root is shared with the rest of the machine.
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             return;
-        mounted_ = ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0, "size=64k,mode=0700") == 0;
+        const QByteArray options = QByteArray("size=") + size + ",mode=0700";
+        mounted_ = ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0, options.constData()) == 0;
     }
     ~SmallFullDisk()
     {

@@ -2,6 +2,7 @@
 
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Services/PasteQueueManager.h"
+#include "Marbletab/Utilities/FileWorkers.h"
 #include "Marbletab/Views/Common/ElidedLabel.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Rows/ClipboardItemRow.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -132,7 +132,7 @@ void PasteQueueRowView::resolveMeta()
     QPointer<PasteQueueRowView> self(this);
     std::shared_ptr<quint64> token = generation_;
     PixelSizeReader reader = pixelSize_;
-    QThreadPool::globalInstance()->start([self, token, generation, reader, data, url, source] {
+    FileWorkers::shared().start([self, token, generation, reader, data, url, source] {
         const std::optional<QString> size = reader(data, url);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

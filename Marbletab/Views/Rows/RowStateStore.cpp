@@ -4,13 +4,13 @@
 #include "Marbletab/Services/LinkPreviewManager.h"
 #include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Services/VolumeMonitor.h"
+#include "Marbletab/Utilities/FileWorkers.h"
 #include "Marbletab/Utilities/JSONCoding.h"
 #include "Marbletab/Views/Rows/RowThumbnailCache.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <charconv>
 
@@ -30,7 +30,7 @@ RowStateStore::Dependencies RowStateStore::Dependencies::live()
     d.observeMountChanges = [](QObject* receiver, std::function<void()> handler) {
         return QObject::connect(&VolumeMonitor::shared(), &VolumeMonitor::mountPointsChanged, receiver, std::move(handler));
     };
-    d.runInBackground = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+    d.runInBackground = [](std::function<void()> work) { FileWorkers::shared().start(std::move(work)); };
     d.isInStore = [](const ClipboardItem& item) { return item.modelContext() && !item.isDeleted(); };
     d.thumbnails = &RowThumbnailCache::shared();
     d.linkPreviews = &LinkPreviewManager::shared();

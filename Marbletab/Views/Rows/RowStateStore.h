@@ -34,13 +34,14 @@ public:
         // Calls `handler` on the main thread after every change of the mount set, while
         // `receiver` lives; each change restarts the rows' checks.
         std::function<QMetaObject::Connection(QObject* receiver, std::function<void()> handler)> observeMountChanges;
+        // Runs work that looks at the item's file off the main thread (see FileWorkers).
         std::function<void(std::function<void()>)> runInBackground;
         // Whether an item still belongs to the store (a deleted one is not checked again).
         std::function<bool(const ClipboardItem&)> isInStore;
         RowThumbnailCache* thumbnails = nullptr;
         LinkPreviewManager* linkPreviews = nullptr;
 
-        // The volume monitor, the thread pool, the shared thumbnail cache and preview service.
+        // The volume monitor, the file workers, the shared thumbnail cache and preview service.
         static Dependencies live();
     };
 

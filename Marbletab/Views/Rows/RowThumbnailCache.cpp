@@ -2,6 +2,7 @@
 
 #include "Marbletab/Models/FileReference.h"
 #include "Marbletab/Services/MountSnapshot.h"
+#include "Marbletab/Utilities/FileWorkers.h"
 #include "Marbletab/Views/Rows/ClipboardItemRow.h"
 #include "Platform/ImageDecodeBudget.h"
 
@@ -9,13 +10,12 @@
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QPointer>
-#include <QThreadPool>
 
 RowThumbnailCache::Dependencies RowThumbnailCache::Dependencies::live()
 {
     Dependencies d;
     d.mountedVolumes = [] { return MountSnapshot::current(); };
-    d.runInBackground = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+    d.runInBackground = [](std::function<void()> work) { FileWorkers::shared().start(std::move(work)); };
     return d;
 }
 

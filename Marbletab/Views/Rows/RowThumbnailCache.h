@@ -38,7 +38,8 @@ public:
     struct Dependencies {
         // The mounted volume paths, read off the main thread.
         std::function<QSet<QString>()> mountedVolumes;
-        // Runs work off the main thread.
+        // Runs work that reads and decodes the item's file or bytes off the main thread (see
+        // FileWorkers).
         std::function<void(std::function<void()>)> runInBackground;
 
         static Dependencies live();

@@ -14,7 +14,7 @@
 #include "support/ScopedAppearance.h"
 #include "support/ScreenshotChecks.h"
 #include "support/SmallScreens.h"
-#include "support/ThreadPoolGate.h"
+#include "support/FileWorkersGate.h"
 #include "support/WaitUntil.h"
 
 #include <QBuffer>
@@ -342,8 +342,8 @@ TEST_F(QuickLook, LargePicturesAndLongRichTextsNeverStallTheMainThread)
     const QString previewFile = *TempFileWriter::directory(TempFileWriter::Use::preview) + QLatin1Char('/') +
                                 picture->id().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
     {
-        // No worker free: the preview opens, loading, and its file is neither written nor read yet.
-        ThreadPoolGate gate;
+        // The file workers held: the preview opens, loading, and its file is neither written nor read yet.
+        FileWorkersGate gate;
         open(0, {picture});
         bool ticked = false;
         QTimer::singleShot(0, [&] { ticked = true; });

@@ -7,6 +7,9 @@
 #include "Marbletab/Persistence/RecoveryJournalEntry.h"
 #include "Marbletab/Persistence/RecoveryJournalError.h"
 #include "Marbletab/Persistence/StartupPersistenceRecovery.h"
+#include "Marbletab/Persistence/StoreOpenFailure.h"
+#include "support/SmallFullDisk.h"
+#include "support/StoreLockHolder.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -21,7 +24,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <stdexcept>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 using Decision = StartupPersistenceRecovery::Decision;
@@ -60,7 +68,8 @@ TEST(StartupOpeningDeathTest, QuitFromTheAlertExitsWithStatusZeroAndLeavesTheBlo
     EXPECT_EXIT(
         {
             int alerts = 0;
-            StartupPersistenceRecovery::setPresenter([&] { return ++alerts == 1 ? Decision::retry : Decision::quit; });
+            StartupPersistenceRecovery::setPresenter(
+                [&](const StoreOpenFailure&) { return ++alerts == 1 ? Decision::retry : Decision::quit; });
             StartupPersistenceRecovery::setDeferredLaunch([] { std::fprintf(stderr, "parked work ran\n"); });
             ModelContainerProvider::shared();
             std::fprintf(stderr, "returned\n");
@@ -79,8 +88,10 @@ TEST(StartupOpening, RetryOpensOnceTheFolderIsBackAndRunsTheLastParkedWorkOnce)
     int alerts = 0;
     int firstRuns = 0;
     int secondRuns = 0;
-    StartupPersistenceRecovery::setPresenter([&] {
+    StartupPersistenceRecovery::setPresenter([&](const StoreOpenFailure& failure) {
         ++alerts;
+        EXPECT_EQ(failure.cause, StoreOpenFailure::Cause::notAStore);
+        EXPECT_EQ(failure.path, folder);
         EXPECT_TRUE(StartupPersistenceRecovery::isOpening());
         StartupPersistenceRecovery::setDeferredLaunch([&] { ++firstRuns; });
         StartupPersistenceRecovery::setDeferredLaunch([&] { ++secondRuns; });
@@ -123,8 +134,10 @@ TEST(StartupOpening, StoreFolderThatIsNotOursAloneBringsTheAlertAndIsLeftAlone)
     const QString folder = root.filePath(QStringLiteral("Marbletab"));
     ASSERT_TRUE(QFile::link(elsewhere, folder));
     int alerts = 0;
-    StartupPersistenceRecovery::setPresenter([&] {
+    StartupPersistenceRecovery::setPresenter([&](const StoreOpenFailure& failure) {
         ++alerts;
+        EXPECT_EQ(failure.cause, StoreOpenFailure::Cause::noPermission);
+        EXPECT_EQ(failure.path, folder);
         // The user puts a real folder there, too open but ours: it is tightened and used.
         QFile::remove(folder);
         QDir().mkdir(folder);
@@ -138,6 +151,154 @@ TEST(StartupOpening, StoreFolderThatIsNotOursAloneBringsTheAlertAndIsLeftAlone)
     EXPECT_TRUE(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_EQ(modeOf(elsewhere), 0755u);
     EXPECT_EQ(modeOf(folder), 0700u);
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void runSql(const QString& store, const char* statements)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(store).constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// A store as the app leaves it, with one item.
+void saveOneItem(const QString& store)
+{
+    const auto container = ModelContainerProvider::openStore(store, {});
+    container->mainContext().insert(makeItem(QStringLiteral("kept")));
+    container->mainContext().save();
+}
+
+} // namespace
+
+// Each failed opening names what was found and where, and leaves it as it was; the alert is
+// worded from that. Once the user has dealt with it, Retry opens the store.
+TEST(StartupOpening, TheAlertSaysWhatWasFoundWhereTheStoreShouldBe)
+{
+    using Cause = StoreOpenFailure::Cause;
+    std::unique_ptr<testsupport::StoreLockHolder> lock;
+    struct Case {
+        const char* name;
+        Cause cause;
+        // Leaves what the opening finds at `store`; returns how the user deals with it.
+        std::function<std::function<void()>(const QString& store)> arrange;
+        bool onAFullDisk = false;
+    };
+    const auto removeStore = [](const QString& store) {
+        return std::function<void()>([store] {
+            for (const char* suffix : {"", "-wal", "-shm"})
+                QFile::remove(store + QLatin1String(suffix));
+        });
+    };
+    const Case cases[] = {
+        {"a text file", Cause::notAStore,
+         [&](const QString& store) {
+             QFile notes(store);
+             EXPECT_TRUE(notes.open(QIODevice::WriteOnly));
+             notes.write("these are my notes, not a database\n");
+             return removeStore(store);
+         }},
+        {"another program's database", Cause::notAStore,
+         [&](const QString& store) {
+             runSql(store, "CREATE TABLE bookmarks (url TEXT); INSERT INTO bookmarks VALUES ('https://example.org');");
+             return removeStore(store);
+         }},
+        {"a damaged store", Cause::unreadable,
+         [&](const QString& store) {
+             saveOneItem(store);
+             QFile file(store);
+             EXPECT_TRUE(file.resize(file.size() - 100));
+             return removeStore(store);
+         }},
+        {"an interrupted save that cannot be finished", Cause::unreadable,
+         [&](const QString& store) {
+             const auto container = ModelContainerProvider::openStore(store, {});
+             container->mainContext().insert(std::make_shared<PersistenceRecoveryJournal>(
+                 QUuid::createUuid(), 1,
+                 journal({{QStringLiteral("NoSuchModel"), QUuid::createUuid(), QUuid::createUuid()}})));
+             container->mainContext().save();
+             return removeStore(store);
+         }},
+        {"a store of a newer version", Cause::newerVersion,
+         [&](const QString& store) {
+             saveOneItem(store);
+             runSql(store, "ALTER TABLE ClipboardItem ADD COLUMN colour TEXT; CREATE TABLE Board (name TEXT);"
+                           "PRAGMA user_version = 1000001;");
+             return removeStore(store);
+         }},
+        {"a store of another user", Cause::noPermission,
+         [&](const QString& store) {
+             saveOneItem(store);
+             EXPECT_EQ(::chown(QFile::encodeName(store).constData(), 4242, 4242), 0) << "the tests run as root";
+             return removeStore(store);
+         }},
+        {"a store another program keeps locked", Cause::inUse,
+         [&](const QString& store) {
+             saveOneItem(store);
+             lock = std::make_unique<testsupport::StoreLockHolder>(store, QStringLiteral("BEGIN EXCLUSIVE"));
+             EXPECT_TRUE(lock->isLocked());
+             return std::function<void()>([&] { lock.reset(); });
+         }},
+        {"a full disk", Cause::noSpace,
+         [&](const QString& store) {
+             return std::function<void()>([filler = QFileInfo(store).dir().filePath(QStringLiteral("../.filler"))] {
+                 QFile::remove(filler);
+             });
+         },
+         true},
+    };
+    bool noSmallDisk = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temporary;
+        std::unique_ptr<SmallFullDisk> disk;
+        QString root = temporary.path();
+        if (c.onAFullDisk) {
+            disk = std::make_unique<SmallFullDisk>("1m");
+            if (!disk->available()) {
+                noSmallDisk = true;
+                continue;
+            }
+            root = disk->filePath({});
+        }
+        const QString folder = QDir(root).filePath(QStringLiteral("Marbletab"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString store = QDir(folder).filePath(QStringLiteral("marbletab.store"));
+        const std::function<void()> dealWithIt = c.arrange(store);
+        if (disk)
+            disk->fill();
+        const QByteArray before = fileBytes(store);
+        std::vector<StoreOpenFailure> failures;
+        StartupPersistenceRecovery::setPresenter([&](const StoreOpenFailure& failure) {
+            failures.push_back(failure);
+            EXPECT_EQ(fileBytes(store), before) << "left as it was";
+            // Not dealt with at the first try: the test ends (an alert would come back forever).
+            if (failures.size() > 1)
+                throw std::runtime_error("the store still does not open");
+            dealWithIt();
+            return Decision::retry;
+        });
+        std::unique_ptr<platform::ModelContainer> container;
+        EXPECT_NO_THROW(container = ModelContainerProvider::openStore(store, {}));
+        StartupPersistenceRecovery::setPresenter({});
+        EXPECT_TRUE(container) << "not opened once dealt with";
+        ASSERT_GE(failures.size(), 1u);
+        EXPECT_EQ(failures[0].cause, c.cause);
+        EXPECT_EQ(failures[0].path, store);
+        const QString text = failures[0].informativeText();
+        EXPECT_TRUE(text.contains(store)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Your saved data has not been reset or replaced."))) << text.toStdString();
+    }
+    if (noSmallDisk)
+        GTEST_SKIP() << "no right to mount a small disk here: the full disk was left out";
 }
 
 // A retry wrote its journal and its rows, then the process died before the clean-up.
@@ -273,10 +434,11 @@ TEST(StoreAlerts, CriticalAndWarningBoxesOfferTheirTwoAnswers)
         };
     };
     const QString opening = QStringLiteral("Tovan couldn’t open your saved data");
+    const StoreOpenFailure failure{StoreOpenFailure::Cause::notAStore, QStringLiteral("/data/marbletab.store")};
     answerWith(opening, click(QStringLiteral("Retry")));
-    EXPECT_EQ(StartupPersistenceRecovery::presentCriticalAlert(), Decision::retry);
+    EXPECT_EQ(StartupPersistenceRecovery::presentCriticalAlert(failure), Decision::retry);
     answerWith(opening, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
-    EXPECT_EQ(StartupPersistenceRecovery::presentCriticalAlert(), Decision::quit);
+    EXPECT_EQ(StartupPersistenceRecovery::presentCriticalAlert(failure), Decision::quit);
 
     const QString saving = QStringLiteral("Tovan couldn’t save your changes");
     std::function<void()> close;

@@ -1,5 +1,7 @@
 // Batch commits and the single-item writers (what lands on the clipboard), and the outcome texts.
 #include "ViewModelTestSupport.h"
+#include "support/FileWorkersGate.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,45 @@ TEST(BatchCommit, ImagesAndFilesBecomeAFileList)
               (PastePreparation{0, 2, true,
                                 QStringLiteral("Nothing copied — restore the source files or reconnect their drive, "
                                                "then retry")}));
+}
+
+// A batch's files are looked at, and its pictures written to files, on the file workers: the
+// main thread does not wait for a drive. The list is given up when they are not done within the
+// writer's deadline.
+TEST(BatchCommit, AFileListIsPreparedOffTheMainThreadWithinItsDeadline)
+{
+    PasteFixture f;
+    const qint64 before = f.capture.pasteboard.count;
+    std::optional<PastePreparation> result;
+    const auto commit = [&] {
+        result.reset();
+        f.viewModel->commitBatch({f.present, f.picture}, nullptr, false, VM::BatchPasteOrder::chronological,
+                                 [&](const PastePreparation& preparation) { result = preparation; });
+    };
+    {
+        FileWorkersGate gate;
+        commit();
+        ViewModelFixture::settle();
+        EXPECT_FALSE(result) << "prepared on the main thread";
+        EXPECT_EQ(f.capture.pasteboard.count, before);
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, (PastePreparation{2, 2, true, std::nullopt}));
+    EXPECT_EQ(f.clipboardFiles().size(), 2);
+
+    const qint64 written = f.capture.pasteboard.count;
+    {
+        FileWorkersGate gate;
+        commit();
+        f.capture.scheduler.advance(ClipboardWriter::fileReadDeadline + 0.5);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, (PastePreparation{0, 2, true,
+                                             QStringLiteral("Nothing copied — their files did not answer in time. "
+                                                            "Retry once their drive responds")}));
+    }
+    ASSERT_TRUE(FileWorkers::shared().waitForDone(testsupport::kPatienceMs));
+    ViewModelFixture::settle();
+    EXPECT_EQ(f.capture.pasteboard.count, written) << "written after it was given up";
 }
 
 TEST(BatchCommit, ARefusedWriteIsNoCopyAndNoUse)

@@ -1,6 +1,5 @@
 #include "ViewModelTestSupport.h"
 
-#include "Marbletab/Services/TempFileWriter.h"
 
 #include <QCoreApplication>
 
@@ -48,7 +47,6 @@ ClipboardViewModel::Dependencies ViewModelFixture::dependencies()
         return {QStringLiteral("/run/exports/") + baseName + QLatin1Char('.') + fileExtension(format), {}};
     };
     d.revealFile = [this](const QUrl& file) { revealed.append(file); };
-    d.temporaryFileURL = [](const ClipboardItem& item) { return TempFileWriter::url(item); };
     d.textSeparator = [] { return QStringLiteral("\n"); };
     return d;
 }

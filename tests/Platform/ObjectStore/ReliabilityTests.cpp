@@ -1,9 +1,9 @@
 #include "tests/Platform/ObjectStore/SampleStoreFixture.h"
+#include "support/FileDigest.h"
 #include "support/Soak.h"
 #include "support/StoreFileAlone.h"
 #include "support/WaitUntil.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QSemaphore>
 #include <QSet>
@@ -19,6 +19,7 @@
 
 using platform::FetchDescriptor;
 using platform::StoreError;
+using testsupport::fileDigest;
 using F = SampleRecord::Fields;
 
 namespace {
@@ -104,18 +105,6 @@ TEST_F(StoreTest, InjectedFailuresCountDownAndCanBeSetAtOpen)
     EXPECT_EQ(savedTitles(), QList<QString>{"x"});
 }
 
-namespace {
-
-QByteArray fileDigest(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
-} // namespace
-
 TEST_F(StoreTest, NonStoreOrCorruptFileFailsToOpenAndStaysUntouched)
 {
     // A real store to damage.
@@ -140,15 +129,31 @@ TEST_F(StoreTest, NonStoreOrCorruptFileFailsToOpenAndStaysUntouched)
     walModeGarbage[18] = 2;     // WAL
     walModeGarbage[19] = 2;
 
-    const std::vector<std::pair<const char*, QByteArray>> cases = {
-        {"text file", QByteArray("these are my notes, not a database\n")},
-        {"random bytes", QByteArray(8192, '\xA7')},
-        {"header only", store.left(100)},
-        {"truncated store", store.left(store.size() - 1000)},
-        {"garbled schema page", garbledSchema},
-        {"wal-mode header over garbage", walModeGarbage},
+    // Another program's database: tables, and no store version.
+    const QString foreignPath = dir.filePath(QStringLiteral("bookmarks.sqlite"));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(foreignPath).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE bookmarks (url TEXT); INSERT INTO bookmarks VALUES ('https://example.org');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    QFile foreignFile(foreignPath);
+    ASSERT_TRUE(foreignFile.open(QIODevice::ReadOnly));
+    const QByteArray foreign = foreignFile.readAll();
+
+    using Kind = StoreError::Kind;
+    const std::vector<std::tuple<const char*, QByteArray, Kind>> cases = {
+        {"text file", QByteArray("these are my notes, not a database\n"), Kind::notAStore},
+        {"random bytes", QByteArray(8192, '\xA7'), Kind::notAStore},
+        {"another program's database", foreign, Kind::notAStore},
+        {"header only", store.left(100), Kind::corrupt},
+        {"truncated store", store.left(store.size() - 1000), Kind::corrupt},
+        {"garbled schema page", garbledSchema, Kind::corrupt},
+        {"wal-mode header over garbage", walModeGarbage, Kind::corrupt},
     };
-    for (const auto& [name, content] : cases) {
+    for (const auto& [name, content, kind] : cases) {
         SCOPED_TRACE(name);
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(path() + QLatin1String(suffix));
@@ -162,7 +167,7 @@ TEST_F(StoreTest, NonStoreOrCorruptFileFailsToOpenAndStaysUntouched)
             platform::ModelContainer container(schema(), path());
             ADD_FAILURE() << "opened";
         } catch (const StoreError& error) {
-            EXPECT_EQ(error.kind(), StoreError::Kind::corrupt);
+            EXPECT_EQ(error.kind(), kind) << error.message().toStdString();
             EXPECT_TRUE(error.message().contains(path())) << error.message().toStdString();
         }
         EXPECT_EQ(fileDigest(path()), digest);
@@ -172,14 +177,76 @@ TEST_F(StoreTest, NonStoreOrCorruptFileFailsToOpenAndStaysUntouched)
     }
 }
 
-TEST_F(StoreTest, FolderAtStorePathIsAnOpenError)
+TEST_F(StoreTest, FolderAtStorePathIsNoStore)
 {
     ASSERT_TRUE(QDir().mkpath(path()));
     try {
         platform::ModelContainer container(schema(), path());
         ADD_FAILURE() << "opened";
     } catch (const StoreError& error) {
-        EXPECT_EQ(error.kind(), StoreError::Kind::open);
+        EXPECT_EQ(error.kind(), StoreError::Kind::notAStore);
+    }
+}
+
+namespace {
+
+// Runs SQL on a store file as another program would, with SQLite alone.
+::testing::AssertionResult runSql(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK)
+        return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure() << (error ? error : "?");
+    sqlite3_free(error);
+    return failure;
+}
+
+} // namespace
+
+// A newer version of the program added a column, a table and a row, and raised the schema
+// version. This build neither reads nor changes such a store: not its file, not its log, and it
+// leaves no log or shared-memory file of its own beside it, whether the newer version closed
+// the store or left its last changes in the log.
+TEST_F(StoreTest, AStoreOfANewerSchemaVersionIsRefusedAndLeftExactlyAsItWas)
+{
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed by the newer version" : "its changes still in the log");
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(path() + QLatin1String(suffix));
+        {
+            auto container = open();
+            container->mainContext().insert(record(QStringLiteral("saved before")));
+            container->mainContext().save();
+        }
+        sqlite3* newer = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &newer), SQLITE_OK);
+        ASSERT_TRUE(runSql(newer, "PRAGMA wal_autocheckpoint = 0;"
+                                  "ALTER TABLE \"SampleRecord\" ADD COLUMN \"colour\" TEXT;"
+                                  "CREATE TABLE \"Board\" (\"_pk\" INTEGER PRIMARY KEY, \"name\" TEXT);"
+                                  "INSERT INTO \"Board\" (\"name\") VALUES ('made by the newer version');"
+                                  "PRAGMA user_version = 1000001;"));
+        if (closed) {
+            sqlite3_close(newer);
+            newer = nullptr;
+            ASSERT_FALSE(QFile::exists(path() + QStringLiteral("-wal")));
+        }
+        const QByteArray digest = fileDigest(path());
+        const QByteArray logDigest = fileDigest(path() + QStringLiteral("-wal"));
+        const QDateTime modified = QFileInfo(path()).lastModified();
+        try {
+            platform::ModelContainer container(schema(), path());
+            ADD_FAILURE() << "opened";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.kind(), StoreError::Kind::newerVersion) << error.message().toStdString();
+        }
+        EXPECT_EQ(fileDigest(path()), digest);
+        EXPECT_EQ(QFileInfo(path()).lastModified(), modified);
+        EXPECT_EQ(fileDigest(path() + QStringLiteral("-wal")), logDigest);
+        if (closed) {
+            for (const char* suffix : {"-wal", "-shm", "-journal"})
+                EXPECT_FALSE(QFile::exists(path() + QLatin1String(suffix))) << suffix;
+        }
+        sqlite3_close(newer);
     }
 }
 

@@ -2,7 +2,8 @@
 // read as pictures, pasted from the real tovan's overlay into another process's field: a link to
 // /dev/zero and a named pipe are never read, and a file on a volume that stopped answering (a FUSE
 // file system whose reads never return) is given up at the deadline. Each time the overlay closes,
-// nothing reaches the field, and the feedback toast says why.
+// nothing reaches the field, and the feedback toast says why. The app runs on two cores, as on a
+// small machine, where Qt's shared thread pool has two threads.
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 #include "DesktopDriver.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -25,13 +27,49 @@ using namespace x11test;
 
 namespace {
 
+// While alive, the calling thread (and every process it starts) runs on two of its cores.
+class TwoCores {
+public:
+    TwoCores()
+    {
+        if (::sched_getaffinity(0, sizeof saved_, &saved_) != 0)
+            return;
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu) {
+            if (CPU_ISSET(cpu, &saved_)) {
+                CPU_SET(cpu, &two);
+                ++kept;
+            }
+        }
+        limited_ = ::sched_setaffinity(0, sizeof two, &two) == 0;
+    }
+    ~TwoCores()
+    {
+        if (limited_)
+            ::sched_setaffinity(0, sizeof saved_, &saved_);
+    }
+    TwoCores(const TwoCores&) = delete;
+    TwoCores& operator=(const TwoCores&) = delete;
+
+    bool limited() const { return limited_; }
+
+private:
+    cpu_set_t saved_{};
+    bool limited_ = false;
+};
+
 class CopiedPictureFiles : public AppOnTheDesktop {
 protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(freshProfile());
         ASSERT_TRUE(dir_.isValid());
-        ASSERT_NO_FATAL_FAILURE(launch());
+        {
+            const TwoCores cores;
+            ASSERT_TRUE(cores.limited());
+            ASSERT_NO_FATAL_FAILURE(launch());
+        }
         target_ = startTarget(QStringLiteral("PictureTarget"));
         ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); }));
         ASSERT_TRUE(moveTo(QPoint(640, 200)));
@@ -63,9 +101,10 @@ protected:
     // `why`.
     void pasteAndExpectRefusal(const QString& why)
     {
+        AccessibilityTree tree;
+        ASSERT_TRUE(waitUntil([&] { return !tree.find(tovan_->pid(), why).has_value(); })) << "the last toast stays";
         ASSERT_TRUE(openOverlay(*tovan_));
         ASSERT_TRUE(key(QStringLiteral("Return")));
-        AccessibilityTree tree;
         EXPECT_TRUE(waitUntil([&] { return tree.find(tovan_->pid(), why).has_value(); }))
             << "no toast saying: " << why.toStdString() << "\n" << log();
         EXPECT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); })) << "the overlay stayed open";
@@ -106,5 +145,17 @@ TEST_F(CopiedPictureFiles, APictureOnAVolumeThatStoppedAnsweringIsGivenUpAndTheP
     }
     copyFile(QDir(mountPoint()).filePath(QStringLiteral("holiday.png")));
     ASSERT_FALSE(HasFatalFailure());
-    pasteAndExpectRefusal(QStringLiteral("Its file did not answer in time — can’t paste. Retry once its drive responds"));
+    // Twice: each paste leaves one more read of the file waiting, beside its thumbnail's.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        pasteAndExpectRefusal(QStringLiteral("Its file did not answer in time — can’t paste. Retry once its drive responds"));
+        ASSERT_FALSE(HasFatalFailure());
+    }
+
+    // The app goes on: a text copied next is pasted into the field.
+    ASSERT_TRUE(copyIntoHistory({"copied after the stalled picture"}, xclip_));
+    ASSERT_TRUE(openOverlay(*tovan_));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    EXPECT_TRUE(waitUntil([&] { return target_->lastLine(QStringLiteral("text:")) == QStringLiteral("text:copied after the stalled picture"); }))
+        << target_->lastLine(QStringLiteral("text:")).toStdString() << "\n" << log();
 }

@@ -1,7 +1,7 @@
 #include "CaptureTestSupport.h"
 
 #include "Marbletab/Services/TempFileWriter.h"
-#include "support/ThreadPoolGate.h"
+#include "support/FileWorkersGate.h"
 #include "support/WaitUntil.h"
 #include "support/PictureBomb.h"
 
@@ -255,8 +255,8 @@ TEST_F(Writers, FilesOfOtherProgramsAndLargePicturesAreNeverReadOnTheMainThread)
     for (const Case& c : cases) {
         std::optional<ClipboardManager::WriteResult> result;
         {
-            // No worker free: the main thread goes on, and nothing is read or decoded meanwhile.
-            ThreadPoolGate gate;
+            // The file workers held: the main thread goes on, and nothing is read or decoded meanwhile.
+            FileWorkersGate gate;
             m.write(c.item, [&](ClipboardManager::WriteResult outcome) { result = outcome; });
             bool ticked = false;
             QTimer::singleShot(0, [&] { ticked = true; });
@@ -293,7 +293,7 @@ TEST_F(Writers, APictureWhoseFileIsNoRegularFileIsRefusedUnread)
     }
 }
 
-// A file whose volume does not answer (every worker busy here, as one stuck in a read would be):
+// A file whose volume does not answer (its read held back here, as a stalled volume holds it):
 // the write gives up at the deadline and says so; the worker's late answer changes nothing.
 TEST_F(Writers, APictureFileNotReadInTimeIsGivenUp)
 {
@@ -309,26 +309,26 @@ TEST_F(Writers, APictureFileNotReadInTimeIsGivenUp)
     std::vector<ClipboardManager::WriteResult> results;
     const qint64 before = f.pasteboard.count;
     {
-        ThreadPoolGate gate;
+        FileWorkersGate gate;
         m.write(picture, [&](ClipboardManager::WriteResult outcome) { results.push_back(outcome); });
         f.scheduler.advance(ClipboardWriter::fileReadDeadline - 0.5);
         EXPECT_TRUE(results.empty()) << "gave up before the deadline";
         f.scheduler.advance(1.0);
         ASSERT_EQ(results, std::vector{ClipboardManager::WriteResult::readTooSlow});
     }
-    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(FileWorkers::shared().waitForDone(testsupport::kPatienceMs));
     // The late read has ended; what it posted back runs now. The check is that it reports nothing
     // more and writes nothing.
     testsupport::letTimePass(50);
     EXPECT_EQ(results.size(), 1u);
     EXPECT_EQ(f.pasteboard.count, before) << "nothing written";
 
-    // Stored bytes have no file to wait for: a busy pool only delays them.
+    // Stored bytes have no file to wait for: held workers only delay them.
     auto stored = item(ContentType::image);
     stored->setImageData(largePng());
     results.clear();
     {
-        ThreadPoolGate gate;
+        FileWorkersGate gate;
         m.write(stored, [&](ClipboardManager::WriteResult outcome) { results.push_back(outcome); });
         f.scheduler.advance(ClipboardWriter::fileReadDeadline * 2);
         EXPECT_TRUE(results.empty());

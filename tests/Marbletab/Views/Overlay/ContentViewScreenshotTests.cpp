@@ -12,11 +12,13 @@
 #include "Marbletab/Views/Overlay/FooterView.h"
 #include "Marbletab/Views/Overlay/OverlayListPresenter.h"
 #include "Marbletab/Views/Overlay/OverlaySearch.h"
+#include "Marbletab/Utilities/FileWorkers.h"
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
 #include "Marbletab/Views/Overlay/OverlaySheets.h"
 #include "Marbletab/Views/Overlay/OverlayTagCompletion.h"
 #include "ViewModelTestSupport.h"
 #include "support/LiveRetheme.h"
+#include "support/WaitUntil.h"
 #include "support/QuietOverlayWindow.h"
 #include "support/ScopedAppearance.h"
 #include "support/ScreenshotChecks.h"
@@ -183,6 +185,7 @@ struct ContentScreenshots : ::testing::Test, ViewModelFixture {
     {
         for (int round = 0; round < 3; ++round) {
             settle();
+            FileWorkers::shared().waitForDone(testsupport::kPatienceMs);
             QThreadPool::globalInstance()->waitForDone();
             settle();
         }

@@ -25,7 +25,7 @@
 #include "ViewModelTestSupport.h"
 #include "support/EventCounter.h"
 #include "support/QuietOverlayWindow.h"
-#include "support/ThreadPoolGate.h"
+#include "support/FileWorkersGate.h"
 #include "support/WaitUntil.h"
 
 #include <QApplication>
@@ -872,8 +872,8 @@ TEST_F(ContentFixture, EveryCopyOfAPictureWhoseFileIsAPipeIsRefusedWithoutHoldin
     for (const Path& path : paths) {
         toasts.clear();
         {
-            // No worker free: the overlay goes on answering, and the file is not opened meanwhile.
-            ThreadPoolGate gate;
+            // The file workers held: the overlay goes on answering, and the file is not opened meanwhile.
+            FileWorkersGate gate;
             path.copy();
             settle();
             EXPECT_TRUE(toasts.empty()) << path.name << ": the file was looked at on the main thread";
