@@ -32,7 +32,7 @@ bool waitFor(const std::function<bool()>& condition, int ms);
 QString copyText(int copy, std::mt19937& random);
 // Has xclip take the clipboard with `text`; xclip's child serves it until another copy.
 bool copyWithXclip(const QString& text);
-bool copyFileWithXclip(const QString& path);
+bool copyFileWithXclip(const QString& path, const QString& type = QStringLiteral("UTF8_STRING"));
 
 // The folders of one user: home, settings, data (with the store's folder) and runtime, kept for
 // as many launches as a benchmark makes.
