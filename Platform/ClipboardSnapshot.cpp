@@ -25,6 +25,8 @@ ClipboardSnapshot ClipboardSnapshot::of(const PasteboardContent& content)
         put(PasteboardType::png, *content.png);
     if (content.tiff)
         put(PasteboardType::tiff, *content.tiff);
+    if (content.encodedImage)
+        put(content.encodedImage->first, content.encodedImage->second);
     if (!content.fileURLs.isEmpty()) {
         put(PasteboardType::uriList, PasteboardContent::uriList(content.fileURLs));
         put(PasteboardType::gnomeCopiedFiles, PasteboardContent::copiedFiles(content.fileURLs));
@@ -54,6 +56,8 @@ PasteboardContent ClipboardSnapshot::toContent() const
         content.vector = std::make_pair(T::pdf, *pdf);
     if (image && image->isPNG)
         content.png = image->bytes;
+    else if (const QString type = image ? PasteboardImage::mimeTypeOf(image->bytes) : QString(); !type.isEmpty())
+        content.encodedImage = std::make_pair(type, image->bytes);
     return content;
 }
 

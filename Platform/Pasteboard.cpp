@@ -35,7 +35,7 @@ const QStringList& PasteboardType::imageTypes()
 
 bool PasteboardContent::isEmpty() const
 {
-    return !text && !rtf && !html && !png && !tiff && !vector && fileURLs.isEmpty();
+    return !text && !rtf && !html && !png && !tiff && !encodedImage && !vector && fileURLs.isEmpty();
 }
 
 QByteArray PasteboardContent::uriList(const QList<QUrl>& urls)
@@ -69,6 +69,8 @@ QMimeData* PasteboardContent::toMimeData() const
         mime->setData(PasteboardType::png, *png);
     if (tiff)
         mime->setData(PasteboardType::tiff, *tiff);
+    if (encodedImage)
+        mime->setData(encodedImage->first, encodedImage->second);
     if (!fileURLs.isEmpty()) {
         mime->setUrls(fileURLs);
         mime->setData(PasteboardType::gnomeCopiedFiles, copiedFiles(fileURLs));

@@ -57,6 +57,8 @@ struct PasteboardContent {
     std::optional<QByteArray> html;
     std::optional<QByteArray> png;
     std::optional<QByteArray> tiff;
+    // A picture kept in a format of its own (too large to convert to PNG): MIME type and bytes.
+    std::optional<std::pair<QString, QByteArray>> encodedImage;
     std::optional<std::pair<QString, QByteArray>> vector; // MIME type and bytes (PDF)
     QList<QUrl> fileURLs;                                 // text/uri-list + GNOME copied-files
 

@@ -106,7 +106,8 @@ struct X11ClipboardReader::Private {
     using SaveRequest = X11ClipboardManagerSelection::SaveRequest;
     std::optional<X11ClipboardManagerSelection> manager;
     std::vector<SaveRequest> saves;          // from the current owner, not answered yet
-    std::optional<QDeadlineTimer> handOverDue; // when the first of them must be answered
+    // When the first of them must be answered, unless the copy keeps coming meanwhile.
+    std::optional<QDeadlineTimer> handOverDue;
     struct HandOver {
         quint64 generation = 0;
         std::shared_ptr<const ClipboardSnapshot> copy;
@@ -117,7 +118,6 @@ struct X11ClipboardReader::Private {
     struct State {
         Owner owner;
         quint64 generation = 0;
-        QDeadlineTimer budget;
         QSet<xcb_atom_t> offered;
         std::optional<quint32> ownerPid;
     };
@@ -259,15 +259,13 @@ struct X11ClipboardReader::Private {
             handle(*event);
     }
 
-    // Waits for an event that `match` accepts, handling the others meanwhile. nullptr when the
-    // owner took longer than the response timeout (or the state's budget ran out, or an owner
-    // that quits must have its answer).
+    // Waits for an event that `match` accepts, handling the others meanwhile. nullptr once
+    // `due` passes (or an owner that quits must have its answer).
     template <class Match>
-    Owned<xcb_generic_event_t> waitFor(const State& state, Match match)
+    Owned<xcb_generic_event_t> waitFor(const State& state, const QDeadlineTimer& due, Match match)
     {
-        const QDeadlineTimer response(limits.responseTimeoutMs);
         for (;;) {
-            QDeadlineTimer deadline = response.deadline() < state.budget.deadline() ? response : state.budget;
+            QDeadlineTimer deadline = due;
             if (handOverDue && handOverDue->deadline() < deadline.deadline())
                 deadline = *handOverDue;
             Owned<xcb_generic_event_t> event = nextEvent(deadline);
@@ -337,7 +335,8 @@ struct X11ClipboardReader::Private {
         if (meanwhile)
             meanwhile();
 
-        const auto answered = waitFor(state, [&](const xcb_generic_event_t& event) {
+        const QDeadlineTimer response(limits.responseTimeoutMs);
+        const auto answered = waitFor(state, response, [&](const xcb_generic_event_t& event) {
             return (event.response_type & 0x7f) == XCB_SELECTION_NOTIFY
                 && reinterpret_cast<const xcb_selection_notify_event_t&>(event).requestor == window;
         });
@@ -361,22 +360,36 @@ struct X11ClipboardReader::Private {
             drain->start(std::min(sizeHint, maxBytes));
         else
             out.bytes.reserve(qsizetype(std::min(sizeHint, maxBytes)));
+        // It goes on while it moves: each stretch of responseTimeoutMs must bring minProgressBytes,
+        // and that progress also puts off the answer a program that quits waits for.
         qint64 received = 0;
+        qint64 sinceProgress = 0;
+        QDeadlineTimer moving(limits.responseTimeoutMs);
         for (;;) {
-            const auto chunkReady = waitFor(state, [&](const xcb_generic_event_t& event) {
+            const auto chunkReady = waitFor(state, moving, [&](const xcb_generic_event_t& event) {
                 if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
                     return false;
                 const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(event);
                 return p.window == window && p.atom == property && p.state == XCB_PROPERTY_NEW_VALUE;
             });
-            if (!chunkReady)
+            if (!chunkReady) {
+                qCWarning(lcClipboardReader) << "an incremental transfer stalled after" << received << "of"
+                                             << sizeHint << "bytes";
                 return Result::timedOut;
+            }
             const auto appended = takeProperty(window, maxBytes - received, truncate, out);
             if (!appended)
                 return Result::refused;
             if (*appended == 0)
                 return Result::ok;
             received += *appended;
+            sinceProgress += *appended;
+            if (sinceProgress >= limits.minProgressBytes) {
+                sinceProgress = 0;
+                moving = QDeadlineTimer(limits.responseTimeoutMs);
+                if (handOverDue)
+                    handOverDue = QDeadlineTimer(limits.handOverBudgetMs);
+            }
             if (received >= maxBytes)
                 return truncate ? Result::ok : Result::refused;
             if (drain)
@@ -639,7 +652,7 @@ struct X11ClipboardReader::Private {
     // again for its hand-over); the state read, or nullptr when there was none.
     std::shared_ptr<const ClipboardSnapshot> read(const Owner& owner)
     {
-        State state{owner, generation, QDeadlineTimer(limits.stateBudgetMs), {}, {}};
+        State state{owner, generation, {}, {}};
         auto snapshot = std::make_shared<ClipboardSnapshot>();
         snapshot->ownerSince = owner.since;
         try {

@@ -18,24 +18,27 @@ namespace platform {
 // state goes to `publish` (called on the reader's thread). A newer copy abandons the read of an
 // older one; an owner that leaves changes nothing.
 //
-// Every read is bounded: `responseTimeoutMs` until the owner answers a request (and between the
-// chunks of an incremental transfer), `stateBudgetMs` for all reads of one state, and byte caps.
-// Target lists are cut to `maxTargets` before anything is done per target, and replies of a
-// type or format that does not fit the target are refused.
+// Every read is bounded by its progress, not by its length: `responseTimeoutMs` until the owner
+// answers a request, and an incremental transfer goes on while it brings `minProgressBytes` within
+// each `responseTimeoutMs` (an owner that sends a byte now and then is given up as one that
+// stopped). A newer copy ends a read at once, so a long one holds up nothing else. Byte caps bound
+// what is kept. Target lists are cut to `maxTargets` before anything is done per target, and
+// replies of a type or format that does not fit the target are refused.
 //
 // It is also the desktop's clipboard manager when no other program is (X11ClipboardManagerSelection):
 // a program that owns the clipboard and quits hands its copy over. The reader then makes sure it
-// holds that copy, read as any other and published once, answers within `handOverBudgetMs`, and
-// gives the copy to `handedOver` (called on the reader's thread) once the program has gone, unless
-// a newer copy came first.
+// holds that copy, read as any other and published once, and answers once it has it: a transfer
+// that keeps coming is waited for, one that stalls for `handOverBudgetMs` is given up and
+// answered. It gives the copy to `handedOver` (called on the reader's thread) once the program has
+// gone, unless a newer copy came first.
 class X11ClipboardReader {
 public:
     struct Limits {
         int responseTimeoutMs = 5000;
-        // Generous: a newer copy ends the read at once, so a long read holds up nothing else,
-        // and a large copy from a working owner on a busy machine is still kept.
-        int stateBudgetMs = 60000;
-        // Within the time a quitting Qt program waits for the answer (5 s; GTK waits 10 s).
+        // Far below what any working owner sends (GTK and Qt send 256 KB and more at a time).
+        qint64 minProgressBytes = 64 * 1024;
+        // While a program that quits waits for the answer (Qt 5 s, GTK 10 s): a read that stalls
+        // this long is answered within the wait.
         int handOverBudgetMs = 4000;
         qint64 maxBytes = qint64(512) * 1024 * 1024;
         qint64 richDataCap = 2'000'000; // PDF, RTF and HTML: capture keeps none larger

@@ -5,6 +5,8 @@ find_package(nlohmann_json 3 REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 find_package(X11 REQUIRED)
+# Large PNGs of every colour type are read scaled down row by row.
+find_package(PNG REQUIRED)
 pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon xkbcommon-x11)
 # The clipboard reader's own connection: selection-owner notices and the owner's process.
 pkg_check_modules(XCB_CLIPBOARD REQUIRED IMPORTED_TARGET xcb xcb-xfixes xcb-res)
@@ -25,5 +27,7 @@ set_target_properties(PhoneNumber::phonenumber PROPERTIES
 if(NOT TOVAN_FUZZ)
   find_package(GTest REQUIRED)
   find_package(benchmark REQUIRED)
-  find_package(ZLIB REQUIRED) # tests write images of huge dimensions without holding their pixels
+  # Tests write images of huge dimensions without holding their pixels.
+  find_package(ZLIB REQUIRED)
+  find_package(JPEG REQUIRED)
 endif()

@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config ccache make clang libclang-rt-14-dev
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-charts-dev qt6-image-formats-plugins libqt6svg6
-  libsqlite3-dev nlohmann-json3-dev libicu-dev libphonenumber-dev
+  libsqlite3-dev nlohmann-json3-dev libicu-dev libphonenumber-dev libpng-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev
   libx11-dev libxtst-dev libxkbcommon-dev libxkbcommon-x11-dev libatspi2.0-dev
   libxcb1-dev libxcb-xfixes0-dev libxcb-res0-dev qt6-base-private-dev
@@ -18,7 +18,7 @@ packages=(
   # the overlay window: XInput 2 raw clicks, desktop and compositor changes; xrandr splits the test screen
   libxcb-xinput-dev libxcb-xfixes0-dev x11-xserver-utils
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libjpeg-dev
   # the outside benchmark watches the screen through XDamage
   libxdamage-dev
   xvfb xauth xclip xdotool openbox dbus dbus-x11 at-spi2-core

@@ -75,6 +75,15 @@ public:
     // False while a long content stays in the store: content() then reads it (through a small
     // cache), so callers that only need a part of it should ask for that part.
     bool isContentResident() const { return isValueResident(Fields::content.index); }
+    // The content while resident, else the head its row keeps (a few hundred characters).
+    QString contentHead() const { return storedTextHead(Fields::content.index); }
+    // The beginning of a content that is not resident, its first `maxBytes` bytes of UTF-8, read
+    // off the calling thread: `done` runs on the store's reading thread. False, and no call, for a
+    // resident content.
+    bool readContentHeadInBackground(qint64 maxBytes, std::function<void(std::optional<QString>)> done) const
+    {
+        return readTextHeadInBackground(Fields::content.index, maxBytes, std::move(done));
+    }
     // The content's size in UTF-8 bytes. A long content is not read for it: its size is scaled
     // from the head the item keeps.
     qint64 estimatedContentUTF8Size() const;

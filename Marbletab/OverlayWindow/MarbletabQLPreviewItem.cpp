@@ -49,7 +49,8 @@ QString MarbletabQLPreviewItem::previewItemTitle() const
         return fileTitle(lookup, FileReference::resolve(lookup.path, MountSnapshot::current()));
     }
     default: {
-        const QString content = item.content();
+        // A long text stays in the store: its title comes from the head its row keeps.
+        const QString content = item.contentHead();
         const QStringView trimmed = trimmedWhitespace(content);
         if (trimmed.isEmpty())
             return item.typeLabel();

@@ -24,8 +24,8 @@ public:
     // texts (TempFileWriter::url() writes it once, on a worker), the item's own file for file items.
     TempFileWriter::Source previewSource() const;
     // Links: the link text. Images: "Image — " and the date. Files: the display name, else the
-    // resolved file's name, else the content. Everything else: the trimmed content cut to 80
-    // characters, else the type's label.
+    // resolved file's name, else the content. Everything else: the trimmed content (of a long
+    // one, its beginning) cut to 80 characters, else the type's label.
     QString previewItemTitle() const;
 
     // What a file-backed item needs to find its file: copied on the main thread, so that the

@@ -51,3 +51,13 @@ QString PreviewText::withShortLines(const QString& text, qsizetype maxLength)
     }
     return shown;
 }
+
+qsizetype PreviewText::endOfPiece(const QString& text, qsizetype from, qsizetype maxLength)
+{
+    const qsizetype limit = from + maxLength;
+    if (limit >= text.size())
+        return text.size();
+    if (const qsizetype lineBreak = text.lastIndexOf(u'\n', limit - 1); lineBreak >= from)
+        return lineBreak + 1;
+    return text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
+}

@@ -14,4 +14,8 @@ public:
     static constexpr qsizetype maxLineLength = 2000;
 
     static QString withShortLines(const QString& text, qsizetype maxLength = maxLineLength);
+    // Where a piece of `text` that starts at `from` ends: after its last line break within
+    // `maxLength`, else at that length (never inside a surrogate pair), else at the text's end. A
+    // long text is handed to the view a piece at a time.
+    static qsizetype endOfPiece(const QString& text, qsizetype from, qsizetype maxLength);
 };

@@ -163,6 +163,10 @@ void QuickLookController::showItem(int index)
     // What the worker writes and reads, and the title it shows with. Only the item's fields are
     // read here; its file is written and read on the worker.
     std::optional<MarbletabQLPreviewItem::FileLookup> lookup = MarbletabQLPreviewItem::fileLookup(source);
+    if (!lookup && type != ContentType::image && !source.isContentResident()) {
+        showLongText(source, item->previewItemTitle(), generation, monospaced);
+        return;
+    }
     std::optional<TempFileWriter::Source> stored;
     QString title;
     if (lookup) {
@@ -200,6 +204,33 @@ void QuickLookController::showItem(int index)
             [self, generation, shownTitle, content, monospaced] {
                 if (self && self->showGeneration_ == generation && self->panel_)
                     self->panel_->showContent(shownTitle, content, monospaced);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void QuickLookController::showLongText(const ClipboardItem& item, const QString& title, quint64 generation,
+                                       bool monospaced)
+{
+    // The head the row keeps shows at once; the text's first kTextByteLimit bytes follow from the
+    // store's reading thread. The rest is never read: a text of 100 MB would hold the main thread
+    // for seconds and take three times its size in memory.
+    const qsizetype length = item.contentLength();
+    PreviewFileReader::Content head = PreviewFileReader::fromText(item.contentHead());
+    head.truncated = true;
+    panel()->showContent(title, head, monospaced);
+    QPointer<QuickLookController> self(this);
+    item.readContentHeadInBackground(PreviewFileReader::kTextByteLimit, [self, generation, title, monospaced,
+                                                                         length](std::optional<QString> text) {
+        if (!text)
+            return; // the head stays
+        PreviewFileReader::Content content = PreviewFileReader::fromText(*text);
+        content.truncated = text->size() < length;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, title, content = std::move(content), monospaced] {
+                if (self && self->showGeneration_ == generation && self->panel_)
+                    self->panel_->showContent(title, content, monospaced);
             },
             Qt::QueuedConnection);
     });

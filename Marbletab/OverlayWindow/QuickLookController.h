@@ -54,6 +54,8 @@ private:
     // Sizes the window to what it shows, within the main screen.
     void fitWindow();
     void showItem(int index);
+    // A text that stays in the store: its head at once, then its beginning read off the main thread.
+    void showLongText(const ClipboardItem& item, const QString& title, quint64 generation, bool monospaced);
     bool handleKey(const QKeyEvent& event);
     void installQuickLookKeyMonitor();
     void removeQuickLookKeyMonitor();

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QStackedLayout>
 #include <QStyle>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -67,6 +68,7 @@ QuickLookPanel::QuickLookPanel(QWidget* parent)
     imageView_->setAlignment(Qt::AlignCenter);
     imageView_->setMinimumSize(1, 1);
     text_->setReadOnly(true);
+    text_->setUndoRedoEnabled(false); // nothing to undo; the pieces added would be kept twice
     text_->setFrameShape(QFrame::NoFrame);
     text_->document()->setDocumentMargin(16);
     text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -89,6 +91,10 @@ QuickLookPanel::QuickLookPanel(QWidget* parent)
     pages_->addWidget(text_);
     pages_->addWidget(filePage_);
     setFocusPolicy(Qt::StrongFocus);
+
+    appendTimer_.setSingleShot(true);
+    appendTimer_.setInterval(0);
+    connect(&appendTimer_, &QTimer::timeout, this, &QuickLookPanel::appendPiece);
 }
 
 QString QuickLookPanel::oneLineTitle(const QString& title)
@@ -119,14 +125,18 @@ QSize QuickLookPanel::contentSize() const
     }
     // The text's lines at the view's font, with the document's margins and room for a scroll bar.
     const QFontMetrics metrics(text_->font());
-    const QStringList lines = text_->toPlainText().split(u'\n');
     int widest = 0;
-    for (const QString& line : lines.mid(0, kMeasuredLines))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
+    int lines = 0;
+    for (qsizetype start = 0; start <= fullText_.size() && lines < kMeasuredLines; ++lines) {
+        qsizetype end = fullText_.indexOf(u'\n', start);
+        if (end < 0)
+            end = fullText_.size();
+        widest = std::max(widest, metrics.horizontalAdvance(fullText_.mid(start, end - start)));
+        start = end + 1;
+    }
     const int margins = 2 * int(text_->document()->documentMargin()) + 2 * text_->frameWidth();
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int height = int(std::min<qsizetype>(lines.size(), kMeasuredLines)) * metrics.lineSpacing();
-    return {widest + margins + scrollBar, height + margins};
+    return {widest + margins + scrollBar, lines * metrics.lineSpacing() + margins};
 }
 
 void QuickLookPanel::showPage(Page page)
@@ -142,6 +152,7 @@ void QuickLookPanel::showPage(Page page)
 
 void QuickLookPanel::showLoading(const QString& title)
 {
+    dropText();
     setPlainWindowTitle(title);
     image_ = QImage();
     loading_->clear();
@@ -152,9 +163,32 @@ void QuickLookPanel::showText(const QString& title, const QString& text, bool mo
 {
     setPlainWindowTitle(title);
     text_->setFont(monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font());
-    text_->setPlainText(PreviewText::withShortLines(text));
+    appendTimer_.stop();
+    fullText_ = PreviewText::withShortLines(text);
+    givenUpTo_ = PreviewText::endOfPiece(fullText_, 0, kTextPieceLength);
+    text_->setPlainText(fullText_.left(givenUpTo_));
+    if (givenUpTo_ < fullText_.size())
+        appendTimer_.start();
     showPage(Page::text);
     Q_EMIT contentShown();
+}
+
+void QuickLookPanel::appendPiece()
+{
+    const qsizetype end = PreviewText::endOfPiece(fullText_, givenUpTo_, kTextPieceLength);
+    QTextCursor atEnd(text_->document());
+    atEnd.movePosition(QTextCursor::End);
+    atEnd.insertText(fullText_.mid(givenUpTo_, end - givenUpTo_));
+    givenUpTo_ = end;
+    if (givenUpTo_ < fullText_.size())
+        appendTimer_.start();
+}
+
+void QuickLookPanel::dropText()
+{
+    appendTimer_.stop();
+    fullText_.clear();
+    givenUpTo_ = 0;
 }
 
 void QuickLookPanel::showContent(const QString& title, const PreviewFileReader::Content& content, bool monospaced)
@@ -162,6 +196,7 @@ void QuickLookPanel::showContent(const QString& title, const PreviewFileReader::
     using Kind = PreviewFileReader::Content::Kind;
     switch (content.kind) {
     case Kind::image:
+        dropText();
         setPlainWindowTitle(title);
         image_ = content.image;
         showPage(Page::image);
@@ -174,6 +209,7 @@ void QuickLookPanel::showContent(const QString& title, const PreviewFileReader::
     case Kind::file:
         break;
     }
+    dropText();
     setPlainWindowTitle(title);
     image_ = QImage();
     const int iconSize = 128;
@@ -220,8 +256,10 @@ void QuickLookPanel::keyPressEvent(QKeyEvent* event)
 void QuickLookPanel::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
-    if (event->isAccepted())
+    if (event->isAccepted()) {
+        dropText();
         Q_EMIT closed();
+    }
 }
 
 void QuickLookPanel::resizeEvent(QResizeEvent* event)

@@ -3,6 +3,7 @@
 #include "Marbletab/OverlayWindow/PreviewFileReader.h"
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -11,7 +12,9 @@ class QStackedLayout;
 
 // The preview window: one item at a time, as an image scaled to fit, a read-only plain text, or
 // a file's icon, name, place and size. Space and Escape close it. It only shows what it is
-// given; the preview controller reads files and steps through the items.
+// given; the preview controller reads files and steps through the items. A long text goes into
+// the view a piece at a time, on later turns of the event loop: a mebibyte set at once held the
+// main thread for 150 ms.
 class QuickLookPanel : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +30,8 @@ public:
     // controller fits it within the screen.
     QSize contentSize() const;
     static constexpr QSize kMinimumSize{320, 160};
+    // The characters of a text that go into the view at a time.
+    static constexpr qsizetype kTextPieceLength = 32 * 1024;
 
     // What is showing, for tests.
     enum class Page { loading, image, text, file };
@@ -55,6 +60,9 @@ private:
     void setPlainWindowTitle(const QString& title);
     void showPage(Page page);
     void fitImage();
+    // Gives the view the next piece of the text, and asks for the one after.
+    void appendPiece();
+    void dropText();
 
     QStackedLayout* pages_;
     QLabel* loading_;
@@ -66,4 +74,8 @@ private:
     QLabel* fileDetail_;
     QImage image_;
     Page page_ = Page::loading;
+    // The text shown, and how much of it the view has been given.
+    QString fullText_;
+    qsizetype givenUpTo_ = 0;
+    QTimer appendTimer_;
 };

@@ -43,6 +43,18 @@ void putImage(platform::PasteboardContent& content, const QImage& image, const s
         content.tiff = tiff;
 }
 
+// A picture kept in its own format (too large to convert when it was copied) also goes as it is:
+// too large to decode, that is all there is of it.
+std::optional<std::pair<QString, QByteArray>> encodedImage(const QByteArray& stored)
+{
+    if (platform::PasteboardImage::isPNGData(stored))
+        return std::nullopt;
+    const QString type = platform::PasteboardImage::mimeTypeOf(stored);
+    if (type.isEmpty())
+        return std::nullopt;
+    return std::make_pair(type, stored);
+}
+
 // An image or file item as the worker prepares it, copied from the item on the main thread.
 struct OutgoingItem {
     ContentType type = ContentType::image;
@@ -85,13 +97,16 @@ PreparedWrite prepare(const OutgoingItem& item, const std::shared_ptr<std::atomi
         const QImage image = platform::ImageDecodeBudget::fromData(*item.imageData);
         const std::optional<QByteArray> png =
             platform::PasteboardImage::isPNGData(*item.imageData) ? item.imageData : std::nullopt;
-        if (!image.isNull() || png) {
+        const auto asStored = encodedImage(*item.imageData);
+        if (!image.isNull() || png || asStored) {
             // Image forms only. A file list of a copy in our private folder would be a text form
             // too (Qt programs paste a file list as its addresses), naming a file we delete later.
             platform::PasteboardContent content;
             if (item.vector)
                 content.vector = *item.vector;
-            putImage(content, image, png);
+            if (!image.isNull() || png)
+                putImage(content, image, png);
+            content.encodedImage = asStored;
             return {content};
         }
     }

@@ -144,6 +144,15 @@ QString PersistentModel::storedTextHead(int index) const
     return text ? *text : QString();
 }
 
+bool PersistentModel::readTextHeadInBackground(int index, qint64 maxBytes,
+                                               std::function<void(std::optional<QString>)> done) const
+{
+    if (!(onDemandMask_ & (quint64(1) << index)) || !engine_)
+        return false;
+    engine_->readTextHeadInBackground(*type_, rowID_, index, maxBytes, std::move(done));
+    return true;
+}
+
 std::optional<QByteArrayView> PersistentModel::packedText(int index) const
 {
     if (packed_.isEmpty() || !isValueResident(index))

@@ -67,6 +67,11 @@ public:
     qsizetype storedTextLength(int index) const;
     // A text field's value if resident, else the head its row keeps (onDemandTextHead units).
     QString storedTextHead(int index) const;
+    // The beginning of a long on-demand text that is not resident: its first `maxBytes` bytes of
+    // UTF-8, read on the store's reading thread, where `done` runs with it (nullopt when it could
+    // not be read). False, and `done` is never called, for a resident value: storedTextHead()
+    // holds all of it.
+    bool readTextHeadInBackground(int index, qint64 maxBytes, std::function<void(std::optional<QString>)> done) const;
     // A resident text field's value as the UTF-8 bytes of the loaded row, read in place without
     // decoding (empty for none); nullopt once a write unpacked the row, or for a value not
     // resident. Valid until the model changes.

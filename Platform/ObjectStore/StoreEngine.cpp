@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStringDecoder>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -1286,6 +1287,41 @@ void StoreEngine::findInTextsInBackground(const EntityType& entity, std::vector<
         if (cancelled->load())
             found.reset();
         done(std::move(found));
+    });
+}
+
+void StoreEngine::readTextHeadInBackground(const EntityType& entity, qint64 rowID, int field, qint64 maxBytes,
+                                          std::function<void(std::optional<QString>)> done)
+{
+    d->reader.start([this, &entity, rowID, field, maxBytes, done = std::move(done)] {
+        constexpr auto R = StoreError::Kind::read;
+        std::optional<QString> head;
+        try {
+            sqlite3* db = d->readerConnection();
+            Statement select(db, QStringLiteral("SELECT rowid FROM %1 WHERE \"owner\" = ? AND \"field\" = ?").arg(quoted(sideTableName(entity))), R);
+            sqlite3_bind_int64(select.get(), 1, rowID);
+            bindText(select.get(), 2, entity.field(field).name);
+            if (select.step(R)) {
+                const qint64 sideRow = sqlite3_column_int64(select.get(), 0);
+                select.reset();
+                sqlite3_blob* blob = nullptr;
+                if (sqlite3_blob_open(db, "main", sideTableName(entity).toUtf8().constData(), "data", sideRow, 0, &blob) != SQLITE_OK) {
+                    sqlite3_blob_close(blob);
+                    throw StoreError(R, QStringLiteral("Cannot read a long text: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+                }
+                QByteArray bytes(qsizetype(std::min<qint64>(maxBytes, sqlite3_blob_bytes(blob))), Qt::Uninitialized);
+                const int read = sqlite3_blob_read(blob, bytes.data(), int(bytes.size()), 0);
+                sqlite3_blob_close(blob);
+                if (read != SQLITE_OK)
+                    throw StoreError(R, QStringLiteral("Cannot read a long text: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+                // Never flushed: a character the cut splits stays in the decoder.
+                QStringDecoder decoder(QStringDecoder::Utf8);
+                head = decoder(bytes);
+            }
+        } catch (const StoreError& error) {
+            qCWarning(lcObjectStore) << "Could not read the beginning of a long text:" << error.message();
+        }
+        done(std::move(head));
     });
 }
 

@@ -57,6 +57,12 @@ public:
     void findInTextsInBackground(const EntityType& entity, std::vector<int> fields, std::vector<qint64> rowIDs,
                                  QString needle, std::shared_ptr<const std::atomic<bool>> cancelled,
                                  std::function<void(std::optional<RowSet>)> done);
+    // The beginning of the long text of an on-demand field of a saved row: its first `maxBytes`
+    // bytes of UTF-8, less a character they would cut in two. On the reader's thread and
+    // connection, reading no more of the text than that; `done` runs on that thread with it, or
+    // nullopt when the row or its text is gone or the read failed.
+    void readTextHeadInBackground(const EntityType& entity, qint64 rowID, int field, qint64 maxBytes,
+                                  std::function<void(std::optional<QString>)> done);
 
     // One transaction: deletions, changed fields, then inserts. Returns the new row ids of
     // `inserted` in order. On failure nothing is written and StoreError is thrown.

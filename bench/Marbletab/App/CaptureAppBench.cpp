@@ -12,14 +12,26 @@
 // ASCII words. It measures the process's peak resident memory above its idle size, as a multiple
 // of the text's UTF-8 size, with the longest main-thread slice and the CPU time until the process
 // is quiet again.
+// A third copies one large picture (xclip offers it in its one format): a 49-megapixel JPEG, greyscale
+// PNGs of 49, 96 and 99.8 megapixels and an RGB PNG of 49 megapixels, each of one colour (their
+// files are small: what is measured is decoding them). It measures the process's peak resident
+// memory above its idle size and the longest main-thread slice, and that the picture was stored
+// byte for byte.
+// A fourth previews a text of 100 MB: the text is copied, then the hot key, Space on its row and,
+// two seconds after the preview showed, Escape, pressed through XTest. It measures the longest
+// main-thread slice from Space until the preview closed, the times from Space until the preview
+// showed and from Escape until it closed (by the app's log), and the peak resident memory above
+// what the app held before Space.
 // Each run launches the app on a fresh copy of the corpus; corpora are made once and kept in
 // $TOVAN_BENCH_CORPUS (default: bench-corpus in the working folder). $TOVAN_BENCH_APP names
 // another tovan binary to measure (another build, to compare).
 
 #include "HistoryCorpus.h"
 #include "RunningApp.h"
+#include "ScreenWatch.h"
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
+#include "tests/support/PictureBomb.h"
 #include "tests/support/ProcessMemory.h"
 
 #include <QCoreApplication>
@@ -32,11 +44,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <X11/keysym.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <random>
 
 #include <signal.h>
@@ -73,21 +87,33 @@ public:
     // How many of the newest items hold one of the texts, read once the app has quit.
     int stored(const QStringList& texts)
     {
-        app_.quit();
-        auto container = ModelContainerProvider::openStore(home_.storePath(), QString());
-        platform::FetchDescriptor<ClipboardItem> newest;
-        newest.sortBy = {platform::SortDescriptor<ClipboardItem>(ClipboardItem::Fields::timestamp, platform::SortOrder::reverse)};
-        newest.fetchLimit = int(texts.size()) * 2;
         int found = 0;
-        for (const auto& item : container->mainContext().fetch(newest))
+        for (const auto& item : newest(int(texts.size()) * 2))
             found += texts.contains(item->content()) ? 1 : 0;
         return found;
     }
+    // Whether the newest item holds these image bytes, read once the app has quit.
+    bool storedImage(const QByteArray& bytes)
+    {
+        const auto items = newest(1);
+        return !items.empty() && items.front()->imageData() == bytes;
+    }
 
 private:
+    std::vector<std::shared_ptr<ClipboardItem>> newest(int count)
+    {
+        app_.quit();
+        container_ = ModelContainerProvider::openStore(home_.storePath(), QString());
+        platform::FetchDescriptor<ClipboardItem> descriptor;
+        descriptor.sortBy = {platform::SortDescriptor<ClipboardItem>(ClipboardItem::Fields::timestamp, platform::SortOrder::reverse)};
+        descriptor.fetchLimit = count;
+        return container_->mainContext().fetch(descriptor);
+    }
+
     AppHome home_;
     bool copied_;
     RunningApp app_;
+    std::unique_ptr<platform::ModelContainer> container_;
 };
 
 // Waits for the launch, then until loading the history and whatever follows a launch settle.
@@ -102,6 +128,56 @@ bool launchedAndIdle(AppOnCopy& app, benchmark::State& state)
         return false;
     }
     return true;
+}
+
+// Writes the bytes a benchmark copies; false, with its error set, when that fails.
+bool writeFile(benchmark::State& state, const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+        return true;
+    state.SkipWithError("could not write the file to copy");
+    return false;
+}
+
+// One large copy, from the app's launch until it is quiet again: the peak of resident memory is
+// reset once it is idle, xclip copies the file as `type`. Nothing when a step failed (the error
+// set); an app that never became quiet sets the error too.
+struct LargeCopy {
+    double start = 0;
+    double end = 0;
+    double cpuMs = 0; // idle subtracted
+    qint64 idleResident = 0;
+    qint64 peak = 0;
+};
+
+std::optional<LargeCopy> copyLargeFile(AppOnCopy& app, benchmark::State& state, const QString& file,
+                                       const QString& type = QStringLiteral("UTF8_STRING"))
+{
+    if (!launchedAndIdle(app, state))
+        return std::nullopt;
+    const double idleCpuPerMs = app->cpuOver(kIdleWindowMs) / kIdleWindowMs;
+    LargeCopy copy;
+    copy.idleResident = ProcessMemory::residentBytes(app->pid(), "VmRSS");
+    if (!ProcessMemory::resetPeak(app->pid())) {
+        state.SkipWithError("cannot reset the peak of resident memory");
+        return std::nullopt;
+    }
+    copy.start = monotonicMs();
+    const double cpuStart = processCpuMs(app->pid());
+    if (!copyFileWithXclip(file, type)) {
+        state.SkipWithError("xclip could not copy");
+        return std::nullopt;
+    }
+    const bool settled = app->waitUntilQuiet(kQuietWindowMs * idleCpuPerMs + kQuietSlackMs, kQuietWindowMs, 600'000);
+    copy.end = monotonicMs();
+    copy.cpuMs = processCpuMs(app->pid()) - cpuStart - idleCpuPerMs * (copy.end - copy.start);
+    copy.peak = ProcessMemory::residentBytes(app->pid(), "VmHWM");
+    state.SetIterationTime((copy.end - copy.start) / 1000.0);
+    state.counters["longest_slice_ms"] = app->longestSliceMs(copy.start, copy.end);
+    if (!settled)
+        state.SkipWithError("the app did not become quiet after the copy");
+    return copy;
 }
 
 void BM_CopiesInRunningApp(benchmark::State& state)
@@ -186,43 +262,20 @@ void BM_LargeTextCopyInRunningApp(benchmark::State& state)
     {
         const QByteArray utf8 = text.toUtf8();
         textBytes = utf8.size();
-        QFile file(textFile);
-        if (!file.open(QIODevice::WriteOnly) || file.write(utf8) != textBytes) {
-            state.SkipWithError("could not write the text");
+        if (!writeFile(state, textFile, utf8))
             return;
-        }
     }
     for (auto _ : state) {
         AppOnCopy app(store);
-        if (!launchedAndIdle(app, state))
+        const std::optional<LargeCopy> copy = copyLargeFile(app, state, textFile);
+        if (!copy)
             return;
-        const double idleCpuPerMs = app->cpuOver(kIdleWindowMs) / kIdleWindowMs;
-        const qint64 idleResident = ProcessMemory::residentBytes(app->pid(), "VmRSS");
-        if (!ProcessMemory::resetPeak(app->pid())) {
-            state.SkipWithError("cannot reset the peak of resident memory");
-            return;
-        }
-        const double start = monotonicMs();
-        const double cpuStart = processCpuMs(app->pid());
-        if (!copyFileWithXclip(textFile)) {
-            state.SkipWithError("xclip could not copy");
-            return;
-        }
-        const bool settled = app->waitUntilQuiet(kQuietWindowMs * idleCpuPerMs + kQuietSlackMs, kQuietWindowMs, 600'000);
-        const double end = monotonicMs();
-        const double cpu = processCpuMs(app->pid()) - cpuStart;
-        const qint64 peak = ProcessMemory::residentBytes(app->pid(), "VmHWM");
-
-        state.SetIterationTime((end - start) / 1000.0);
-        state.counters["peak_over_text"] = double(peak - idleResident) / double(textBytes);
+        state.counters["peak_over_text"] = double(copy->peak - copy->idleResident) / double(textBytes);
         state.counters["text_mb"] = double(textBytes) / 1e6;
-        state.counters["idle_rss_mb"] = double(idleResident) / 1e6;
-        state.counters["peak_rss_mb"] = double(peak) / 1e6;
+        state.counters["idle_rss_mb"] = double(copy->idleResident) / 1e6;
+        state.counters["peak_rss_mb"] = double(copy->peak) / 1e6;
         state.counters["after_rss_mb"] = double(ProcessMemory::residentBytes(app->pid(), "VmRSS")) / 1e6;
-        state.counters["longest_slice_ms"] = app->longestSliceMs(start, end);
-        state.counters["cpu_s"] = (cpu - idleCpuPerMs * (end - start)) / 1000.0;
-        if (!settled)
-            state.SkipWithError("the app did not become quiet after the copy");
+        state.counters["cpu_s"] = copy->cpuMs / 1000.0;
         // The built-in trim rule takes the final line break.
         if (app.stored({text, text.trimmed()}) != 1)
             state.SkipWithError("the text was not captured");
@@ -231,5 +284,91 @@ void BM_LargeTextCopyInRunningApp(benchmark::State& state)
 BENCHMARK(BM_LargeTextCopyInRunningApp)
     ->ArgNames({"characters", "ascii"})->Args({4'000'000, 0})->Args({100'000'000, 0})->Args({200'000'000, 1})
     ->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The pictures of BM_LargePictureCopyInRunningApp, by its argument: the file and its type.
+std::pair<QByteArray, QString> largePicture(int kind)
+{
+    const QString png = QStringLiteral("image/png");
+    switch (kind) {
+    case 0: return {picturebomb::jpeg(7000, 7000, qRgb(40, 90, 160)), QStringLiteral("image/jpeg")};
+    case 1: return {picturebomb::png(7000, 7000, {0, 8, false}, 0x80), png};
+    case 2: return {picturebomb::png(9800, 9800, {0, 8, false}, 0x80), png};
+    case 3: return {picturebomb::png(9990, 9990, {0, 8, false}, 0x80), png};
+    default: return {picturebomb::png(7000, 7000, {2, 8, false}, 0x80), png};
+    }
+}
+
+void BM_LargePictureCopyInRunningApp(benchmark::State& state)
+{
+    const QString store = HistoryCorpus::cached(corpusFolder(), HistoryCorpus::Kind::standard, 1'000);
+    QTemporaryDir scratch;
+    const QString pictureFile = scratch.filePath(QStringLiteral("picture"));
+    const auto [picture, type] = largePicture(int(state.range(0)));
+    if (!writeFile(state, pictureFile, picture))
+        return;
+    for (auto _ : state) {
+        AppOnCopy app(store);
+        const std::optional<LargeCopy> copy = copyLargeFile(app, state, pictureFile, type);
+        if (!copy)
+            return;
+        state.counters["picture_mb"] = double(picture.size()) / 1e6;
+        state.counters["peak_over_idle_mb"] = double(copy->peak - copy->idleResident) / 1e6;
+        if (!app.storedImage(picture))
+            state.SkipWithError("the picture was not stored byte for byte");
+    }
+}
+BENCHMARK(BM_LargePictureCopyInRunningApp)
+    ->ArgName("picture")->DenseRange(0, 4)
+    ->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_LongTextPreviewInRunningApp(benchmark::State& state)
+{
+    const QString store = HistoryCorpus::cached(corpusFolder(), HistoryCorpus::Kind::standard, 1'000);
+    QTemporaryDir scratch;
+    const QString textFile = scratch.filePath(QStringLiteral("long.txt"));
+    if (!writeFile(state, textFile, largeText(100'000'000, true).toUtf8()))
+        return;
+    ScreenWatch screen;
+    if (!screen.ok()) {
+        state.SkipWithError("no XDamage or XTest on the display");
+        return;
+    }
+    for (auto _ : state) {
+        AppOnCopy app(store);
+        if (!launchedAndIdle(app, state))
+            return;
+        const double idleCpuPerMs = app->cpuOver(kIdleWindowMs) / kIdleWindowMs;
+        if (!copyFileWithXclip(textFile)
+            || !app->waitUntilQuiet(kQuietWindowMs * idleCpuPerMs + kQuietSlackMs, kQuietWindowMs, 600'000)) {
+            state.SkipWithError("the text was not copied");
+            return;
+        }
+        screen.tap(XK_v, {XK_Super_L, XK_Shift_L});
+        if (!app->waitForLog("overlay shown:", 10'000)) {
+            state.SkipWithError("the overlay did not show");
+            return;
+        }
+        pump(500);
+        const qint64 before = ProcessMemory::residentBytes(app->pid(), "VmRSS");
+        ProcessMemory::resetPeak(app->pid());
+        const double pressed = screen.tap(XK_space);
+        const bool shown = app->waitForLog("preview window shown", 60'000);
+        pump(2000);
+        const double escaped = screen.tap(XK_Escape);
+        const bool closed = app->waitForLog("preview window closed", 60'000);
+        pump(500);
+        const double end = monotonicMs();
+        screen.tap(XK_Escape);
+
+        state.SetIterationTime((end - pressed) / 1000.0);
+        state.counters["longest_slice_ms"] = app->longestSliceMs(pressed, end);
+        state.counters["shown_ms"] = app->loggedAtMs("preview window shown") - pressed;
+        state.counters["closed_ms"] = app->loggedAtMs("preview window closed") - escaped;
+        state.counters["peak_over_before_mb"] = double(ProcessMemory::residentBytes(app->pid(), "VmHWM") - before) / 1e6;
+        if (!shown || !closed)
+            state.SkipWithError("the preview did not show, or Escape did not close it");
+    }
+}
+BENCHMARK(BM_LongTextPreviewInRunningApp)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace

@@ -141,11 +141,11 @@ bool copyWithXclip(const QString& text)
     return xclip.waitForFinished(5000) && xclip.exitCode() == 0;
 }
 
-bool copyFileWithXclip(const QString& path)
+bool copyFileWithXclip(const QString& path, const QString& type)
 {
     QProcess xclip;
     xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                                          QStringLiteral("UTF8_STRING"), QStringLiteral("-i"), path});
+                                          type, QStringLiteral("-i"), path});
     return xclip.waitForFinished(60000) && xclip.exitCode() == 0;
 }
 

@@ -37,7 +37,7 @@ bool setAccessibilityBus(bool on);
 
 // Has xclip take the clipboard with `text`; xclip's child serves it until another copy.
 bool copyWithXclip(const QString& text);
-bool copyFileWithXclip(const QString& path);
+bool copyFileWithXclip(const QString& path, const QString& type = QStringLiteral("UTF8_STRING"));
 
 // Another program's window with a text field that has the keyboard, as where a user types
 // before pressing the hot key: the caret the overlay opens by. Closed when destroyed.

@@ -2,6 +2,7 @@
 // the titles of the items, the bounded file reader, and screenshots of what it shows.
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/OverlayWindow/MarbletabQLPreviewItem.h"
+#include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Marbletab/OverlayWindow/OverlayPanel.h"
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
 #include "Marbletab/OverlayWindow/PreviewFileReader.h"
@@ -9,7 +10,7 @@
 #include "Marbletab/OverlayWindow/QuickLookPanel.h"
 #include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Services/TempFileWriter.h"
-#include "Marbletab/Services/TempFileWriter.h"
+#include "Platform/ObjectStore/ModelContext.h"
 #include "OverlayWindowTestSupport.h"
 #include "support/ScopedAppearance.h"
 #include "support/ScreenshotChecks.h"
@@ -282,6 +283,38 @@ TEST_F(QuickLook, AOneLineTextOfAMebibyteIsLaidOutInPieces)
     EXPECT_FALSE(window()->grab().isNull());
 }
 
+TEST_F(QuickLook, ALongTextShowsItsBeginningAtOnceAndIsNeverReadWhole)
+{
+    // A text that stays in the store once saved, as a long copy does: its row keeps the head.
+    QTemporaryDir dir;
+    platform::ModelContainer container(ModelContainerProvider::schema(), dir.filePath(QStringLiteral("history.store")));
+    QString text = QStringLiteral("Quarterly ledger, first line\n");
+    for (int row = 0; text.size() < 3 * PreviewFileReader::kTextByteLimit; ++row)
+        text += QStringLiteral("row %1: carried forward, balance checked and signed\n").arg(row);
+    const ItemPtr stored = textItem(text);
+    container.mainContext().insert(stored);
+    container.mainContext().save();
+    ASSERT_FALSE(stored->isContentResident());
+    const quint64 reads = container.externalReadCount();
+
+    // At once: the head under the text's title.
+    open(0, {stored});
+    EXPECT_EQ(window()->page(), Page::text);
+    EXPECT_TRUE(window()->windowTitle().startsWith(QStringLiteral("Quarterly ledger, first line")))
+        << window()->windowTitle().toStdString();
+    EXPECT_EQ(window()->textView()->toPlainText(), stored->contentHead() + QStringLiteral("\n…"));
+
+    // Then its first mebibyte, read off the main thread, in order; the rest never.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window()->textView()->document()->characterCount() > (1 << 20); },
+                                testsupport::kPatienceMs));
+    const QString shown = window()->textView()->toPlainText();
+    EXPECT_EQ(shown, text.left(PreviewFileReader::kTextByteLimit) + QStringLiteral("\n…"));
+    EXPECT_EQ(container.externalReadCount(), reads) << "the whole text was read on the main thread";
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(window()->isVisible());
+    EXPECT_TRUE(overlay->isVisible());
+}
+
 TEST(PreviewText, BreaksOnlyLongLinesAfterASpaceOrPunctuationNearTheirEnd)
 {
     const QString emoji = QStringLiteral("\U0001F600");
@@ -364,8 +397,10 @@ TEST_F(QuickLook, LargePicturesAndLongRichTextsNeverStallTheMainThread)
     rich->setRtfData(QByteArray("{\\rtf1 www}"));
     open(0, {rich});
     waitForPage(Page::text);
+    // Given to the view a piece at a time, up to the mark that it goes on.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window()->textView()->toPlainText().endsWith(QStringLiteral("\n…")); },
+                                testsupport::kPatienceMs));
     EXPECT_LE(window()->textView()->toPlainText().size(), PreviewFileReader::kTextByteLimit + 2);
-    EXPECT_TRUE(window()->textView()->toPlainText().endsWith(QStringLiteral("\n…")));
 }
 
 TEST(MarbletabQLPreviewItem, TitlesByContentType)

@@ -284,3 +284,57 @@ TEST_F(OnDemandTextTest, ALongTextWrittenAheadIsTakenByTheSaveOfThatVeryString)
     EXPECT_EQ(notes[0]->body(), taken);
     EXPECT_EQ(notes[1]->body(), longText(2, 300'000));
 }
+
+// The beginning of a long text is read off the calling thread as far as asked, never a character
+// cut in two; a resident text is not read (its model has it), and a text whose row is gone reads
+// as nothing.
+TEST_F(OnDemandTextTest, TheBeginningOfALongTextIsReadInTheBackgroundAsFarAsAsked)
+{
+    auto container = openNotes();
+    auto note = std::make_shared<LongNote>();
+    note->setBody(longText(3, 100'000));
+    container->mainContext().insert(note);
+    container->mainContext().save();
+    ASSERT_FALSE(note->isValueResident(F::body.index));
+    const QString whole = longText(3, 100'000);
+    const QByteArray utf8 = whole.toUtf8();
+    // The emoji at the head's end is bytes 511 to 514 of the UTF-8.
+    const qsizetype pair = utf8.indexOf("😀");
+    const struct {
+        qint64 bytes;
+        QString head;
+    } cases[] = {
+        {pair + 2, whole.left(platform::onDemandTextHead - 1)},
+        {pair + 4, whole.left(platform::onDemandTextHead + 1)},
+        {utf8.size() + 100, whole},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        std::optional<QString> head;
+        ASSERT_TRUE(testsupport::waitForCallback([&](std::function<void()> done) {
+            ASSERT_TRUE(note->readTextHeadInBackground(F::body.index, c.bytes, [&, done](std::optional<QString> text) {
+                head = std::move(text);
+                done();
+            }));
+        }));
+        EXPECT_EQ(head, c.head);
+    }
+
+    auto resident = std::make_shared<LongNote>();
+    resident->setBody(QStringLiteral("short"));
+    container->mainContext().insert(resident);
+    container->mainContext().save();
+    EXPECT_FALSE(resident->readTextHeadInBackground(F::body.index, 10, [](std::optional<QString>) { ADD_FAILURE(); }));
+
+    container->mainContext().remove(note);
+    container->mainContext().save();
+    std::optional<QString> gone;
+    ASSERT_TRUE(testsupport::waitForCallback([&](std::function<void()> done) {
+        if (!note->readTextHeadInBackground(F::body.index, 100, [&, done](std::optional<QString> text) {
+                gone = std::move(text);
+                done();
+            }))
+            done();
+    }));
+    EXPECT_FALSE(gone.has_value());
+}

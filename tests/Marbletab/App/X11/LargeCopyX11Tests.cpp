@@ -1,6 +1,8 @@
 // A large text copied in another program (xclip, which hands it over in an incremental
 // transfer) and captured by the real tovan binary: the process holds about one copy of the text
-// at a time, as it must keep it whole until it is saved, and what is saved is the text.
+// at a time, as it must keep it whole until it is saved, and what is saved is the text. And large
+// pictures copied the same way, each in its one format: every one gets its row, its bytes stored
+// as they came.
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Platform/ObjectStore/ModelContext.h"
@@ -8,6 +10,7 @@
 #include "Platform/UserDefaults.h"
 #include "DesktopDriver.h"
 #include "X11TestSupport.h"
+#include "support/PictureBomb.h"
 #include "support/ProcessMemory.h"
 #include "support/TovanProcess.h"
 
@@ -61,4 +64,43 @@ TEST(LargeCopy, TheProcessHoldsAboutOneCopyOfALargeTextWhileCapturingIt)
     const auto items = container.mainContext().fetch(platform::FetchDescriptor<ClipboardItem>());
     ASSERT_EQ(items.size(), 1u);
     EXPECT_TRUE(items.front()->content() == text) << "the stored text differs from the copy";
+}
+
+TEST(LargeCopy, LargePicturesOfEveryFormatGetTheirRowsWithTheirBytesAsTheyCame)
+{
+    desktop::removeStoreAndSettings();
+    platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("hasCompletedWelcome"), true);
+    TovanProcess tovan;
+    ASSERT_TRUE(tovan.waitForLog(QStringLiteral("Launch finished: ready"))) << tovan.log().toStdString();
+
+    const QString png = QStringLiteral("image/png");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString type;
+        QSize size;
+    } pictures[] = {
+        {"JPEG, 49 MP", picturebomb::jpeg(7000, 7000, qRgb(40, 90, 160)), QStringLiteral("image/jpeg"), {7000, 7000}},
+        {"grey PNG, 49 MP", picturebomb::png(7000, 7000, {0, 8, false}, 0x80), png, {7000, 7000}},
+        {"grey PNG, 96 MP", picturebomb::png(9800, 9800, {0, 8, false}, 0x80), png, {9800, 9800}},
+        {"grey PNG, 99.8 MP", picturebomb::png(9990, 9990, {0, 8, false}, 0x80), png, {9990, 9990}},
+    };
+    std::unique_ptr<x11test::Helper> owner;
+    int count = 0;
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        owner = x11test::xclipOffer(picture.bytes, picture.type);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return desktop::historyCount() == count + 1; }, 120'000))
+            << tovan.log().toStdString();
+        ++count;
+        platform::ModelContainer container(ModelContainerProvider::schema(), ModelContainerProvider::storeURL());
+        platform::FetchDescriptor<ClipboardItem> newest;
+        newest.sortBy = {platform::SortDescriptor<ClipboardItem>(ClipboardItem::Fields::timestamp, platform::SortOrder::reverse)};
+        newest.fetchLimit = 1;
+        const auto items = container.mainContext().fetch(newest);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items.front()->content(),
+                  QStringLiteral("[Image %1x%2]").arg(picture.size.width()).arg(picture.size.height()));
+        EXPECT_TRUE(items.front()->imageData() == picture.bytes) << "not stored byte for byte";
+    }
 }

@@ -34,6 +34,8 @@ bool FakePasteboard::write(const platform::PasteboardContent& content)
         put(T::png, *content.png);
     if (content.tiff)
         put(T::tiff, *content.tiff);
+    if (content.encodedImage)
+        put(content.encodedImage->first, content.encodedImage->second);
     if (!content.fileURLs.isEmpty()) {
         QByteArray list;
         for (const QUrl& url : content.fileURLs)

@@ -122,6 +122,31 @@ TEST_F(Writers, APictureBombIsCopiedAndPreviewedWithoutDecodingItInFull)
     EXPECT_FALSE(f.pasteboard.formats.contains(T::uriList));
 }
 
+TEST_F(Writers, APictureKeptInItsOwnFormatIsPastedAsItIs)
+{
+    // Too large to convert when it was copied, it goes as it is, with PNG and TIFF where it can
+    // be decoded in full.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool decoded;
+    } pictures[] = {
+        {"49 MP", picturebomb::jpeg(7000, 7000, qRgb(40, 90, 160)), false},
+        {"small", picturebomb::jpeg(120, 80, qRgb(40, 90, 160)), true},
+    };
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        auto image = item(ContentType::image, QStringLiteral("[Image]"));
+        image->setImageData(picture.bytes);
+        bool written = false;
+        EXPECT_LT(picturebomb::peakGrowthMB([&] { written = writeNow(m, image) == Written; }), 64);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(f.pasteboard.formats.value(T::jpeg), picture.bytes);
+        EXPECT_EQ(f.pasteboard.formats.contains(T::png), picture.decoded);
+        EXPECT_EQ(f.pasteboard.formats.contains(T::tiff), picture.decoded);
+    }
+}
+
 TEST_F(Writers, DeletingAnItemRemovesItsTemporaryFiles)
 {
     auto kept = f.addStored(QStringLiteral("kept"));

@@ -11,6 +11,9 @@
 //                              not before one of its formats was asked for (a requestor that asks
 //                              at once always gets its answer; real applications make no such promise)
 //   trickle T=V                serves T incrementally, one byte every 100 ms, without end
+//   pace SIZE CHUNK MS T       serves T incrementally: SIZE bytes of numbered text lines, CHUNK
+//                              bytes at a time, each next chunk MS milliseconds after the last was
+//                              taken, then the empty chunk that ends the transfer
 //   retake MS T=V              trickles, and takes the clipboard again every MS milliseconds
 //   many-targets N T=V …       serves, listing N atoms that do not exist after its targets
 //   clipboard-manager          owns CLIPBOARD_MANAGER, as a desktop's clipboard daemon does: prints
@@ -25,6 +28,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -52,8 +56,20 @@ struct Trickle {
     Atom type = None;
     size_t offset = 0;
     bool waiting = false; // for the requestor to delete the last chunk
+    bool ended = false;   // the empty chunk went out
     Clock::time_point due;
 };
+
+// What `pace` serves: numbered lines, so that a reader's copy shows where it went wrong.
+std::string numberedLines(size_t size)
+{
+    std::string text;
+    text.reserve(size + 64);
+    for (size_t line = 0; text.size() < size; ++line)
+        text += "line " + std::to_string(line) + " of a large copy handed over as its program quits\n";
+    text.resize(size);
+    return text;
+}
 
 int ignoreErrors(Display*, XErrorEvent*)
 {
@@ -173,7 +189,20 @@ int main(int argc, char** argv)
         number = std::strtol(argv[2], nullptr, 10);
         first = 3;
     }
-    const bool trickling = mode == "trickle" || mode == "retake";
+    // A trickle sends one byte every 100 ms without end; a paced transfer its chunks, then the end.
+    size_t chunkSize = 1;
+    long chunkIntervalMs = 100;
+    const bool paced = mode == "pace";
+    std::string pacedTarget;
+    if (paced) {
+        if (argc < 6)
+            return 2;
+        chunkSize = size_t(std::strtoul(argv[3], nullptr, 10));
+        chunkIntervalMs = std::strtol(argv[4], nullptr, 10);
+        pacedTarget = std::string(argv[5]) + "=" + numberedLines(size_t(std::strtoul(argv[2], nullptr, 10)));
+        first = argc;
+    }
+    const bool trickling = mode == "trickle" || mode == "retake" || paced;
     const bool answers = mode != "hang-clipboard";
 
     const Window window = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
@@ -182,11 +211,14 @@ int main(int argc, char** argv)
     const Atom incr = XInternAtom(display, "INCR", False);
     std::map<Atom, Served> served;
     std::vector<Atom> order;
-    for (int i = first; i < argc; ++i) {
-        const char* eq = std::strchr(argv[i], '=');
+    std::vector<const char*> entries(argv + first, argv + argc);
+    if (paced)
+        entries.push_back(pacedTarget.c_str());
+    for (const char* argument : entries) {
+        const char* eq = std::strchr(argument, '=');
         if (!eq)
             return 2;
-        std::string name(argv[i], size_t(eq - argv[i]));
+        std::string name(argument, size_t(eq - argument));
         Served entry;
         entry.bytes = eq + 1;
         if (entry.bytes.rfind("hex:", 0) == 0) {
@@ -248,11 +280,13 @@ int main(int argc, char** argv)
             nextRetake = now + std::chrono::milliseconds(number);
         }
         for (Trickle& t : trickles) {
-            if (!t.waiting && now >= t.due) {
+            if (!t.waiting && !t.ended && now >= t.due) {
                 const Served& entry = served[order.front()];
+                const size_t length = paced ? std::min(chunkSize, entry.bytes.size() - t.offset) : 1;
                 XChangeProperty(display, t.requestor, t.property, t.type, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(entry.bytes.data() + t.offset), 1);
-                t.offset = (t.offset + 1) % entry.bytes.size();
+                                reinterpret_cast<const unsigned char*>(entry.bytes.data() + t.offset), int(length));
+                t.ended = length == 0;
+                t.offset = paced ? t.offset + length : (t.offset + 1) % entry.bytes.size();
                 t.waiting = true;
             }
         }
@@ -280,7 +314,7 @@ int main(int argc, char** argv)
             for (Trickle& t : trickles)
                 if (t.requestor == event.xproperty.window && t.property == event.xproperty.atom && t.waiting) {
                     t.waiting = false;
-                    t.due = Clock::now() + std::chrono::milliseconds(100);
+                    t.due = Clock::now() + std::chrono::milliseconds(chunkIntervalMs);
                 }
             continue;
         }
@@ -310,7 +344,7 @@ int main(int argc, char** argv)
                 const long size = long(entry.bytes.size());
                 XChangeProperty(display, request.requestor, property, incr, 32, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(&size), 1);
-                trickles.push_back({request.requestor, property, entry.type, 0, true, Clock::now()});
+                trickles.push_back({request.requestor, property, entry.type, 0, true, false, Clock::now()});
             } else if (entry.format == 32) {
                 std::vector<long> items((entry.bytes.size() + 3) / 4, 0);
                 std::memcpy(items.data(), entry.bytes.data(), entry.bytes.size());
