@@ -1,10 +1,11 @@
 // The windows reached from the overlay in the real tovan binary, on the private X server with
 // openbox and another process's text field behind the overlay: each opens above the overlay with
-// the keyboard, clicks on it land, and closing it gives the keyboard back to the overlay; queueing
-// rows keeps the overlay up and Space then pastes them in turn; the help command answers Ctrl+?
-// in every window that offers it; keys close windows as the desktop's do; Return and the arrows
-// do what the sheets' buttons promise. Keys and clicks come from XTest; where a click needs a
-// place on screen, the place is read from the accessibility tree.
+// the keyboard, clicks on it land, and closing it gives the keyboard back to the overlay, unless
+// the user switches to another program right then; queueing rows keeps the overlay up and Space
+// then pastes them in turn; the help command answers Ctrl+? in every window that offers it; keys
+// close windows as the desktop's do; Return and the arrows do what the sheets' buttons promise.
+// Keys and clicks come from XTest; where a click needs a place on screen, the place is read from
+// the accessibility tree.
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Models/SmartList.h"
 #include "Marbletab/Models/Snippet.h"
@@ -495,3 +496,96 @@ TEST_F(OverlayWindows, EscapeClosesEveryWindowOnceNothingInItTakesTheKey)
         EXPECT_TRUE(isGone(shown)) << windows();
     }
 }
+
+namespace {
+
+// Each window the overlay opens, closed from the keyboard as it closes today (the settings window
+// closes the overlay when it opens).
+const char* const kWindowsOverTheOverlay[] = {"Tovan Help", "Snippets",      "Manage Smart Lists",
+                                              "Manage Groups", "Edit Item",  "Add Tag",
+                                              "Clear History", "Analytics", "Settings"};
+
+class KeyboardAfterAWindowOverTheOverlayCloses : public OverlayWindows,
+                                                 public ::testing::WithParamInterface<const char*> {
+protected:
+    QString title() const { return QString::fromUtf8(GetParam()); }
+    bool overlayStaysUp() const { return title() != QLatin1String("Settings"); }
+
+    // Opens the window from the overlay and closes it from the keyboard; returns once it is gone
+    // and the overlay, when it stays up, has the keyboard again.
+    void openAndClose()
+    {
+        const QString shown = QStringLiteral("^") + title();
+        const quint64 overlay = openOverlay();
+        ASSERT_NE(overlay, 0u) << log();
+        ASSERT_TRUE(openFromTheOverlay(title()));
+        ASSERT_TRUE(windowWithKeyboard(shown)) << "active: " << activeWindowName().toStdString() << "\n" << log();
+        const bool ordinary = title() == QLatin1String("Manage Groups") || title() == QLatin1String("Analytics") ||
+                              title() == QLatin1String("Settings");
+        ASSERT_TRUE(key(ordinary ? QStringLiteral("ctrl+w") : QStringLiteral("Escape")));
+        ASSERT_TRUE(isGone(shown)) << windows();
+        if (overlayStaysUp()) {
+            ASSERT_TRUE(waitUntil([&] { return activeWindow() == overlay; }))
+                << "the keyboard went to " << activeWindowName().toStdString() << "; " << windows() << "\n" << log();
+        }
+    }
+
+    int savedItems() const
+    {
+        const auto items = stored<ClipboardItem>();
+        return int(std::count_if(items.begin(), items.end(), [](const auto& item) { return item->isPinned(); }));
+    }
+};
+
+} // namespace
+
+TEST_P(KeyboardAfterAWindowOverTheOverlayCloses, GoesWhereTheUserSwitchesAndBackToTheOverlayOnlyFromTheWindowManager)
+{
+    launch();
+    // The window manager hands the keyboard on by itself as the window closes: it comes back to
+    // the overlay, which stays up with it.
+    if (overlayStaysUp()) {
+        ASSERT_NO_FATAL_FAILURE(openAndClose());
+        const quint64 overlay = activeWindow();
+        letTimePass(1000); // a late hand-over would be done by now
+        EXPECT_EQ(activeWindow(), overlay) << "the keyboard went to " << activeWindowName().toStdString();
+    }
+
+    // The user switches to the program behind right after the close, as a pager or a task bar
+    // does it and with the window manager's own chord: the program keeps the keyboard, and the
+    // overlay goes as on any focus loss.
+    const std::optional<quint64> targetWindow = shownWindow(target_->pid(), QStringLiteral("."));
+    ASSERT_TRUE(targetWindow);
+    const struct {
+        const char* how;
+        QStringList command;
+    } switches[] = {
+        {"a pager's activation", {QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QString::number(*targetWindow)}},
+        {"Alt+Tab", {QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("alt+Tab")}},
+    };
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.how);
+        ASSERT_NO_FATAL_FAILURE(openAndClose());
+        ASSERT_TRUE(run(s.command));
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == *targetWindow; }))
+            << "active: " << activeWindowName().toStdString() << "; " << windows();
+        // A word, and the key that saves the document there and saves the selected row here.
+        ASSERT_TRUE(typeText(QStringLiteral("hello")));
+        ASSERT_TRUE(key(QStringLiteral("ctrl+s")));
+        EXPECT_TRUE(waitUntil([&] { return targetText() == QStringLiteral("hello"); }))
+            << "the program has \"" << targetText().toStdString() << "\"; " << windows() << "\n" << log();
+        EXPECT_TRUE(isGone(kOverlayTitle)) << windows();
+        letTimePass(500); // a key reaching the overlay would have saved a row by now
+        EXPECT_EQ(savedItems(), 0) << "Ctrl+S saved a row of the overlay";
+        EXPECT_EQ(activeWindow(), *targetWindow) << "the keyboard went to " << activeWindowName().toStdString();
+        ASSERT_TRUE(key(QStringLiteral("ctrl+a BackSpace")));
+        ASSERT_TRUE(waitUntil([&] { return targetText().isEmpty(); }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWindow, KeyboardAfterAWindowOverTheOverlayCloses, ::testing::ValuesIn(kWindowsOverTheOverlay),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             QString name = QString::fromUtf8(info.param);
+                             name.remove(u' ');
+                             return name.toStdString();
+                         });
