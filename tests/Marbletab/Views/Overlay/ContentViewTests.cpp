@@ -620,6 +620,58 @@ TEST_F(ContentFixture, TheQueuesKeyBringsItsPanelOnlyWithSomethingQueued)
     EXPECT_EQ(overlay.queueEngages, 1);
 }
 
+// Without a notification service an export's notice, which the desktop could not show either, is
+// shown once in the overlay, and a refusal or a failure never with the check mark of a success.
+TEST_F(ContentFixture, AnExportsNoticeShowsOnceAndOnlyASuccessWithTheCheckMark)
+{
+    add(QStringLiteral("alpha"));
+    notificationsUndelivered = true;
+    ContentView& content = makeView();
+    content.show();
+    show();
+    const auto exportAsJSON = [&] {
+        for (const MoreMenuModel::Entry& entry : content.menus().moreMenu().entries)
+            for (const MoreMenuModel::Entry& format : entry.submenu)
+                if (format.command == MoreMenuModel::Command::exportHistory && format.format == ExportFormat::json)
+                    return content.menus().perform(format);
+        ADD_FAILURE() << "no Export ▸ JSON in the More menu";
+    };
+    const struct {
+        const char* what;
+        bool demo;
+        std::optional<QString> error;
+        QString notice;
+    } failures[] = {
+        {"refused in demo mode", true, std::nullopt, ClipboardViewModel::exportRefusedInDemoModeMessage()},
+        {"failed", false, QStringLiteral("No space left on device"), QStringLiteral("Export failed: No space left on device")},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.what);
+        demoActive = c.demo;
+        exportError = c.error;
+        toasts.clear();
+        exportAsJSON();
+        settle();
+        EXPECT_FALSE(content.panelToast()) << content.panelToast()->toStdString();
+        ASSERT_FALSE(toasts.empty());
+        for (const ViewModelFixture::Feedback& toast : toasts) {
+            EXPECT_EQ(toast.message, c.notice);
+            EXPECT_TRUE(toast.isFailure);
+        }
+    }
+    EXPECT_EQ(notifications.size(), 1) << "only the export that ran is told of on the desktop";
+
+    demoActive = false;
+    exportError.reset();
+    toasts.clear();
+    exportAsJSON();
+    settle();
+    ASSERT_TRUE(content.panelToast());
+    EXPECT_TRUE(content.panelToast()->startsWith(QStringLiteral("Exported to /run/exports/Tovan_Export_")));
+    EXPECT_EQ(content.findChild<PanelToastPill*>()->mark(), PanelToastPill::Mark::done);
+    EXPECT_TRUE(toasts.empty());
+}
+
 TEST_F(ContentFixture, ClearHistoryFromTheOverlayForgetsTheClearedLinksPreviews)
 {
     const ClipboardManager::ItemPtr cleared = add(QStringLiteral("https://cleared.example/"), ContentType::url, 20);
