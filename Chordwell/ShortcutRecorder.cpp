@@ -37,9 +37,13 @@ ShortcutRecorder::ShortcutRecorder(Binding<CustomKeyboardShortcut> shortcut, con
         layout->addWidget(b);
     }
     // A click on Save or Cancel must not take the focus from the field: losing it cancels the
-    // recording before the click lands.
+    // recording before the click lands. The buttons take none; and the focus a click gives to the
+    // nearest widget around that takes it (the scroll area the recorder sits in) stops at the
+    // recorder, which hands it to its field while it records, else to its button.
     save_->setFocusPolicy(Qt::TabFocus);
     cancel_->setFocusPolicy(Qt::TabFocus);
+    setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(button_);
     button_->setAccessibleName(title);
 
     connect(button_, &QPushButton::clicked, this, &ShortcutRecorder::startRecording);
@@ -105,6 +109,7 @@ void ShortcutRecorder::startRecording()
     field->onKeyRecorded = [this](const CustomKeyboardShortcut& shortcut) { setCandidate(shortcut); };
     field->onComplete = [this, field](bool commit) { fieldCompleted(field, commit); };
     static_cast<QHBoxLayout*>(layout())->insertWidget(layout()->indexOf(button_) + 1, field, 1);
+    setFocusProxy(field);
     refresh();
     field->show();
     // The field takes the keyboard without a further click once it is laid out in its window.
@@ -168,6 +173,7 @@ void ShortcutRecorder::endRecording()
     RecordingTextField* field = field_;
     field_ = nullptr;
     const bool hadFocus = field->hasFocus();
+    setFocusProxy(button_);
     button_->show();
     if (hadFocus)
         button_->setFocus(Qt::OtherFocusReason);

@@ -45,11 +45,13 @@ struct DesktopEventMonitor::Impl {
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = XCB_NONE;
     xcb_atom_t currentDesktopAtom = XCB_ATOM_NONE;
+    xcb_atom_t activeWindowAtom = XCB_ATOM_NONE;
     xcb_atom_t compositorSelection = XCB_ATOM_NONE;
     uint8_t xfixesFirstEvent = 0;
     bool hasXFixes = false;
     uint8_t xinputOpcode = 0;
     bool hasXInput2 = false;
+    bool watchingRequests = false;
     // The devices that hold the primary button down.
     std::set<uint16_t> primaryButtonHolders;
     bool compositorRunning = false;
@@ -72,14 +74,26 @@ struct DesktopEventMonitor::Impl {
         return reply && reply->owner != XCB_NONE;
     }
 
-    void selectRawButtons()
+    void selectRawInput()
     {
+        uint32_t bits = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
+        if (watchingRequests)
+            bits |= XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
         struct {
             xcb_input_event_mask_t head;
             uint32_t bits;
-        } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-               uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE)};
+        } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, bits};
         xcb_input_xi_select_events(connection, root, 1, &mask.head);
+    }
+
+    // Activation requests are client messages sent to the root window for the window manager,
+    // which every client that listens to the root's substructure receives too.
+    void selectRootEvents()
+    {
+        uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        if (watchingRequests)
+            events |= XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &events);
     }
 };
 
@@ -113,10 +127,10 @@ DesktopEventMonitor::DesktopEventMonitor()
     d->connection = c;
     d->root = screens.data->root;
     d->currentDesktopAtom = internAtom(c, "_NET_CURRENT_DESKTOP");
+    d->activeWindowAtom = internAtom(c, "_NET_ACTIVE_WINDOW");
     d->compositorSelection = internAtom(c, "_NET_WM_CM_S" + QByteArray::number(screenNumber));
 
-    const uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(c, d->root, XCB_CW_EVENT_MASK, &rootEvents);
+    d->selectRootEvents();
     d->currentDesktop = d->readCurrentDesktop();
 
     if (const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id); xfixes && xfixes->present) {
@@ -140,7 +154,7 @@ DesktopEventMonitor::DesktopEventMonitor()
         if (version && version->major_version >= 2) {
             d->hasXInput2 = true;
             d->xinputOpcode = xinput->major_opcode;
-            d->selectRawButtons();
+            d->selectRawInput();
         }
     }
     xcb_flush(c);
@@ -179,6 +193,42 @@ bool DesktopEventMonitor::isCompositorRunning() const
     return d->compositorRunning;
 }
 
+void DesktopEventMonitor::setWatchingRequests(bool on)
+{
+    if (!d->connection || d->watchingRequests == on)
+        return;
+    d->watchingRequests = on;
+    d->selectRootEvents();
+    if (d->hasXInput2)
+        d->selectRawInput();
+    xcb_flush(d->connection);
+}
+
+quint32 DesktopEventMonitor::mark()
+{
+    if (!d->connection)
+        return 0;
+    // An event carries the number of the last request of ours the server had taken when it made
+    // the event: one made after this request carries this request's number or a later one.
+    const xcb_void_cookie_t request = xcb_no_operation(d->connection);
+    xcb_flush(d->connection);
+    return request.sequence;
+}
+
+bool DesktopEventMonitor::cameAfter(quint32 order, quint32 mark)
+{
+    return qint32(order - mark) >= 0; // also across the numbers' wrap
+}
+
+void DesktopEventMonitor::catchUp()
+{
+    if (!d->connection)
+        return;
+    // Its reply comes after every event the server sent before it.
+    free(xcb_get_input_focus_reply(d->connection, xcb_get_input_focus(d->connection), nullptr));
+    readEvents();
+}
+
 void DesktopEventMonitor::readEvents()
 {
     if (!d->connection)
@@ -187,9 +237,13 @@ void DesktopEventMonitor::readEvents()
         const uint8_t type = event->response_type & 0x7f;
         if (type == XCB_GE_GENERIC) {
             auto* generic = reinterpret_cast<xcb_ge_generic_event_t*>(event);
+            const bool xinput = d->hasXInput2 && generic->extension == d->xinputOpcode;
             const bool press = generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS;
-            if (d->hasXInput2 && generic->extension == d->xinputOpcode &&
-                (press || generic->event_type == XCB_INPUT_RAW_BUTTON_RELEASE)) {
+            if (xinput && generic->event_type == XCB_INPUT_RAW_KEY_PRESS) {
+                // Selected only while requests are watched; a few may still come after that.
+                if (d->watchingRequests)
+                    Q_EMIT keyPressed(event->full_sequence);
+            } else if (xinput && (press || generic->event_type == XCB_INPUT_RAW_BUTTON_RELEASE)) {
                 const auto* raw = reinterpret_cast<xcb_input_raw_button_press_event_t*>(event);
                 if (raw->detail == 1) {
                     if (press)
@@ -198,8 +252,12 @@ void DesktopEventMonitor::readEvents()
                         d->primaryButtonHolders.erase(raw->sourceid);
                 }
                 if (press)
-                    Q_EMIT buttonPressed(int(raw->detail), raw->time);
+                    Q_EMIT buttonPressed(int(raw->detail), raw->time, event->full_sequence);
             }
+        } else if (type == XCB_CLIENT_MESSAGE) {
+            auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+            if (d->watchingRequests && message->type == d->activeWindowAtom)
+                Q_EMIT activationRequested(message->window, event->full_sequence);
         } else if (type == XCB_PROPERTY_NOTIFY) {
             auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
             if (property->window == d->root && property->atom == d->currentDesktopAtom) {

@@ -26,6 +26,7 @@
 #include "Marbletab/Views/Common/AccessibilityPrompt.h"
 #include "Marbletab/Views/Common/QuitAlerts.h"
 #include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
+#include "Marbletab/Views/Common/WindowCloseKeys.h"
 #include "Platform/AccessibilityTrust.h"
 #include "Platform/DebugSummonListener.h"
 #include "Platform/Logging.h"
@@ -180,6 +181,7 @@ void AppDelegate::applicationDidFinishLaunching()
     using platform::TimingLog;
     d_.setAccessoryActivationPolicy();
     d_.startWindowCoordinator();
+    WindowCloseKeys::install();
     watchSettingsFile();
     watchStoreSpace();
     runEarlySettingsMigrations();

@@ -8,7 +8,6 @@
 #include "Marbletab/Models/TovanShortcutAction.h"
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
-#include "Marbletab/Views/Common/WindowCloseKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,8 +82,8 @@ const HelpContent& content()
 
 namespace {
 
-// The help window in Tovan's look, with the keys of a window of its kind: set up before any way
-// into it opens it.
+// The help window in Tovan's look, answering the help command itself: set up before any way into
+// it opens it.
 void styleHelpWindow()
 {
     static const bool styled = [] {
@@ -92,7 +91,6 @@ void styleHelpWindow()
         d.decorate = [](QWidget* view) -> QWidget* {
             auto* themed = new ThemedContainer(ThemeManager::shared(), view);
             themed->addAction(action());
-            WindowCloseKeys::install(themed, WindowCloseKeys::Escape::closesWindow);
             return themed;
         };
         HelpWindowController::shared().setDependencies(std::move(d));

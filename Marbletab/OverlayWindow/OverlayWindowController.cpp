@@ -45,7 +45,7 @@ OverlayWindowController::OverlayWindowController(OverlayEnvironment environment,
               [this] {
                   // Right after a window above the overlay closed, the window manager can hand the
                   // keyboard to the application behind: the stacking takes it back instead.
-                  if (!stacking_ || !stacking_->isReclaimingKeyboard())
+                  if (!stacking_ || !stacking_->keyboardComesBack())
                       closeOverlay();
               })
     , pasteQueuePanel_(env_, deps_,
@@ -99,7 +99,8 @@ void OverlayWindowController::setupOverlayPanel()
         sizing_.windowDidEndSheet();
         takeKeyboardBack();
     });
-    stacking_ = std::make_unique<OverlayWindowStacking>(&panel, [this] { takeKeyboardBack(); });
+    stacking_ = std::make_unique<OverlayWindowStacking>(
+        &panel, [this] { takeKeyboardBack(); }, [this] { sizing_.windowDidResignKey(); });
 
     // The queue model reaches its panel through us.
     PasteQueueManager::Dependencies queueDependencies = env_.pasteQueue->dependencies();
@@ -309,8 +310,6 @@ void OverlayWindowController::activeSpaceDidChange()
 
 void OverlayWindowController::handleOutsideClick()
 {
-    if (stacking_)
-        stacking_->userWentElsewhere();
     if (overlayPanel_ && overlayPanel_->isVisible() && !deps_.keepOpen())
         closeOverlay();
 }

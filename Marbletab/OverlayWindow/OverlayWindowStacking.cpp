@@ -18,20 +18,22 @@ void setFloating(QWidget* window, bool floating)
 
 } // namespace
 
-OverlayWindowStacking::OverlayWindowStacking(QWidget* overlay, std::function<void()> takeKeyboard, QObject* parent)
+OverlayWindowStacking::OverlayWindowStacking(QWidget* overlay, std::function<void()> takeKeyboard,
+                                             std::function<void()> keyboardLeft,
+                                             WindowManagerHandOver::Dependencies handOver, QObject* parent)
     : QObject(parent)
     , overlay_(overlay)
     , takeKeyboard_(std::move(takeKeyboard))
+    , keyboardLeft_(std::move(keyboardLeft))
+    , handOver_(std::move(handOver))
 {
     qApp->installEventFilter(this);
-    reclaim_.setSingleShot(true);
-    reclaim_.setInterval(kReclaimMs);
     // The application without the keyboard a moment later, not just between two of its windows.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
-        if (focus || !reclaim_.isActive())
+        if (focus || !handOver_.isRunning())
             return;
         QTimer::singleShot(kFocusSettleMs, this, [this] {
-            if (!QGuiApplication::focusWindow() && reclaim_.isActive())
+            if (!QGuiApplication::focusWindow())
                 takeKeyboardBack();
         });
     });
@@ -78,11 +80,22 @@ bool OverlayWindowStacking::eventFilter(QObject* watched, QEvent* event)
         windowHidden(window);
     else if (!overlay_->isVisible())
         return false;
-    else if (type == QEvent::WindowActivate && reclaim_.isActive() && !isLifted(window))
-        takeKeyboardBack(); // the window manager handing the keyboard on, not the user
+    else if (type == QEvent::WindowActivate && handOver_.isRunning() && !isLifted(window))
+        activatedAfterClose(window);
     else
         lift(window);
     return false;
+}
+
+void OverlayWindowStacking::activatedAfterClose(QWidget* window)
+{
+    // Answered on the next turn, outside the event: the answer reads the desktop's news first.
+    QTimer::singleShot(0, this, [this, window = QPointer<QWidget>(window)] {
+        if (handOver_.keyboardComesBack())
+            takeKeyboardBack(); // the window manager handing the keyboard on
+        else if (window && window->isVisible() && overlay_ && overlay_->isVisible())
+            lift(window); // the user's choice
+    });
 }
 
 void OverlayWindowStacking::lift(QWidget* window)
@@ -90,7 +103,7 @@ void OverlayWindowStacking::lift(QWidget* window)
     // Shown, the window is mapped floating; brought forward, it moves up to the floating
     // windows. Raised after that, it lies above the overlay.
     // Another window comes up over the overlay: the keyboard is its now.
-    reclaim_.stop();
+    handOver_.end();
     window->winId();
     setFloating(window, true);
     window->raise();
@@ -112,8 +125,8 @@ void OverlayWindowStacking::windowHidden(QWidget* window)
         return;
     // Once the window is gone: the window manager gives the keyboard to whatever lies below,
     // which is not the overlay (it takes no focus it is not asked to take), and may do so after
-    // the overlay took it: taken back for a moment after, too.
-    reclaim_.start();
+    // the overlay took it: taken back for a moment after, too, unless the user went elsewhere.
+    handOver_.windowClosed();
     QTimer::singleShot(0, this, &OverlayWindowStacking::takeKeyboardBack);
 }
 
@@ -121,12 +134,18 @@ void OverlayWindowStacking::takeKeyboardBack()
 {
     if (!overlay_ || !overlay_->isVisible() || !floatingWindows().isEmpty())
         return;
-    if (takeKeyboard_)
-        takeKeyboard_();
+    if (handOver_.keyboardComesBack()) {
+        if (takeKeyboard_)
+            takeKeyboard_();
+    } else if (handOver_.isRunning() && keyboardLeft_) {
+        // Also when the overlay never had the keyboard again after the close.
+        keyboardLeft_();
+    }
 }
 
 void OverlayWindowStacking::settleAll()
 {
+    handOver_.end();
     for (const QPointer<QWidget>& window : std::exchange(lifted_, {}))
         if (window)
             setFloating(window, window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));

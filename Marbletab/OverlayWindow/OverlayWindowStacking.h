@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Marbletab/OverlayWindow/WindowManagerHandOver.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <functional>
 
@@ -15,12 +16,16 @@ class QWidget;
 // window. Such a window floats too, for as long as the overlay is up; brought forward while the
 // overlay is up, it floats as well. When the last of them closes with the overlay still up, the
 // overlay takes the keyboard back, so no key goes to the application behind: also from another
-// window of ours that the window manager activates in its place. Main thread only.
+// window, of ours or not, that the window manager activates in its place, but never from one the
+// user switched to (see WindowManagerHandOver). Main thread only.
 class OverlayWindowStacking : public QObject {
     Q_OBJECT
 public:
-    // `takeKeyboard` gives the overlay the keyboard again.
-    OverlayWindowStacking(QWidget* overlay, std::function<void()> takeKeyboard, QObject* parent = nullptr);
+    // `takeKeyboard` gives the overlay the keyboard again; `keyboardLeft` tells that the user took
+    // it elsewhere right after such a window closed, which the overlay takes as a focus loss.
+    OverlayWindowStacking(QWidget* overlay, std::function<void()> takeKeyboard, std::function<void()> keyboardLeft,
+                          WindowManagerHandOver::Dependencies handOver = WindowManagerHandOver::Dependencies::live(),
+                          QObject* parent = nullptr);
     ~OverlayWindowStacking() override;
 
     // Whether a window of the application goes above the overlay while it is up: ordinary windows
@@ -28,11 +33,9 @@ public:
     static bool floatsAboveOverlay(const QWidget& window, const QWidget& overlay);
     // The windows floating above the overlay now.
     QList<QWidget*> floatingWindows() const;
-    // The user clicked into another application: the keyboard is not taken back from it.
-    void userWentElsewhere() { reclaim_.stop(); }
     // Whether a focus loss now is the window manager's doing after such a window closed: the
     // keyboard comes back to the overlay.
-    bool isReclaimingKeyboard() const { return reclaim_.isActive(); }
+    bool keyboardComesBack() { return handOver_.keyboardComesBack(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,17 +44,18 @@ private:
     void lift(QWidget* window);
     bool isLifted(const QWidget* window) const;
     void windowHidden(QWidget* window);
+    // Another window of ours became active right after a window above the overlay closed.
+    void activatedAfterClose(QWidget* window);
+    // Gives the overlay the keyboard back, unless the user took it elsewhere since the close.
     void takeKeyboardBack();
     // Each window back to the level it asked for itself.
     void settleAll();
 
-    // How long after such a window closed a focus loss is the window manager's doing (it hands the
-    // keyboard on to another application, sometimes only after the overlay took it).
-    static constexpr int kReclaimMs = 2000;
     static constexpr int kFocusSettleMs = 150;
 
     QPointer<QWidget> overlay_;
     std::function<void()> takeKeyboard_;
+    std::function<void()> keyboardLeft_;
     QList<QPointer<QWidget>> lifted_;
-    QTimer reclaim_;
+    WindowManagerHandOver handOver_;
 };

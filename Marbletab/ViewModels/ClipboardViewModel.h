@@ -345,7 +345,7 @@ Q_SIGNALS:
     void showSnippetsChanged();
     void editingItemChanged();
     // A notice of showNotification() that the desktop could not show.
-    void notificationUndelivered(const QString& message);
+    void notificationUndelivered(const QString& message, bool failed);
 
 private:
     const ListPublisher& lists() const { return pipeline_.lists(); }

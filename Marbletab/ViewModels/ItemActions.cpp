@@ -133,18 +133,16 @@ QString ItemActions::exportRefusedInDemoModeMessage()
 
 ExportNotice ItemActions::exportHistory(ExportFormat format, bool includeSnippets, bool includeStats)
 {
-    // The list shows demo data: an export of it would be taken for the user's history.
-    if (d_.isDemoActive()) {
-        const ExportNotice notice{exportRefusedInDemoModeMessage(), true};
-        showNotification(notice.text);
-        return notice;
-    }
+    // The list shows demo data: an export of it would be taken for the user's history. No export
+    // ran, so no desktop notification tells of one: the caller's notice is the only one.
+    if (d_.isDemoActive())
+        return {exportRefusedInDemoModeMessage(), true};
     const double seconds = double(d_.now().toMSecsSinceEpoch()) / 1000.0;
     const auto result =
         d_.exportFile(format, history_.items(), ExportImportManager::baseName(seconds), includeSnippets, includeStats);
     if (!result.path) {
         const ExportNotice notice{QStringLiteral("Export failed: ") + result.error, true};
-        showNotification(notice.text);
+        showNotification(notice.text, notice.failed);
         return notice;
     }
     d_.revealFile(QUrl::fromLocalFile(*result.path));
@@ -154,13 +152,13 @@ ExportNotice ItemActions::exportHistory(ExportFormat format, bool includeSnippet
     return notice;
 }
 
-void ItemActions::showNotification(const QString& message)
+void ItemActions::showNotification(const QString& message, bool failed)
 {
     if (d_.settings && !SettingsKeys::enableNotifications.read(*d_.settings))
         return; // "Show notifications" is off
     QPointer<ItemActions> self(this);
-    d_.postNotification(QStringLiteral("Tovan"), message, [self, message] {
+    d_.postNotification(QStringLiteral("Tovan"), message, [self, message, failed] {
         if (self)
-            Q_EMIT self->notificationUndelivered(message);
+            Q_EMIT self->notificationUndelivered(message, failed);
     });
 }

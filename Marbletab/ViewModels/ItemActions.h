@@ -74,10 +74,10 @@ public:
     void addToGroup(const ItemList& items, const QUuid& collectionID);
     // Writes the history in `format`, shows the file in the file manager when there is one and
     // posts the notice as a desktop notification too (when notifications are on).
-    // Refused while demo mode shows its data (the notice says why).
+    // Refused while demo mode shows its data (the notice says why; nothing is posted).
     ExportNotice exportHistory(ExportFormat format, bool includeSnippets, bool includeStats);
-    // A desktop notification titled "Tovan".
-    void showNotification(const QString& message);
+    // A desktop notification titled "Tovan"; `failed` when it tells of a failure.
+    void showNotification(const QString& message, bool failed = false);
 
     static QString demoItemsNotFiledMessage();
     static QString exportRefusedInDemoModeMessage();
@@ -86,7 +86,7 @@ Q_SIGNALS:
     // Items were deleted, or joined or left a group: the lists are made again.
     void itemsEdited();
     // A notice of showNotification() that the desktop could not show.
-    void notificationUndelivered(const QString& message);
+    void notificationUndelivered(const QString& message, bool failed);
 
 private:
     QString undoHint() const;

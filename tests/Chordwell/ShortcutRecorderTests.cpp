@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -209,11 +210,23 @@ TEST_F(ShortcutRecorderTest, HidingTheRecorderEndsTheRecording)
 
 TEST_F(ShortcutRecorderTest, APointerClickOnSaveOrCancelEndsTheRecordingAsTheButtonSays)
 {
-    for (const bool save : {true, false}) {
+    const struct {
+        bool save;
+        bool inScrollArea;
+    } cases[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+    for (const auto& [save, inScrollArea] : cases) {
         SCOPED_TRACE(save ? "Save" : "Cancel");
+        SCOPED_TRACE(inScrollArea ? "in a scroll area" : "in the window");
         RecorderHarness h;
+        // The settings pane's scroll area takes the focus a click gives to what lies around.
+        if (inScrollArea) {
+            auto* area = new QScrollArea(&h.window);
+            area->setWidgetResizable(true);
+            area->setWidget(h.recorder);
+            h.window.layout()->addWidget(area);
+        }
         // As wide as a row of the keyboard settings in their window's first size.
-        h.window.resize(500, 80);
+        h.window.resize(500, inScrollArea ? 160 : 80);
         h.window.show();
         h.window.activateWindow();
         ASSERT_TRUE(waitUntil([&] { return h.window.isActiveWindow(); }));

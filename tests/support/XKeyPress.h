@@ -4,6 +4,7 @@
 // shortcut code sees the key's position: a press is first offered as a shortcut, then sent.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
 
 namespace testsupport {
 

@@ -2,7 +2,6 @@
 
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
-#include "Marbletab/Views/Common/WindowCloseKeys.h"
 #include "Marbletab/Views/Common/WindowPresenter.h"
 #include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Library/GroupManagementView.h"
@@ -105,7 +104,6 @@ void GroupManagementWindowController::show(int pendingAddCount, GroupCreated onG
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSizeConstraint(QLayout::SetFixedSize);
         layout->addWidget(new ThemedContainer(ThemeManager::shared(), view_));
-        WindowCloseKeys::install(window);
         window->adjustSize();
         window_ = window;
         if (QScreen* screen = window->screen())

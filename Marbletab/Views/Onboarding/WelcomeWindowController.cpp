@@ -3,7 +3,6 @@
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
-#include "Marbletab/Views/Common/WindowCloseKeys.h"
 #include "Platform/Logging.h"
 #include "Platform/ScreenFit.h"
 #include "Platform/UserDefaults.h"
@@ -65,7 +64,6 @@ void WelcomeWindowController::build(const QString& hotkeyDisplay)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize); // as tall as the content, not resizable
     layout->addWidget(new ThemedContainer(ThemeManager::shared(), view_));
-    WindowCloseKeys::install(window, WindowCloseKeys::Escape::closesWindow);
     window->resize(window->sizeHint());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), window->size());

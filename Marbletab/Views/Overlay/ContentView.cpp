@@ -171,7 +171,7 @@ void ContentView::observe()
     });
     connect(viewModel_, &ClipboardViewModel::privacyModeChanged, this, [this] { overlayFooter_->refresh(); });
     connect(viewModel_, &ClipboardViewModel::notificationUndelivered, this,
-            [this](const QString& text) { showNotice(text); });
+            [this](const QString& text, bool failed) { showNotice(text, failed); });
     for (auto changed : {&ClipboardViewModel::surfaceChanged, &ClipboardViewModel::collectionsChanged,
                          &ClipboardViewModel::smartListsChanged, &ClipboardViewModel::activeFilterChanged})
         connect(viewModel_, changed, regions_.get(), &OverlayRegions::refresh);

@@ -30,6 +30,15 @@ QString saveToastMessage(bool saved, int count)
     return QString::number(count) + QStringLiteral(" items moved to ") + place;
 }
 
+// What the queue's key says while nothing is queued, and how to queue something.
+QString emptyQueueMessage(const chordwell::CustomKeyboardShortcut& addToQueue)
+{
+    const QString empty = QStringLiteral("The paste queue is empty");
+    if (addToQueue.isUnbound())
+        return empty;
+    return empty + QStringLiteral(": ") + addToQueue.resolvedDisplayName() + QStringLiteral(" adds the selected item");
+}
+
 } // namespace
 
 OverlayCommands::OverlayCommands(ContentView& content, ClipboardViewModel& viewModel, OverlaySettings& settings,
@@ -172,6 +181,13 @@ void OverlayCommands::handleFooterToggle(FooterToggle toggle)
             viewModel_.setShowSnippets(!viewModel_.showSnippets());
         break;
     case FooterToggle::pasteQueue:
+        // With nothing queued the panel would only stand over the target, empty, until closed.
+        if (!d_.isPasteQueueActive || !d_.isPasteQueueActive()) {
+            toast_.show(emptyQueueMessage(d_.shortcut ? d_.shortcut(TovanShortcutAction::addToQueue)
+                                                       : chordwell::CustomKeyboardShortcut::none()),
+                        OverlayToast::Mark::none);
+            break;
+        }
         window_.showPasteQueueHUD();
         window_.engagePasteQueueKeyboard();
         break;

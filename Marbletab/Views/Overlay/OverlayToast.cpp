@@ -1,7 +1,6 @@
 #include "Marbletab/Views/Overlay/OverlayToast.h"
 
 #include "Marbletab/Views/Overlay/PanelFloatingLayer.h"
-#include "Marbletab/Views/Overlay/PanelToastPill.h"
 
 #include <algorithm>
 
@@ -20,9 +19,10 @@ int OverlayToast::milliseconds(const QString& text)
     return std::max(kMilliseconds, int(text.size()) * kMillisecondsPerCharacter);
 }
 
-void OverlayToast::show(const QString& text)
+void OverlayToast::show(const QString& text, Mark mark)
 {
     text_ = text;
+    mark_ = mark;
     refresh();
     timer_.start(milliseconds(text));
 }
@@ -31,7 +31,7 @@ void OverlayToast::refresh()
 {
     delete pill_;
     if (text_) {
-        pill_ = new PanelToastPill(*text_);
+        pill_ = new PanelToastPill(*text_, mark_);
         layer_.setToast(pill_);
     } else {
         layer_.setToast(nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Marbletab/Views/Overlay/PanelToastPill.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -15,9 +17,12 @@ class QWidget;
 class OverlayToast : public QObject {
     Q_OBJECT
 public:
+    using Mark = PanelToastPill::Mark;
+
     OverlayToast(PanelFloatingLayer& layer, QObject* parent);
 
-    void show(const QString& text);
+    // A confirmation carries the check mark; a notice that there was nothing to do does not.
+    void show(const QString& text, Mark mark = Mark::done);
     // The notice up now.
     const std::optional<QString>& text() const { return text_; }
 
@@ -32,6 +37,7 @@ private:
 
     PanelFloatingLayer& layer_;
     std::optional<QString> text_;
+    Mark mark_ = Mark::done;
     QPointer<QWidget> pill_;
     QTimer timer_;
 };

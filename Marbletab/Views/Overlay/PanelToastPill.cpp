@@ -15,7 +15,8 @@ constexpr int kBottomInset = 16;
 constexpr int kShadow = 8;
 } // namespace
 
-PanelToastPill::PanelToastPill(const QString& text, QWidget* parent) : QWidget(parent), text_(text)
+PanelToastPill::PanelToastPill(const QString& text, Mark mark, QWidget* parent)
+    : QWidget(parent), text_(text), mark_(mark)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(text);
@@ -33,10 +34,15 @@ int PanelToastPill::textFlags() const
     return Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWrapAnywhere;
 }
 
+int PanelToastPill::markWidth() const
+{
+    return mark_ == Mark::done ? kSymbol + kSpacing : 0;
+}
+
 QSize PanelToastPill::pillSize() const
 {
     const QFontMetrics metrics(textFont());
-    const int chrome = kHorizontalPadding * 2 + kSymbol + kSpacing;
+    const int chrome = kHorizontalPadding * 2 + markWidth();
     const int widest = std::max(metrics.averageCharWidth(), maximumWidth() - kShadow * 2 - chrome);
     const int oneLine = metrics.horizontalAdvance(text_);
     if (oneLine <= widest)
@@ -47,7 +53,7 @@ QSize PanelToastPill::pillSize() const
 
 QRectF PanelToastPill::textRect(const QRectF& pill) const
 {
-    const qreal left = pill.left() + kHorizontalPadding + kSymbol + kSpacing;
+    const qreal left = pill.left() + kHorizontalPadding + markWidth();
     return {left, pill.top(), pill.right() - kHorizontalPadding - left + 1, pill.height()};
 }
 
@@ -79,9 +85,11 @@ void PanelToastPill::paintEvent(QPaintEvent*)
     painter.setPen(QPen(theme.hairline.resolved(), 1));
     painter.drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 
-    const QRectF symbol(pill.left() + kHorizontalPadding, pill.center().y() - kSymbol / 2.0, kSymbol, kSymbol);
-    painter.drawPixmap(symbol.toRect(),
-                       SymbolImage::filledCircle(QStringLiteral("checkmark"), QSize(kSymbol, kSymbol), theme.accent.resolved()));
+    if (mark_ == Mark::done) {
+        const QRectF symbol(pill.left() + kHorizontalPadding, pill.center().y() - kSymbol / 2.0, kSymbol, kSymbol);
+        painter.drawPixmap(symbol.toRect(), SymbolImage::filledCircle(QStringLiteral("checkmark"), QSize(kSymbol, kSymbol),
+                                                                      theme.accent.resolved()));
+    }
     painter.setFont(textFont());
     painter.setPen(theme.textPrimary.resolved());
     painter.drawText(textRect(pill), textFlags(), text_);

@@ -3,14 +3,18 @@
 #include <QWidget>
 
 // The panel toast: a check mark and a short text in a capsule of the theme's control colour with
-// a hairline outline and a soft shadow, 16 above the panel's bottom edge. A text wider than the
-// widget's maximum width wraps (a long path anywhere), in a rounded box rather than a capsule.
+// a hairline outline and a soft shadow, 16 above the panel's bottom edge. A notice that confirms
+// nothing (there was nothing to do) goes without the check mark. A text wider than the widget's
+// maximum width wraps (a long path anywhere), in a rounded box rather than a capsule.
 class PanelToastPill : public QWidget {
     Q_OBJECT
 public:
-    explicit PanelToastPill(const QString& text, QWidget* parent = nullptr);
+    enum class Mark { done, none };
+
+    explicit PanelToastPill(const QString& text, Mark mark = Mark::done, QWidget* parent = nullptr);
 
     const QString& text() const { return text_; }
+    Mark mark() const { return mark_; }
     QSize sizeHint() const override;
 
 protected:
@@ -23,5 +27,9 @@ private:
     QRectF textRect(const QRectF& pill) const;
     int textFlags() const;
 
+    // The room the mark takes before the text.
+    int markWidth() const;
+
     QString text_;
+    Mark mark_;
 };

@@ -4,7 +4,6 @@
 #include "Marbletab/Utilities/SettingsKeys.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
-#include "Marbletab/Views/Common/WindowCloseKeys.h"
 #include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Settings/SettingsRouter.h"
 #include "Marbletab/Views/Settings/SettingsView.h"
@@ -27,7 +26,6 @@ SettingsWindow::SettingsWindow(SettingsPanes::Dependencies dependencies, Setting
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ThemedContainer(ThemeManager::shared(), view_, this));
-    WindowCloseKeys::install(this);
 
     saveGeometry_.setSingleShot(true);
     saveGeometry_.setInterval(400);

@@ -5,7 +5,6 @@
 #include "Marbletab/Utilities/SettingsKey.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
-#include "Marbletab/Views/Common/WindowCloseKeys.h"
 #include "Marbletab/Views/Common/WindowPresenter.h"
 #include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Statistics/AnalyticsView.h"
@@ -91,7 +90,6 @@ void AnalyticsWindowController::show()
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new ThemedContainer(ThemeManager::shared(), view_));
-        WindowCloseKeys::install(window);
         if (!window->restoreGeometry(geometryKey.read(*d_.settings))) {
             window->resize(700, 600);
             if (QScreen* screen = window->screen())

@@ -1,7 +1,11 @@
 // Windows shown while the overlay is up float above it until it goes, and the keyboard comes
-// back to the overlay when the last of them closes; offscreen, with the windows' own flags.
+// back to the overlay when the last of them closes, unless the user asked for another window
+// right then; offscreen, with the windows' own flags and a desktop that reports what a test sends.
 #include "Marbletab/OverlayWindow/FloatingPanel.h"
 #include "Marbletab/OverlayWindow/OverlayWindowStacking.h"
+#include "Marbletab/OverlayWindow/WindowManagerHandOver.h"
+#include "Platform/DesktopEventMonitor.h"
+#include "support/WaitUntil.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -20,7 +24,7 @@ bool floats(const QWidget& window)
 struct Stacking : ::testing::Test {
     FloatingPanel overlay{6};
     int keyboardTaken = 0;
-    OverlayWindowStacking stacking{&overlay, [this] { ++keyboardTaken; }};
+    OverlayWindowStacking stacking{&overlay, [this] { ++keyboardTaken; }, [] {}};
 
     void SetUp() override
     {
@@ -99,4 +103,69 @@ TEST_F(Stacking, TheOverlayTakesTheKeyboardBackWhenTheLastWindowAboveItCloses)
     first.hide();
     QTest::qWait(0);
     EXPECT_EQ(keyboardTaken, 1);
+}
+
+namespace {
+
+// The hand-over with a desktop that reports what the test sends, in the X server's order, at the
+// next catch-up. The order's numbers wrap around during the test, as the server's do in time.
+struct HandOver : ::testing::Test {
+    using Report = std::function<void(WindowManagerHandOver&, quint32 order)>;
+    static constexpr quint64 kOurWindow = 7;
+    static constexpr quint64 kTheirWindow = 9;
+
+    quint32 serverOrder = 0xfffffffd;
+    std::vector<std::pair<Report, quint32>> sent;
+    bool watching = false;
+    WindowManagerHandOver handOver{{[this] { return ++serverOrder; }, &platform::DesktopEventMonitor::cameAfter,
+                                    [this] {
+                                        for (const auto& [report, order] : std::exchange(sent, {}))
+                                            report(handOver, order);
+                                    },
+                                    [this](bool on) { watching = on; },
+                                    [](quint64 window) { return window == kOurWindow; }}};
+
+    void send(const Report& report) { sent.emplace_back(report, ++serverOrder); }
+};
+
+const HandOver::Report keyOrClick = [](WindowManagerHandOver& h, quint32 order) { h.pressed(order); };
+
+} // namespace
+
+TEST_F(HandOver, TheKeyboardComesBackOnlyFromAHandOverNobodyAskedFor)
+{
+    const struct {
+        const char* what;
+        std::vector<Report> afterTheClose;
+        bool comesBack;
+    } cases[] = {
+        {"nothing: the window manager's own hand-over", {}, true},
+        {"our own request for the overlay",
+         {[](WindowManagerHandOver& h, quint32 order) { h.activationRequested(kOurWindow, order); }}, true},
+        {"a key (a chord of the window manager) or a click", {keyOrClick}, false},
+        {"a pager's or a task bar's request",
+         {[](WindowManagerHandOver& h, quint32 order) { h.activationRequested(kTheirWindow, order); }}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(handOver.keyboardComesBack()) << "no window closed";
+        // The key that closes the window, read only once it is gone, never counts.
+        send(keyOrClick);
+        handOver.windowClosed();
+        EXPECT_TRUE(watching);
+        EXPECT_TRUE(handOver.keyboardComesBack());
+        for (const Report& report : c.afterTheClose)
+            send(report);
+        EXPECT_EQ(handOver.keyboardComesBack(), c.comesBack);
+        handOver.end();
+        EXPECT_FALSE(watching);
+    }
+}
+
+TEST_F(HandOver, TheMomentEndsByItself)
+{
+    handOver.windowClosed();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !handOver.isRunning(); })) << "still running";
+    EXPECT_FALSE(watching) << "key presses are still watched";
+    EXPECT_FALSE(handOver.keyboardComesBack());
 }

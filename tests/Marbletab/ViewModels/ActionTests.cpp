@@ -251,7 +251,10 @@ TEST(ItemActions, ExportIsRefusedWhileDemoModeShowsItsData)
     f.add(QStringLiteral("real copy"));
     VM& vm = f.make();
     f.demoActive = true;
-    vm.exportHistory(ExportFormat::json);
+    const ExportNotice notice = vm.exportHistory(ExportFormat::json);
     EXPECT_TRUE(f.exports.empty());
-    EXPECT_EQ(f.notifications, QStringList{QStringLiteral("Tovan: ") + VM::exportRefusedInDemoModeMessage()});
+    EXPECT_EQ(notice.text, VM::exportRefusedInDemoModeMessage());
+    EXPECT_TRUE(notice.failed);
+    // No export ran: no desktop notification tells of one, the caller's notice is the only one.
+    EXPECT_TRUE(f.notifications.isEmpty()) << f.notifications.join(u'\n').toStdString();
 }

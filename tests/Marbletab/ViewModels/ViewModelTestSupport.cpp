@@ -35,8 +35,10 @@ ClipboardViewModel::Dependencies ViewModelFixture::dependencies()
     d.isDemoActive = [this] { return demoActive; };
     d.recordSearch = [this] { ++searchesCounted; };
     d.undoShortcut = [this] { return undoShortcut; };
-    d.postNotification = [this](const QString& title, const QString& body, std::function<void()>) {
+    d.postNotification = [this](const QString& title, const QString& body, std::function<void()> undelivered) {
         notifications.append(title + QStringLiteral(": ") + body);
+        if (notificationsUndelivered && undelivered)
+            undelivered();
     };
     d.presentFeedback = [this](const QString& message, bool isFailure) { feedback.push_back({message, isFailure}); };
     d.exportFile = [this](ExportFormat format, const ClipboardViewModel::ItemList& items, const QString& baseName,

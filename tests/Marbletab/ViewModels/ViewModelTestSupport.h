@@ -23,6 +23,8 @@ struct ViewModelFixture {
     ClipboardViewModel::SearchCandidates searchCandidates;
     LongTextMatches::Search searchLongTexts;
     QStringList notifications;
+    // No notification service: every notification posted is reported undelivered.
+    bool notificationsUndelivered = false;
     struct Feedback {
         QString message;
         bool isFailure;

@@ -263,3 +263,15 @@ TEST_F(KeyboardTabByPointer, AClickOnSaveStoresTheRecordedShortcutAndOneOnCancel
             << log();
     }
 }
+
+TEST_F(KeyboardTabByPointer, AClickOnSaveStoresANewGlobalHotKey)
+{
+    openSettings();
+    recordGlobalHotKey();
+    ASSERT_TRUE(desktop::key(QStringLiteral("ctrl+alt+h")));
+    clickButton(QStringLiteral("Save"));
+    expectRecordingEnded(QStringLiteral("Show clipboard history"));
+    const CustomKeyboardShortcut ctrlAltH(4, Modifier::ctrl | Modifier::alt, {});
+    ASSERT_TRUE(waitUntil([&] { return storedGlobal() == ctrlAltH; }, kShortMs)) << log();
+    openOverlay(QStringLiteral("ctrl+alt+h"));
+}

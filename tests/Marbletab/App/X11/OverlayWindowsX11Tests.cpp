@@ -1,10 +1,11 @@
 // The windows reached from the overlay in the real tovan binary, on the private X server with
 // openbox and another process's text field behind the overlay: each opens above the overlay with
-// the keyboard, clicks on it land, and closing it gives the keyboard back to the overlay; queueing
-// rows keeps the overlay up and Space then pastes them in turn; the help command answers Ctrl+?
-// in every window that offers it; keys close windows as the desktop's do; Return and the arrows
-// do what the sheets' buttons promise. Keys and clicks come from XTest; where a click needs a place
-// on screen, the place is read from the accessibility tree.
+// the keyboard, clicks on it land, and closing it gives the keyboard back to the overlay, unless
+// the user switches to another program right then; queueing rows keeps the overlay up and Space
+// then pastes them in turn; the help command answers Ctrl+? in every window that offers it; keys
+// close windows as the desktop's do; Return and the arrows do what the sheets' buttons promise.
+// Keys and clicks come from XTest; where a click needs a place on screen, the place is read from
+// the accessibility tree.
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Models/SmartList.h"
 #include "Marbletab/Models/Snippet.h"
@@ -152,6 +153,25 @@ protected:
                    : ::testing::AssertionFailure() << "xdotool could not press the keys";
     }
 
+    // The Lists pill's chevron opens the lists' picker, whose footer leads to the smart lists'
+    // sheet.
+    ::testing::AssertionResult openSmartListsSheet()
+    {
+        std::optional<QRect> lists;
+        if (!waitUntil([&] {
+                return (lists = tree_.findInActiveWindow(tovan_->pid(), QStringLiteral("Lists, opens OverlayWindowsTarget")))
+                    .has_value();
+            }))
+            return ::testing::AssertionFailure() << "no Lists pill";
+        if (!clickAt(QPoint(lists->right() - 19, lists->center().y())))
+            return ::testing::AssertionFailure() << "xdotool could not click";
+        return click(QStringLiteral("Manage…"));
+    }
+
+    // A window the overlay opens, by the start of its title, opened as a user opens it from the
+    // overlay with the keyboard.
+    ::testing::AssertionResult openFromTheOverlay(const QString& title);
+
     // A right click on the first row, then keys through its menu.
     ::testing::AssertionResult chooseRowMenuEntry(const QString& keys)
     {
@@ -173,6 +193,36 @@ protected:
 // Entries of the More menu, counted over the enabled ones with no paste queue open.
 constexpr int kWelcomeEntry = 4, kUpdatesEntry = 5, kAnalyticsEntry = 7, kClearHistoryEntry = 8;
 
+// A row's menu: Copy, Copy as Plain Text, Transform & Copy, Format & Paste, Save, Add to Group
+// (with Saved and New Group…), Add to Queue, Split into Queue…, Edit.
+const QString kNewGroupEntry = QStringLiteral("Down Down Down Down Down Down Right Down Return");
+const QString kEditEntry = QStringLiteral("Down ").repeated(9) + QStringLiteral("Return");
+
+::testing::AssertionResult OverlayWindows::openFromTheOverlay(const QString& title)
+{
+    const auto pressed = [](const char* keys) {
+        return [keys] {
+            return key(QString::fromLatin1(keys)) ? ::testing::AssertionSuccess()
+                                                  : ::testing::AssertionFailure() << "xdotool could not press " << keys;
+        };
+    };
+    const std::pair<const char*, std::function<::testing::AssertionResult()>> ways[] = {
+        {"Tovan Help", pressed("ctrl+shift+h")},
+        {"Snippets", pressed("super+alt+s")},
+        {"Manage Smart Lists", [this] { return openSmartListsSheet(); }},
+        {"Manage Groups", [this] { return chooseRowMenuEntry(kNewGroupEntry); }},
+        {"Edit Item", [this] { return chooseRowMenuEntry(kEditEntry); }},
+        {"Add Tag", pressed("ctrl+t")},
+        {"Clear History", [this] { return chooseMoreMenuEntry(kClearHistoryEntry); }},
+        {"Analytics", [this] { return chooseMoreMenuEntry(kAnalyticsEntry); }},
+        {"Settings", pressed("ctrl+comma")},
+    };
+    for (const auto& [name, open] : ways)
+        if (title == QLatin1String(name))
+            return open();
+    return ::testing::AssertionFailure() << "no way into " << title.toStdString();
+}
+
 } // namespace
 
 TEST_F(OverlayWindows, EachWindowOpenedFromTheOverlayLiesAboveItAndGivesItTheKeyboardBack)
@@ -185,8 +235,7 @@ TEST_F(OverlayWindows, EachWindowOpenedFromTheOverlayLiesAboveItAndGivesItTheKey
     } cases[] = {
         // From a row's menu: Copy, Copy as Plain Text, Transform & Copy, Format & Paste, Save, then
         // Add to Group, which holds Saved and New Group…. Closed with a click on Done.
-        {"Manage Groups", [&] { return chooseRowMenuEntry(QStringLiteral("Down Down Down Down Down Down Right Down Return")); },
-         [&] { return click(QStringLiteral("Done")); }},
+        {"Manage Groups", [&] { return chooseRowMenuEntry(kNewGroupEntry); }, [&] { return click(QStringLiteral("Done")); }},
         {"Analytics", [&] { return chooseMoreMenuEntry(kAnalyticsEntry); },
          [&] { return ::testing::AssertionResult(key(QStringLiteral("ctrl+w"))); }},
         {"Tovan Help", [&] { return ::testing::AssertionResult(key(QStringLiteral("ctrl+shift+h"))); },
@@ -277,8 +326,7 @@ TEST_F(OverlayWindows, KeysCloseWindowsAsTheDesktopsDo)
     } cases[] = {
         {"Settings", [&] { return ::testing::AssertionResult(key(QStringLiteral("ctrl+comma"))); }, "ctrl+w"},
         {"Tovan Help", [&] { return ::testing::AssertionResult(key(QStringLiteral("ctrl+shift+h"))); }, "ctrl+w"},
-        {"Manage Groups", [&] { return chooseRowMenuEntry(QStringLiteral("Down Down Down Down Down Down Right Down Return")); },
-         "ctrl+w"},
+        {"Manage Groups", [&] { return chooseRowMenuEntry(kNewGroupEntry); }, "ctrl+w"},
         {"Welcome to Tovan", [&] { return chooseMoreMenuEntry(kWelcomeEntry); }, "Escape"},
     };
     for (const auto& c : cases) {
@@ -310,14 +358,8 @@ TEST_F(OverlayWindows, ReturnAndTheArrowsDoWhatTheSheetsPromise)
     ASSERT_TRUE(isGone(QStringLiteral("^Snippets")));
 
     // Manage Smart Lists: Return in the name field adds the list and leaves the sheet open.
-    // The Lists pill's chevron opens the lists' picker, whose footer leads to the sheet.
     openOverlay();
-    std::optional<QRect> lists;
-    ASSERT_TRUE(waitUntil([&] {
-        return (lists = tree_.findInActiveWindow(tovan_->pid(), QStringLiteral("Lists, opens OverlayWindowsTarget"))).has_value();
-    })) << "no Lists pill";
-    ASSERT_TRUE(clickAt(QPoint(lists->right() - 19, lists->center().y())));
-    ASSERT_TRUE(click(QStringLiteral("Manage…")));
+    ASSERT_TRUE(openSmartListsSheet());
     ASSERT_TRUE(windowWithKeyboard(QStringLiteral("^Manage Smart Lists")));
     ASSERT_TRUE(typeText(QStringLiteral("Work notes")));
     ASSERT_TRUE(key(QStringLiteral("Return")));
@@ -416,3 +458,134 @@ TEST_F(OverlayWindows, AfterARowLeavesTheSurfaceTheHighlightAndTheNextCommandAre
         return false;
     })) << log();
 }
+
+TEST_F(OverlayWindows, EscapeClosesEveryWindowOnceNothingInItTakesTheKey)
+{
+    launch();
+    const QString settings = QStringLiteral("^Settings");
+    openOverlay();
+    ASSERT_TRUE(openFromTheOverlay(QStringLiteral("Settings")));
+    ASSERT_TRUE(windowWithKeyboard(settings)) << log();
+    // A recording takes Escape first: it ends, and the window stays.
+    ASSERT_TRUE(key(QStringLiteral("ctrl+f")));
+    ASSERT_TRUE(typeText(QStringLiteral("Delete selected")));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(key(QStringLiteral("space")));
+    ASSERT_TRUE(tovan_->waitForLog(QStringLiteral("Recording started for \u201CDelete selected\u201D"))) << log();
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    ASSERT_TRUE(tovan_->waitForLog(QStringLiteral("Recording ended for \u201CDelete selected\u201D"))) << log();
+    // A window closing on that key would be gone by now: nothing to wait for.
+    letTimePass(500);
+    ASSERT_TRUE(shownWindow(tovan_->pid(), settings)) << "the recording's Escape closed the window";
+    // So does an open menu (the search field's own, from the Menu key).
+    ASSERT_TRUE(key(QStringLiteral("ctrl+f Menu")));
+    ASSERT_TRUE(menuShows(tovan_->pid()));
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    ASSERT_TRUE(windowWithKeyboard(settings)) << "the menu's Escape closed the window; " << windows();
+    // Then Escape closes the window.
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    EXPECT_TRUE(isGone(settings)) << windows();
+
+    for (const char* title : {"Analytics", "Manage Groups"}) {
+        SCOPED_TRACE(title);
+        openOverlay();
+        ASSERT_TRUE(openFromTheOverlay(QString::fromUtf8(title)));
+        const QString shown = QStringLiteral("^") + QString::fromUtf8(title);
+        ASSERT_TRUE(windowWithKeyboard(shown)) << "active: " << activeWindowName().toStdString() << "\n" << log();
+        ASSERT_TRUE(key(QStringLiteral("Escape")));
+        EXPECT_TRUE(isGone(shown)) << windows();
+    }
+}
+
+namespace {
+
+// Each window the overlay opens, closed from the keyboard as it closes today (the settings window
+// closes the overlay when it opens).
+const char* const kWindowsOverTheOverlay[] = {"Tovan Help", "Snippets",      "Manage Smart Lists",
+                                              "Manage Groups", "Edit Item",  "Add Tag",
+                                              "Clear History", "Analytics", "Settings"};
+
+class KeyboardAfterAWindowOverTheOverlayCloses : public OverlayWindows,
+                                                 public ::testing::WithParamInterface<const char*> {
+protected:
+    QString title() const { return QString::fromUtf8(GetParam()); }
+    bool overlayStaysUp() const { return title() != QLatin1String("Settings"); }
+
+    // Opens the window from the overlay and closes it from the keyboard; returns once it is gone
+    // and the overlay, when it stays up, has the keyboard again.
+    void openAndClose()
+    {
+        const QString shown = QStringLiteral("^") + title();
+        const quint64 overlay = openOverlay();
+        ASSERT_NE(overlay, 0u) << log();
+        ASSERT_TRUE(openFromTheOverlay(title()));
+        ASSERT_TRUE(windowWithKeyboard(shown)) << "active: " << activeWindowName().toStdString() << "\n" << log();
+        const bool ordinary = title() == QLatin1String("Manage Groups") || title() == QLatin1String("Analytics") ||
+                              title() == QLatin1String("Settings");
+        ASSERT_TRUE(key(ordinary ? QStringLiteral("ctrl+w") : QStringLiteral("Escape")));
+        ASSERT_TRUE(isGone(shown)) << windows();
+        if (overlayStaysUp()) {
+            ASSERT_TRUE(waitUntil([&] { return activeWindow() == overlay; }))
+                << "the keyboard went to " << activeWindowName().toStdString() << "; " << windows() << "\n" << log();
+        }
+    }
+
+    int savedItems() const
+    {
+        const auto items = stored<ClipboardItem>();
+        return int(std::count_if(items.begin(), items.end(), [](const auto& item) { return item->isPinned(); }));
+    }
+};
+
+} // namespace
+
+TEST_P(KeyboardAfterAWindowOverTheOverlayCloses, GoesWhereTheUserSwitchesAndBackToTheOverlayOnlyFromTheWindowManager)
+{
+    launch();
+    // The window manager hands the keyboard on by itself as the window closes: it comes back to
+    // the overlay, which stays up with it.
+    if (overlayStaysUp()) {
+        ASSERT_NO_FATAL_FAILURE(openAndClose());
+        const quint64 overlay = activeWindow();
+        letTimePass(1000); // a late hand-over would be done by now
+        EXPECT_EQ(activeWindow(), overlay) << "the keyboard went to " << activeWindowName().toStdString();
+    }
+
+    // The user switches to the program behind right after the close, as a pager or a task bar
+    // does it and with the window manager's own chord: the program keeps the keyboard, and the
+    // overlay goes as on any focus loss.
+    const std::optional<quint64> targetWindow = shownWindow(target_->pid(), QStringLiteral("."));
+    ASSERT_TRUE(targetWindow);
+    const struct {
+        const char* how;
+        QStringList command;
+    } switches[] = {
+        {"a pager's activation", {QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QString::number(*targetWindow)}},
+        {"Alt+Tab", {QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("alt+Tab")}},
+    };
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.how);
+        ASSERT_NO_FATAL_FAILURE(openAndClose());
+        ASSERT_TRUE(run(s.command));
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == *targetWindow; }))
+            << "active: " << activeWindowName().toStdString() << "; " << windows();
+        // A word, and the key that saves the document there and saves the selected row here.
+        ASSERT_TRUE(typeText(QStringLiteral("hello")));
+        ASSERT_TRUE(key(QStringLiteral("ctrl+s")));
+        EXPECT_TRUE(waitUntil([&] { return targetText() == QStringLiteral("hello"); }))
+            << "the program has \"" << targetText().toStdString() << "\"; " << windows() << "\n" << log();
+        EXPECT_TRUE(isGone(kOverlayTitle)) << windows();
+        letTimePass(500); // a key reaching the overlay would have saved a row by now
+        EXPECT_EQ(savedItems(), 0) << "Ctrl+S saved a row of the overlay";
+        EXPECT_EQ(activeWindow(), *targetWindow) << "the keyboard went to " << activeWindowName().toStdString();
+        ASSERT_TRUE(key(QStringLiteral("ctrl+a BackSpace")));
+        ASSERT_TRUE(waitUntil([&] { return targetText().isEmpty(); }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWindow, KeyboardAfterAWindowOverTheOverlayCloses, ::testing::ValuesIn(kWindowsOverTheOverlay),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             QString name = QString::fromUtf8(info.param);
+                             name.remove(u' ');
+                             return name.toStdString();
+                         });

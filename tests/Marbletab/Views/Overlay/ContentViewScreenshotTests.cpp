@@ -10,6 +10,7 @@
 #include "Marbletab/Views/Overlay/ActionBarView.h"
 #include "Marbletab/Views/Overlay/ContentView.h"
 #include "Marbletab/Views/Overlay/FooterView.h"
+#include "Marbletab/Views/Overlay/OverlayCommands.h"
 #include "Marbletab/Views/Overlay/OverlayListPresenter.h"
 #include "Marbletab/Views/Overlay/OverlaySearch.h"
 #include "Marbletab/Utilities/FileWorkers.h"
@@ -235,6 +236,10 @@ TEST_F(ContentScreenshots, DensitiesSearchToastAndChrome)
                          view.listPresenter().moveSelection(false, false);
                          view.listPresenter().moveSelection(false, true);
                          view.showPanelToast(QStringLiteral("Copied to clipboard"));
+                     })});
+    // A notice that there was nothing to do carries no check mark.
+    cells.push_back({QStringLiteral("nothing queued"), render(Theme::system(), true, [](ContentView& view) {
+                         view.commands().handleFooterToggle(FooterToggle::pasteQueue);
                      })});
     cells.push_back({QStringLiteral("chrome hidden"), render(Theme::sage(), true, [](ContentView& view) {
                          view.toggleAllChrome();

@@ -22,6 +22,7 @@
 #include "Marbletab/Views/Overlay/OverlayMenus.h"
 #include "Marbletab/Views/Overlay/OverlaySheets.h"
 #include "Marbletab/Views/Overlay/OverlayTagCompletion.h"
+#include "Marbletab/Views/Overlay/PanelToastPill.h"
 #include "ViewModelTestSupport.h"
 #include "support/EventCounter.h"
 #include "support/QuietOverlayWindow.h"
@@ -48,10 +49,14 @@ namespace {
 struct RecordingOverlay : QuietOverlayWindow {
     int closes = 0;
     int drags = 0;
+    int queuePanelShows = 0;
+    int queueEngages = 0;
     std::vector<bool> pastes;
     AutoPasteService::Outcome outcome = AutoPasteService::Outcome::posted();
     void closeOverlay() override { ++closes; }
     void beginOverlayDrag(QWidget*, const QMouseEvent&) override { ++drags; }
+    void showPasteQueueHUD() override { ++queuePanelShows; }
+    void engagePasteQueueKeyboard() override { ++queueEngages; }
     void performOverlayPaste(bool shouldPaste, std::function<void(AutoPasteService::Outcome)> completion) override
     {
         pastes.push_back(shouldPaste);
@@ -65,6 +70,7 @@ struct ContentFixture : ::testing::Test, ViewModelFixture {
     std::optional<TovanShortcutAction> boundAction;
     int quits = 0;
     int appearanceApplications = 0;
+    bool queueActive = false;
     qint64 nowMs = 1'000'000;
     std::unique_ptr<ContentView> view;
 
@@ -81,7 +87,7 @@ struct ContentFixture : ::testing::Test, ViewModelFixture {
         d.presentSnippets = d.presentSmartListManagement = [](QWidget*) -> QWidget* { return nullptr; };
         d.showGroupManagement = [](int, std::function<void(const QUuid&)>) {};
         d.quit = [this] { ++quits; };
-        d.isPasteQueueActive = [] { return false; };
+        d.isPasteQueueActive = [this] { return queueActive; };
         d.applyAppearance = [this] { ++appearanceApplications; };
         // Link rows keep their card loading: no preview service, no network.
         d.rowServices.states.linkPreviews = nullptr;
@@ -585,6 +591,85 @@ TEST_F(ContentFixture, TheMoreMenuQuitsThroughTheShellAndOnlyWhenAllowed)
     EXPECT_EQ(quits, 1);
     capture.settings->set(QStringLiteral("allowQuit"), false);
     EXPECT_FALSE(view->menus().moreMenu().entries.back().enabled);
+}
+
+TEST_F(ContentFixture, TheQueuesKeyBringsItsPanelOnlyWithSomethingQueued)
+{
+    add(QStringLiteral("alpha"));
+    ContentView& content = makeView();
+    content.show();
+    show();
+    boundAction = TovanShortcutAction::openPasteQueue;
+
+    // Nothing queued: a short notice in the overlay says so and how to queue, without the check
+    // mark of a done deed, and no empty panel comes up over the target.
+    press(12, Modifier::ctrl | Modifier::alt);
+    EXPECT_EQ(overlay.queuePanelShows + overlay.queueEngages, 0);
+    const QString addToQueue =
+        ContentView::Dependencies::live().shortcut(TovanShortcutAction::addToQueue).resolvedDisplayName();
+    EXPECT_EQ(content.panelToast(), QStringLiteral("The paste queue is empty: %1 adds the selected item").arg(addToQueue));
+    const auto* pill = content.findChild<PanelToastPill*>();
+    ASSERT_TRUE(pill);
+    EXPECT_EQ(pill->mark(), PanelToastPill::Mark::none);
+    EXPECT_EQ(overlay.closes, 0);
+
+    // A queue open: its panel comes up and takes the keyboard.
+    queueActive = true;
+    press(12, Modifier::ctrl | Modifier::alt);
+    EXPECT_EQ(overlay.queuePanelShows, 1);
+    EXPECT_EQ(overlay.queueEngages, 1);
+}
+
+// Without a notification service an export's notice, which the desktop could not show either, is
+// shown once in the overlay, and a refusal or a failure never with the check mark of a success.
+TEST_F(ContentFixture, AnExportsNoticeShowsOnceAndOnlyASuccessWithTheCheckMark)
+{
+    add(QStringLiteral("alpha"));
+    notificationsUndelivered = true;
+    ContentView& content = makeView();
+    content.show();
+    show();
+    const auto exportAsJSON = [&] {
+        for (const MoreMenuModel::Entry& entry : content.menus().moreMenu().entries)
+            for (const MoreMenuModel::Entry& format : entry.submenu)
+                if (format.command == MoreMenuModel::Command::exportHistory && format.format == ExportFormat::json)
+                    return content.menus().perform(format);
+        ADD_FAILURE() << "no Export ▸ JSON in the More menu";
+    };
+    const struct {
+        const char* what;
+        bool demo;
+        std::optional<QString> error;
+        QString notice;
+    } failures[] = {
+        {"refused in demo mode", true, std::nullopt, ClipboardViewModel::exportRefusedInDemoModeMessage()},
+        {"failed", false, QStringLiteral("No space left on device"), QStringLiteral("Export failed: No space left on device")},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.what);
+        demoActive = c.demo;
+        exportError = c.error;
+        toasts.clear();
+        exportAsJSON();
+        settle();
+        EXPECT_FALSE(content.panelToast()) << content.panelToast()->toStdString();
+        ASSERT_FALSE(toasts.empty());
+        for (const ViewModelFixture::Feedback& toast : toasts) {
+            EXPECT_EQ(toast.message, c.notice);
+            EXPECT_TRUE(toast.isFailure);
+        }
+    }
+    EXPECT_EQ(notifications.size(), 1) << "only the export that ran is told of on the desktop";
+
+    demoActive = false;
+    exportError.reset();
+    toasts.clear();
+    exportAsJSON();
+    settle();
+    ASSERT_TRUE(content.panelToast());
+    EXPECT_TRUE(content.panelToast()->startsWith(QStringLiteral("Exported to /run/exports/Tovan_Export_")));
+    EXPECT_EQ(content.findChild<PanelToastPill*>()->mark(), PanelToastPill::Mark::done);
+    EXPECT_TRUE(toasts.empty());
 }
 
 TEST_F(ContentFixture, ClearHistoryFromTheOverlayForgetsTheClearedLinksPreviews)
