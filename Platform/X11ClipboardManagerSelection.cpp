@@ -5,10 +5,13 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 
+#include <xcb/xfixes.h>
+
 #include <array>
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include <poll.h>
 
@@ -47,33 +50,33 @@ bool X11ClipboardManagerSelection::acquire(int timeoutMs)
         atoms[i] = reply->atom;
     }
     atoms_ = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5]};
-
-    const auto owner = [this] {
-        Owned<xcb_get_selection_owner_reply_t> reply(
-            xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atoms_.selection), nullptr));
-        return reply ? reply->owner : xcb_window_t(XCB_NONE);
-    };
-    if (owner() != XCB_NONE) {
-        qCInfo(lcHandOver) << "another clipboard manager keeps the copies of programs that quit; Tovan leaves that "
-                              "to it";
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c_, &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present)
         return false;
-    }
+    ownerNotice_ = xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
 
     window_ = xcb_generate_id(c_);
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, root_, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-    // The selection is taken at a server time (ICCCM): that of a zero-length change of a property
-    // of ours.
-    xcb_change_property(c_, XCB_PROP_MODE_APPEND, window_, atoms_.timestamp, XCB_ATOM_INTEGER, 8, 0, nullptr);
-    xcb_flush(c_);
+    // Told of every change of owner from before we look: a manager that quits right after we
+    // looked is not missed.
+    xcb_xfixes_select_selection_input(c_, window_, atoms_.selection,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    if (owner() != XCB_NONE) {
+        leftToAnother_ = true;
+        qCInfo(lcHandOver) << "another clipboard manager keeps the copies of programs that quit; Tovan leaves that "
+                              "to it";
+        return false;
+    }
+
+    requestTime();
     const QDeadlineTimer deadline(timeoutMs);
-    while (since_ == XCB_CURRENT_TIME) {
-        const Owned<xcb_generic_event_t> event(xcb_poll_for_event(c_));
-        if (event) {
-            const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(*event);
-            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && property.window == window_)
-                since_ = property.time;
+    while (timeRequested_) {
+        if (const Owned<xcb_generic_event_t> event(xcb_poll_for_event(c_)); event) {
+            handle(*event);
             continue;
         }
         if (xcb_connection_has_error(c_) || deadline.hasExpired())
@@ -81,14 +84,37 @@ bool X11ClipboardManagerSelection::acquire(int timeoutMs)
         pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
         ::poll(&fd, 1, int(std::min<qint64>(deadline.remainingTime(), INT_MAX)));
     }
+    return owned_;
+}
 
-    xcb_set_selection_owner(c_, window_, atoms_.selection, since_);
+xcb_window_t X11ClipboardManagerSelection::owner() const
+{
+    Owned<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atoms_.selection), nullptr));
+    return reply ? reply->owner : xcb_window_t(XCB_NONE);
+}
+
+void X11ClipboardManagerSelection::requestTime()
+{
+    if (std::exchange(timeRequested_, true))
+        return;
+    xcb_change_property(c_, XCB_PROP_MODE_APPEND, window_, atoms_.timestamp, XCB_ATOM_INTEGER, 8, 0, nullptr);
+    xcb_flush(c_);
+}
+
+void X11ClipboardManagerSelection::take(xcb_timestamp_t time)
+{
+    xcb_set_selection_owner(c_, window_, atoms_.selection, time);
     if (owner() != window_) {
+        leftToAnother_ = true;
         qCInfo(lcHandOver) << "another clipboard manager took the copies of programs that quit first; Tovan leaves "
                               "that to it";
-        return false;
+        return;
     }
     owned_ = true;
+    since_ = time;
+    if (std::exchange(leftToAnother_, false))
+        qCInfo(lcHandOver) << "the other clipboard manager has gone: Tovan keeps the copies of programs that quit now";
     // The announcement other clients wait for (ICCCM manager selections).
     xcb_client_message_event_t announcement{};
     announcement.response_type = XCB_CLIENT_MESSAGE;
@@ -100,7 +126,6 @@ bool X11ClipboardManagerSelection::acquire(int timeoutMs)
     announcement.data.data32[2] = window_;
     xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&announcement));
     xcb_flush(c_);
-    return true;
 }
 
 void X11ClipboardManagerSelection::release()
@@ -144,16 +169,33 @@ bool X11ClipboardManagerSelection::handle(const xcb_generic_event_t& event)
         const auto& clear = reinterpret_cast<const xcb_selection_clear_event_t&>(event);
         if (clear.owner != window_ || clear.selection != atoms_.selection)
             return false;
-        if (owned_)
+        if (owned_) {
+            leftToAnother_ = true;
             qCInfo(lcHandOver) << "another clipboard manager took over the copies of programs that quit";
+        }
         owned_ = false;
         return true;
     }
-    case XCB_PROPERTY_NOTIFY:
-        return reinterpret_cast<const xcb_property_notify_event_t&>(event).window == window_;
-    default:
-        return false;
+    case XCB_PROPERTY_NOTIFY: {
+        const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        if (property.window != window_)
+            return false;
+        if (property.atom == atoms_.timestamp && std::exchange(timeRequested_, false))
+            take(property.time);
+        return true;
     }
+    default:
+        break;
+    }
+    if ((event.response_type & 0x7f) != ownerNotice_)
+        return false;
+    const auto& notice = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
+    if (notice.selection != atoms_.selection)
+        return false;
+    // The manager that held the role let it go or quit: the role is free for us.
+    if (notice.owner == XCB_NONE && !owned_)
+        requestTime();
+    return true;
 }
 
 void X11ClipboardManagerSelection::answer(const SaveRequest& request, bool saved)

@@ -220,12 +220,14 @@ struct X11ClipboardReader::Private {
         }
     }
 
-    // Follows ownership notices; true when `event` was one.
+    // Follows the clipboard's ownership notices; true when `event` was one.
     bool notice(const xcb_generic_event_t& event)
     {
         if ((event.response_type & 0x7f) != selectionNotice)
             return false;
         const auto& n = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
+        if (n.selection != atom(QByteArrayLiteral("CLIPBOARD")))
+            return false; // the clipboard manager's selection
         if (n.subtype != XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER || n.owner == XCB_NONE) {
             // An owner that leaves (its window or connection gone) changes nothing: what it copied
             // was read when it copied. One that handed its copy over leaves it with us.

@@ -25,7 +25,7 @@ namespace platform {
 // what is kept. Target lists are cut to `maxTargets` before anything is done per target, and
 // replies of a type or format that does not fit the target are refused.
 //
-// It is also the desktop's clipboard manager when no other program is (X11ClipboardManagerSelection):
+// It is also the desktop's clipboard manager whenever no other program is (X11ClipboardManagerSelection):
 // a program that owns the clipboard and quits hands its copy over. The reader then makes sure it
 // holds that copy, read as any other and published once, and answers once it has it: a transfer
 // that keeps coming is waited for, one that stalls for `handOverBudgetMs` is given up and
@@ -55,9 +55,9 @@ public:
     X11ClipboardReader(const X11ClipboardReader&) = delete;
     X11ClipboardReader& operator=(const X11ClipboardReader&) = delete;
 
-    // Connects, takes the clipboard-manager role when it is free, and starts following the
-    // clipboard; returns once change notices are selected, false when that is not possible (no
-    // display, no XFixes). Destroying the reader gives the role up.
+    // Connects, takes the clipboard-manager role when it is free (else once it is), and starts
+    // following the clipboard; returns once change notices are selected, false when that is not
+    // possible (no display, no XFixes). Destroying the reader gives the role up.
     bool start();
 
 private:

@@ -13,6 +13,7 @@
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/StartupPersistenceRecovery.h"
+#include "Marbletab/Persistence/StoreSpaceWarning.h"
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Services/DemoMode/DemoModeController.h"
 #include "Marbletab/Services/Statistics/AnalyticsManager.h"
@@ -235,9 +236,12 @@ void AppDelegate::watchSettingsFile()
 
 void AppDelegate::watchStoreSpace()
 {
-    if (!d_.postNotice || !d_.saveRecovery || storeSpaceNotices_)
+    if (!d_.saveRecovery || storeSpace_)
         return;
-    storeSpaceNotices_ = std::make_unique<StoreSpaceNotices>(d_.saveRecovery(), d_.postNotice);
+    storeSpace_ = std::make_unique<StoreSpaceWarning>(d_.saveRecovery());
+    connect(storeSpace_.get(), &StoreSpaceWarning::diskFullChanged, this, &AppDelegate::refreshStatusToolTip);
+    if (d_.postNotice)
+        storeSpaceNotices_ = std::make_unique<StoreSpaceNotices>(*storeSpace_, d_.postNotice);
 }
 
 void AppDelegate::runEarlySettingsMigrations()
@@ -295,7 +299,7 @@ void AppDelegate::createStatusItem()
     statusItem_ = std::make_unique<QSystemTrayIcon>(TovanIcon::statusIcon());
     connect(&ThemeManager::shared(), &ThemeManager::themeChanged, statusItem_.get(),
             [this] { statusItem_->setIcon(TovanIcon::statusIcon()); });
-    statusItem_->setToolTip(QStringLiteral("Tovan"));
+    refreshStatusToolTip();
     // No context menu of its own: StatusNotifierItem hosts would swallow right clicks with it.
     connect(statusItem_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         switch (reason) {
@@ -311,6 +315,17 @@ void AppDelegate::createStatusItem()
         }
     });
     statusItem_->show();
+}
+
+void AppDelegate::refreshStatusToolTip()
+{
+    if (!statusItem_)
+        return;
+    // Without a notification service the warning would reach nobody: the tray says it too.
+    if (storeSpace_ && storeSpace_->isDiskFull())
+        statusItem_->setToolTip(StoreSpaceWarning::title() + u'\n' + StoreSpaceWarning::body());
+    else
+        statusItem_->setToolTip(QStringLiteral("Tovan"));
 }
 
 void AppDelegate::installShortcutsAndHooks()

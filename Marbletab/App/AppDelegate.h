@@ -16,6 +16,7 @@
 class PersistenceSaveRecovery;
 class SettingsFileNotices;
 class StoreSpaceNotices;
+class StoreSpaceWarning;
 class QSystemTrayIcon;
 namespace platform {
 class ModelContext;
@@ -136,7 +137,12 @@ public:
     void toggleOverlay();
     void closeOverlay();
 
+    // Whether the history cannot be saved for a full disk (told in notices, the status item's
+    // tooltip and the overlay); null without a save path to follow.
+    StoreSpaceWarning* storeSpaceWarning() const { return storeSpace_.get(); }
+
     // --- Status item -------------------------------------------------------------------------
+    // Its tooltip names Tovan, and carries the full-disk warning while it lasts.
     QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
     // Plain left click: toggle. Right click or Control-click: the demo menu when its setting is
     // on, else toggle as well.
@@ -191,6 +197,7 @@ private:
     void runEarlySettingsMigrations();
     void startCapture();
     void createStatusItem();
+    void refreshStatusToolTip();
     void installShortcutsAndHooks();
     void promptForAccessibilityIfNeeded();
     void decideFirstRunWelcome();
@@ -200,6 +207,7 @@ private:
     StatusItemDemoMenu demoMenu_;
     std::unique_ptr<OverlayController> overlay_;
     std::unique_ptr<SettingsFileNotices> settingsFileNotices_;
+    std::unique_ptr<StoreSpaceWarning> storeSpace_;
     std::unique_ptr<StoreSpaceNotices> storeSpaceNotices_;
     std::unique_ptr<QSystemTrayIcon> statusItem_;
     std::unique_ptr<QObject> debugSummonHook_;

@@ -43,6 +43,8 @@ ContentView::Dependencies dependencies(AppDelegate& delegate)
     };
     d.presentSnippets = [](QWidget* parent) -> QWidget* { return SnippetsView::present(parent); };
     d.presentSmartListManagement = [](QWidget* parent) -> QWidget* { return SmartListManagementView::present(parent); };
+    // The overlay is built after the delegate follows the saves (see its launch steps).
+    d.storeSpace = delegate.storeSpaceWarning();
     return d;
 }
 

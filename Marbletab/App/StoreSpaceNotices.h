@@ -1,31 +1,25 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
 
-class PersistenceSaveRecovery;
+class StoreSpaceWarning;
 
-// Tells the user when the history cannot be saved because its disk is full (copies are kept in
-// memory, and lost if Tovan stops before there is room), once for each such run of failed saves,
-// and again when saving works again. Main thread only.
-class StoreSpaceNotices {
+// Tells the user in a desktop notice when the history cannot be saved because its disk is full,
+// once for each such run of failed saves, and again when saving works again. Main thread only.
+class StoreSpaceNotices : public QObject {
+    Q_OBJECT
 public:
     using Post = std::function<void(const QString& title, const QString& body)>;
 
-    // Listens to the saves of `recovery` for as long as this lives.
-    StoreSpaceNotices(PersistenceSaveRecovery& recovery, Post post);
-    ~StoreSpaceNotices();
-    StoreSpaceNotices(const StoreSpaceNotices&) = delete;
-    StoreSpaceNotices& operator=(const StoreSpaceNotices&) = delete;
+    // Follows `warning` for as long as both live.
+    StoreSpaceNotices(const StoreSpaceWarning& warning, Post post, QObject* parent = nullptr);
 
-    static QString diskFullTitle();
-    static QString diskFullBody();
     static QString savedAgainTitle();
     static QString savedAgainBody();
 
 private:
-    PersistenceSaveRecovery& recovery_;
     Post post_;
-    bool toldDiskFull_ = false;
 };

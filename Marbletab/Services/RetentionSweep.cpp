@@ -26,12 +26,16 @@ const QList<int>& RetentionSweep::choices()
 
 int RetentionSweep::days(const platform::UserDefaults& defaults)
 {
-    // A damaged or hand-edited value (0, a negative number, a period never offered) must not
-    // make the sweep delete more than the user chose: it reads as the default.
-    const qint64 days = SettingsKeys::historyRetentionDays.read(defaults);
-    if (!choices().contains(days))
+    // A hand-edited or damaged value must never make the sweep delete more than the user chose:
+    // a period that was never offered counts as the next longer one offered (one beyond them all
+    // as the longest), and no period at all (0, a negative number) as the default.
+    const qint64 stored = SettingsKeys::historyRetentionDays.read(defaults);
+    if (stored < choices().front())
         return int(SettingsKeys::historyRetentionDays.defaultValue);
-    return int(days);
+    for (const int choice : choices())
+        if (choice >= stored)
+            return choice;
+    return choices().back();
 }
 
 bool RetentionSweep::setDays(int days, platform::UserDefaults& defaults)

@@ -62,7 +62,8 @@ public:
     static constexpr size_t selectionSlice = 8192;
     // The retention periods offered, in days.
     static const QList<int>& choices();
-    // The stored period when it is one of choices(), else the default.
+    // The stored period when it is one of choices(); else the shortest choice that is longer (the
+    // longest choice for a longer period), or the default when the stored value is no period.
     static int days(const platform::UserDefaults& defaults);
     static bool setDays(int days, platform::UserDefaults& defaults);
     static void migrate(platform::UserDefaults& defaults, std::optional<bool> hasExistingData);

@@ -24,6 +24,7 @@
 #include "Marbletab/Views/Overlay/OverlayWindowPort.h"
 #include "Marbletab/Views/Overlay/PanelFloatingLayer.h"
 #include "Marbletab/Views/Overlay/PanelModalController.h"
+#include "Marbletab/Views/Overlay/StoreSpaceBanner.h"
 #include "Marbletab/Views/Overlay/SurfaceSwitchView.h"
 #include "Platform/Logging.h"
 #include "Platform/UserDefaults.h"
@@ -80,6 +81,8 @@ ContentView::ContentView(OverlayWindowPort& window, ClipboardViewModel* viewMode
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    banner_ = new StoreSpaceBanner(d_.storeSpace, this);
+    column->addWidget(banner_);
     header_ = new OverlayHeader(window_, this);
     column->addWidget(header_);
     headerDivider_ = divider(this);
@@ -164,6 +167,7 @@ void ContentView::observe()
     connect(regions_.get(), &OverlayRegions::refreshed, this, &ContentView::postContentFitHeight);
     connect(rows_.get(), &OverlayListPresenter::refreshed, this, &ContentView::postContentFitHeight);
     connect(list_, &OverlayListView::contentHeightChanged, this, &ContentView::postContentFitHeight);
+    connect(banner_, &StoreSpaceBanner::shownChanged, this, &ContentView::postContentFitHeight);
 
     connect(viewModel_, &ClipboardViewModel::filteredItemsChanged, this, [this] {
         rows_->filteredItemsDidChange();
@@ -395,7 +399,9 @@ OverlayDragRegion* ContentView::dragRegion() const
 
 OverlayContentHeights ContentView::contentHeights() const
 {
-    const double header = header_->sizeHint().height();
+    // The banner is chrome: it stays whatever the list holds.
+    const double banner = banner_->isHidden() ? 0 : banner_->heightForWidth(width());
+    const double header = banner + header_->sizeHint().height();
     const double footer = regions_->isToolbarVisible() ? footer_->sizeHint().height() : 0;
     const double content = viewModel_->filteredItems().empty() ? empty_->sizeHint().height() : list_->contentHeight();
     return {header + footer + content, header + footer};

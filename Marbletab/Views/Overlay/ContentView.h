@@ -34,9 +34,11 @@ struct OverlayShowing;
 class PanelFloatingLayer;
 class PanelModalController;
 class QLineEdit;
+class StoreSpaceBanner;
 
 // The overlay's root view: header (surfaces, search, type filters), the list or its empty state,
-// and the footer with the action bar, with the floating layer over them. It builds them, wires
+// and the footer with the action bar, with the floating layer over them; above them all, while the
+// history's disk is full, a banner that says so. It builds them, wires
 // its collaborators to the view model, the window and each other, resets them each time the
 // overlay is shown and asks the window for the height its content needs. Its collaborators keep
 // the view state and do the rest: the list and its selection (OverlayListPresenter), the query
@@ -101,6 +103,7 @@ public:
     QLineEdit* searchField() const;
     OverlayListView* listView() const { return list_; }
     FooterView* footer() const { return footer_; }
+    StoreSpaceBanner* storeSpaceBanner() const { return banner_; }
     QWidget* header() const;
     OverlayDragRegion* dragRegion() const;
 
@@ -136,6 +139,7 @@ private:
     qint64 appearanceRaw_;
 
     PanelModalController* modal_;
+    StoreSpaceBanner* banner_;
     OverlayHeader* header_;
     QWidget* headerDivider_;
     OverlayListModel* listModel_;

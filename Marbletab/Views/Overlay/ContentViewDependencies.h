@@ -11,6 +11,7 @@
 #include <optional>
 
 class QWidget;
+class StoreSpaceWarning;
 
 // What the overlay's content reaches outside its layer: the shell's shortcut engine and windows,
 // the feedback toast, the clock and the keyboard's state.
@@ -54,6 +55,9 @@ struct ContentViewDependencies {
     std::function<bool()> isPasteQueueActive;
     // Applies a changed "appearanceMode" to the application.
     std::function<void()> applyAppearance;
+    // Whether the history's disk is full, shown in a banner at the top while it is (live: none;
+    // the shell hands in the one that follows its saves).
+    const StoreSpaceWarning* storeSpace = nullptr;
     // What the rows are drawn from; live by default.
     OverlayListView::RowServices rowServices;
     // A monotonic clock and the desktop's double-click interval, in milliseconds.

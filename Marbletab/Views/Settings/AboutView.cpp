@@ -84,6 +84,8 @@ QStringList AboutView::anchors(const Dependencies& dependencies)
     QStringList ids;
     if (dependencies.openHelp)
         ids << QStringLiteral("about.openHelp");
+    if (dependencies.showWelcome)
+        ids << QStringLiteral("about.showWelcome");
     if (dependencies.checkForUpdates)
         ids << QStringLiteral("about.checkForUpdates");
     return ids << QStringLiteral("about.support") << QStringLiteral("about.privacy");
@@ -158,6 +160,7 @@ AboutView::AboutView(Dependencies dependencies, SettingsRouter& router, QWidget*
         layout->addWidget(centered(b, this));
     }
     SettingsHighlight::attach(help_, QStringLiteral("about.openHelp"), router);
+    SettingsHighlight::attach(welcome_, QStringLiteral("about.showWelcome"), router);
     SettingsHighlight::attach(updates_, QStringLiteral("about.checkForUpdates"), router);
 
     auto* links = new QWidget(this);

@@ -45,6 +45,7 @@ ExcludedAppsSection::ExcludedAppsSection(Dependencies dependencies, platform::Us
     SettingsHighlight::attach(editor_, QStringLiteral("privacy.excludedApps"), router);
     section->addCaption(QStringLiteral("Example: 1Password, Passwords and Keys, Terminal"));
     addRunning_ = new QPushButton(QStringLiteral("Add Running App…"), section->card());
+    SettingsHighlight::attach(addRunning_, QStringLiteral("privacy.addRunningApp"), router);
     menu_ = new QMenu(addRunning_);
     auto* buttons = new QWidget(section->card());
     auto* buttonsLayout = new QHBoxLayout(buttons);

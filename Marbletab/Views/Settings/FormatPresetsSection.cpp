@@ -44,6 +44,7 @@ FormatPresetsSection::FormatPresetsSection(SnippetManager& library, SettingsRout
     actionsLayout->setContentsMargins(0, 0, 0, 0);
     actionsLayout->setSpacing(8);
     add_ = new QPushButton(platform::IconTheme::icon(QStringLiteral("plus")), QStringLiteral("Add Preset"), actions);
+    SettingsHighlight::attach(add_, QStringLiteral("presets.addPreset"), router);
     empty_ = SheetWidgets::caption(QStringLiteral("No presets — add one to use Format & Paste."), actions);
     actionsLayout->addWidget(add_);
     actionsLayout->addWidget(empty_);

@@ -80,14 +80,14 @@ std::vector<TovanShortcutAction> KeyboardSettingsView::actions(const QString& ca
 
 QStringList KeyboardSettingsView::anchors(const Dependencies& dependencies)
 {
-    QStringList ids;
+    QStringList ids{QStringLiteral("kbd.globalHotkey"), QStringLiteral("kbd.autoPasteOnEnter")};
     if (!dependencies.localShortcutBinder || !dependencies.localShortcutBinder())
         return ids;
     for (const QString& category : categoryOrder()) {
         for (TovanShortcutAction action : actions(category))
             ids << KeyboardShortcutRow::anchor(action);
     }
-    return ids;
+    return ids << QStringLiteral("kbd.resetAllShortcuts");
 }
 
 KeyboardSettingsView::KeyboardSettingsView(Dependencies dependencies, SettingsRouter& router, QWidget* parent)
@@ -123,6 +123,7 @@ KeyboardSettingsView::KeyboardSettingsView(Dependencies dependencies, SettingsRo
                 localBinder_->resetAll();
         });
         reset->addRow(resetAll_);
+        SettingsHighlight::attach(resetAll_, QStringLiteral("kbd.resetAllShortcuts"), router_);
         layout->addWidget(reset);
         connect(localBinder_, &ObservableObject::changed, this, &KeyboardSettingsView::refreshResetAll);
         connect(&localBinder_->store(), &ObservableObject::changed, this, &KeyboardSettingsView::refreshResetAll);
@@ -180,12 +181,15 @@ QWidget* KeyboardSettingsView::makeGlobalSection()
         globalCaption_->setContentsMargins(ShortcutRecorder::titleWidth + ShortcutRecorder::spacing, 0, 0, 0);
         section->addRow(globalRecorder_);
         section->addRow(globalCaption_);
+        SettingsHighlight::attach(globalRecorder_, QStringLiteral("kbd.globalHotkey"), router_);
         connect(globalBinder_, &ObservableObject::changed, this, &KeyboardSettingsView::refreshGlobal);
         connect(&globalBinder_->store(), &ObservableObject::changed, this, &KeyboardSettingsView::refreshGlobal);
         refreshGlobal();
     } else {
         const CustomKeyboardShortcut fallback = ShortcutActionTraits<GlobalHotkeyAction>::defaultShortcut(kToggle);
-        section->addRow(keyRow(title + QStringLiteral(":"), fallback.resolvedDisplayName(), section->card()));
+        QWidget* row = keyRow(title + QStringLiteral(":"), fallback.resolvedDisplayName(), section->card());
+        section->addRow(row);
+        SettingsHighlight::attach(row, QStringLiteral("kbd.globalHotkey"), router_);
     }
 
     autoPaste_ = new QCheckBox(QStringLiteral("Auto-paste on Enter"), section->card());
@@ -197,6 +201,7 @@ QWidget* KeyboardSettingsView::makeGlobalSection()
     connect(autoPaste_, &QCheckBox::toggled, this,
             [this](bool on) { SettingsKeys::autoPasteOnEnter.write(*d_.settings, on); });
     section->addRow(autoPaste_);
+    SettingsHighlight::attach(autoPaste_, QStringLiteral("kbd.autoPasteOnEnter"), router_);
     return section;
 }
 

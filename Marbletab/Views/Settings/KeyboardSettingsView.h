@@ -51,7 +51,7 @@ public:
     KeyboardSettingsView(Dependencies dependencies, SettingsRouter& router, QWidget* parent = nullptr);
     ~KeyboardSettingsView() override;
 
-    // The anchors of the rows this tab shows.
+    // The anchors of the controls this tab shows.
     static QStringList anchors(const Dependencies& dependencies);
 
     // The global hot key's recorder; nullptr in the read-only state.

@@ -34,7 +34,8 @@ QStringList PrivacyRulesSettingsView::anchors()
 {
     return {
         QStringLiteral("privacy.blockPasswords"), QStringLiteral("privacy.blockBanking"),
-        QStringLiteral("privacy.excludedApps"),   QStringLiteral("advanced.clipboardRules"),
-        QStringLiteral("advanced.addRule"),       QStringLiteral("presets.section"),
+        QStringLiteral("privacy.excludedApps"),   QStringLiteral("privacy.addRunningApp"),
+        QStringLiteral("advanced.clipboardRules"), QStringLiteral("advanced.addRule"),
+        QStringLiteral("presets.section"),         QStringLiteral("presets.addPreset"),
     };
 }

@@ -1,6 +1,8 @@
 #include "Marbletab/Views/Settings/SettingsSearchIndex.h"
 
 #include "Marbletab/Models/TovanShortcutAction.h"
+#include "Marbletab/Services/DemoMode/DemoScenario.h"
+#include "Marbletab/Themes/Theme.h"
 #include "Marbletab/Utilities/FoldedText.h"
 
 #include <algorithm>
@@ -15,6 +17,29 @@ SettingsIndexEntry entry(const char* id, const char* title, std::initializer_lis
     for (const char* keyword : keywords)
         e.keywords.push_back(QString::fromUtf8(keyword));
     return e;
+}
+
+// An entry whose control holds named choices of its own: the names find it too.
+SettingsIndexEntry withNames(SettingsIndexEntry e, const QStringList& names)
+{
+    e.keywords += names;
+    return e;
+}
+
+QStringList demoScenarioTitles()
+{
+    QStringList titles;
+    for (DemoScenario scenario : allDemoScenarios)
+        titles << title(scenario);
+    return titles;
+}
+
+QStringList themeNames()
+{
+    QStringList names;
+    for (const Theme& theme : Theme::all())
+        names << theme.name;
+    return names;
 }
 
 // An entry with its title and keywords folded once: the index never changes.
@@ -58,12 +83,12 @@ const QList<SettingsIndexEntry>& staticEntries()
         entry("advanced.exportHistory", "Export History", {"backup", "save", "json"}, Tab::general),
         entry("advanced.clearLinkCache", "Clear Link Preview Cache", {"cache", "links"}, Tab::general),
         entry("advanced.resetStatistics", "Reset Statistics", {"analytics", "stats"}, Tab::general),
-        entry("demo.scenario", "Demo Mode", {"screenshot", "marketing", "sample data", "showcase", "preview"},
-              Tab::general),
+        withNames(entry("demo.scenario", "Demo Mode", {"screenshot", "marketing", "sample data", "preview"}, Tab::general),
+                  demoScenarioTitles()),
         entry("demo.disable", "Stop Demo Mode", {"disable", "exit demo", "real data", "restore"}, Tab::general),
         entry("demo.appearance", "Capture Appearance", {"light", "dark", "system", "screenshot"}, Tab::general),
         entry("appearance.mode", "Appearance", {"system", "dark", "light", "mode"}, Tab::overlay),
-        entry("appearance.theme", "Theme", {"color", "palette", "vapor", "skin"}, Tab::overlay),
+        withNames(entry("appearance.theme", "Theme", {"color", "palette", "skin"}, Tab::overlay), themeNames()),
         entry("general.panelDensity", "Panel layout",
               {"density", "rows", "compact", "list", "minimal", "glyph", "single line", "full"}, Tab::overlay),
         entry("general.position", "Position", {"placement", "overlay"}, Tab::overlay),
@@ -78,32 +103,46 @@ const QList<SettingsIndexEntry>& staticEntries()
               {"Reset chrome on reopen", "chrome", "window", "sticky"}, Tab::overlay),
         entry("general.rememberLastFilter", "Remember last filter", {"sticky"}, Tab::overlay),
         entry("general.stickySurface", "Remember last surface", {"sticky", "history", "saved", "lists"}, Tab::overlay),
-        entry("general.savedLastGroup", "Saved opens last group", {"sticky", "group"}, Tab::overlay),
-        entry("general.listsLastList", "Lists opens last list", {"sticky", "smart list"}, Tab::overlay),
-        entry("paste.keepOpen", "Keep overlay open", {"pin", "stay open"}, Tab::overlay),
+        entry("general.savedLastGroup", "Saved → last-used group", {"Saved opens last group", "sticky", "group"},
+              Tab::overlay),
+        entry("general.listsLastList", "Lists → last-used list", {"Lists opens last list", "sticky", "smart list"},
+              Tab::overlay),
+        entry("paste.keepOpen", "Keep the overlay open", {"Keep overlay open", "pin", "stay open"}, Tab::overlay),
         entry("paste.alwaysShowRowNumbers", "Always show row numbers",
               {"badges", "digits", "quick paste", "quick-paste", "paste row", "number"}, Tab::overlay),
         entry("paste.badgeStyle", "Badge style",
               {"row numbers", "chip", "digit", "quick paste", "quick-paste", "paste row", "number"}, Tab::overlay),
-        entry("paste.singleClick", "Single-click to paste", {"click", "mouse"}, Tab::paste),
+        entry("paste.singleClick", "Single-click a row to paste", {"Single-click to paste", "click", "mouse"},
+              Tab::paste),
         entry("paste.separator", "Separator between items", {"delimiter", "batch"}, Tab::paste),
         entry("paste.customSeparator", "Custom separator", {"delimiter"}, Tab::paste),
         entry("paste.queueDelimiter", "Queue default delimiter", {"paste queue", "separator"}, Tab::paste),
         entry("paste.queueCustomDelimiter", "Queue custom delimiter", {"paste queue", "delimiter"}, Tab::paste),
-        entry("paste.sendAfterEach", "Send after each", {"queue", "auto"}, Tab::paste),
-        entry("paste.reverseOrder", "Reverse order", {"queue", "order"}, Tab::paste),
+        entry("paste.sendAfterEach", "Send after each (⏎) by default", {"queue", "auto"}, Tab::paste),
+        entry("paste.reverseOrder", "Reverse order by default", {"queue", "order"}, Tab::paste),
         entry("paste.hudPosition", "HUD position", {"paste queue", "placement", "location", "cursor", "mouse"},
               Tab::paste),
-        entry("privacy.blockPasswords", "Block password fields", {"secure", "passwords", "auto-block"},
-              Tab::rulesPrivacy),
-        entry("privacy.blockBanking", "Block banking information", {"secure", "bank", "auto-block"},
-              Tab::rulesPrivacy),
+        entry("kbd.globalHotkey", "Show clipboard history",
+              {"global hot key", "global hotkey", "global shortcut", "summon", "open tovan", "toggle overlay",
+               "keyboard"},
+              Tab::keyboard),
+        entry("kbd.autoPasteOnEnter", "Auto-paste on Enter",
+              {"autopaste", "auto paste", "paste automatically", "automatic paste", "return", "keyboard"},
+              Tab::keyboard),
+        entry("kbd.resetAllShortcuts", "Reset all shortcuts to defaults", {"default keys", "restore", "keyboard"},
+              Tab::keyboard),
+        entry("privacy.blockPasswords", "Auto-block password fields", {"secure", "passwords"}, Tab::rulesPrivacy),
+        entry("privacy.blockBanking", "Auto-block banking information", {"secure", "bank"}, Tab::rulesPrivacy),
         entry("privacy.excludedApps", "Excluded apps", {"ignore", "blocklist"}, Tab::rulesPrivacy),
+        entry("privacy.addRunningApp", "Add Running App", {"excluded apps", "ignore", "blocklist"},
+              Tab::rulesPrivacy),
         entry("advanced.clipboardRules", "Clipboard Rules",
               {"block passwords", "trim whitespace", "filter", "format", "rule", "transform"}, Tab::rulesPrivacy),
         entry("advanced.addRule", "Add Rule", {"clipboard rules", "transform"}, Tab::rulesPrivacy),
-        entry("presets.section", "Presets", {"smart paste", "transforms"}, Tab::rulesPrivacy),
+        entry("presets.section", "Format Presets", {"smart paste", "transforms"}, Tab::rulesPrivacy),
+        entry("presets.addPreset", "Add Preset", {"format presets", "smart paste", "transforms"}, Tab::rulesPrivacy),
         entry("about.openHelp", "Open Help", {"documentation", "manual"}, Tab::about),
+        entry("about.showWelcome", "Show Welcome", {"welcome", "onboarding", "introduction", "tour"}, Tab::about),
         entry("about.support", "Support", {"contact", "feedback", "help", "website"}, Tab::about),
         entry("about.privacy", "Privacy Policy", {"privacy", "policy", "data", "website"}, Tab::about),
         entry("about.checkForUpdates", "Check for Updates", {"update", "updates", "upgrade", "version", "new version"},

@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 
 #include "Marbletab/App/StoreSpaceNotices.h"
+#include "Marbletab/Persistence/StoreSpaceWarning.h"
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Platform/ObjectStore/ModelContext.h"
 
@@ -118,7 +119,7 @@ TEST(Launch, TellsOnceOfASettingsFileItCouldNotReadOrWrite)
     EXPECT_FALSE(shell.settings.contains(QStringLiteral("linkPreviewCache")));
 }
 
-TEST(Launch, TellsWhenTheStoreDiskIsFullAndWhenSavingWorksAgain)
+TEST(Launch, TellsWhenTheStoreDiskIsFullAndWhenSavingWorksAgainInANoticeAndTheTrayIconsTooltip)
 {
     Shell shell;
     platform::ModelContainer& container = shell.openStore();
@@ -131,13 +132,17 @@ TEST(Launch, TellsWhenTheStoreDiskIsFullAndWhenSavingWorksAgain)
         return shell.recovery.flush(context);
     };
     ASSERT_TRUE(copy(QStringLiteral("saved")));
+    const QSystemTrayIcon& tray = *delegate->statusItem();
+    EXPECT_EQ(tray.toolTip(), QStringLiteral("Tovan"));
 
-    // Full: told at the first failed save, not at each; the copies wait in memory.
+    // Full: told at the first failed save, not at each; the copies wait in memory. Without a
+    // notification service nobody would read the notice: the tray icon's tooltip says it too.
     container.setMaxPageCount(container.pageCount());
     EXPECT_FALSE(copy(QString(200'000, QLatin1Char('a'))));
     EXPECT_FALSE(copy(QString(200'000, QLatin1Char('b'))));
     ASSERT_EQ(shell.notices.size(), 1);
-    EXPECT_TRUE(shell.notices[0].startsWith(StoreSpaceNotices::diskFullTitle() + u'\n'));
+    EXPECT_TRUE(shell.notices[0].startsWith(StoreSpaceWarning::title() + u'\n'));
+    EXPECT_EQ(tray.toolTip(), StoreSpaceWarning::title() + u'\n' + StoreSpaceWarning::body());
 
     // Room again: the next save writes them, and says so once.
     container.setMaxPageCount(1'000'000);
@@ -145,6 +150,7 @@ TEST(Launch, TellsWhenTheStoreDiskIsFullAndWhenSavingWorksAgain)
     EXPECT_TRUE(copy(QStringLiteral("later")));
     ASSERT_EQ(shell.notices.size(), 2);
     EXPECT_TRUE(shell.notices[1].startsWith(StoreSpaceNotices::savedAgainTitle() + u'\n'));
+    EXPECT_EQ(tray.toolTip(), QStringLiteral("Tovan"));
     EXPECT_EQ(context.fetch(platform::FetchDescriptor<ClipboardItem>{.includePendingChanges = false}).size(), 5u);
 
     // Another failure is no full disk: nothing said, and nothing when it passes; a full disk
@@ -156,7 +162,7 @@ TEST(Launch, TellsWhenTheStoreDiskIsFullAndWhenSavingWorksAgain)
     container.setMaxPageCount(container.pageCount());
     EXPECT_FALSE(copy(QString(200'000, QLatin1Char('c'))));
     ASSERT_EQ(shell.notices.size(), 3);
-    EXPECT_TRUE(shell.notices[2].startsWith(StoreSpaceNotices::diskFullTitle() + u'\n'));
+    EXPECT_TRUE(shell.notices[2].startsWith(StoreSpaceWarning::title() + u'\n'));
 }
 
 TEST(Launch, IsParkedWhileTheStoreOpensAndRunsAgainFromTheFirstStep)

@@ -262,7 +262,7 @@ TEST(StartupOpening, TheAlertSaysWhatWasFoundWhereTheStoreShouldBe)
         std::unique_ptr<SmallFullDisk> disk;
         QString root = temporary.path();
         if (c.onAFullDisk) {
-            disk = std::make_unique<SmallFullDisk>("1m");
+            disk = std::make_unique<SmallFullDisk>(1024 * 1024);
             if (!disk->available()) {
                 noSmallDisk = true;
                 continue;

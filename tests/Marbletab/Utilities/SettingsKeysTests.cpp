@@ -142,11 +142,11 @@ TEST(SettingsKeys, AnAbsentKeyAndAValueOfAnotherTypeReadAsTheDefault)
     EXPECT_EQ(defaults.object(QStringLiteral("allowQuit")).typeId(), QMetaType::Bool);
 }
 
-TEST(SettingsKeys, ARetentionNeverOfferedReadsAsTheDefault)
+TEST(SettingsKeys, ARetentionNeverOfferedReadsAsTheNextLongerOneAndNoPeriodAsTheDefault)
 {
     Domain domain;
     for (const auto& [stored, days] : std::vector<std::pair<QVariant, int>>{
-             {QVariant(), 30}, {qint64(0), 30}, {qint64(1), 1}, {qint64(2), 30}, {qint64(-5), 30}, {qint64(365), 365},
+             {QVariant(), 30}, {qint64(0), 30}, {qint64(1), 1}, {qint64(2), 7}, {qint64(-5), 30}, {qint64(365), 365},
              {QStringLiteral("90"), 30}}) {
         domain.defaults.set(QStringLiteral("historyRetentionDays"), stored);
         EXPECT_EQ(ClipboardManager::retentionDays(domain.defaults), days) << stored.toString().toStdString();

@@ -2,7 +2,7 @@
 // manager: a Qt program and a GTK program copy a text or an image and quit within 10 ms; the copy
 // is in the history, credited to its program, and after they are gone the next paste in another
 // program (Ctrl+V in a text field, a GTK program asking for the picture) still gets it. A desktop's
-// own clipboard manager that is there first is left alone.
+// own clipboard manager that is there first is left alone, and its role taken once it quits.
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Platform/ObjectStore/ModelContext.h"
@@ -113,7 +113,7 @@ TEST_F(ClipboardHandOver, CopiesOfProgramsThatQuitAtOnceAreKeptAndStillPaste)
     EXPECT_EQ(selectionOwnerPid("CLIPBOARD_MANAGER"), 0);
 }
 
-TEST_F(ClipboardHandOver, ADesktopsOwnClipboardManagerIsLeftAlone)
+TEST_F(ClipboardHandOver, ADesktopsOwnClipboardManagerIsLeftAloneAndItsRoleTakenOnceItQuits)
 {
     auto daemon = startXClient({QStringLiteral("clipboard-manager")});
     launch();
@@ -130,4 +130,22 @@ TEST_F(ClipboardHandOver, ADesktopsOwnClipboardManagerIsLeftAlone)
     EXPECT_EQ(selectionOwnerPid("CLIPBOARD_MANAGER"), daemon->pid());
     EXPECT_NE(selectionOwnerPid("CLIPBOARD"), tovan_->pid());
     EXPECT_FALSE(tovan_->log().contains(QStringLiteral("copy of a program that quits"))) << log();
+
+    // The desktop's manager quits: Tovan takes the role at once, not at its next launch, and says
+    // so once; the next program that copies and quits hands its copy to Tovan.
+    daemon->kill();
+    ASSERT_TRUE(waitUntil([&] { return selectionOwnerPid("CLIPBOARD_MANAGER") == tovan_->pid(); })) << log();
+    const QString tookOver = QStringLiteral("the other clipboard manager has gone");
+    EXPECT_TRUE(tovan_->waitForLog(tookOver)) << log();
+    const QString text = QStringLiteral("after the daemon");
+    ASSERT_TRUE(copyAndQuit(QStringLiteral(TOVAN_TEST_COPY_AND_QUIT), {QStringLiteral("text"), text}));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto item = newestItem();
+        return item && item->content() == text;
+    })) << log();
+    ASSERT_TRUE(waitUntil([&] { return selectionOwnerPid("CLIPBOARD") == tovan_->pid(); })) << log();
+    QByteArray pasted;
+    ASSERT_TRUE(xclipRead(QStringLiteral("UTF8_STRING"), &pasted));
+    EXPECT_EQ(QString::fromUtf8(pasted), text);
+    EXPECT_EQ(tovan_->count(tookOver), 1) << log();
 }

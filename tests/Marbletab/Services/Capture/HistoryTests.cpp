@@ -35,14 +35,20 @@ TEST(Retention, SettingsAndMigration)
 {
     CaptureFixture f;
     auto& s = *f.settings;
-    // Only the periods offered are taken; anything else reads as the default, never as a day.
+    // A period never offered (written by hand) counts as the next longer one offered, and one
+    // beyond them all as the longest: never as a shorter one. No period at all reads as the
+    // default, never as a day.
     const std::vector<std::pair<QVariant, int>> stored{{QVariant(), 30},
                                                       {QVariant(qint64(0)), 30},
                                                       {QVariant(qint64(-3)), 30},
                                                       {QVariant(qint64(1)), 1},
+                                                      {QVariant(qint64(2)), 7},
                                                       {QVariant(qint64(14)), 30},
-                                                      {QVariant(qint64(400)), 30},
+                                                      {QVariant(qint64(60)), 90},
                                                       {QVariant(qint64(90)), 90},
+                                                      {QVariant(qint64(364)), 365},
+                                                      {QVariant(qint64(400)), 365},
+                                                      {QVariant(qint64(10000)), 365},
                                                       {QVariant(QStringLiteral("7")), 30}};
     for (const auto& [value, days] : stored) {
         if (value.isValid())
@@ -112,6 +118,24 @@ TEST(Retention, SweepDeletesOnlyOldUnpinnedItemsAndIsDebounced)
     EXPECT_EQ(QSet<QUuid>(left.begin(), left.end()), (QSet<QUuid>{atCutoff->id(), restored->id(), pinned->id()}));
     EXPECT_EQ(f.stored().size(), 3u);
     EXPECT_FALSE(m.canUndoDelete()) << "the sweep is not undoable";
+}
+
+// A retention written by hand far beyond the longest offered period keeps a year, not the
+// default month.
+TEST(Retention, AHandWrittenPeriodBeyondAYearKeepsAYear)
+{
+    CaptureFixture f;
+    auto halfYear = f.addStored(QStringLiteral("200 days old"), f.now.addDays(-200));
+    auto older = f.addStored(QStringLiteral("400 days old"), f.now.addDays(-400));
+    f.container->mainContext().save();
+    auto& m = f.make();
+    f.settings->set(armed, true);
+    f.settings->set(retention, qint64(10000));
+
+    m.applyCleanupPolicy();
+    EXPECT_FALSE(m.isSweeping());
+    EXPECT_EQ(ids(m.items()), QList<QUuid>{halfYear->id()});
+    EXPECT_EQ(f.stored().size(), 1u);
 }
 
 TEST(Retention, ALongSweepRemovesASliceAtATimeAndAsksTheRuleAgain)

@@ -1,6 +1,9 @@
 // Renders the whole overlay content offscreen over twenty mixed items: every theme in light and
-// dark, the three densities, a search with its sections, a toast and the More menu, as PNG sheets
-// under <build>/screenshots/overlay/; on small screens; and switched between themes while it shows.
+// dark, the three densities, a search with its sections, a toast, the full-disk banner and the More
+// menu, as PNG sheets under <build>/screenshots/overlay/; on small screens; and switched between
+// themes while it shows.
+#include "Marbletab/Persistence/PersistenceSaveRecovery.h"
+#include "Marbletab/Persistence/StoreSpaceWarning.h"
 #include "Marbletab/Services/DemoMode/DemoDataFactory.h"
 #include "Marbletab/Services/LinkPreviewManager.h"
 #include "Marbletab/Themes/AppearanceManager.h"
@@ -17,6 +20,8 @@
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
 #include "Marbletab/Views/Overlay/OverlaySheets.h"
 #include "Marbletab/Views/Overlay/OverlayTagCompletion.h"
+#include "Marbletab/Views/Overlay/StoreSpaceBanner.h"
+#include "Platform/ObjectStore/StoreError.h"
 #include "ViewModelTestSupport.h"
 #include "support/LiveRetheme.h"
 #include "support/WaitUntil.h"
@@ -105,6 +110,8 @@ struct ContentScreenshots : ::testing::Test, ViewModelFixture {
         };
         return d;
     }()};
+    // The full-disk warning the content follows, if any.
+    const StoreSpaceWarning* storeSpace = nullptr;
 
     void SetUp() override
     {
@@ -165,6 +172,7 @@ struct ContentScreenshots : ::testing::Test, ViewModelFixture {
         d.checkForUpdates = [](QWidget*) {};
         d.isPasteQueueActive = [] { return false; };
         d.applyAppearance = [] {};
+        d.storeSpace = storeSpace;
         const auto mounts = [] { return QSet<QString>{QStringLiteral("/")}; };
         d.rowServices.thumbnails.mountedVolumes = mounts;
         d.rowServices.states.mountSnapshot = mounts;
@@ -259,6 +267,29 @@ TEST_F(ContentScreenshots, AnExportsNoticeInEveryThemeLightAndDark)
                          })});
     });
     save(sheet(cells, 4), QStringLiteral("overlay-export-notice"));
+}
+
+// While the history's disk is full, the warning heads the panel.
+TEST_F(ContentScreenshots, TheFullDiskBannerInEveryThemeLightAndDark)
+{
+    constexpr int kSqliteFull = 13;
+    PersistenceSaveRecovery recovery([](platform::ModelContext&) {
+        throw platform::StoreError(platform::StoreError::Kind::write, QStringLiteral("database or disk is full"),
+                                   kSqliteFull);
+    });
+    StoreSpaceWarning warning(recovery);
+    platform::ModelContext copies(*capture.container);
+    copies.insert(std::make_shared<ClipboardItem>(QUuid::createUuid(), QStringLiteral("a copy"), ContentType::text));
+    EXPECT_THROW(recovery.saveOrThrow(copies), platform::StoreError);
+    ASSERT_TRUE(warning.isDiskFull());
+    storeSpace = &warning;
+    std::vector<Cell> cells;
+    forEachAppearance([&](const Theme& theme, bool dark) {
+        cells.push_back({appearanceCaption(theme, dark), render(theme, dark, [](ContentView& view) {
+                             EXPECT_TRUE(view.storeSpaceBanner()->isVisible());
+                         })});
+    });
+    save(sheet(cells, 4), QStringLiteral("overlay-full-disk-banner"));
 }
 
 TEST_F(ContentScreenshots, MoreMenu)

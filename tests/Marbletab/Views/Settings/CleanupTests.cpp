@@ -131,7 +131,7 @@ TEST(CleanupSection, ACountThatFailsSaysSoAndOffersNothingToConfirm)
     EXPECT_EQ(section.sheet()->confirmButton()->text(), QStringLiteral("Remove 1"));
 }
 
-TEST(CleanupSection, AWindowWrittenElsewhereIsFollowedAndOneNotOfferedShowsTheDefaultItReadsAs)
+TEST(CleanupSection, AWindowWrittenElsewhereIsFollowedAndOneNotOfferedShowsTheWindowItReadsAs)
 {
     Fixture fixture;
     CleanupSection section(fixture.panes().general.cleanup, fixture.router);
@@ -141,6 +141,8 @@ TEST(CleanupSection, AWindowWrittenElsewhereIsFollowedAndOneNotOfferedShowsTheDe
     EXPECT_EQ(section.picker()->currentText(), QStringLiteral("1 year"));
     SettingsKeys::historyRetentionDays.write(fixture.defaults, 14);
     EXPECT_EQ(section.picker()->currentText(), QStringLiteral("1 month"));
+    SettingsKeys::historyRetentionDays.write(fixture.defaults, 10000);
+    EXPECT_EQ(section.picker()->currentText(), QStringLiteral("1 year"));
 }
 
 TEST(CleanupCount, TheBackgroundCountMatchesTheSweepRuleOnARealStore)

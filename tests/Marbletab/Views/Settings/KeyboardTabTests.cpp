@@ -84,7 +84,9 @@ TEST(KeyboardTab, SectionsInOrderWithOneRowPerRebindableActionAndTheFixedKeysByN
     EXPECT_EQ(pane.view->rows().size(), 28u);
     EXPECT_FALSE(pane.view->row(Action::pasteRow3)) << "the quick-paste actions have no rows";
     EXPECT_EQ(KeyboardSettingsView::actions(QStringLiteral("Filters")).front(), Action::filterAll);
-    EXPECT_EQ(KeyboardSettingsView::anchors({}).size(), 0);
+    // Without the app's binders only the global row (read-only) and the switch are there.
+    EXPECT_EQ(KeyboardSettingsView::anchors({}),
+              (QStringList{QStringLiteral("kbd.globalHotkey"), QStringLiteral("kbd.autoPasteOnEnter")}));
 
     // Every key text is made by the library, with the keys' names.
     QStringList keys;

@@ -71,14 +71,38 @@ TEST(SettingsSearch, QueriesMatchTitlesThenKeywordsIgnoringCaseAndAccents)
 TEST(SettingsSearch, KeyboardActionsAreFoundButNotTheQuickPasteRows)
 {
     const QList<SettingsIndexEntry> hits = SettingsSearchIndex::results(QStringLiteral("shortcut"));
-    ASSERT_EQ(hits.size(), 28);
-    EXPECT_EQ(hits.front().id, QStringLiteral("kbd.filterAll"));
+    // The global hot key and the reset of every shortcut first, then the overlay's actions.
+    ASSERT_EQ(hits.size(), 30);
+    EXPECT_EQ(hits[0].id, QStringLiteral("kbd.globalHotkey"));
+    EXPECT_EQ(hits[1].id, QStringLiteral("kbd.resetAllShortcuts"));
+    EXPECT_EQ(hits[2].id, QStringLiteral("kbd.filterAll"));
     EXPECT_EQ(hits.back().id, QStringLiteral("kbd.openPasteQueue"));
     for (const SettingsIndexEntry& hit : hits)
         EXPECT_EQ(hit.tab, SettingsTab::keyboard);
     for (const QString& query : {QStringLiteral("paste row"), QStringLiteral("pasteRow"), QStringLiteral("keyboard")})
         for (const SettingsIndexEntry& hit : SettingsSearchIndex::results(query))
             EXPECT_FALSE(hit.id.startsWith(QLatin1String("kbd.pasteRow"))) << query.toStdString();
+}
+
+// The words users type for the settings they look for most: the global hot key and automatic
+// pasting, found first.
+TEST(SettingsSearch, TheWordsUsersTypeFindTheGlobalHotKeyAndAutoPaste)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"hot key", "kbd.globalHotkey"},
+        {"HOTKEY", "kbd.globalHotkey"},
+        {"global", "kbd.globalHotkey"},
+        {"show clipboard history", "kbd.globalHotkey"},
+        {"summon", "kbd.globalHotkey"},
+        {"auto-paste", "kbd.autoPasteOnEnter"},
+        {"autopaste", "kbd.autoPasteOnEnter"},
+        {"paste automatically", "kbd.autoPasteOnEnter"},
+    };
+    for (const auto& [query, id] : cases) {
+        const QStringList hits = ids(SettingsSearchIndex::results(QString::fromUtf8(query)));
+        ASSERT_FALSE(hits.isEmpty()) << query;
+        EXPECT_EQ(hits.front(), QString::fromUtf8(id)) << query << ": " << hits.join(u',').toStdString();
+    }
 }
 
 TEST(SettingsSearch, TitlesMarkEveryMatchAndKeywordHitsMarkNothing)

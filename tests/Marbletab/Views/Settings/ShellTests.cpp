@@ -2,20 +2,28 @@
 // assembled view to every control, the highlight pulse, the presenter, and the window itself.
 #include "SettingsTestSupport.h"
 
+#include "Chordwell/ShortcutRecorder.h"
 #include "Marbletab/Themes/ThemeManager.h"
+#include "Marbletab/Views/Common/SegmentedPicker.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Settings/AboutWebLink.h"
+#include "Marbletab/Views/Settings/NativeDisclosure.h"
 #include "Marbletab/Views/Settings/SettingsHighlight.h"
+#include "Marbletab/Views/Settings/SettingsSection.h"
 #include "Marbletab/Views/Settings/SettingsSearchIndex.h"
 #include "Marbletab/Views/Settings/SettingsSearchResultRow.h"
 #include "Marbletab/Views/Settings/SettingsView.h"
 #include "Marbletab/Views/Settings/SettingsWindow.h"
 #include "Marbletab/Views/Settings/SettingsWindowPresenter.h"
+#include "Marbletab/Views/Settings/ThemeRow.h"
 #include "support/SmallScreens.h"
 
+#include <QComboBox>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -100,6 +108,77 @@ void expectEveryHitLeadsToItsControl(Fixture& fixture, const QList<SettingsIndex
     }
 }
 
+// A label as the user types it into the search: without the marks of mnemonics, a trailing colon
+// or ellipsis.
+QString typed(QString label)
+{
+    label.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+    label = label.trimmed();
+    while (label.endsWith(u':') || label.endsWith(u'…'))
+        label.chop(1);
+    return label.trimmed();
+}
+
+// Every control on a pane that the user acts on, with the label it shows: a button's text, the
+// label naming a field or a menu, a picker's or a recorder's title, a theme's or a link's name.
+// Not walked on their own: a picker's segments and a recorder's buttons (parts of one control),
+// the rows of the user's own rules and presets (data, not settings), an icon-only button (part of
+// the row it sits in) and the disclosures (their groups are walked open).
+std::vector<std::pair<QWidget*, QString>> labelledControls(QWidget* pane)
+{
+    const auto inside = [pane](QWidget* widget) {
+        for (QWidget* parent = widget->parentWidget(); parent && parent != pane; parent = parent->parentWidget()) {
+            if (qobject_cast<QAbstractItemView*>(parent) || qobject_cast<SegmentedPicker*>(parent) ||
+                qobject_cast<chordwell::ShortcutRecorder*>(parent))
+                return true;
+        }
+        return false;
+    };
+    const QList<QLabel*> labels = pane->findChildren<QLabel*>();
+    const auto named = [&](QWidget* field) {
+        for (QLabel* label : labels)
+            if (label->buddy() == field)
+                return label->text();
+        return field->accessibleName();
+    };
+    std::vector<std::pair<QWidget*, QString>> controls;
+    for (QWidget* widget : pane->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(pane) || inside(widget) || qobject_cast<NativeDisclosure*>(widget))
+            continue;
+        QString label;
+        if (auto* recorder = qobject_cast<chordwell::ShortcutRecorder*>(widget))
+            label = recorder->titleLabel()->text();
+        else if (qobject_cast<SegmentedPicker*>(widget) || qobject_cast<ThemeRow*>(widget) ||
+                 qobject_cast<AboutWebLink*>(widget))
+            label = widget->accessibleName();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            label = button->text();
+        else if (qobject_cast<QComboBox*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                 qobject_cast<QPlainTextEdit*>(widget))
+            label = named(widget);
+        if (!typed(label).isEmpty())
+            controls.emplace_back(widget, typed(label));
+    }
+    return controls;
+}
+
+// Whether the control an anchor names is `control`: the anchor is on it, on the row or section
+// holding it, or on the label heading its section (a theme under "Theme").
+bool leadsTo(const QWidget* anchored, const QWidget* control)
+{
+    if (!anchored)
+        return false;
+    if (anchored == control || anchored->isAncestorOf(control))
+        return true;
+    const auto section = [](const QWidget* widget) -> const QWidget* {
+        for (const QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+            if (qobject_cast<const SettingsSection*>(parent))
+                return parent;
+        return nullptr;
+    };
+    return qobject_cast<const QLabel*>(anchored) && section(anchored) && section(anchored) == section(control);
+}
+
 } // namespace
 
 TEST(SettingsRouter, ADeepLinkOpensTheGroupSelectsTheTabAndRenewsTheRequest)
@@ -153,6 +232,38 @@ TEST(SettingsShell, EveryKeyboardHitLeadsToItsShortcutRow)
 {
     Fixture fixture;
     expectEveryHitLeadsToItsControl(fixture, SettingsSearchIndex::keyboardEntries(), {});
+}
+
+// The other way round: every control of every tab, as the window shows it with every group open
+// and the custom choices made, is found by typing its own label: a hit leads to it.
+TEST(SettingsShell, EveryControlIsFoundByItsOwnLabel)
+{
+    Fixture fixture;
+    fixture.defaults.set(QStringLiteral("mergedTextSeparator"), QStringLiteral("custom"));
+    fixture.defaults.set(QStringLiteral("pasteQueueDefaultDelimiter"), QStringLiteral("custom"));
+    for (SettingsDisclosureGroup group : {SettingsDisclosureGroup::dataMaintenance,
+                                          SettingsDisclosureGroup::demoScreenshots,
+                                          SettingsDisclosureGroup::visibleControls})
+        fixture.router.setExpanded(group, true);
+    KeyboardBinders binders(fixture.defaults);
+    SettingsPanes::Dependencies panes = fixture.panes();
+    binders.attach(panes);
+    Shown shown(fixture, panes);
+    SettingsView& view = *shown.view;
+    for (SettingsTab tab : SettingsPanes::offeredTabs()) {
+        fixture.router.setSelectedTab(tab);
+        spin();
+        const auto controls = labelledControls(view.pane());
+        EXPECT_FALSE(controls.empty()) << settingsTabTitle(tab).toStdString();
+        for (const auto& [control, label] : controls) {
+            SCOPED_TRACE(settingsTabTitle(tab).toStdString() + " › " + label.toStdString());
+            view.searchField()->setText(label);
+            const QList<SettingsIndexEntry>& hits = view.sidebarModel().hits;
+            EXPECT_TRUE(std::any_of(hits.begin(), hits.end(), [&](const SettingsIndexEntry& hit) {
+                return hit.tab == tab && leadsTo(view.anchoredControl(hit.id), control);
+            })) << "no hit leads to it";
+        }
+    }
 }
 
 TEST(SettingsShell, ThePulseClearsItsAnchorUnlessANewerLinkCameMeanwhile)

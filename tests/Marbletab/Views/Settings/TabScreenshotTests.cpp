@@ -73,7 +73,7 @@ TEST_F(SettingsScreenshots, OverlayTab)
     });
     window(QStringLiteral("overlay-behavior"), SettingsTab::overlay, [](Fixture& fixture, SettingsView&) {
         SettingsKeys::alwaysShowRowNumbers.write(fixture.defaults, true);
-        fixture.router.openResult({QStringLiteral("general.listsLastList"), QStringLiteral("Lists opens last list"), {},
+        fixture.router.openResult({QStringLiteral("general.listsLastList"), QStringLiteral("Lists → last-used list"), {},
                                    SettingsTab::overlay});
     });
 }
