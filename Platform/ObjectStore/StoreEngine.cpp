@@ -1113,11 +1113,9 @@ void StoreEngine::selectRowsByID(const EntityType& entity, const std::vector<qin
     const std::vector<int> onDemand = onDemandFields(entity);
     for (size_t start = 0; start < rowIDs.size(); start += chunk) {
         const size_t count = std::min(chunk, rowIDs.size() - start);
-        QString sql = QStringLiteral("SELECT ") + d->selectList(entity) + QStringLiteral(" FROM ") + quoted(entity.name())
-            + QStringLiteral(" WHERE \"_pk\" IN (");
-        for (size_t i = 0; i < count; ++i)
-            sql += i ? QStringLiteral(",?") : QStringLiteral("?");
-        sql += QStringLiteral(") ORDER BY \"_pk\"");
+        const QString sql = QStringLiteral("SELECT ") + d->selectList(entity) + QStringLiteral(" FROM ") + quoted(entity.name())
+            + QStringLiteral(" WHERE \"_pk\" IN (?") + QStringLiteral(",?").repeated(qsizetype(count) - 1)
+            + QStringLiteral(") ORDER BY \"_pk\"");
         Statement& statement = d->cached(sql, StoreError::Kind::read);
         for (size_t i = 0; i < count; ++i)
             sqlite3_bind_int64(statement.get(), int(i) + 1, rowIDs[start + i]);
@@ -1165,55 +1163,19 @@ void StoreEngine::findInTextsInBackground(const EntityType& entity, std::vector<
                                           QString needle, std::shared_ptr<const std::atomic<bool>> cancelled,
                                           std::function<void(std::optional<RowSet>)> done)
 {
-    d->reader.start([this, &entity, fields = std::move(fields), rowIDs = std::move(rowIDs), needle = std::move(needle),
-                     cancelled = std::move(cancelled), done = std::move(done)] {
-        constexpr auto R = StoreError::Kind::read;
-        // About a millisecond of scanning between two looks at `cancelled`.
-        static constexpr int pieceBytes = 512 * 1024;
+    runOnReader([this, &entity, fields = std::move(fields), rowIDs = std::move(rowIDs), needle = std::move(needle),
+                 cancelled = std::move(cancelled), done = std::move(done)](sqlite3* db) {
         std::optional<RowSet> found = RowSet();
         try {
-            sqlite3* db = d->readerConnection();
-            const QByteArray side = sideTableName(entity).toUtf8();
-            Statement select(db, QStringLiteral("SELECT rowid FROM %1 WHERE \"owner\" = ? AND \"field\" = ?").arg(quoted(sideTableName(entity))), R);
             FoldedTextScanner scanner(needle);
-            QByteArray piece(pieceBytes, Qt::Uninitialized);
             for (const qint64 row : rowIDs) {
-                for (const int field : fields) {
-                    if (cancelled->load()) {
-                        found.reset();
-                        break;
-                    }
-                    sqlite3_bind_int64(select.get(), 1, row);
-                    bindText(select.get(), 2, entity.field(field).name);
-                    if (!select.step(R))
-                        continue;
-                    const qint64 sideRow = sqlite3_column_int64(select.get(), 0);
-                    select.reset();
-                    // An open blob holds a read transaction: a save meanwhile does not change the
-                    // text under the scan.
-                    sqlite3_blob* blob = nullptr;
-                    if (sqlite3_blob_open(db, "main", side.constData(), "data", sideRow, 0, &blob) != SQLITE_OK) {
-                        sqlite3_blob_close(blob);
-                        throw StoreError(R, QStringLiteral("Cannot read a long text: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
-                    }
-                    const int size = sqlite3_blob_bytes(blob);
-                    bool held = false;
-                    for (int offset = 0; offset < size && !held && !cancelled->load(); offset += pieceBytes) {
-                        const int length = std::min(pieceBytes, size - offset);
-                        if (sqlite3_blob_read(blob, piece.data(), length, offset) != SQLITE_OK) {
-                            sqlite3_blob_close(blob);
-                            throw StoreError(R, QStringLiteral("Cannot read a long text: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
-                        }
-                        held = scanner.feed(QByteArrayView(piece).first(length));
-                    }
-                    sqlite3_blob_close(blob);
-                    if (scanner.finish()) {
-                        found->insert(row);
-                        break;
-                    }
-                }
-                if (!found)
+                const std::optional<bool> held = scanLongTexts(db, entity, fields, row, scanner, *cancelled);
+                if (!held) {
+                    found.reset();
                     break;
+                }
+                if (*held)
+                    found->insert(row);
             }
         } catch (const StoreError& error) {
             qCWarning(lcObjectStore) << "Could not search long texts:" << error.message();
@@ -1223,6 +1185,63 @@ void StoreEngine::findInTextsInBackground(const EntityType& entity, std::vector<
             found.reset();
         done(std::move(found));
     });
+}
+
+void StoreEngine::runOnReader(std::function<void(sqlite3*)> task)
+{
+    // The engine waits for this task before it goes.
+    d->reader.start([this, task = std::move(task)] { task(d->readerConnection()); });
+}
+
+std::optional<bool> StoreEngine::scanLongTexts(sqlite3* db, const EntityType& entity, const std::vector<int>& fields,
+                                               qint64 row, FoldedTextScanner& scanner, const std::atomic<bool>& cancelled)
+{
+    constexpr auto R = StoreError::Kind::read;
+    // About a millisecond of scanning between two looks at `cancelled`.
+    static constexpr int pieceBytes = 512 * 1024;
+    const QByteArray side = sideTableName(entity).toUtf8();
+    Statement select(db, QStringLiteral("SELECT rowid FROM %1 WHERE \"owner\" = ? AND \"field\" = ?").arg(quoted(sideTableName(entity))), R);
+    QByteArray piece;
+    for (const int field : fields) {
+        if (cancelled.load())
+            return std::nullopt;
+        sqlite3_bind_int64(select.get(), 1, row);
+        bindText(select.get(), 2, entity.field(field).name);
+        if (!select.step(R))
+            continue;
+        const qint64 sideRow = sqlite3_column_int64(select.get(), 0);
+        select.reset();
+        // An open blob holds a read transaction: a save meanwhile does not change the text under
+        // the scan.
+        sqlite3_blob* blob = nullptr;
+        if (sqlite3_blob_open(db, "main", side.constData(), "data", sideRow, 0, &blob) != SQLITE_OK) {
+            sqlite3_blob_close(blob);
+            throw StoreError(R, QStringLiteral("Cannot read a long text: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        }
+        const int size = sqlite3_blob_bytes(blob);
+        if (piece.isEmpty())
+            piece.resize(std::min(pieceBytes, size));
+        bool held = false;
+        for (int offset = 0; offset < size && !held; offset += pieceBytes) {
+            if (cancelled.load()) {
+                sqlite3_blob_close(blob);
+                scanner.finish();
+                return std::nullopt;
+            }
+            const int length = std::min(pieceBytes, size - offset);
+            if (piece.size() < length)
+                piece.resize(length);
+            if (sqlite3_blob_read(blob, piece.data(), length, offset) != SQLITE_OK) {
+                sqlite3_blob_close(blob);
+                throw StoreError(R, QStringLiteral("Cannot read a long text: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+            }
+            held = scanner.feed(QByteArrayView(piece).first(length));
+        }
+        sqlite3_blob_close(blob);
+        if (scanner.finish())
+            return true;
+    }
+    return false;
 }
 
 std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& deleted, const std::vector<PersistentModel*>& changed,

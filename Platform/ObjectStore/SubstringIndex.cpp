@@ -1,6 +1,7 @@
 #include "Platform/ObjectStore/SubstringIndex.h"
 
 #include "Platform/Logging.h"
+#include "Platform/ObjectStore/FoldedTextScanner.h"
 #include "Platform/ObjectStore/PersistentModel.h"
 #include "Platform/ObjectStore/SlicedRowReader.h"
 #include "Platform/ObjectStore/StoreEngine.h"
@@ -15,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 TOVAN_LOGGING_CATEGORY(lcSubstringIndex, "ObjectStore")
@@ -204,6 +206,56 @@ bool isAmbiguousNeedle(QStringView needle)
             return true;
     }
     return false;
+}
+
+// A needle of more code points than this is looked up by a window of it, and the rows found are
+// checked against their stored texts: each trigram of a phrase reads its list again, repeated or
+// not, so a pasted paragraph of 3 000 characters cost 0.35 s and "the " 2 500 times 16 s over
+// 10 000 texts. A window of 16 trigrams costs what a needle typed by hand costs.
+constexpr qsizetype maxPhraseCodePoints = 18;
+
+// The window of `maxPhraseCodePoints` code points of a longer folded needle whose trigrams are the
+// most distinct (the first of equals): repeated trigrams narrow nothing and cost a list read each.
+QString phraseWindow(QStringView folded)
+{
+    std::vector<char32_t> points;
+    forEachCodePoint(folded, [&](char32_t c, bool) { points.push_back(c); });
+    constexpr size_t width = maxPhraseCodePoints;
+    constexpr size_t trigrams = width - 2;
+    size_t best = 0;
+    size_t bestDistinct = 0;
+    std::array<quint64, trigrams> keys{};
+    for (size_t start = 0; start + width <= points.size() && bestDistinct < trigrams; ++start) {
+        for (size_t i = 0; i < trigrams; ++i) {
+            const char32_t* p = &points[start + i];
+            keys[i] = (quint64(p[0]) << 42) | (quint64(p[1]) << 21) | p[2];
+        }
+        std::sort(keys.begin(), keys.end());
+        const auto distinct = size_t(std::unique(keys.begin(), keys.end()) - keys.begin());
+        if (distinct > bestDistinct) {
+            best = start;
+            bestDistinct = distinct;
+        }
+    }
+    QString window;
+    for (size_t i = best; i < best + width; ++i) {
+        if (QChar::requiresSurrogates(points[i])) {
+            window += QChar(QChar::highSurrogate(points[i]));
+            window += QChar(QChar::lowSurrogate(points[i]));
+        } else {
+            window += QChar(char16_t(points[i]));
+        }
+    }
+    return window;
+}
+
+// Whether the folded text in the first column of `entry`'s row holds the folded needle, as UTF-8
+// (a needle refused by isAmbiguousNeedle() is never asked): UTF-8 keeps characters apart, so its
+// bytes hold the needle's exactly where the text does.
+bool storedTextHolds(sqlite3_stmt* entry, QByteArrayView foldedNeedle)
+{
+    const auto* text = static_cast<const char*>(sqlite3_column_blob(entry, 0));
+    return QByteArrayView(text, sqlite3_column_bytes(entry, 0)).contains(foldedNeedle);
 }
 
 // A helper's connection for reading lists in slices. A list's pages are read once per needle,
@@ -507,6 +559,57 @@ QString SubstringIndex::foldCase(QStringView text)
     return folded;
 }
 
+void SubstringIndex::findInTextsInBackground(const QString& needle, std::vector<qint64> rows, std::vector<int> fields,
+                                             std::shared_ptr<const std::atomic<bool>> cancelled,
+                                             std::function<void(std::optional<RowSet>)> done)
+{
+    const QByteArray select = QStringLiteral("SELECT \"text\" FROM %1 WHERE rowid = ?").arg(d->trigrams).toUtf8();
+    StoreEngine* engine = d->engine;
+    const EntityType* entity = definition_.entity;
+    engine->runOnReader([engine, entity, select, needle, rows = std::move(rows), fields = std::move(fields),
+                         cancelled = std::move(cancelled), done = std::move(done)](sqlite3* db) {
+        constexpr auto R = StoreError::Kind::read;
+        std::optional<RowSet> found = RowSet();
+        sqlite3_stmt* entry = nullptr;
+        try {
+            if (sqlite3_prepare_v2(db, select.constData(), int(select.size()), &entry, nullptr) != SQLITE_OK)
+                throw StoreError(R, QStringLiteral("Could not prepare a search statement: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+            const QByteArray folded = foldCase(needle).toUtf8();
+            FoldedTextScanner scanner(needle);
+            for (const qint64 row : rows) {
+                if (cancelled->load()) {
+                    found.reset();
+                    break;
+                }
+                sqlite3_bind_int64(entry, 1, row);
+                const int rc = sqlite3_step(entry);
+                if (rc == SQLITE_ROW) {
+                    if (storedTextHolds(entry, folded))
+                        found->insert(row);
+                } else if (rc == SQLITE_DONE) {
+                    const std::optional<bool> held = engine->scanLongTexts(db, *entity, fields, row, scanner, *cancelled);
+                    if (!held) {
+                        found.reset();
+                        break;
+                    }
+                    if (*held)
+                        found->insert(row);
+                } else {
+                    throw StoreError(R, QStringLiteral("Search index operation failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))), rc);
+                }
+                sqlite3_reset(entry);
+            }
+        } catch (const StoreError& error) {
+            qCWarning(lcSubstringIndex) << "Could not search texts:" << error.message();
+            found.reset();
+        }
+        sqlite3_finalize(entry);
+        if (cancelled->load())
+            found.reset();
+        done(std::move(found));
+    });
+}
+
 bool SubstringIndex::isComplete() const
 {
     return d->complete;
@@ -660,10 +763,12 @@ std::optional<RowSet> SubstringIndex::rowsContaining(const QString& needle, std:
     const qsizetype codePoints = folded.size() - std::count_if(folded.begin(), folded.end(), [](QChar c) { return c.isLowSurrogate(); });
     constexpr auto R = StoreError::Kind::read;
 
+    // A long needle is looked up by a window of it: the rows found may not hold the rest.
+    const bool windowed = codePoints > maxPhraseCodePoints;
     QByteArray query;
     if (codePoints >= 3) {
         // One phrase: its trigrams at consecutive positions.
-        QString phrase = folded;
+        QString phrase = windowed ? phraseWindow(folded) : folded;
         phrase.replace(u'"', QStringLiteral("\"\""));
         query = (u'"' + phrase + u'"').toUtf8();
     } else {
@@ -711,6 +816,29 @@ std::optional<RowSet> SubstringIndex::rowsContaining(const QString& needle, std:
         sqlite3_reset(oversized);
         if (d->dataVersion() == before || read == maxReads)
             break;
+    }
+    if (windowed) {
+        // Whether the window's rows hold the whole needle is for their texts to say: read by the
+        // caller, or here.
+        std::vector<qint64> found;
+        rows.forEach([&](qint64 row) {
+            if (among.empty() || std::binary_search(among.begin(), among.end(), row))
+                found.push_back(row);
+        });
+        rows = RowSet();
+        if (unsearched) {
+            unsearched->insert(unsearched->end(), found.begin(), found.end());
+        } else {
+            const QByteArray needleText = folded.toUtf8();
+            sqlite3_stmt* entry = d->statement(QStringLiteral("SELECT \"text\" FROM %1 WHERE rowid = ?").arg(d->trigrams));
+            for (const qint64 row : found) {
+                sqlite3_bind_int64(entry, 1, row);
+                if (d->step(entry, R) && storedTextHolds(entry, needleText))
+                    rows.insert(row);
+                sqlite3_reset(entry);
+            }
+            sqlite3_clear_bindings(entry);
+        }
     }
     if (unsearched) {
         unsearched->insert(unsearched->end(), unindexed.begin(), unindexed.end());

@@ -458,3 +458,62 @@ TEST_F(HistorySearchIndexTest, TextsTooLongToIndexAreSearchedOffTheMainThread)
     ASSERT_TRUE(testsupport::waitUntil([&] { return answered; }));
     EXPECT_FALSE(cancelledAnswered);
 }
+
+// A needle longer than a phrase the index reads at once (a pasted paragraph: each of its
+// trigrams reads its list again, and "the " 2 500 times took 20 s) is looked up by a window of it.
+// Asked with `unsearched`, the rows holding the window are left there to be read, off the main
+// thread; asked without, they are read at once. Either way the rule's rows, and only those.
+TEST_F(HistorySearchIndexTest, ALongNeedleIsLookedUpByAWindowWhoseRowsAreReadForTheRest)
+{
+    auto container = open(true);
+    auto& context = container->mainContext();
+    std::vector<ItemPtr> items;
+    for (const QString& content : QStringList{QStringLiteral("said ") + QStringLiteral("the ").repeated(60) + QStringLiteral("twice"),
+                                   QStringLiteral("the ").repeated(8) + QStringLiteral("stop"),
+                                   QStringLiteral("say \"") + QStringLiteral("the ").repeated(9) + QStringLiteral("\" twice"),
+                                   QString::fromUtf8("𐐀𐐨 σοφός ").repeated(12), QStringLiteral("the end")}) {
+        items.push_back(std::make_shared<ClipboardItem>(QUuid::createUuid(), content, ContentType::text));
+        context.insert(items.back());
+    }
+    context.save();
+    HistorySearchIndex index(*container);
+    const struct {
+        QString needle;
+        bool windowed;
+    } cases[] = {
+        {QStringLiteral("the ").repeated(40).trimmed(), true},
+        {QStringLiteral("THE ").repeated(7) + QStringLiteral("stop"), true},
+        {QStringLiteral("say \"") + QStringLiteral("the ").repeated(8), true},
+        {QString::fromUtf8("𐐨𐐨 ΣΟΦΌΣ ").repeated(10).trimmed(), true},
+        {QStringLiteral("the the the"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.needle.toStdString());
+        QSet<QUuid> expected;
+        for (const auto& item : items)
+            if (ruleMatches(*item, c.needle))
+                expected.insert(item->id());
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(candidates(index, c.needle, items), expected);
+
+        std::vector<qint64> unsearched;
+        const std::optional<platform::RowSet> answer = index.provider()(c.needle, {}, &unsearched);
+        ASSERT_TRUE(answer);
+        QSet<QUuid> answered;
+        QSet<QUuid> left;
+        for (const auto& item : items) {
+            const qint64 row = item->persistentModelID().rowID;
+            if (answer->contains(row))
+                answered.insert(item->id());
+            if (std::find(unsearched.begin(), unsearched.end(), row) != unsearched.end())
+                left.insert(item->id());
+        }
+        if (c.windowed) {
+            EXPECT_TRUE(answered.isEmpty());
+            EXPECT_TRUE(left.contains(expected)) << "the rows holding the needle hold its window";
+        } else {
+            EXPECT_EQ(answered, expected);
+            EXPECT_TRUE(left.isEmpty());
+        }
+    }
+}
