@@ -579,6 +579,22 @@ struct StoreEngine::Private {
     sqlite3* prewriteDb = nullptr; // the prewriter's own connection
     QThreadPool reader;            // one thread: reads off the calling thread
     sqlite3* readerDb = nullptr;   // the reader's own read-only connection
+    // While the writer's connection may hold the store's write lock, and how many times it took
+    // it: a save of the main connection that finds the store locked meanwhile was kept out by
+    // this engine's own writer, not by another program.
+    std::atomic<int> writerLocking{0};
+    std::atomic<quint64> writerLockings{0};
+    struct WriterLocking {
+        explicit WriterLocking(Private& d) : d_(d)
+        {
+            d_.writerLockings.fetch_add(1);
+            d_.writerLocking.fetch_add(1);
+        }
+        ~WriterLocking() { d_.writerLocking.fetch_sub(1); }
+        WriterLocking(const WriterLocking&) = delete;
+        WriterLocking& operator=(const WriterLocking&) = delete;
+        Private& d_;
+    };
     // A sync of the log is queued on the prewriter's thread; commits meanwhile ride on it.
     std::atomic<bool> syncQueued{false};
     // The queued sync also copies the log into the store file.
@@ -698,6 +714,7 @@ struct StoreEngine::Private {
     {
         if (QFileInfo(path + QStringLiteral("-wal")).size() <= logCutBytes)
             return;
+        const WriterLocking locking(*this);
         sqlite3_busy_timeout(prewriteDb, 0);
         sqlite3_wal_checkpoint_v2(prewriteDb, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         sqlite3_busy_timeout(prewriteDb, prewriteBusyTimeoutMs);
@@ -714,6 +731,7 @@ struct StoreEngine::Private {
             qCWarning(lcObjectStore) << "Could not empty the store's log:" << error.message();
             return;
         }
+        const WriterLocking locking(*this);
         sqlite3_wal_checkpoint_v2(prewriteDb, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
 
@@ -779,6 +797,7 @@ struct StoreEngine::Private {
         }
         if (abandoned.empty())
             return;
+        const WriterLocking locking(*this);
         exec(prewriteDb, QStringLiteral("BEGIN IMMEDIATE"), W);
         try {
             {
@@ -809,6 +828,7 @@ struct StoreEngine::Private {
         openPrewriteConnection();
         exec(prewriteDb, QStringLiteral("PRAGMA synchronous = OFF"), W);
         const QString table = quoted(entity.name());
+        const WriterLocking locking(*this);
         exec(prewriteDb, QStringLiteral("BEGIN IMMEDIATE"), W);
         try {
             qint64 ownerRow = 0;
@@ -1251,7 +1271,14 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
     if (inject)
         --failNextWrites;
     constexpr auto W = StoreError::Kind::write;
-    d->cached(QStringLiteral("BEGIN IMMEDIATE"), W).step(W);
+    const quint64 writerLockings = d->writerLockings.load();
+    try {
+        d->cached(QStringLiteral("BEGIN IMMEDIATE"), W).step(W);
+    } catch (StoreError& error) {
+        if (error.isBusy() && (d->writerLocking.load() > 0 || d->writerLockings.load() != writerLockings))
+            error.setHeldByOwnWriter();
+        throw;
+    }
     std::vector<qint64> rowIDs;
     // Bytes written ahead that this save takes over (or removes, once nothing else holds them).
     // The prewriter adds to the list only after its own transaction, so holding the list for the
@@ -1473,7 +1500,10 @@ void StoreEngine::runOnWriter(std::function<void(sqlite3*)> task)
             // The commit does not wait for the disk while it holds the write lock; the log is
             // flushed after it.
             exec(d->prewriteDb, QStringLiteral("PRAGMA synchronous = OFF"), StoreError::Kind::write);
-            task(d->prewriteDb);
+            {
+                const Private::WriterLocking locking(*d);
+                task(d->prewriteDb);
+            }
             d->syncLog();
         } catch (const StoreError& error) {
             qCWarning(lcObjectStore) << "A write on the store's writer thread failed:" << error.message();

@@ -24,9 +24,13 @@ public:
     QString message() const { return message_; }
     // The SQLite result code behind the failure, 0 when there is none.
     int sqliteCode() const { return sqliteCode_; }
-    // Another connection (another process) held the lock the operation needed: nothing is wrong
-    // with the store, and the same operation can succeed later.
+    // Another connection (another process, or this store's own writer) held the lock the
+    // operation needed: nothing is wrong with the store, and the same operation can succeed later.
     bool isBusy() const;
+    // Busy because this store's own writer thread held the lock (copying the log into the store
+    // file, writing an entry of the search index after its save), not another program.
+    bool isHeldByOwnWriter() const { return heldByOwnWriter_; }
+    void setHeldByOwnWriter() { heldByOwnWriter_ = true; }
     // The disk (or the store's own size limit) had no room for what was written.
     bool isDiskFull() const;
 
@@ -34,6 +38,7 @@ private:
     Kind kind_;
     QString message_;
     int sqliteCode_;
+    bool heldByOwnWriter_ = false;
 };
 
 } // namespace platform

@@ -95,6 +95,13 @@ public:
     // steps after later copies, its segments would be rewritten by the merges those copies
     // set off, a large part of the index at a time.
     void mergeAllLevelsInSteps();
+    // While a whole history arrives in many saves (an import): no save merges segments itself
+    // (a crisis merge inside a save rewrote as much as the whole index, for seconds), and the
+    // index merges after every save, in steps that take a few milliseconds of each turn of the
+    // event loop. Once they end, every level is merged in the steps that follow, and saves may
+    // merge again after that. Bulk writes the app stopped in are ended by the next start.
+    void beginBulkWrites();
+    void endBulkWrites();
 
     // Case folding of Qt's case-insensitive comparison, code point by code point.
     static QString foldCase(QStringView text);
