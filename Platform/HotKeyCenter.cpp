@@ -1,6 +1,7 @@
 #include "Platform/HotKeyCenter.h"
 
 #include "Platform/Logging.h"
+#include "Platform/TimingLog.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
@@ -129,6 +130,8 @@ struct HotKeyCenter::Impl : QAbstractNativeEventFilter {
             pressedAt[key->detail] = key->time;
             if (repeated)
                 return true;
+            // Timed from the key's X event: the event may have waited for the main thread.
+            TimingLog::hotKeyPressed(key->time);
             // Copy: the callback may ungrab and so destroy the entry.
             const std::function<void()> onPress = grab.onPress;
             if (onPress)

@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
@@ -39,7 +41,8 @@ struct State {
     double startBootMs = 0;    // the process's start, CLOCK_BOOTTIME
     double lastStepBootMs = 0; // the end of the previous launch step
     const char* waiting = nullptr;
-    double waitingSinceMs = 0; // CLOCK_MONOTONIC
+    double waitingSinceMs = 0; // CLOCK_MONOTONIC: when the key's event happened
+    double handledAfterMs = 0; // how long the event waited to be handled
 };
 
 State& state()
@@ -48,10 +51,22 @@ State& state()
     return s;
 }
 
-void wait(const char* what)
+// When an X event stamped `serverTime` happened, on CLOCK_MONOTONIC. The X server (Xorg and Xvfb
+// alike) stamps events with that clock's milliseconds, cut to 32 bits; a stamp ahead of now or a
+// minute old comes from another clock (a server on another machine) and counts as now.
+double eventMonotonicMs(quint32 serverTime)
 {
+    const double now = clockMs(CLOCK_MONOTONIC);
+    const quint32 age = quint32(quint64(now)) - serverTime;
+    return age <= 60'000 ? now - age : now;
+}
+
+void wait(const char* what, quint32 serverTime)
+{
+    const double now = clockMs(CLOCK_MONOTONIC);
     state().waiting = what;
-    state().waitingSinceMs = clockMs(CLOCK_MONOTONIC);
+    state().waitingSinceMs = std::min(now, eventMonotonicMs(serverTime));
+    state().handledAfterMs = now - state().waitingSinceMs;
 }
 
 // Sees a watched window's key presses, and delivers its repaints itself so that their end (the
@@ -67,7 +82,7 @@ public:
         switch (event->type()) {
         case QEvent::KeyPress:
             if (watched == widget_->windowHandle())
-                wait("key");
+                wait("key", quint32(static_cast<QKeyEvent*>(event)->timestamp()));
             return false;
         case QEvent::Show:
             // The window exists once the panel shows.
@@ -98,8 +113,8 @@ public:
         QCoreApplication::sendEvent(watched, event);
         delivering_ = false;
         if (state().waiting && reachesScreen && widget_->windowHandle()->isExposed()) {
-            std::fprintf(stderr, "Timing: %s to painted %.1f ms\n", state().waiting,
-                         clockMs(CLOCK_MONOTONIC) - state().waitingSinceMs);
+            std::fprintf(stderr, "Timing: %s to painted %.1f ms (handled after %.1f ms)\n", state().waiting,
+                         clockMs(CLOCK_MONOTONIC) - state().waitingSinceMs, state().handledAfterMs);
             state().waiting = nullptr;
         }
         return true;
@@ -143,10 +158,10 @@ void TimingLog::launchStep(const char* step)
     state().lastStepBootMs = now;
 }
 
-void TimingLog::hotKeyPressed()
+void TimingLog::hotKeyPressed(quint32 serverTime)
 {
     if (enabled())
-        wait("hot key");
+        wait("hot key", serverTime);
 }
 
 void TimingLog::watch(QWidget* window)

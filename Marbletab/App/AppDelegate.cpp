@@ -418,7 +418,6 @@ void AppDelegate::setupHotKey()
 {
     QPointer<AppDelegate> self(this);
     const bool registered = shortcuts_.bindHotKey([self] {
-        platform::TimingLog::hotKeyPressed();
         // Never inside the key event: the toggle runs on the next turn of the loop.
         QMetaObject::invokeMethod(
             qApp,

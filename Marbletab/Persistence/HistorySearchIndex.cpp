@@ -111,9 +111,7 @@ std::function<void()> HistorySearchIndex::searchLongTexts(const QString& needle,
 {
     using F = ClipboardItem::Fields;
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    container_.engine().findInTextsInBackground(
-        ClipboardItem::entity(), {F::content.index}, std::move(rows), needle, cancelled,
-        [self = QPointer<HistorySearchIndex>(this), cancelled, done = std::move(done)](std::optional<platform::RowSet> found) {
+    auto answer = [self = QPointer<HistorySearchIndex>(this), cancelled, done = std::move(done)](std::optional<platform::RowSet> found) {
             if (cancelled->load())
                 return;
             // Cancelling happens on the main thread too, so it is seen there before `done` runs.
@@ -124,7 +122,14 @@ std::function<void()> HistorySearchIndex::searchLongTexts(const QString& needle,
                         done(found);
                 },
                 Qt::QueuedConnection);
-        });
+    };
+    // The index keeps the folded texts of all but the longest items; the long content of those
+    // is read from the store.
+    if (index_)
+        index_->findInTextsInBackground(needle, std::move(rows), {F::content.index}, cancelled, std::move(answer));
+    else
+        container_.engine().findInTextsInBackground(ClipboardItem::entity(), {F::content.index}, std::move(rows), needle,
+                                                    cancelled, std::move(answer));
     return [cancelled] { cancelled->store(true); };
 }
 

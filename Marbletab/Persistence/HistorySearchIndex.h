@@ -51,16 +51,17 @@ public:
     // while the index cannot answer (items saved before it existed are still being indexed, or
     // the needle holds a line break or U+FFFD); then every item must be tested by the rule. With
     // `among` (sorted rows), only those rows are asked about and others may be left out.
-    // With `unsearched`, the items whose texts are too long to index are put there instead of
-    // being searched (which reads their whole texts) and left out of the answer.
+    // With `unsearched`, the items whose texts are too long to index, and for a long needle those
+    // that hold a part of it, are put there instead of being read and left out of the answer:
+    // searchLongTexts() reads them.
     std::optional<platform::RowSet> rowsContaining(const QString& needle, std::span<const qint64> among = {},
                                                    std::vector<qint64>* unsearched = nullptr) const;
     Provider provider();
 
-    // Searches long texts off the main thread: `done` runs on the main thread with the rows
-    // among `rows` whose saved content, where kept apart from its row (longer than
-    // platform::onDemandTextLimit), contains `needle` under the search's rule, or nullopt when
-    // the store could not be read (logged). Calling the returned function cancels the search:
+    // Searches the saved texts of items off the main thread: `done` runs on the main thread with
+    // the rows among `rows` whose saved searchable texts contain `needle` under the search's rule
+    // (the index's copy of them, or the content read from the store where the index keeps none:
+    // notes are then the caller's to test), or nullopt when the store could not be read (logged). Calling the returned function cancels the search:
     // `done` is not called then, and the reading stops within a millisecond or so.
     std::function<void()> searchLongTexts(const QString& needle, std::vector<qint64> rows,
                                           std::function<void(std::optional<platform::RowSet>)> done);

@@ -1,6 +1,7 @@
 #include "Marbletab/Persistence/ImportMerge.h"
 
 #include "Marbletab/Models/ModelConversion.h"
+#include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Persistence/StorageManager.h"
 #include "Platform/ObjectStore/StoreError.h"
@@ -45,18 +46,37 @@ qsizetype ImportMerge::recordCount() const
     return data_.items().size() + data_.snippets().size() + data_.collections().size();
 }
 
+ImportMerge::~ImportMerge()
+{
+    // An import cancelled, or failed, half-way: the index merges what it got.
+    if (platform::SubstringIndex* index = searchIndex(); index && bulkWrites_)
+        index->endBulkWrites();
+}
+
+platform::SubstringIndex* ImportMerge::searchIndex() const
+{
+    return history_.context().container().substringIndex(ClipboardItem::entity());
+}
+
 void ImportMerge::runSlice(nanoseconds budget)
 {
+    if (!bulkWrites_ && processed_ < itemCount()) {
+        // A whole history arrives in slices: no save merges the search index, which merges
+        // between them instead.
+        bulkWrites_ = true;
+        if (platform::SubstringIndex* index = searchIndex())
+            index->beginBulkWrites();
+    }
     if (saved_ && processed_ < recordCount() && !failure_)
         addSlice(budget);
     else if (!saved_)
         saved_ = save();
-    if (saved_ && !indexMergeRequested_ && importedItems_ > 0 && (processed_ >= itemCount() || failure_)) {
+    if (saved_ && bulkWrites_ && (processed_ >= itemCount() || failure_)) {
         // A whole history arrived at once: its search index merges every level in the steps that
         // follow, rather than a large part of it inside the merges later copies set off.
-        indexMergeRequested_ = true;
-        if (platform::SubstringIndex* index = history_.context().container().substringIndex(ClipboardItem::entity()))
-            index->mergeAllLevelsInSteps();
+        bulkWrites_ = false;
+        if (platform::SubstringIndex* index = searchIndex())
+            index->endBulkWrites();
     }
 }
 
@@ -155,6 +175,11 @@ bool ImportMerge::save()
         library_.refreshCollections();
     }
     return allSaved;
+}
+
+bool ImportMerge::waitsForOwnWriter() const
+{
+    return !saved_ && history_.recovery().isWaitingForOwnWriter(history_.context());
 }
 
 bool ImportMerge::libraryIsSeparate() const

@@ -12,6 +12,9 @@
 
 class SnippetManager;
 class StorageManager;
+namespace platform {
+class SubstringIndex;
+}
 
 // Merges a decoded export into the history and the library a slice at a time, so that a long
 // import leaves the event loop free between slices: the items in file order, then the snippets,
@@ -19,7 +22,8 @@ class StorageManager;
 // so importing a file twice, or an export of the history itself, adds nothing. An imported item's
 // retention clock starts when it comes in.
 //
-// Each slice ends with one save through the stores' save path. While a save fails (another program
+// The items' search index merges between the slices, never inside their saves (see
+// SubstringIndex::beginBulkWrites()). Each slice ends with one save through the stores' save path. While a save fails (another program
 // holds the store, a full disk), the save path keeps that slice's work and no further record is
 // added: the next slice only saves again. Main thread only.
 class ImportMerge {
@@ -28,6 +32,9 @@ public:
     using Clock = std::function<std::chrono::nanoseconds()>;
 
     ImportMerge(ClipboardExport data, StorageManager& history, SnippetManager& library, Clock clock = steadyClock());
+    ~ImportMerge();
+    ImportMerge(const ImportMerge&) = delete;
+    ImportMerge& operator=(const ImportMerge&) = delete;
 
     // One slice: saves what an earlier slice could not; otherwise adds records while the time spent
     // and the save they will cost (judged by the last saves) stay within `budget`, at least one,
@@ -40,6 +47,8 @@ public:
     const std::optional<QString>& failure() const { return failure_; }
     // Nothing added waits for a save.
     bool isSaved() const { return saved_; }
+    // The last save found the store held a moment by its own writer.
+    bool waitsForOwnWriter() const;
 
     // Items, snippets and groups of the file.
     qsizetype recordCount() const;
@@ -58,6 +67,7 @@ private:
     void lookUpStoredItems(qsizetype from);
     bool save();
     bool libraryIsSeparate() const;
+    platform::SubstringIndex* searchIndex() const;
 
     ClipboardExport data_;
     StorageManager& history_;
@@ -69,7 +79,8 @@ private:
     bool saved_ = true;
     std::optional<QString> failure_;
     bool libraryTouched_ = false;
-    bool indexMergeRequested_ = false;
+    // The history's search index takes the items as bulk writes (see SubstringIndex).
+    bool bulkWrites_ = false;
     // Ids met so far in the file, and the stored ones among the items looked up ahead in this
     // slice.
     QSet<QUuid> seen_;

@@ -148,7 +148,7 @@ bool PersistenceSaveRecovery::flush(ModelContext& context)
         saveOrThrow(context);
         return true;
     } catch (const StoreError& error) {
-        if (error.isBusy() && retryWhileLocked(context))
+        if (error.isBusy() && retryWhileLocked(context, error.isHeldByOwnWriter()))
             return false;
     } catch (...) {
     }
@@ -158,19 +158,24 @@ bool PersistenceSaveRecovery::flush(ModelContext& context)
     return false;
 }
 
-bool PersistenceSaveRecovery::retryWhileLocked(ModelContext& context)
+bool PersistenceSaveRecovery::retryWhileLocked(ModelContext& context, bool heldByOwnWriter)
 {
-    const auto [since, first] = waitingForLock_.try_emplace(&context);
-    if (first) {
-        since->second.start();
-        qCInfo(lcPersistenceRecovery) << "The store is locked by another program; saving again shortly";
+    const auto [waiting, first] = waitingForLock_.try_emplace(&context);
+    if (first)
+        waiting->second.since.start();
+    if (first || waiting->second.heldByOwnWriter != heldByOwnWriter) {
+        waiting->second.heldByOwnWriter = heldByOwnWriter;
+        if (heldByOwnWriter)
+            qCInfo(lcPersistenceRecovery) << "The store is busy with Tovan's own writer; saving again shortly";
+        else
+            qCInfo(lcPersistenceRecovery) << "The store is locked by another program; saving again shortly";
     }
-    if (since->second.hasExpired(lockedReportAfterMs))
+    if (waiting->second.since.hasExpired(lockedReportAfterMs))
         return false;
     watch(context);
     if (!lockedRetryScheduled_.insert(&context).second)
         return true;
-    QTimer::singleShot(lockedRetryMs, guard_.get(), [this, target = &context] {
+    QTimer::singleShot(heldByOwnWriter ? ownWriterRetryMs : lockedRetryMs, guard_.get(), [this, target = &context] {
         lockedRetryScheduled_.erase(target);
         // Saved meanwhile by another save, or gone.
         if (waitingForLock_.count(target) != 0 && failures_.count(target) != 0)

@@ -43,14 +43,24 @@ public:
     void saveOrThrow(platform::ModelContext& context);
 
     // The usual way in: saves the context and reports a failure once, when the context starts
-    // failing. A save that finds the store locked by another program is no failure to report:
-    // its work waits in memory and the save is tried again every lockedRetryMs until the lock is
-    // let go; only a lock held longer than lockedReportAfterMs is reported. False when not saved.
+    // failing. A save that finds the store locked (by another program, or a moment by the store's
+    // own writer) is no failure to report: its work waits in memory and the save is tried again
+    // every lockedRetryMs until the lock is let go; only a lock held longer than
+    // lockedReportAfterMs is reported (a lock of the own writer is tried again after ownWriterRetryMs). False when not saved.
     bool flush(platform::ModelContext& context);
     static constexpr int lockedRetryMs = 500;
+    // The store's own writer lets go of its lock within tens of milliseconds (cutting its log back
+    // after copying it into the store file): a save it kept out is tried again sooner.
+    static constexpr int ownWriterRetryMs = 50;
     static constexpr qint64 lockedReportAfterMs = 30'000;
     // Whether the context's last save found the store locked and a later try is coming.
     bool isWaitingForLock(const platform::ModelContext& context) const { return waitingForLock_.count(&context) != 0; }
+    // Whether that lock was the store's own writer's, when last tried.
+    bool isWaitingForOwnWriter(const platform::ModelContext& context) const
+    {
+        const auto waiting = waitingForLock_.find(&context);
+        return waiting != waitingForLock_.end() && waiting->second.heldByOwnWriter;
+    }
 
     // What callers invoke once when a context starts failing. Replaceable.
     ContextAction reportFailure;
@@ -103,7 +113,7 @@ private:
     };
 
     void forget(const platform::ModelContext* context);
-    bool retryWhileLocked(platform::ModelContext& context);
+    bool retryWhileLocked(platform::ModelContext& context, bool heldByOwnWriter);
     void watch(platform::ModelContext& context);
     void runAlert(platform::ModelContext* context);
 
@@ -113,8 +123,13 @@ private:
     std::unordered_map<const platform::ModelContext*, Episode> episodes_;
     std::unordered_set<const platform::ModelContext*> scheduled_;
     std::unordered_set<const platform::ModelContext*> watched_;
-    // Contexts whose saves find the store locked, and since when.
-    std::unordered_map<const platform::ModelContext*, QElapsedTimer> waitingForLock_;
+    // Contexts whose saves find the store locked, since when, and whether by the store's own
+    // writer when last told.
+    struct WaitingForLock {
+        QElapsedTimer since;
+        bool heldByOwnWriter = false;
+    };
+    std::unordered_map<const platform::ModelContext*, WaitingForLock> waitingForLock_;
     std::unordered_set<const platform::ModelContext*> lockedRetryScheduled_;
     bool presenting_ = false;
     // The context whose alert is on screen, and what closes that alert.

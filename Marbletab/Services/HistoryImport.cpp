@@ -114,7 +114,9 @@ void HistoryImport::runSlice()
     // A failed save holds the import back until it succeeds: the save path keeps the slice, and
     // nothing more piles up behind it.
     const bool saved = merge_->isSaved();
-    nextSlice_.start(saved ? std::chrono::milliseconds(0) : d_.saveRetryDelay);
+    const auto retry = merge_->waitsForOwnWriter() ? std::chrono::milliseconds(PersistenceSaveRecovery::ownWriterRetryMs)
+                                                  : d_.saveRetryDelay;
+    nextSlice_.start(saved ? std::chrono::milliseconds(0) : retry);
     setProgress(saved ? Phase::importing : Phase::waitingToSave);
 }
 

@@ -48,6 +48,8 @@ void LongTextMatches::endPass(const Search& search, std::function<void()> arrive
     search_ = search;
     arrived_ = std::move(arrived);
     searching_ = std::exchange(needed_, {});
+    qCDebug(lcLongTextMatches, "Searching %lld texts off the main thread for a text of %lld characters",
+            static_cast<long long>(searching_.size()), static_cast<long long>(needle_.size()));
     Wants stored;
     Wants inMemory;
     for (auto wanted = searching_.constBegin(); wanted != searching_.constEnd(); ++wanted)
@@ -109,10 +111,15 @@ void LongTextMatches::searchInMemory(Wants wants)
 
 void LongTextMatches::settle(const Wants& asked, const std::function<bool(const QUuid&, const Wanted&)>& held)
 {
+    qsizetype holding = 0;
     for (auto wanted = asked.constBegin(); wanted != asked.constEnd(); ++wanted) {
-        answers_.insert(wanted.key(), {wanted->revision, held(wanted.key(), *wanted)});
+        const bool holds = held(wanted.key(), *wanted);
+        holding += holds ? 1 : 0;
+        answers_.insert(wanted.key(), {wanted->revision, holds});
         searching_.remove(wanted.key());
     }
+    qCDebug(lcLongTextMatches, "Answered off the main thread for a text of %lld characters: %lld of %lld texts hold it",
+            static_cast<long long>(needle_.size()), static_cast<long long>(holding), static_cast<long long>(asked.size()));
 }
 
 void LongTextMatches::forget(const Wants& asked)
@@ -123,6 +130,9 @@ void LongTextMatches::forget(const Wants& asked)
 
 void LongTextMatches::cancel()
 {
+    if (isSearching())
+        qCDebug(lcLongTextMatches, "Search off the main thread for a text of %lld characters cancelled",
+                static_cast<long long>(needle_.size()));
     if (auto cancel = std::exchange(cancelStored_, nullptr))
         cancel();
     if (auto cancel = std::exchange(cancelInMemory_, nullptr))

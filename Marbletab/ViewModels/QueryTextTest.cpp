@@ -138,6 +138,10 @@ std::vector<bool> QueryTextTest::resolve(std::span<const Entry> entries, const R
     if (anyAsked)
         answer = candidates_(text_, probed, longTexts_ ? &unsearched : nullptr);
     std::sort(unsearched.begin(), unsearched.end());
+    // Of the texts the index leaves to be read (a long needle's window holds them), those held in
+    // memory are read here up to this many units (about a millisecond), the others off the main
+    // thread: a list that follows a second answer later flickers as keys are typed.
+    qsizetype readHere = 1024 * 1024;
     std::vector<bool> found(open.size());
     for (size_t i = 0; i < opened.size(); ++i) {
         const qint64 row = opened[i].row;
@@ -148,8 +152,10 @@ std::vector<bool> QueryTextTest::resolve(std::span<const Entry> entries, const R
             holds = answer->contains(row);
         } else {
             const Entry& entry = entries[open[i]];
+            const ClipboardItem& item = *entry.item;
             if (answer && answerable[i])
-                holds = longTextHolds(entry);
+                holds = item.isContentResident() && (readHere -= item.contentLength()) >= 0 ? ruleHolds(entry)
+                                                                                          : longTextHolds(entry);
             else
                 holds = longTexts_ && isLong(entry) ? longTextHolds(entry) : ruleHolds(entry);
         }

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <bit>
 #include <vector>
 
 namespace platform {
@@ -31,6 +32,14 @@ public:
     {
         const size_t word = size_t(row) / 64;
         return row > 0 && word < bits_.size() && (bits_[word] >> (row % 64)) & 1;
+    }
+    // Calls visit(row) for each row, in ascending order.
+    template <class Visit>
+    void forEach(Visit visit) const
+    {
+        for (size_t word = 0; word < bits_.size(); ++word)
+            for (quint64 bits = bits_[word]; bits != 0; bits &= bits - 1)
+                visit(qint64(word * 64 + size_t(std::countr_zero(bits))));
     }
 
 private:

@@ -632,6 +632,22 @@ struct StoreEngine::Private {
     sqlite3* prewriteDb = nullptr; // the prewriter's own connection
     QThreadPool reader;            // one thread: reads off the calling thread
     sqlite3* readerDb = nullptr;   // the reader's own read-only connection
+    // While the writer's connection may hold the store's write lock, and how many times it took
+    // it: a save of the main connection that finds the store locked meanwhile was kept out by
+    // this engine's own writer, not by another program.
+    std::atomic<int> writerLocking{0};
+    std::atomic<quint64> writerLockings{0};
+    struct WriterLocking {
+        explicit WriterLocking(Private& d) : d_(d)
+        {
+            d_.writerLockings.fetch_add(1);
+            d_.writerLocking.fetch_add(1);
+        }
+        ~WriterLocking() { d_.writerLocking.fetch_sub(1); }
+        WriterLocking(const WriterLocking&) = delete;
+        WriterLocking& operator=(const WriterLocking&) = delete;
+        Private& d_;
+    };
     // A sync of the log is queued on the prewriter's thread; commits meanwhile ride on it.
     std::atomic<bool> syncQueued{false};
     // The queued sync also copies the log into the store file.
@@ -751,6 +767,7 @@ struct StoreEngine::Private {
     {
         if (QFileInfo(path + QStringLiteral("-wal")).size() <= logCutBytes)
             return;
+        const WriterLocking locking(*this);
         sqlite3_busy_timeout(prewriteDb, 0);
         sqlite3_wal_checkpoint_v2(prewriteDb, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         sqlite3_busy_timeout(prewriteDb, prewriteBusyTimeoutMs);
@@ -767,6 +784,7 @@ struct StoreEngine::Private {
             qCWarning(lcObjectStore) << "Could not empty the store's log:" << error.message();
             return;
         }
+        const WriterLocking locking(*this);
         sqlite3_wal_checkpoint_v2(prewriteDb, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
 
@@ -832,6 +850,7 @@ struct StoreEngine::Private {
         }
         if (abandoned.empty())
             return;
+        const WriterLocking locking(*this);
         exec(prewriteDb, QStringLiteral("BEGIN IMMEDIATE"), W);
         try {
             {
@@ -862,6 +881,7 @@ struct StoreEngine::Private {
         openPrewriteConnection();
         exec(prewriteDb, QStringLiteral("PRAGMA synchronous = OFF"), W);
         const QString table = quoted(entity.name());
+        const WriterLocking locking(*this);
         exec(prewriteDb, QStringLiteral("BEGIN IMMEDIATE"), W);
         try {
             qint64 ownerRow = 0;
@@ -1178,11 +1198,9 @@ void StoreEngine::selectRowsByID(const EntityType& entity, const std::vector<qin
     const std::vector<int> onDemand = onDemandFields(entity);
     for (size_t start = 0; start < rowIDs.size(); start += chunk) {
         const size_t count = std::min(chunk, rowIDs.size() - start);
-        QString sql = QStringLiteral("SELECT ") + d->selectList(entity) + QStringLiteral(" FROM ") + quoted(entity.name())
-            + QStringLiteral(" WHERE \"_pk\" IN (");
-        for (size_t i = 0; i < count; ++i)
-            sql += i ? QStringLiteral(",?") : QStringLiteral("?");
-        sql += QStringLiteral(") ORDER BY \"_pk\"");
+        const QString sql = QStringLiteral("SELECT ") + d->selectList(entity) + QStringLiteral(" FROM ") + quoted(entity.name())
+            + QStringLiteral(" WHERE \"_pk\" IN (?") + QStringLiteral(",?").repeated(qsizetype(count) - 1)
+            + QStringLiteral(") ORDER BY \"_pk\"");
         Statement& statement = d->cached(sql, StoreError::Kind::read);
         for (size_t i = 0; i < count; ++i)
             sqlite3_bind_int64(statement.get(), int(i) + 1, rowIDs[start + i]);
@@ -1230,55 +1248,19 @@ void StoreEngine::findInTextsInBackground(const EntityType& entity, std::vector<
                                           QString needle, std::shared_ptr<const std::atomic<bool>> cancelled,
                                           std::function<void(std::optional<RowSet>)> done)
 {
-    d->reader.start([this, &entity, fields = std::move(fields), rowIDs = std::move(rowIDs), needle = std::move(needle),
-                     cancelled = std::move(cancelled), done = std::move(done)] {
-        constexpr auto R = StoreError::Kind::read;
-        // About a millisecond of scanning between two looks at `cancelled`.
-        static constexpr int pieceBytes = 512 * 1024;
+    runOnReader([this, &entity, fields = std::move(fields), rowIDs = std::move(rowIDs), needle = std::move(needle),
+                 cancelled = std::move(cancelled), done = std::move(done)](sqlite3* db) {
         std::optional<RowSet> found = RowSet();
         try {
-            sqlite3* db = d->readerConnection();
-            const QByteArray side = sideTableName(entity).toUtf8();
-            Statement select(db, QStringLiteral("SELECT rowid FROM %1 WHERE \"owner\" = ? AND \"field\" = ?").arg(quoted(sideTableName(entity))), R);
             FoldedTextScanner scanner(needle);
-            QByteArray piece(pieceBytes, Qt::Uninitialized);
             for (const qint64 row : rowIDs) {
-                for (const int field : fields) {
-                    if (cancelled->load()) {
-                        found.reset();
-                        break;
-                    }
-                    sqlite3_bind_int64(select.get(), 1, row);
-                    bindText(select.get(), 2, entity.field(field).name);
-                    if (!select.step(R))
-                        continue;
-                    const qint64 sideRow = sqlite3_column_int64(select.get(), 0);
-                    select.reset();
-                    // An open blob holds a read transaction: a save meanwhile does not change the
-                    // text under the scan.
-                    sqlite3_blob* blob = nullptr;
-                    if (sqlite3_blob_open(db, "main", side.constData(), "data", sideRow, 0, &blob) != SQLITE_OK) {
-                        sqlite3_blob_close(blob);
-                        throw StoreError(R, QStringLiteral("Cannot read a long text: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
-                    }
-                    const int size = sqlite3_blob_bytes(blob);
-                    bool held = false;
-                    for (int offset = 0; offset < size && !held && !cancelled->load(); offset += pieceBytes) {
-                        const int length = std::min(pieceBytes, size - offset);
-                        if (sqlite3_blob_read(blob, piece.data(), length, offset) != SQLITE_OK) {
-                            sqlite3_blob_close(blob);
-                            throw StoreError(R, QStringLiteral("Cannot read a long text: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
-                        }
-                        held = scanner.feed(QByteArrayView(piece).first(length));
-                    }
-                    sqlite3_blob_close(blob);
-                    if (scanner.finish()) {
-                        found->insert(row);
-                        break;
-                    }
-                }
-                if (!found)
+                const std::optional<bool> held = scanLongTexts(db, entity, fields, row, scanner, *cancelled);
+                if (!held) {
+                    found.reset();
                     break;
+                }
+                if (*held)
+                    found->insert(row);
             }
         } catch (const StoreError& error) {
             qCWarning(lcObjectStore) << "Could not search long texts:" << error.message();
@@ -1325,6 +1307,63 @@ void StoreEngine::readTextHeadInBackground(const EntityType& entity, qint64 rowI
     });
 }
 
+void StoreEngine::runOnReader(std::function<void(sqlite3*)> task)
+{
+    // The engine waits for this task before it goes.
+    d->reader.start([this, task = std::move(task)] { task(d->readerConnection()); });
+}
+
+std::optional<bool> StoreEngine::scanLongTexts(sqlite3* db, const EntityType& entity, const std::vector<int>& fields,
+                                               qint64 row, FoldedTextScanner& scanner, const std::atomic<bool>& cancelled)
+{
+    constexpr auto R = StoreError::Kind::read;
+    // About a millisecond of scanning between two looks at `cancelled`.
+    static constexpr int pieceBytes = 512 * 1024;
+    const QByteArray side = sideTableName(entity).toUtf8();
+    Statement select(db, QStringLiteral("SELECT rowid FROM %1 WHERE \"owner\" = ? AND \"field\" = ?").arg(quoted(sideTableName(entity))), R);
+    QByteArray piece;
+    for (const int field : fields) {
+        if (cancelled.load())
+            return std::nullopt;
+        sqlite3_bind_int64(select.get(), 1, row);
+        bindText(select.get(), 2, entity.field(field).name);
+        if (!select.step(R))
+            continue;
+        const qint64 sideRow = sqlite3_column_int64(select.get(), 0);
+        select.reset();
+        // An open blob holds a read transaction: a save meanwhile does not change the text under
+        // the scan.
+        sqlite3_blob* blob = nullptr;
+        if (sqlite3_blob_open(db, "main", side.constData(), "data", sideRow, 0, &blob) != SQLITE_OK) {
+            sqlite3_blob_close(blob);
+            throw StoreError(R, QStringLiteral("Cannot read a long text: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        }
+        const int size = sqlite3_blob_bytes(blob);
+        if (piece.isEmpty())
+            piece.resize(std::min(pieceBytes, size));
+        bool held = false;
+        for (int offset = 0; offset < size && !held; offset += pieceBytes) {
+            if (cancelled.load()) {
+                sqlite3_blob_close(blob);
+                scanner.finish();
+                return std::nullopt;
+            }
+            const int length = std::min(pieceBytes, size - offset);
+            if (piece.size() < length)
+                piece.resize(length);
+            if (sqlite3_blob_read(blob, piece.data(), length, offset) != SQLITE_OK) {
+                sqlite3_blob_close(blob);
+                throw StoreError(R, QStringLiteral("Cannot read a long text: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+            }
+            held = scanner.feed(QByteArrayView(piece).first(length));
+        }
+        sqlite3_blob_close(blob);
+        if (scanner.finish())
+            return true;
+    }
+    return false;
+}
+
 std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& deleted, const std::vector<PersistentModel*>& changed,
                                        const std::vector<PersistentModel*>& inserted)
 {
@@ -1332,7 +1371,14 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
     if (inject)
         --failNextWrites;
     constexpr auto W = StoreError::Kind::write;
-    d->cached(QStringLiteral("BEGIN IMMEDIATE"), W).step(W);
+    const quint64 writerLockings = d->writerLockings.load();
+    try {
+        d->cached(QStringLiteral("BEGIN IMMEDIATE"), W).step(W);
+    } catch (StoreError& error) {
+        if (error.isBusy() && (d->writerLocking.load() > 0 || d->writerLockings.load() != writerLockings))
+            error.setHeldByOwnWriter();
+        throw;
+    }
     std::vector<qint64> rowIDs;
     // Bytes written ahead that this save takes over (or removes, once nothing else holds them).
     // The prewriter adds to the list only after its own transaction, so holding the list for the
@@ -1554,7 +1600,10 @@ void StoreEngine::runOnWriter(std::function<void(sqlite3*)> task)
             // The commit does not wait for the disk while it holds the write lock; the log is
             // flushed after it.
             exec(d->prewriteDb, QStringLiteral("PRAGMA synchronous = OFF"), StoreError::Kind::write);
-            task(d->prewriteDb);
+            {
+                const Private::WriterLocking locking(*d);
+                task(d->prewriteDb);
+            }
             d->syncLog();
         } catch (const StoreError& error) {
             qCWarning(lcObjectStore) << "A write on the store's writer thread failed:" << error.message();

@@ -19,6 +19,7 @@ struct sqlite3;
 namespace platform {
 
 struct FetchRequest;
+class FoldedTextScanner;
 class SubstringIndex;
 
 // The SQLite side of a container: connection, table layout, statements, reads and the save
@@ -97,6 +98,14 @@ public:
     // A model of no context holding `model`'s current values of `fields` (the others take their
     // defaults), shared, not copied: for reading them on another thread while `model` changes.
     std::shared_ptr<PersistentModel> detachedCopy(const PersistentModel& model, quint64 fields);
+    // Runs `task` on the reader's thread with its read-only connection, after the reads queued
+    // before it. The engine waits for it before it goes.
+    void runOnReader(std::function<void(sqlite3* db)> task);
+    // On the reader's thread: whether the long texts of saved row `row` in the on-demand fields
+    // `fields` (those kept in the side table) hold the needle of `scanner`, read a piece at a time;
+    // nullopt once `cancelled` is set, which is looked at between pieces. Throws StoreError.
+    std::optional<bool> scanLongTexts(sqlite3* db, const EntityType& entity, const std::vector<int>& fields, qint64 row,
+                                      FoldedTextScanner& scanner, const std::atomic<bool>& cancelled);
     // Runs `task` on the writer's thread and connection, after the writes queued before it; then
     // has the log flushed and copied into the store file, as a write ahead does. The task's
     // StoreErrors are its own to handle; the engine waits for it before it goes.

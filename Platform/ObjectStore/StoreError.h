@@ -29,9 +29,13 @@ public:
     int sqliteCode() const { return sqliteCode_; }
     // The errno behind the failure, 0 when there is none.
     int systemError() const { return systemError_; }
-    // Another connection (another process) held the lock the operation needed: nothing is wrong
-    // with the store, and the same operation can succeed later.
+    // Another connection (another process, or this store's own writer) held the lock the
+    // operation needed: nothing is wrong with the store, and the same operation can succeed later.
     bool isBusy() const;
+    // Busy because this store's own writer thread held the lock (copying the log into the store
+    // file, writing an entry of the search index after its save), not another program.
+    bool isHeldByOwnWriter() const { return heldByOwnWriter_; }
+    void setHeldByOwnWriter() { heldByOwnWriter_ = true; }
     // The disk (or the store's own size limit, or the user's quota) had no room for what was
     // written.
     bool isDiskFull() const;
@@ -45,6 +49,7 @@ private:
     QString message_;
     int sqliteCode_;
     int systemError_;
+    bool heldByOwnWriter_ = false;
 };
 
 } // namespace platform

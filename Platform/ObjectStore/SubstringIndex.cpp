@@ -1,12 +1,14 @@
 #include "Platform/ObjectStore/SubstringIndex.h"
 
 #include "Platform/Logging.h"
+#include "Platform/ObjectStore/FoldedTextScanner.h"
 #include "Platform/ObjectStore/PersistentModel.h"
 #include "Platform/ObjectStore/SlicedRowReader.h"
 #include "Platform/ObjectStore/StoreEngine.h"
 #include "Platform/ObjectStore/StoreError.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QSet>
 #include <QThread>
@@ -15,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 TOVAN_LOGGING_CATEGORY(lcSubstringIndex, "ObjectStore")
@@ -41,13 +44,23 @@ constexpr quint64 pairFlag = quint64(1) << 63;
 //   indexed in slices or written in bulk has, is rewritten a quarter as often. In a trigram
 //   table of 100 000 texts this took the merging that follows a 1 KB copy from about 4.4 to
 //   0.3 ms of CPU (over 1 000 copies). A search then reads at most 15 segments a level.
-// - Only a level that reaches 32 segments with no pause in the saves (an import) merges inside a
-//   save, so that no level holds more segments than that.
-constexpr std::pair<const char*, int> mergeSettings[] = {{"automerge", 0}, {"usermerge", 16}, {"crisismerge", 32}};
+// - Only a level that reaches 32 segments with no pause in the saves merges inside a save, so that
+//   no level holds more segments than that; but not while a whole history arrives (an import):
+//   there the first level's crisis came every 32 saves, and the second's, near the end of
+//   100 000 items, rewrote the whole index inside one save, for 5 to 8 s. The index merges in
+//   steps between those saves instead (beginBulkWrites()).
+constexpr std::pair<const char*, int> mergeSettings[] = {{"automerge", 0}, {"usermerge", 16}};
+constexpr int crisisMerge = 32;
+// While a history arrives at once: as many segments as a level may take before a save merges it
+// (FTS5 takes at most 1 999), never reached while the steps between saves keep up.
+constexpr int bulkCrisisMerge = 1000;
 // Merging waits until saves have paused this long, then goes on a step per event-loop turn; a
 // step writes about this many pages (a few milliseconds of the main thread).
 constexpr int mergePauseMs = 1000;
 constexpr int mergeStepPages = 32;
+// While a history arrives at once, the index merges after every save for up to this long a turn:
+// about what merging the save's entries into every level costs.
+constexpr int bulkMergeMs = 10;
 
 // Texts longer than this (and not too long to index) are indexed after their save, on the store's
 // writer thread: indexing costs about 0.2 s of CPU per million characters, which the saving thread
@@ -206,6 +219,56 @@ bool isAmbiguousNeedle(QStringView needle)
     return false;
 }
 
+// A needle of more code points than this is looked up by a window of it, and the rows found are
+// checked against their stored texts: each trigram of a phrase reads its list again, repeated or
+// not, so a pasted paragraph of 3 000 characters cost 0.35 s and "the " 2 500 times 16 s over
+// 10 000 texts. A window of 16 trigrams costs what a needle typed by hand costs.
+constexpr qsizetype maxPhraseCodePoints = 18;
+
+// The window of `maxPhraseCodePoints` code points of a longer folded needle whose trigrams are the
+// most distinct (the first of equals): repeated trigrams narrow nothing and cost a list read each.
+QString phraseWindow(QStringView folded)
+{
+    std::vector<char32_t> points;
+    forEachCodePoint(folded, [&](char32_t c, bool) { points.push_back(c); });
+    constexpr size_t width = maxPhraseCodePoints;
+    constexpr size_t trigrams = width - 2;
+    size_t best = 0;
+    size_t bestDistinct = 0;
+    std::array<quint64, trigrams> keys{};
+    for (size_t start = 0; start + width <= points.size() && bestDistinct < trigrams; ++start) {
+        for (size_t i = 0; i < trigrams; ++i) {
+            const char32_t* p = &points[start + i];
+            keys[i] = (quint64(p[0]) << 42) | (quint64(p[1]) << 21) | p[2];
+        }
+        std::sort(keys.begin(), keys.end());
+        const auto distinct = size_t(std::unique(keys.begin(), keys.end()) - keys.begin());
+        if (distinct > bestDistinct) {
+            best = start;
+            bestDistinct = distinct;
+        }
+    }
+    QString window;
+    for (size_t i = best; i < best + width; ++i) {
+        if (QChar::requiresSurrogates(points[i])) {
+            window += QChar(QChar::highSurrogate(points[i]));
+            window += QChar(QChar::lowSurrogate(points[i]));
+        } else {
+            window += QChar(char16_t(points[i]));
+        }
+    }
+    return window;
+}
+
+// Whether the folded text in the first column of `entry`'s row holds the folded needle, as UTF-8
+// (a needle refused by isAmbiguousNeedle() is never asked): UTF-8 keeps characters apart, so its
+// bytes hold the needle's exactly where the text does.
+bool storedTextHolds(sqlite3_stmt* entry, QByteArrayView foldedNeedle)
+{
+    const auto* text = static_cast<const char*>(sqlite3_column_blob(entry, 0));
+    return QByteArrayView(text, sqlite3_column_bytes(entry, 0)).contains(foldedNeedle);
+}
+
 // A helper's connection for reading lists in slices. A list's pages are read once per needle,
 // from the system's file cache: the connection keeps few of its own.
 sqlite3* openSliceConnection(const StoreEngine& engine)
@@ -232,6 +295,10 @@ struct SubstringIndex::Private {
     bool wroteText = false;
     QTimer mergeTimer;
     bool mergeAllLevels = false; // the steps merge every level, not only full ones
+    bool bulk = false;           // a history arrives at once: saves never merge, the steps do
+    // The crisis merge the tables keep (persisted with them) differs from the one wanted: bulk
+    // writes began or ended, and a table could not be told yet (another connection's lock).
+    std::optional<int> crisisMergeWanted;
     bool mergeGramsNext = false; // which table the next merge turn starts with
     // Entries of long texts the open transaction left to the writer, handed to it at the commit.
     struct Pending {
@@ -393,6 +460,30 @@ struct SubstringIndex::Private {
         });
     }
 
+    // Tells both tables how many segments a level may hold before a save merges it.
+    void setCrisisMerge(int segments)
+    {
+        for (const QString* table : {&trigrams, &grams})
+            exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('crisismerge', %2)").arg(*table).arg(segments),
+                 StoreError::Kind::write);
+    }
+
+    // Applies a wanted crisis merge; whether it is in effect.
+    bool applyCrisisMerge()
+    {
+        if (!crisisMergeWanted)
+            return true;
+        try {
+            setCrisisMerge(*crisisMergeWanted);
+            crisisMergeWanted.reset();
+            return true;
+        } catch (const StoreError& error) {
+            if (!error.isBusy())
+                qCWarning(lcSubstringIndex) << "Could not set how the search index merges:" << error.message();
+            return false;
+        }
+    }
+
     void exec(const QString& sql, StoreError::Kind kind)
     {
         char* error = nullptr;
@@ -424,12 +515,20 @@ SubstringIndex::SubstringIndex(StoreEngine& engine, Definition definition)
     try {
         d->exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(text, tokenize='trigram case_sensitive 1')").arg(d->trigrams), O);
         d->exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(grams, tokenize='ascii', content='', detail=none)").arg(d->grams), O);
-        for (const QString& table : QStringList{name + QStringLiteral("$substrings"), name + QStringLiteral("$grams")})
+        for (const QString& table : QStringList{name + QStringLiteral("$substrings"), name + QStringLiteral("$grams")}) {
             for (const auto& [option, value] : mergeSettings)
                 d->exec(QStringLiteral("INSERT INTO %1 (%1, rank) SELECT '%3', %4 WHERE NOT EXISTS "
                                        "(SELECT 1 FROM %2 WHERE k = '%3' AND v = %4)")
                             .arg(quoted(table), quoted(table + QStringLiteral("_config")), QLatin1String(option))
                             .arg(value), O);
+            // Bulk writes that never ended (the app stopped during an import) leave the levels
+            // unmerged: they are merged in steps before saves merge again.
+            d->exec(QStringLiteral("INSERT INTO %1 (%1, rank) SELECT 'crisismerge', %3 WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM %2 WHERE k = 'crisismerge' AND v IN (%3, %4))")
+                        .arg(quoted(table), quoted(table + QStringLiteral("_config")))
+                        .arg(crisisMerge)
+                        .arg(bulkCrisisMerge), O);
+        }
         d->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"row\" INTEGER PRIMARY KEY)").arg(d->oversized), O);
         d->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"ticket\" INTEGER PRIMARY KEY AUTOINCREMENT, \"row\" INTEGER NOT NULL UNIQUE)").arg(d->pending), O);
         d->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"done\" INTEGER NOT NULL, \"target\" INTEGER NOT NULL)").arg(d->progress), O);
@@ -445,20 +544,35 @@ SubstringIndex::SubstringIndex(StoreEngine& engine, Definition definition)
     sqlite3_stmt* state = d->statement(QStringLiteral("SELECT \"done\" >= \"target\" FROM %1").arg(d->progress));
     d->complete = d->step(state, O) && sqlite3_column_int(state, 0) != 0;
     sqlite3_reset(state);
+    sqlite3_stmt* crisis = d->statement(QStringLiteral("SELECT 1 FROM %1 WHERE k = 'crisismerge' AND v = %2")
+                                            .arg(quoted(name + QStringLiteral("$substrings_config")))
+                                            .arg(bulkCrisisMerge));
+    const bool bulkLeftOver = d->step(crisis, O);
+    sqlite3_reset(crisis);
     d->mergeTimer.setSingleShot(true);
     QObject::connect(&d->mergeTimer, &QTimer::timeout, [this] {
         try {
-            // One table a turn, taking turns, so that a turn stays a few milliseconds long.
+            // One table a step, taking turns, so that a step stays a few milliseconds long; one
+            // step a turn, or while a history arrives at once, as many as the turn's time allows.
             const int pages = d->mergeAllLevels ? -mergeStepPages : mergeStepPages;
-            for (int tried = 0; tried < 2; ++tried) {
-                const QString& table = d->mergeGramsNext ? d->grams : d->trigrams;
-                d->mergeGramsNext = !d->mergeGramsNext;
-                if (d->merge(table, pages)) {
-                    scheduleMerge(0);
-                    return;
+            const QDeadlineTimer turn(d->bulk ? bulkMergeMs : 0);
+            bool merged = false;
+            do {
+                merged = false;
+                for (int tried = 0; tried < 2 && !merged; ++tried) {
+                    const QString& table = d->mergeGramsNext ? d->grams : d->trigrams;
+                    d->mergeGramsNext = !d->mergeGramsNext;
+                    merged = d->merge(table, pages);
                 }
+            } while (merged && !turn.hasExpired());
+            if (merged) {
+                scheduleMerge(0);
+                return;
             }
             d->mergeAllLevels = false;
+            // Every level merged after bulk writes: saves may merge a level in a crisis again.
+            if (!d->bulk && !d->applyCrisisMerge())
+                scheduleMerge(mergePauseMs);
         } catch (const StoreError& error) {
             // Another program holds the store: merge once it has let go. A merge step is a
             // transaction of its own, so a failed one leaves the index as it was.
@@ -468,9 +582,31 @@ SubstringIndex::SubstringIndex(StoreEngine& engine, Definition definition)
                 qCWarning(lcSubstringIndex) << "Could not merge the search index:" << error.message();
         }
     });
+    if (bulkLeftOver) {
+        d->crisisMergeWanted = crisisMerge;
+        mergeAllLevelsInSteps();
+    }
 }
 
 SubstringIndex::~SubstringIndex() = default;
+
+void SubstringIndex::beginBulkWrites()
+{
+    d->bulk = true;
+    d->crisisMergeWanted = bulkCrisisMerge;
+    d->applyCrisisMerge();
+}
+
+void SubstringIndex::endBulkWrites()
+{
+    if (!d->bulk)
+        return;
+    d->bulk = false;
+    // Set back once every level is merged: a save that met the levels as they are would merge
+    // them itself.
+    d->crisisMergeWanted = crisisMerge;
+    mergeAllLevelsInSteps();
+}
 
 bool SubstringIndex::mergeStep(int pages)
 {
@@ -505,6 +641,57 @@ QString SubstringIndex::foldCase(QStringView text)
         }
     });
     return folded;
+}
+
+void SubstringIndex::findInTextsInBackground(const QString& needle, std::vector<qint64> rows, std::vector<int> fields,
+                                             std::shared_ptr<const std::atomic<bool>> cancelled,
+                                             std::function<void(std::optional<RowSet>)> done)
+{
+    const QByteArray select = QStringLiteral("SELECT \"text\" FROM %1 WHERE rowid = ?").arg(d->trigrams).toUtf8();
+    StoreEngine* engine = d->engine;
+    const EntityType* entity = definition_.entity;
+    engine->runOnReader([engine, entity, select, needle, rows = std::move(rows), fields = std::move(fields),
+                         cancelled = std::move(cancelled), done = std::move(done)](sqlite3* db) {
+        constexpr auto R = StoreError::Kind::read;
+        std::optional<RowSet> found = RowSet();
+        sqlite3_stmt* entry = nullptr;
+        try {
+            if (sqlite3_prepare_v2(db, select.constData(), int(select.size()), &entry, nullptr) != SQLITE_OK)
+                throw StoreError(R, QStringLiteral("Could not prepare a search statement: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+            const QByteArray folded = foldCase(needle).toUtf8();
+            FoldedTextScanner scanner(needle);
+            for (const qint64 row : rows) {
+                if (cancelled->load()) {
+                    found.reset();
+                    break;
+                }
+                sqlite3_bind_int64(entry, 1, row);
+                const int rc = sqlite3_step(entry);
+                if (rc == SQLITE_ROW) {
+                    if (storedTextHolds(entry, folded))
+                        found->insert(row);
+                } else if (rc == SQLITE_DONE) {
+                    const std::optional<bool> held = engine->scanLongTexts(db, *entity, fields, row, scanner, *cancelled);
+                    if (!held) {
+                        found.reset();
+                        break;
+                    }
+                    if (*held)
+                        found->insert(row);
+                } else {
+                    throw StoreError(R, QStringLiteral("Search index operation failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))), rc);
+                }
+                sqlite3_reset(entry);
+            }
+        } catch (const StoreError& error) {
+            qCWarning(lcSubstringIndex) << "Could not search texts:" << error.message();
+            found.reset();
+        }
+        sqlite3_finalize(entry);
+        if (cancelled->load())
+            found.reset();
+        done(std::move(found));
+    });
 }
 
 bool SubstringIndex::isComplete() const
@@ -542,8 +729,13 @@ void SubstringIndex::removeRow(qint64 row)
 
 void SubstringIndex::didCommit()
 {
-    if (std::exchange(d->wroteText, false))
-        scheduleMerge(mergePauseMs);
+    if (std::exchange(d->wroteText, false)) {
+        // While a history arrives at once, its saves set the crisis merge they need (it may not
+        // have been set for the first, or bulk writes began before the tables could be told).
+        if (d->bulk)
+            d->applyCrisisMerge();
+        scheduleMerge(d->bulk ? 0 : mergePauseMs);
+    }
     for (Private::Pending& entry : std::exchange(d->afterCommit, {}))
         d->writeOnWriter(entry.ticket, entry.row, std::move(entry.text));
 }
@@ -660,10 +852,12 @@ std::optional<RowSet> SubstringIndex::rowsContaining(const QString& needle, std:
     const qsizetype codePoints = folded.size() - std::count_if(folded.begin(), folded.end(), [](QChar c) { return c.isLowSurrogate(); });
     constexpr auto R = StoreError::Kind::read;
 
+    // A long needle is looked up by a window of it: the rows found may not hold the rest.
+    const bool windowed = codePoints > maxPhraseCodePoints;
     QByteArray query;
     if (codePoints >= 3) {
         // One phrase: its trigrams at consecutive positions.
-        QString phrase = folded;
+        QString phrase = windowed ? phraseWindow(folded) : folded;
         phrase.replace(u'"', QStringLiteral("\"\""));
         query = (u'"' + phrase + u'"').toUtf8();
     } else {
@@ -711,6 +905,29 @@ std::optional<RowSet> SubstringIndex::rowsContaining(const QString& needle, std:
         sqlite3_reset(oversized);
         if (d->dataVersion() == before || read == maxReads)
             break;
+    }
+    if (windowed) {
+        // Whether the window's rows hold the whole needle is for their texts to say: read by the
+        // caller, or here.
+        std::vector<qint64> found;
+        rows.forEach([&](qint64 row) {
+            if (among.empty() || std::binary_search(among.begin(), among.end(), row))
+                found.push_back(row);
+        });
+        rows = RowSet();
+        if (unsearched) {
+            unsearched->insert(unsearched->end(), found.begin(), found.end());
+        } else {
+            const QByteArray needleText = folded.toUtf8();
+            sqlite3_stmt* entry = d->statement(QStringLiteral("SELECT \"text\" FROM %1 WHERE rowid = ?").arg(d->trigrams));
+            for (const qint64 row : found) {
+                sqlite3_bind_int64(entry, 1, row);
+                if (d->step(entry, R) && storedTextHolds(entry, needleText))
+                    rows.insert(row);
+                sqlite3_reset(entry);
+            }
+            sqlite3_clear_bindings(entry);
+        }
     }
     if (unsearched) {
         unsearched->insert(unsearched->end(), unindexed.begin(), unindexed.end());

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,11 +62,22 @@ public:
     // break, U+FFFD or an unpaired surrogate (characters the stored texts cannot tell apart).
     // With `among` (sorted) the answer is only asked of those rows, and other rows may be left
     // out: a few rows are probed one by one, cheaper than reading a common needle's list of
-    // every row that holds it. With `unsearched`, the rows too long to index (of `among`, when
-    // given) are put there instead of being searched, and the answer leaves them out: searching
-    // them reads their whole texts.
+    // every row that holds it. A needle of more than 18 code points is looked up by a window of
+    // it, whose rows are then read to see whether they hold the rest. With `unsearched`, the rows
+    // too long to index and those a window left open (of `among`, when given) are put there
+    // instead of being read, and the answer leaves them out: reading them is for
+    // findInTextsInBackground().
     std::optional<RowSet> rowsContaining(const QString& needle, std::span<const qint64> among = {},
                                          std::vector<qint64>* unsearched = nullptr);
+
+    // The rows among `rows` whose texts hold `needle`, read whole, on the store's reading thread
+    // and its connection: the folded text the index keeps of a row, and for a row it keeps none
+    // (too long to index, or its entry still to be written) the long texts of the on-demand
+    // fields `fields`, a piece at a time. `done` gets them on that thread; nullopt once
+    // `cancelled` is set (looked at between rows and pieces) or when the store could not be read.
+    void findInTextsInBackground(const QString& needle, std::vector<qint64> rows, std::vector<int> fields,
+                                 std::shared_ptr<const std::atomic<bool>> cancelled,
+                                 std::function<void(std::optional<RowSet>)> done);
 
     // Whether every row is indexed; otherwise buildStep() indexes up to `rows` more and tells
     // whether it is complete now.
@@ -83,6 +95,13 @@ public:
     // steps after later copies, its segments would be rewritten by the merges those copies
     // set off, a large part of the index at a time.
     void mergeAllLevelsInSteps();
+    // While a whole history arrives in many saves (an import): no save merges segments itself
+    // (a crisis merge inside a save rewrote as much as the whole index, for seconds), and the
+    // index merges after every save, in steps that take a few milliseconds of each turn of the
+    // event loop. Once they end, every level is merged in the steps that follow, and saves may
+    // merge again after that. Bulk writes the app stopped in are ended by the next start.
+    void beginBulkWrites();
+    void endBulkWrites();
 
     // Case folding of Qt's case-insensitive comparison, code point by code point.
     static QString foldCase(QStringView text);

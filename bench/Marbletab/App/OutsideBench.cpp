@@ -20,8 +20,11 @@
 // - a week of use: seven launches of 40 copies each, then five launches timed again.
 // The same year of copies as an export file, imported into a new home through the settings
 // window (the overlay's Ctrl+, its search for "import history", the button, the file chooser):
-// the import's time, the store's log after it and after a quit, the store on disk; then the first
-// run after the import as launch 2 above, and five launches timed.
+// the import's time, the hot key pressed every second or so while it runs, the main thread's
+// longest stretch meanwhile and after it (that launch runs as a test run, for the app's slice
+// log), the first showing once it ended, the store's log after it and after a quit, the store on
+// disk; then the first run after the import as launch 2 above, and five launches timed.
+// Long texts pasted into the search field over 10 000 items of the same kind (BM_PastedQuery).
 // Every time is wall time from outside: a key's time starts when XTest sends it and ends when the
 // X server reports the damage it caused; start to ready runs from the process's start to the log's
 // "Launch finished: ready". The machine's load average is reported with each run.
@@ -63,6 +66,10 @@ constexpr int kCopies = 20;
 constexpr int kRepaintArea = 400;
 // The overlay's first paint is at least this large (the text field's window is lower).
 constexpr QSize kPanelSize{150, 150};
+// The settings window's first paint is at least this large.
+constexpr QSize kSettingsSize{700, 600};
+// The main thread's stretches logged by a launch that measures them.
+constexpr int kSliceLogMs = 20;
 
 double loadAverage()
 {
@@ -121,10 +128,15 @@ public:
 
     // Launches and waits for "ready"; the time it took, or −1. The log of the launch before is
     // kept in $TOVAN_BENCH_LOGS, when set, as launch-<n>.log.
-    double launch(std::unique_ptr<RunningApp>& app, int timeoutMs = 120'000)
+    double launch(std::unique_ptr<RunningApp>& app, int timeoutMs = 120'000, bool slices = false)
     {
         keepLog(app);
-        app = std::make_unique<RunningApp>(home_, RunningApp::Options{.environment = {QStringLiteral("TOVAN_TIMING_LOG=1")}});
+        // As a test run the app also logs every stretch of its main thread's event loop of
+        // kSliceLogMs or more (and leaves out the history cleanup).
+        RunningApp::Options options{.testRun = slices, .environment = {QStringLiteral("TOVAN_TIMING_LOG=1")}};
+        if (slices)
+            options.environment.append(QStringLiteral("TOVAN_SLICE_LOG_MS=%1").arg(kSliceLogMs));
+        app = std::make_unique<RunningApp>(home_, options);
         if (!app->started() || !app->waitForLog("Launch finished: ready", timeoutMs))
             return -1;
         return app->loggedAtMs("Launch finished: ready") - app->startedAtMs();
@@ -220,39 +232,75 @@ public:
         return true;
     }
 
+    // Says which step of a story did not come; −1.
+    static double stepFailed(const char* why)
+    {
+        std::fprintf(stderr, "%s\n", why);
+        return -1;
+    }
+
     // Imports `file` of `items` items as a user does: Ctrl+, in the overlay opens the settings
     // window, whose search finds "Import History…" and gives its button the keyboard; Space opens
     // the file chooser, which takes the file's path and Return. The import's time from its start
     // to its end, as the app logs them, or −1.
     double importThroughSettings(RunningApp& app, ScreenWatch& screen, const QString& file, int items)
     {
-        const auto press = [&](unsigned long keysym, const std::vector<unsigned long>& modifiers = {}) {
+        // A key's repaints over once none came for `quietMs`: a window that opens (the settings
+        // window, the file chooser) takes longer on a loaded machine.
+        const auto press = [&](unsigned long keysym, const std::vector<unsigned long>& modifiers = {}, int quietMs = 300) {
             screen.tap(keysym, modifiers);
-            screen.collect(kRepaintArea, 300, 5000);
+            screen.collect(kRepaintArea, quietMs, 15'000);
         };
-        if (!showOverlay(screen))
-            return -1;
-        press(XK_comma, {XK_Control_L});
+        // The settings window paints a larger area than the overlay; on a loaded machine the
+        // overlay may not have the keyboard yet when Ctrl+, comes: then it is tried again.
+        bool settingsShown = false;
+        for (int attempt = 0; attempt < 3 && !settingsShown; ++attempt) {
+            // The overlay's first paint is at times missed from outside: Ctrl+, is what counts.
+            showOverlay(screen, 10'000);
+            screen.tap(XK_comma, {XK_Control_L});
+            settingsShown = screen.first(kSettingsSize, 10'000).has_value();
+            screen.collect(kRepaintArea, 1500, 15'000);
+            if (!settingsShown)
+                closeOverlay(screen);
+        }
+        if (!settingsShown)
+            return stepFailed("the settings window did not show");
         press(XK_f, {XK_Control_L});
         if (!screen.type(QStringLiteral("import history")))
-            return -1;
+            return stepFailed("could not type the search");
         press(XK_Return);
-        press(XK_space);
+        // The file chooser: typed into once it painted.
+        screen.tap(XK_space);
+        if (!screen.first(kPanelSize, 15'000))
+            return stepFailed("the file chooser did not show");
+        screen.collect(kRepaintArea, 1500, 15'000);
         if (!screen.type(file))
-            return -1;
+            return stepFailed("could not type the file's path");
         screen.tap(XK_Return);
         const QByteArray ended = QByteArrayLiteral("Import ended (finished): ") + QByteArray::number(items) +
                                  QByteArrayLiteral(" imported, 0 skipped, saved");
-        if (!app.waitForLog("Import started", 10'000) || !app.waitForLog(ended, 3'600'000))
-            return -1;
+        if (!app.waitForLog("Import started", 10'000))
+            return stepFailed("the import did not start");
+        // The hot key, pressed now and then while the import runs, as a user waiting for it does.
+        importPresses_.clear();
+        while (!app.log().contains(ended)) {
+            pump(1000);
+            if (app.log().contains(ended))
+                break;
+            const auto shown = showOverlay(screen, 30'000);
+            if (!shown)
+                return -1;
+            importPresses_.push_back(*shown);
+            closeOverlay(screen);
+        }
         return app.loggedAtMs(ended) - app.loggedAtMs("Import started");
     }
 
     // Hot key to the first damage of the overlay's size; the overlay stays up.
-    std::optional<double> showOverlay(ScreenWatch& screen)
+    std::optional<double> showOverlay(ScreenWatch& screen, int timeoutMs = 5000)
     {
         const double pressed = screen.tap(XK_v, {XK_Super_L, XK_Shift_L});
-        const auto painted = screen.first(kPanelSize, 5000);
+        const auto painted = screen.first(kPanelSize, timeoutMs);
         if (!painted)
             return std::nullopt;
         panel_ = painted->rect;
@@ -312,6 +360,8 @@ public:
 
     AppHome home_;
     benchmark::State& state_;
+    // Hot key to painted overlay, for each press while an import ran.
+    std::vector<double> importPresses_;
     std::mt19937 random_{7};
     int copyNumber_ = 0;
     int launches_ = 0;
@@ -475,15 +525,30 @@ void BM_ImportedHistory(benchmark::State& state)
             return (void)story.fail("could not write the settings");
         std::unique_ptr<RunningApp> app;
 
-        // Launch 1: an empty store, the import, its index merged in the steps after it.
-        if (story.launch(app) < 0 || !story.settle(*app))
+        // Launch 1: an empty store, the import, its index merged in the steps after it. The
+        // main thread's longest stretch while the import runs and until the app is quiet again,
+        // and the hot key pressed now and then meanwhile.
+        if (story.launch(app, 120'000, true) < 0 || !story.settle(*app))
             return (void)story.fail("the first launch did not settle", &app);
+        const double importFrom = monotonicMs();
         const double imported = story.importThroughSettings(*app, screen, exported, items);
         if (imported < 0)
             return (void)story.fail("the import did not finish", &app);
         state.counters["import_s"] = imported / 1000.0;
+        state.counters["import_hotkey_max_ms"] = percentile(story.importPresses_, 1.0);
+        state.counters["import_hotkey_presses"] = double(story.importPresses_.size());
+        state.counters["import_longest_slice_ms"] = app->longestSliceMs(importFrom, monotonicMs());
+        // The first showing once the import ended, then the rest of the launch (the index's
+        // levels merged in steps) until it is quiet.
+        const double endedAt = monotonicMs();
+        const auto firstShowing = story.showOverlay(screen, 30'000);
+        if (!firstShowing)
+            return (void)story.fail("the overlay did not show", &app);
+        state.counters["after_import_first_show_ms"] = *firstShowing;
+        story.closeOverlay(screen);
         if (!story.settle(*app, 1'800'000))
             return (void)story.fail("the importing launch did not settle", &app);
+        state.counters["after_import_longest_slice_ms"] = app->longestSliceMs(endedAt, monotonicMs());
         state.counters["log_after_import_mb"] = megabytes(story.home_.logBytes());
         if (!app->quit())
             return (void)story.fail("the app did not quit");
@@ -505,5 +570,69 @@ BENCHMARK(BM_ImportedHistory)
     ->ArgsProduct({{1'000, 100'000}, {1, 0}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// Long texts pasted into the search field, as users paste them, over a history of 10 000 items
+// migrated from the legacy file: "the " 2 500 times, a paragraph of 3 000 characters and 1 500
+// distinct words. The app runs as a test run for its slice log. For each text: copied by xclip,
+// the overlay shown, Ctrl+V, then Escape twice once its repaints ended: the paste to its last
+// repaint, the second Escape to the overlay gone (the screen under it painted), and the main
+// thread's longest stretch from the paste until the app is quiet again.
+void BM_PastedQuery(benchmark::State& state)
+{
+    const int items = int(state.range(0));
+    const QString legacy = UserHistory::cached(UserHistory::corpusFolder(), UserHistory::Form::legacyHistory, items);
+    ScreenWatch screen;
+    if (!canWatch(screen, state))
+        return;
+    QString repeated;
+    for (int i = 0; i < 2500; ++i)
+        repeated += QStringLiteral("the ");
+    std::mt19937 random{3};
+    QString paragraph;
+    for (int copy = 0; paragraph.size() < 3000; ++copy)
+        paragraph += copyText(copy, random);
+    paragraph.truncate(3000);
+    QStringList distinct;
+    for (int i = 0; i < 1500; ++i)
+        distinct.append(QStringLiteral("w") + QString::number(46'656 + i * 7, 36));
+    const std::pair<const char*, QString> queries[] = {
+        {"repeated", repeated}, {"paragraph", paragraph}, {"distinct", distinct.join(u' ')}};
+    for (auto _ : state) {
+        Story story(state);
+        if (!QFile::copy(legacy, story.home_.dataFolder() + QStringLiteral("/clipboard_items.json")))
+            return (void)story.fail("could not place the legacy history");
+        std::unique_ptr<RunningApp> app;
+        if (story.launch(app, 600'000) < 0 || !story.settle(*app, 1'800'000) || !story.answerCleanupOffer(screen))
+            return (void)story.fail("the migrating launch did not finish", &app);
+        if (story.launch(app, 120'000, true) < 0 || !story.settle(*app))
+            return (void)story.fail("the measured launch did not settle", &app);
+        double longest = 0;
+        for (const auto& [name, query] : queries) {
+            if (!copyWithXclip(query) || !app->waitUntilQuiet(kQuietWindowMs * 0.01, kQuietWindowMs, 300'000))
+                return (void)story.fail("the copy was not taken in", &app);
+            if (!story.showOverlay(screen))
+                return (void)story.fail("the overlay did not show", &app);
+            const double pasted = screen.tap(XK_v, {XK_Control_L});
+            const auto repaints = screen.collect(kRepaintArea, 300, 60'000);
+            // The first Escape leaves the field, the second closes the overlay.
+            screen.tap(XK_Escape);
+            const double escaped = screen.tap(XK_Escape);
+            const auto gone = screen.first(kPanelSize, 60'000);
+            if (repaints.empty() || !gone)
+                return (void)story.fail("the paste or Escape was not answered", &app);
+            if (!story.settle(*app))
+                return (void)story.fail("the app did not settle after the paste", &app);
+            const double slice = app->longestSliceMs(pasted, monotonicMs());
+            longest = std::max(longest, slice);
+            state.counters[std::string(name) + "_paste_ms"] = repaints.back().atMs - pasted;
+            state.counters[std::string(name) + "_escape_ms"] = gone->atMs - escaped;
+            state.counters[std::string(name) + "_longest_slice_ms"] = slice;
+        }
+        state.counters["longest_slice_ms"] = longest;
+        state.counters["load_end"] = loadAverage();
+        story.keepLog(app);
+    }
+}
+BENCHMARK(BM_PastedQuery)->ArgName("items")->Arg(10'000)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

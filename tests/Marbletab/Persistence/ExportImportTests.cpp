@@ -5,17 +5,24 @@
 
 #include "Marbletab/Models/ModelConversion.h"
 #include "Marbletab/Persistence/ExportImportManager.h"
+#include "Marbletab/Persistence/HistorySearchIndex.h"
 #include "Marbletab/Persistence/ImportMerge.h"
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Persistence/StorageManager.h"
+#include "Platform/ObjectStore/StoreEngine.h"
 #include "Platform/Paths.h"
+#include "support/WaitUntil.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -434,6 +441,52 @@ TEST(ExportImport, ASliceStopsWhenItsTimeIsSpent)
     EXPECT_TRUE(merge.isFinished());
     EXPECT_GT(slices, 4);
     EXPECT_EQ(merge.importedItems(), 40);
+}
+
+// The items' search index never merges its segments inside an import's saves: once a level held
+// 32 segments a save merged it, and near the end of 100 000 items one save merged the whole index,
+// holding the main thread for 5 to 8 s. It merges in steps between the slices instead, every
+// level once the import ends; then a burst of saves with no pause merges a full level again.
+TEST(ExportImport, AnImportNeverMergesTheSearchIndexInsideItsSaves)
+{
+    Stores stores;
+    HistorySearchIndex::addTo(*stores.container);
+    const auto number = [&](const char* sql) {
+        sqlite3_stmt* query = nullptr;
+        sqlite3_prepare_v2(stores.container->engine().connection(), sql, -1, &query, nullptr);
+        sqlite3_step(query);
+        const int found = sqlite3_column_int(query, 0);
+        sqlite3_finalize(query);
+        return found;
+    };
+    const auto segments = [&] { return number("SELECT count(DISTINCT segid) FROM \"ClipboardItem$grams_idx\""); };
+    const auto crisisMerge = [&] { return number("SELECT v FROM \"ClipboardItem$grams_config\" WHERE k = 'crisismerge'"); };
+    QList<ClipboardItemDTO> records;
+    for (int i = 0; i < 80; ++i)
+        records.push_back(ClipboardItemDTO(QUuid::createUuid(), QStringLiteral("imported text %1").arg(i)));
+    // One record a slice: each slice's save writes a segment.
+    std::chrono::nanoseconds now{};
+    auto merge = std::make_unique<ImportMerge>(exportOf(records), stores.history, stores.library,
+                                               [&] { return now += std::chrono::milliseconds(1); });
+    for (int slice = 1; slice <= 70; ++slice) {
+        merge->runSlice(std::chrono::nanoseconds(1));
+        ASSERT_EQ(segments(), slice) << "a save merged the index";
+    }
+    // Between slices the index merges in steps.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return segments() < 16; }));
+    while (!merge->isFinished())
+        merge->runSlice(std::chrono::milliseconds(25));
+    merge.reset();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return segments() == 1 && crisisMerge() == 32; }))
+        << "every level merged after the import, then saves may merge again";
+
+    int most = 0;
+    for (int i = 0; i < 40; ++i) {
+        stores.container->mainContext().insert(item(QStringLiteral("copied %1").arg(i), QStringLiteral("text")));
+        stores.container->mainContext().save();
+        most = std::max(most, segments());
+    }
+    EXPECT_LE(most, 32) << "a burst of copies after the import merges a full level inside a save";
 }
 
 // Saves that fail during a merge: reported once, the slice's work kept, nothing more added while

@@ -3,6 +3,7 @@
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
 #include "Platform/ObjectStore/ObjectStore.h"
 #include "Platform/ObjectStore/StoreEngine.h"
+#include "Platform/ObjectStore/SubstringIndex.h"
 #include "support/Soak.h"
 #include "support/WaitUntil.h"
 
@@ -128,6 +129,27 @@ std::optional<QSet<QUuid>> candidates(HistorySearchIndex& index, const QString& 
         if (rows->contains(item->persistentModelID().rowID))
             ids.insert(item->id());
     return ids;
+}
+
+// The number the store answers `sql` with.
+int numberIn(platform::ModelContainer& container, const char* sql)
+{
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(container.engine().connection(), sql, -1, &query, nullptr);
+    sqlite3_step(query);
+    const int found = sqlite3_column_int(query, 0);
+    sqlite3_finalize(query);
+    return found;
+}
+
+// The segments of the gram table, and how many a level takes before a save merges it.
+int segments(platform::ModelContainer& container)
+{
+    return numberIn(container, "SELECT count(DISTINCT segid) FROM \"ClipboardItem$grams_idx\"");
+}
+int crisisMerge(platform::ModelContainer& container)
+{
+    return numberIn(container, "SELECT v FROM \"ClipboardItem$grams_config\" WHERE k = 'crisismerge'");
 }
 
 // The corpus sizes. `make test` runs corpora that still reach every path of the index and the
@@ -366,31 +388,49 @@ TEST_F(HistorySearchIndexTest, SavesLeaveMergingToAPause)
 {
     Corpus corpus(5);
     auto container = open(true);
-    const auto segments = [&] {
-        sqlite3_stmt* count = nullptr;
-        sqlite3_prepare_v2(container->engine().connection(), "SELECT count(DISTINCT segid) FROM \"ClipboardItem$grams_idx\"", -1, &count, nullptr);
-        sqlite3_step(count);
-        const int found = sqlite3_column_int(count, 0);
-        sqlite3_finalize(count);
-        return found;
-    };
     const auto save = [&] {
         container->mainContext().insert(corpus.item());
         container->mainContext().save();
     };
     for (int i = 0; i < 16; ++i)
         save();
-    EXPECT_EQ(segments(), 16);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return segments() < 16; }));
-    EXPECT_EQ(segments(), 1);
+    EXPECT_EQ(segments(*container), 16);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return segments(*container) < 16; }));
+    EXPECT_EQ(segments(*container), 1);
 
     int most = 0;
     for (int i = 0; i < 40; ++i) {
         save();
-        most = std::max(most, segments());
+        most = std::max(most, segments(*container));
     }
     EXPECT_EQ(most, 32) << "31 new segments and the merged one";
-    EXPECT_LT(segments(), most);
+    EXPECT_LT(segments(*container), most);
+    expectExact(*container, corpus, 40);
+}
+
+// Bulk writes the app stopped in (an import that never ended) leave their segments unmerged: the
+// next start merges every level in steps before a save may merge a level again.
+TEST_F(HistorySearchIndexTest, BulkWritesLeftByAStoppedAppAreMergedAtTheNextStart)
+{
+    Corpus corpus(9);
+    {
+        auto container = open(true);
+        container->substringIndex(ClipboardItem::entity())->beginBulkWrites();
+        for (int i = 0; i < 40; ++i) {
+            container->mainContext().insert(corpus.item());
+            container->mainContext().save();
+        }
+        EXPECT_EQ(segments(*container), 40) << "no save merged";
+    }
+    auto container = open(true);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return segments(*container) == 1 && crisisMerge(*container) == 32; }));
+    int most = 0;
+    for (int i = 0; i < 40; ++i) {
+        container->mainContext().insert(corpus.item());
+        container->mainContext().save();
+        most = std::max(most, segments(*container));
+    }
+    EXPECT_EQ(most, 32);
     expectExact(*container, corpus, 40);
 }
 
@@ -457,4 +497,63 @@ TEST_F(HistorySearchIndexTest, TextsTooLongToIndexAreSearchedOffTheMainThread)
     index.searchLongTexts(QStringLiteral("straße"), tooLong, [&](const std::optional<platform::RowSet>&) { answered = true; });
     ASSERT_TRUE(testsupport::waitUntil([&] { return answered; }));
     EXPECT_FALSE(cancelledAnswered);
+}
+
+// A needle longer than a phrase the index reads at once (a pasted paragraph: each of its
+// trigrams reads its list again, and "the " 2 500 times took 20 s) is looked up by a window of it.
+// Asked with `unsearched`, the rows holding the window are left there to be read, off the main
+// thread; asked without, they are read at once. Either way the rule's rows, and only those.
+TEST_F(HistorySearchIndexTest, ALongNeedleIsLookedUpByAWindowWhoseRowsAreReadForTheRest)
+{
+    auto container = open(true);
+    auto& context = container->mainContext();
+    std::vector<ItemPtr> items;
+    for (const QString& content : QStringList{QStringLiteral("said ") + QStringLiteral("the ").repeated(60) + QStringLiteral("twice"),
+                                   QStringLiteral("the ").repeated(8) + QStringLiteral("stop"),
+                                   QStringLiteral("say \"") + QStringLiteral("the ").repeated(9) + QStringLiteral("\" twice"),
+                                   QString::fromUtf8("𐐀𐐨 σοφός ").repeated(12), QStringLiteral("the end")}) {
+        items.push_back(std::make_shared<ClipboardItem>(QUuid::createUuid(), content, ContentType::text));
+        context.insert(items.back());
+    }
+    context.save();
+    HistorySearchIndex index(*container);
+    const struct {
+        QString needle;
+        bool windowed;
+    } cases[] = {
+        {QStringLiteral("the ").repeated(40).trimmed(), true},
+        {QStringLiteral("THE ").repeated(7) + QStringLiteral("stop"), true},
+        {QStringLiteral("say \"") + QStringLiteral("the ").repeated(8), true},
+        {QString::fromUtf8("𐐨𐐨 ΣΟΦΌΣ ").repeated(10).trimmed(), true},
+        {QStringLiteral("the the the"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.needle.toStdString());
+        QSet<QUuid> expected;
+        for (const auto& item : items)
+            if (ruleMatches(*item, c.needle))
+                expected.insert(item->id());
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(candidates(index, c.needle, items), expected);
+
+        std::vector<qint64> unsearched;
+        const std::optional<platform::RowSet> answer = index.provider()(c.needle, {}, &unsearched);
+        ASSERT_TRUE(answer);
+        QSet<QUuid> answered;
+        QSet<QUuid> left;
+        for (const auto& item : items) {
+            const qint64 row = item->persistentModelID().rowID;
+            if (answer->contains(row))
+                answered.insert(item->id());
+            if (std::find(unsearched.begin(), unsearched.end(), row) != unsearched.end())
+                left.insert(item->id());
+        }
+        if (c.windowed) {
+            EXPECT_TRUE(answered.isEmpty());
+            EXPECT_TRUE(left.contains(expected)) << "the rows holding the needle hold its window";
+        } else {
+            EXPECT_EQ(answered, expected);
+            EXPECT_TRUE(left.isEmpty());
+        }
+    }
 }

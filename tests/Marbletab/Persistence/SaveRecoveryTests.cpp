@@ -6,6 +6,8 @@
 #include "Marbletab/Persistence/PersistenceRetryIdentifiable.h"
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/RecoveryJournalEntry.h"
+#include "Platform/ObjectStore/StoreEngine.h"
+#include "support/LogCapture.h"
 #include "support/StoreLockHolder.h"
 
 #include <QAbstractButton>
@@ -13,9 +15,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMessageBox>
+#include <QSemaphore>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 using namespace platform;
 
@@ -204,6 +209,44 @@ TEST(SaveRecovery, AStoreLockedByAnotherProgramKeepsTheWorkAndSavesOnceItIsFree)
     EXPECT_FALSE(recovery.flush(context));
     EXPECT_FALSE(recovery.flush(context));
     EXPECT_EQ(reported, 1);
+}
+
+// The store's own writer (copying the log into the store file, writing a long text's index entry)
+// holds the write lock a moment too: a save that meets it waits the same way, and the log says
+// whose lock it met, so that a report of a wait does not blame another program.
+TEST(SaveRecovery, ALockHeldByTheStoresOwnWriterIsToldApartFromAnotherProgramsLock)
+{
+    TempStore store;
+    auto container = store.open();
+    ModelContext& context = container->mainContext();
+    PersistenceSaveRecovery recovery;
+    testsupport::LogCapture log("com.marbletab.app.PersistenceRecovery");
+    const auto lockedLines = [&] { return log.lines.filter(QStringLiteral("saving again shortly")); };
+
+    QSemaphore holding;
+    QSemaphore done;
+    container->engine().runOnWriter([&](sqlite3* db) {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        holding.release();
+        done.acquire();
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    holding.acquire();
+    context.insert(makeItem(QStringLiteral("saved while the writer writes")));
+    EXPECT_FALSE(recovery.flush(context));
+    done.release();
+    ASSERT_TRUE(processEventsUntil([&] { return !recovery.isFailing(context); }, 20000)) << "saved again by itself";
+    EXPECT_EQ(lockedLines(), QStringList{"The store is busy with Tovan's own writer; saving again shortly"});
+
+    testsupport::StoreLockHolder other(store.path);
+    ASSERT_TRUE(other.isLocked());
+    context.insert(makeItem(QStringLiteral("saved while another program writes")));
+    EXPECT_FALSE(recovery.flush(context));
+    other.release();
+    ASSERT_TRUE(processEventsUntil([&] { return !recovery.isFailing(context); }, 20000));
+    EXPECT_EQ(lockedLines(), (QStringList{"The store is busy with Tovan's own writer; saving again shortly",
+                                          "The store is locked by another program; saving again shortly"}));
+    EXPECT_EQ(savedRows<ClipboardItem>(context).size(), 2u);
 }
 
 // An imported item may carry the id of an item the user already has. The retry's clean-up must

@@ -172,6 +172,53 @@ TEST(LongTextSearch, ALongTextIsListedWhenItsAnswerComesAndTheNextKeystrokeCance
     EXPECT_TRUE(log.searches.back()->cancelled);
 }
 
+// A pasted query longer than the index looks up at once ("the " 2 500 times froze the overlay for
+// 20 s): the keystroke lists what it decides itself, the texts that hold a window of the query
+// are read off the main thread and listed when their answer comes, and the next query cancels
+// that reading. A text held in memory is read on the keystroke, so typing a long query never
+// waits for a second answer.
+TEST(LongTextSearch, APastedQueryTooLongToLookUpWholeIsAnsweredOffTheKeystroke)
+{
+    ViewModelFixture f;
+    HistorySearchIndex::addTo(*f.capture.container);
+    QString pasted;
+    for (int i = 0; i < 2500; ++i)
+        pasted += QStringLiteral("the ");
+    const QString needle = VM::parseQuery(pasted).text;
+    // Both long enough to be kept in the store; the second holds the query's start, not all of it.
+    auto holder = f.add(QStringLiteral("quoted: ") + needle + QStringLiteral(" end"), ContentType::text, 3);
+    auto part = f.add(QStringLiteral("the the the the the the end ") + QString(3000, u'z'), ContentType::text, 2);
+    // Held in memory, and not read in its row's bytes (not ASCII).
+    f.add(QStringLiteral("in the middle of the day \u2014 ") + QString(300, u'y'), ContentType::text, 1);
+    HistorySearchIndex index(*f.capture.container);
+    f.searchCandidates = index.provider();
+    SearchLog log;
+    f.searchLongTexts = log.function();
+    auto& vm = f.make();
+    ASSERT_FALSE(holder->isContentResident());
+    std::vector<qint64> rows{holder->persistentModelID().rowID, part->persistentModelID().rowID};
+    std::sort(rows.begin(), rows.end());
+    const quint64 reads = f.capture.container->externalReadCount();
+
+    vm.search(pasted);
+    ASSERT_EQ(log.searches.size(), 1u) << "the texts holding a part of the query are read off the keystroke";
+    EXPECT_EQ(log.searches[0]->needle, needle);
+    EXPECT_EQ(log.searches[0]->rows, rows);
+    EXPECT_TRUE(vm.filteredItems().empty());
+    vm.search(pasted + QStringLiteral("end"));
+    EXPECT_TRUE(log.searches[0]->cancelled) << "a newer query cancels the reading";
+    ASSERT_EQ(log.searches.size(), 2u);
+    EXPECT_EQ(log.searches[1]->rows, rows);
+    log.answer(1, {holder->persistentModelID().rowID});
+    EXPECT_EQ(heads(vm.filteredItems()), QStringList{"quoted: the "});
+    EXPECT_EQ(f.capture.container->externalReadCount(), reads) << "no long text read on the main thread";
+
+    // Typed, a query of a few words is read at once in the texts held in memory.
+    vm.search(QStringLiteral("in the middle of the day"));
+    EXPECT_EQ(heads(vm.filteredItems()), QStringList{"in the middl"});
+    EXPECT_EQ(log.searches.size(), 2u);
+}
+
 // A store search that could not read the texts is tried once more; failing again, the texts are
 // left out of the list until the search is asked for again.
 TEST(LongTextSearch, AFailedSearchIsTriedOnceMore)

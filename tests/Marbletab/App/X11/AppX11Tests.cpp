@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,32 @@ TEST_F(App, LaunchesOnAnEmptyStoreAnswersTheHotKeyAndHandsASecondLaunchOver)
     ASSERT_TRUE(tovan.waitForExit());
     EXPECT_EQ(tovan.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(tovan.exitCode(), 0);
+}
+
+// The timing line a user sends with a report of a slow hot key runs from the key's X event, not
+// from its handler: a press that waited for a busy main thread counts the wait. Stopped while the
+// hot key is pressed, the app handles it only once it runs again.
+TEST_F(App, TheHotKeysTimingLineCountsTheWaitBeforeItWasHandled)
+{
+    qputenv("TOVAN_TIMING_LOG", "1");
+    Tovan tovan;
+    qunsetenv("TOVAN_TIMING_LOG");
+    ASSERT_TRUE(tovan.waitForLog("Launch finished: ready", kLaunchMs)) << tovan.log().toStdString();
+
+    ASSERT_EQ(::kill(pid_t(tovan.pid()), SIGSTOP), 0);
+    pressSuperShiftV();
+    QElapsedTimer stopped;
+    stopped.start();
+    // The main thread is held here, as a long piece of work would hold it.
+    testsupport::letTimePass(1500);
+    const qint64 held = stopped.elapsed();
+    ASSERT_EQ(::kill(pid_t(tovan.pid()), SIGCONT), 0);
+
+    const QRegularExpression line(QStringLiteral("Timing: hot key to painted ([0-9.]+) ms \\(handled after ([0-9.]+) ms\\)"));
+    ASSERT_TRUE(waitUntil([&] { return line.match(tovan.log()).hasMatch(); })) << tovan.log().toStdString();
+    const QRegularExpressionMatch timing = line.match(tovan.log());
+    EXPECT_GE(timing.captured(1).toDouble(), double(held)) << timing.captured(0).toStdString();
+    EXPECT_GE(timing.captured(2).toDouble(), double(held)) << timing.captured(0).toStdString();
 }
 
 TEST_F(App, ALargeHistorySurvivesSigtermAndTheNextStart)

@@ -1,6 +1,7 @@
 #include "Marbletab/Services/AutoPasteService.h"
 #include "Marbletab/Services/OverlayPasteSession.h"
 #include "PasteTestSupport.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 using Refusal = AutoPasteService::Refusal;
 using Outcome = AutoPasteService::Outcome;
 using Target = AutoPasteService::Target;
-using pastetest::LogCapture;
+using testsupport::LogCapture;
 using pastetest::ManualScheduler;
 
 namespace {

@@ -1,5 +1,5 @@
 #include "Marbletab/Services/CaretLocator.h"
-#include "PasteTestSupport.h"
+#include "support/LogCapture.h"
 #include "support/WaitUntil.h"
 
 #include <QSemaphore>
@@ -15,7 +15,7 @@
 #include <map>
 
 using Element = CaretLocator::Element;
-using pastetest::LogCapture;
+using testsupport::LogCapture;
 
 namespace {
 

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <QtGlobal>
-
 #include <functional>
 #include <utility>
 #include <vector>
@@ -34,19 +30,6 @@ struct ManualScheduler {
         }
     }
     double nextDelay() const { return queued.empty() ? -1 : queued.front().first; }
-};
-
-// Collects the lines of one logging category while alive.
-class LogCapture {
-public:
-    explicit LogCapture(const char* category);
-    ~LogCapture();
-    QStringList lines;
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
-    QtMessageHandler previous_;
-    const char* category_;
 };
 
 } // namespace pastetest

@@ -1,8 +1,8 @@
-#include "PasteTestSupport.h"
+#include "support/LogCapture.h"
 
 #include <cstring>
 
-namespace pastetest {
+namespace testsupport {
 
 namespace {
 LogCapture* active = nullptr;
@@ -27,4 +27,4 @@ void LogCapture::handler(QtMsgType, const QMessageLogContext& context, const QSt
         active->lines.append(message);
 }
 
-} // namespace pastetest
+} // namespace testsupport
