@@ -229,9 +229,10 @@ QPointF PasteQueuePanelController::pasteQueueHUDOrigin(const QSizeF& panelSize)
         const QRectF v = main ? main->visibleFrame : QRectF();
         return QPointF(v.right() - w - kCornerOffset, v.bottom() - h - kCornerOffset);
     };
+    // Placed like the overlay, though never made smaller: its card keeps its size.
     const auto nextTo = [&](const QRectF& anchor) {
         return OverlayPlacement::resolvedPlacement(anchor, panelSize, OverlayOrientation::vertical, std::nullopt,
-                                                   OverlayPlacement::sideSetting(*env_.settings), space)
+                                                   OverlayPlacement::sideSetting(*env_.settings), space, panelSize)
             .origin;
     };
 
