@@ -35,6 +35,7 @@ void PasteQueuePanelController::setupPasteQueuePanel()
                                 self->engagePasteQueueKeyboard();
                         }});
     connect(hud, &PasteQueueHUD::marbletabApplyPasteQueueSize, this, &PasteQueuePanelController::applyPasteQueueSize);
+    connect(panel_.get(), &KeyableHUDPanel::fittingSizeChanged, this, &PasteQueuePanelController::applyPasteQueueSize);
     panel_->setContent(new ThemedContainer(*env_.themes, hud));
     panel_->resize(320, 80);
     connect(panel_.get(), &FloatingPanel::keyStatusChanged, this, [this](bool isKey) {
