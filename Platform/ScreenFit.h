@@ -2,6 +2,7 @@
 
 #include <QMargins>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -22,6 +23,16 @@ QRect fitted(const QRect& geometry, const QMargins& frame, const QRect& availabl
 // Fits a top-level window into the available area of the screen its middle is on (its own screen
 // when that is none), with its real frame once it has one.
 void fitToScreen(QWidget& window);
+
+// The largest inside a top-level window can have on that screen, its frame taken off.
+QSize room(const QWidget& window);
+
+// Keeps a window that is as large as its content asks (a sheet, the welcome window) within its
+// screen: at each showing and whenever its content asks for another size, the window takes that
+// size, at most the room of its screen, and stays inside the screen. A window so shortened shows
+// the rest of its content by scrolling (its content keeps a scroll area for that); the user does
+// not resize it.
+void followContent(QWidget& window);
 
 } // namespace ScreenFit
 

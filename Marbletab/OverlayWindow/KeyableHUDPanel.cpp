@@ -2,6 +2,7 @@
 #include "Marbletab/Utilities/WindowIdentifiers.h"
 #include "Marbletab/Views/Common/WindowTitle.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -37,6 +38,15 @@ void KeyableHUDPanel::setContent(QWidget* content)
     if (content_)
         layout()->addWidget(content_);
     raiseChrome();
+}
+
+bool KeyableHUDPanel::event(QEvent* event)
+{
+    const bool handled = FloatingPanel::event(event);
+    // Every change of the content's size hint reaches the panel's layout as a request.
+    if (event->type() == QEvent::LayoutRequest && isVisible() && fittingSize() != size())
+        Q_EMIT fittingSizeChanged();
+    return handled;
 }
 
 QSize KeyableHUDPanel::fittingSize() const

@@ -23,6 +23,15 @@ public:
     // The size the content wants.
     QSize fittingSize() const;
 
+Q_SIGNALS:
+    // The content came to want another size while the panel shows: rows added to its list, a
+    // row's second line, the list opened (its own notice for that comes before its layout has
+    // the new size).
+    void fittingSizeChanged();
+
+protected:
+    bool event(QEvent* event) override;
+
 private:
     bool keyboardModeEngaged_ = false;
     QWidget* content_ = nullptr;

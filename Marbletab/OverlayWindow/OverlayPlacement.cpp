@@ -5,10 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 QString toString(ResolvedSide side)
 {
-    return side == ResolvedSide::above ? QStringLiteral("above") : QStringLiteral("below");
+    switch (side) {
+    case ResolvedSide::below: break;
+    case ResolvedSide::above: return QStringLiteral("above");
+    case ResolvedSide::beside: return QStringLiteral("beside");
+    }
+    return QStringLiteral("below");
 }
 
 QString toString(OverlayOrientation orientation)
@@ -78,7 +84,8 @@ OverlaySide OverlayPlacement::sideSetting(const platform::UserDefaults& defaults
 
 OverlayPlacement::Placement OverlayPlacement::resolvedPlacement(const QRectF& anchor, const QSizeF& panelSize,
                                                                 OverlayOrientation, std::optional<ResolvedSide> forcedSide,
-                                                                OverlaySide sideSetting, const ScreenSpace& screens)
+                                                                OverlaySide sideSetting, const ScreenSpace& screens,
+                                                                const QSizeF& minimum)
 {
     const double w = panelSize.width();
     const double h = panelSize.height();
@@ -86,26 +93,69 @@ OverlayPlacement::Placement OverlayPlacement::resolvedPlacement(const QRectF& an
     if (!screen)
         screen = screens.mainScreen();
     const QRectF v = screen ? screen->visibleFrame : QRectF();
+    const double lowest = std::min(h, minimum.height());
+    const double narrowest = std::min(w, minimum.width());
 
-    // A caret with width is centred under the panel; a zero-width caret or the mouse point
-    // becomes its left edge.
-    const double anchorX = anchor.width() > 0 ? anchor.center().x() : anchor.left() + w / 2;
+    // In this space top() is the minimum y and bottom() the maximum. Without a screen nothing
+    // limits the room.
+    const auto room = [&](ResolvedSide side) {
+        if (v.isEmpty())
+            return std::numeric_limits<double>::infinity();
+        const double free = side == ResolvedSide::below   ? anchor.top() - kAnchorGap - v.top()
+                            : side == ResolvedSide::above ? v.bottom() - anchor.bottom() - kAnchorGap
+                                                          : v.height();
+        return std::clamp(free, 0.0, v.height());
+    };
+    const auto opposite = [](ResolvedSide side) {
+        return side == ResolvedSide::above ? ResolvedSide::below : ResolvedSide::above;
+    };
+    const double roomRight = v.right() - anchor.right() - kAnchorGap;
+    const double roomLeft = anchor.left() - kAnchorGap - v.left();
 
     ResolvedSide side = ResolvedSide::below;
-    if (forcedSide)
+    if (forcedSide) {
         side = *forcedSide;
-    else if (sideSetting == OverlaySide::below)
-        side = ResolvedSide::below;
-    else if (sideSetting == OverlaySide::above)
-        side = ResolvedSide::above;
-    else
-        side = anchor.top() - kAnchorGap - h >= v.top() ? ResolvedSide::below : ResolvedSide::above;
+    } else {
+        if (sideSetting == OverlaySide::automatic) {
+            const double below = room(ResolvedSide::below);
+            const double above = room(ResolvedSide::above);
+            side = below >= h || (above < h && below > above) ? ResolvedSide::below : ResolvedSide::above;
+        } else {
+            side = sideSetting == OverlaySide::above ? ResolvedSide::above : ResolvedSide::below;
+            if (room(side) < lowest && room(opposite(side)) > room(side))
+                side = opposite(side);
+        }
+        if (room(side) < lowest && std::max(roomRight, roomLeft) >= narrowest)
+            side = ResolvedSide::beside;
+    }
 
-    // In this space top() is the minimum y and bottom() the maximum.
-    double y = side == ResolvedSide::below ? anchor.top() - h - kAnchorGap : anchor.bottom() + kAnchorGap;
-    y = std::max(v.top(), std::min(y, v.bottom() - h));
-    const double x = std::max(v.left(), std::min(anchorX - w / 2, v.right() - w));
-    return {QPointF(x, y), side};
+    QSizeF size(w, side == ResolvedSide::beside ? std::min(h, room(side)) : std::max(std::min(h, room(side)), lowest));
+    double x = 0;
+    double y = 0;
+    switch (side) {
+    case ResolvedSide::below:
+    case ResolvedSide::above: {
+        // A caret with width is centred under the panel; a zero-width caret or the mouse point
+        // becomes its left edge.
+        const double anchorX = anchor.width() > 0 ? anchor.center().x() : anchor.left() + w / 2;
+        x = anchorX - w / 2;
+        y = side == ResolvedSide::below ? anchor.top() - kAnchorGap - size.height() : anchor.bottom() + kAnchorGap;
+        break;
+    }
+    case ResolvedSide::beside: {
+        // Right of the anchor where it fits, else left; as wide as the room there allows.
+        const bool right = roomRight >= w || roomRight >= roomLeft;
+        size.setWidth(std::clamp(right ? roomRight : roomLeft, narrowest, w));
+        x = right ? anchor.right() + kAnchorGap : anchor.left() - kAnchorGap - size.width();
+        y = anchor.center().y() - size.height() / 2;
+        break;
+    }
+    }
+    // The minimum is taken first, so a panel taller or wider than V is aligned with V's bottom or
+    // left edge.
+    y = std::max(v.top(), std::min(y, v.bottom() - size.height()));
+    x = std::max(v.left(), std::min(x, v.right() - size.width()));
+    return {QPointF(x, y), side, size};
 }
 
 QPointF OverlayPlacement::preservedOrigin(const QRectF& earlierFrame, const QSizeF& newSize,

@@ -124,7 +124,11 @@ void OverlaySizing::applyContentFit(double height, const std::optional<ScreenFra
     const double cap = std::min(maxH, persisted);
     const double lower = std::min(maxH, std::max(minH, kMinimumHeightFloor));
     const double wanted = std::min(height, cap);
-    const double target = std::min(lower <= wanted ? wanted : lower, maxH);
+    double target = std::min(lower <= wanted ? wanted : lower, maxH);
+    // A panel by its anchor is no taller than the room on its side: a fit never takes it over the
+    // line being typed, nor sizes it again and again to a height the placement takes back.
+    if (isPanelVisible() && !state_.hasManualOverlayPosition)
+        target = placement(space, state_.lastAnchorRect, unplacedSize(target), state_.lastResolvedSide).size.height();
 
     // The dead band; the counter and the clock stay as they are.
     if (!(earlier.height() < minH) && std::abs(target - earlier.height()) <= kDeadBand)
@@ -175,18 +179,28 @@ std::optional<OverlayPlacement::Placement> OverlaySizing::resizeAndPlace(
     const ScreenSpace& space, const QRectF& earlier, double height, const std::function<QRectF()>& anchor,
     std::optional<ResolvedSide> previousSide)
 {
-    space.setFrame(*panel_, QRectF(earlier.topLeft(), QSizeF(earlier.width(), height)));
-    if (!isPanelVisible())
-        return std::nullopt;
-    if (state_.hasManualOverlayPosition) {
-        keepManualPosition(space, earlier);
+    if (!isPanelVisible() || state_.hasManualOverlayPosition) {
+        space.setFrame(*panel_, QRectF(earlier.topLeft(), QSizeF(earlier.width(), height)));
+        if (isPanelVisible())
+            keepManualPosition(space, earlier);
         return std::nullopt;
     }
-    const OverlayPlacement::Placement placement = OverlayPlacement::resolvedPlacement(
-        anchor(), space.frame(*panel_).size(), OverlayOrientation::vertical, previousSide,
-        OverlayPlacement::sideSetting(*env_.settings), space);
-    setOrigin(space, placement.origin);
-    return placement;
+    const OverlayPlacement::Placement placed = placement(space, anchor(), unplacedSize(height), previousSide);
+    space.setFrame(*panel_, QRectF(placed.origin, placed.size));
+    return placed;
+}
+
+QSizeF OverlaySizing::unplacedSize(double height) const
+{
+    return {OverlayPlacement::persistedOverlaySize(OverlayOrientation::vertical, *env_.settings).width(), height};
+}
+
+OverlayPlacement::Placement OverlaySizing::placement(const ScreenSpace& space, const QRectF& anchor, const QSizeF& size,
+                                                     std::optional<ResolvedSide> side) const
+{
+    return OverlayPlacement::resolvedPlacement(anchor, size, OverlayOrientation::vertical, side,
+                                               OverlayPlacement::sideSetting(*env_.settings), space,
+                                               QSizeF(panel_->minimumSize()));
 }
 
 bool OverlaySizing::deferFitDuringManualDrag()

@@ -74,6 +74,14 @@ public:
     void applySizeLimits(const std::optional<QRectF>& visibleFrame, double fallbackHeight, double* minH = nullptr,
                          double* maxH = nullptr);
 
+    // The panel's size of `height` before a placement narrows it beside an anchor: the width is
+    // the one the user chose.
+    QSizeF unplacedSize(double height) const;
+    // Where a panel of `size` goes by `anchor` (on `side`, else where the setting and the room say),
+    // and how tall it is there; the panel's minimum height is the content's.
+    OverlayPlacement::Placement placement(const ScreenSpace& space, const QRectF& anchor, const QSizeF& size,
+                                          std::optional<ResolvedSide> side) const;
+
     // The content reported a height; `screenOverride` bounds it instead of the panel's screen.
     void applyContentFit(double height, const std::optional<ScreenFrame>& screenOverride = std::nullopt);
     // The stored height changed (a preset): fit to it and place the panel afresh.
@@ -110,8 +118,8 @@ private:
     void setOrigin(const ScreenSpace& space, const QPointF& origin);
     void keepManualPosition(const ScreenSpace& space, const QRectF& earlierFrame);
     // Gives the panel its new height from `earlier`, then, while it is shown, keeps it where the
-    // user dragged it or places it by the anchor again; the anchor is read only then, since it
-    // may ask for the caret. The placement made, if any.
+    // user dragged it or places it by the anchor again, as tall as the room there allows; the
+    // anchor is read only then, since it may ask for the caret. The placement made, if any.
     std::optional<OverlayPlacement::Placement> resizeAndPlace(const ScreenSpace& space, const QRectF& earlier,
                                                               double height, const std::function<QRectF()>& anchor,
                                                               std::optional<ResolvedSide> previousSide);

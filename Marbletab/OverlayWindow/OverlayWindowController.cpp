@@ -262,11 +262,10 @@ OverlayPlacement::Placement OverlayWindowController::placeAt(const QRectF& ancho
         sizing_.applyContentFit(state.lastContentFitHeight, screen);
 
     const OverlayPlacement::Placement placement =
-        OverlayPlacement::resolvedPlacement(anchor, space.frame(panel).size(), OverlayOrientation::vertical,
-                                            std::nullopt, OverlayPlacement::sideSetting(*env_.settings), space);
+        sizing_.placement(space, anchor, sizing_.unplacedSize(space.frame(panel).height()), std::nullopt);
     state.lastResolvedSide = placement.side;
     state.lastAnchorRect = anchor;
-    space.setFrame(panel, QRectF(placement.origin, space.frame(panel).size()));
+    space.setFrame(panel, QRectF(placement.origin, placement.size));
     return placement;
 }
 
@@ -279,8 +278,7 @@ void OverlayWindowController::moveToLateCaret(const QRectF& caret)
     // The list's order follows the side it opened on: a move to the other side would turn it over.
     const ScreenSpace space = env_.screens();
     const OverlayPlacement::Placement placement =
-        OverlayPlacement::resolvedPlacement(caret, space.frame(*overlayPanel_).size(), OverlayOrientation::vertical,
-                                            std::nullopt, OverlayPlacement::sideSetting(*env_.settings), space);
+        sizing_.placement(space, caret, sizing_.unplacedSize(space.frame(*overlayPanel_).height()), std::nullopt);
     if (placement.side != state.lastResolvedSide)
         return;
     qCInfo(lcOverlayWindow, "showOverlay: the caret came before the first paint; moving there");

@@ -35,6 +35,7 @@ void PasteQueuePanelController::setupPasteQueuePanel()
                                 self->engagePasteQueueKeyboard();
                         }});
     connect(hud, &PasteQueueHUD::marbletabApplyPasteQueueSize, this, &PasteQueuePanelController::applyPasteQueueSize);
+    connect(panel_.get(), &KeyableHUDPanel::fittingSizeChanged, this, &PasteQueuePanelController::applyPasteQueueSize);
     panel_->setContent(new ThemedContainer(*env_.themes, hud));
     panel_->resize(320, 80);
     connect(panel_.get(), &FloatingPanel::keyStatusChanged, this, [this](bool isKey) {
@@ -229,9 +230,10 @@ QPointF PasteQueuePanelController::pasteQueueHUDOrigin(const QSizeF& panelSize)
         const QRectF v = main ? main->visibleFrame : QRectF();
         return QPointF(v.right() - w - kCornerOffset, v.bottom() - h - kCornerOffset);
     };
+    // Placed like the overlay, though never made smaller: its card keeps its size.
     const auto nextTo = [&](const QRectF& anchor) {
         return OverlayPlacement::resolvedPlacement(anchor, panelSize, OverlayOrientation::vertical, std::nullopt,
-                                                   OverlayPlacement::sideSetting(*env_.settings), space)
+                                                   OverlayPlacement::sideSetting(*env_.settings), space, panelSize)
             .origin;
     };
 

@@ -53,6 +53,10 @@ ScopedScreen::ScopedScreen(QSize size, qreal scale)
         screen.insert(QStringLiteral("name"), QString());
     QJsonObject configuration = previous_;
     configuration.insert(QStringLiteral("screens"), QJsonArray{screen});
+    // No frames of the platform's own (a thin line): a window made meanwhile does not know its
+    // frame, as on a desktop before the window manager frames it, so that it and the checks count
+    // on the frame a window manager draws.
+    configuration.insert(QStringLiteral("windowFrameMargins"), false);
     configure(configuration);
     QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary || primary->geometry().size() != size || primary->devicePixelRatio() != scale)

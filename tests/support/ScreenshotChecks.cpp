@@ -282,6 +282,32 @@ QStringList indistinctSegments(const QWidget& window)
     return faults;
 }
 
+QStringList buttonsOutOfSight(const QWidget& window)
+{
+    QStringList faults;
+    for (const QPushButton* defaultButton : window.findChildren<QPushButton*>()) {
+        if (!defaultButton->isDefault() || !shown(defaultButton, window))
+            continue;
+        const QWidget* row = defaultButton->parentWidget();
+        for (const QPushButton* button : row->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+            if (!shown(button, window))
+                continue;
+            // What every ancestor up to the window lets through.
+            const QRect whole(button->mapTo(&window, QPoint(0, 0)), button->size());
+            QRect inSight = whole;
+            for (const QWidget* ancestor = button->parentWidget(); ancestor && ancestor != &window;
+                 ancestor = ancestor->parentWidget())
+                inSight &= QRect(ancestor->mapTo(&window, QPoint(0, 0)), ancestor->size());
+            inSight &= window.rect();
+            if (inSight != whole)
+                faults << describe(button) + QStringLiteral(": %1 of its %2 px of height in sight")
+                                                 .arg(inSight.isEmpty() ? 0 : inSight.height())
+                                                 .arg(whole.height());
+        }
+    }
+    return faults;
+}
+
 QStringList windowFrameFaults(const QWidget& window)
 {
     QStringList faults;
@@ -331,6 +357,7 @@ void expectShowsWell(const QWidget& window, const QString& shot)
         {"mangled text", mangledTexts(window)},
         {"unnamed icon button", unnamedIconButtons(window)},
         {"selected segment not told apart", indistinctSegments(window)},
+        {"button out of sight", buttonsOutOfSight(window)},
     };
     for (const auto& [what, faults] : checks)
         EXPECT_TRUE(faults.isEmpty()) << shot.toStdString() << ": " << what << ":\n  "

@@ -1,9 +1,9 @@
 #pragma once
 
 // What a screenshot test checks in the window it shows, beyond writing the picture: every text
-// whole, every control inside its window, no "&" lost to a mnemonic or shown as "&amp;", every
-// icon-only button named, and the chosen segment of each segmented picker told apart from the
-// others at a glance. Each check returns one line per fault, naming the widget.
+// whole, every control inside its window, the window's own buttons in sight, no "&" lost to a
+// mnemonic or shown as "&amp;", every icon-only button named, and the chosen segment of each
+// segmented picker told apart from the others at a glance. Each check returns one line per fault, naming the widget.
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -24,6 +24,10 @@ QStringList mangledTexts(const QWidget& window);
 QStringList unnamedIconButtons(const QWidget& window);
 // Segmented pickers whose checked segment looks like the unchecked ones.
 QStringList indistinctSegments(const QWidget& window);
+// A window's own buttons (its default push button and the push buttons in its row) that a scroll
+// area hides, wholly or in part: what ends or commits a window stays in sight however short the
+// screen makes it.
+QStringList buttonsOutOfSight(const QWidget& window);
 
 // A top-level window's frame as the desktop shows it: a title that names the product once, and
 // no maximise button on a window that cannot change its size.

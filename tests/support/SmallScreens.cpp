@@ -1,6 +1,7 @@
 #include "support/SmallScreens.h"
 
 #include "support/ScreenshotChecks.h"
+#include "Platform/ScreenFit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +21,17 @@ void expectFitsScreen(const QWidget& window, const QString& shot)
     const QScreen* screen = window.screen();
     ASSERT_NE(screen, nullptr) << shot.toStdString();
     const QRect available = screen->availableGeometry();
-    const QRect frame = window.frameGeometry();
+    QRect frame = window.frameGeometry();
+    const Qt::WindowType type = window.windowType();
+    const bool framed = !window.windowFlags().testFlag(Qt::FramelessWindowHint) &&
+                        (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool);
+    if (framed && frame == window.geometry()) {
+        // Placed by its inside (setGeometry()) the frame goes around it; placed by its frame
+        // (move(), as a dialog centres itself) the frame starts where the window does.
+        const QMargins assumed = platform::ScreenFit::assumedFrame();
+        const QRect byFrame(frame.topLeft(), frame.marginsAdded(assumed).size());
+        frame = available.contains(byFrame) ? byFrame : frame.marginsAdded(assumed);
+    }
     EXPECT_TRUE(available.contains(frame))
         << shot.toStdString() << ": the window's frame " << frame.x() << ',' << frame.y() << ' ' << frame.width()
         << "×" << frame.height() << " is not inside the screen's available area " << available.width() << "×"

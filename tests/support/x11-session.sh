@@ -4,6 +4,7 @@
 # session bus and the accessibility bus launcher on it.
 #   x11-session.sh start DIR   starts them; writes DIR/display (number) and DIR/dbus-address
 #   x11-session.sh stop DIR    stops every process it started and removes DIR
+# The screen is 1280x800 pixels, or TOVAN_X11_SCREEN (such as 1600x1000) when that is set.
 set -euo pipefail
 action=$1 dir=$2
 
@@ -37,7 +38,7 @@ case "$action" in
     export XDG_RUNTIME_DIR="$dir/runtime"
 
     # -displayfd picks a free display number and reports it once the server is ready.
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${TOVAN_X11_SCREEN:-1280x800}x24" -nolisten tcp -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     echo $! >"$dir/xvfb.pid"
     if ! wait_for 30 test -s "$dir/display"; then
       echo "x11-session: Xvfb did not start" >&2; cat "$dir/xvfb.log" >&2; stop; exit 1

@@ -4,6 +4,7 @@
 #include "Marbletab/Themes/SymbolImage.h"
 #include "Marbletab/Views/Common/AdaptiveGlassButton.h"
 #include "Marbletab/Views/Common/DestructiveButton.h"
+#include "Marbletab/Views/Common/FittingScrollArea.h"
 #include "Marbletab/Views/Common/Mnemonics.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
@@ -22,23 +23,35 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr int kSpacing = 14;
+
+} // namespace
+
 GroupManagementView::GroupManagementView(GroupManagementModel& model, bool focusNewGroup, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , focusNewGroup_(focusNewGroup)
 {
-    setFixedWidth(kWidth);
+    // Wider only by a scroll bar, when a short screen makes the groups and the form scroll.
+    setMinimumWidth(kWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
+    column->setSpacing(kSpacing);
     column->addWidget(LibraryWidgets::title(QStringLiteral("Manage Groups"), this));
+    // On a short screen the groups and the new group's form scroll; Done stays in sight.
+    auto* body = new QWidget(this);
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(kSpacing);
 
     rows_ = new LibraryRowModel(this);
     list_ = LibraryWidgets::rowList(rows_, this);
     delegate_ = new LibraryRowDelegate(*rows_, list_);
     list_->setItemDelegate(delegate_);
     list_->setAccessibleName(QStringLiteral("Groups"));
-    column->addWidget(list_);
+    bodyColumn->addWidget(list_);
     connect(delegate_, &LibraryRowDelegate::buttonClicked, this, [this](int row, LibraryRowDelegate::Button button) {
         const auto group = groupAt(row);
         if (!group)
@@ -48,7 +61,7 @@ GroupManagementView::GroupManagementView(GroupManagementModel& model, bool focus
         else
             model_.askToDelete(group);
     });
-    column->addWidget(LibraryWidgets::divider(this));
+    bodyColumn->addWidget(LibraryWidgets::divider(this));
 
     auto* form = new QVBoxLayout;
     form->setSpacing(8);
@@ -82,7 +95,8 @@ GroupManagementView::GroupManagementView(GroupManagementModel& model, bool focus
     colors_ = new ChoiceStrip(ChoiceStrip::Kind::colors, LibraryChoices::colorChoices(), this);
     connect(colors_, &ChoiceStrip::picked, &model_, &GroupManagementModel::setNewColor);
     form->addWidget(colors_);
-    column->addLayout(form);
+    bodyColumn->addLayout(form);
+    column->addWidget(new FittingScrollArea(body, this));
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);

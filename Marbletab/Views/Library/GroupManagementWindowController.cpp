@@ -102,9 +102,9 @@ void GroupManagementWindowController::show(int pendingAddCount, GroupCreated onG
         view_ = new GroupManagementView(*model_, true);
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSizeConstraint(QLayout::SetFixedSize);
         layout->addWidget(new ThemedContainer(ThemeManager::shared(), view_));
-        window->adjustSize();
+        // As tall as its content, not resizable, never beyond the screen.
+        platform::ScreenFit::followContent(*window);
         window_ = window;
         if (QScreen* screen = window->screen())
             window->move(screen->availableGeometry().center() - window->rect().center());

@@ -2,6 +2,7 @@
 
 #include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Library/LibraryWidgets.h"
+#include "Platform/ScreenFit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +17,7 @@ PlaceholderFillView::PlaceholderFillView(std::shared_ptr<Snippet> snippet, OnCom
     , onComplete_(std::move(onComplete))
 {
     setWindowTitle(productWindowTitle(QStringLiteral("Fill Placeholders")));
-    setFixedSize(kSize);
+    platform::ScreenFit::followContent(*this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -22,7 +22,9 @@ public:
 
     PlaceholderFillView(std::shared_ptr<Snippet> snippet, OnComplete onComplete, QWidget* parent = nullptr);
 
+    // Its size, less on a screen without room for it (its form or list scrolls then).
     static constexpr QSize kSize{450, 400};
+    QSize sizeHint() const override { return kSize; }
 
     const PlaceholderFill& fill() const { return fill_; }
     // One field per entry of the snippet's stored list; repeats edit the same value.

@@ -115,16 +115,17 @@ SmartListBuilderView::SmartListBuilderView(SmartListForm& form, SmartListMatchCo
     count_ = LibraryWidgets::caption(QString(), this);
     column->addWidget(count_);
 
-    auto* buttons = new QHBoxLayout;
+    buttonRow_ = new QWidget(this);
+    auto* buttons = new QHBoxLayout(buttonRow_);
+    buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addStretch(1);
-    primary_ = new ProminentButton(QString(), this);
+    primary_ = new ProminentButton(QString(), buttonRow_);
     primary_->setAutoDefault(false);
     connect(primary_, &QPushButton::clicked, &form_, &SmartListForm::save);
-    cancel_ = LibraryWidgets::button(QStringLiteral("Cancel"), this);
+    cancel_ = LibraryWidgets::button(QStringLiteral("Cancel"), buttonRow_);
     connect(cancel_, &QPushButton::clicked, &form_, &SmartListForm::resetForm);
     buttons->addWidget(primary_);
     buttons->addWidget(cancel_);
-    column->addLayout(buttons);
 
     connect(&form_, &SmartListForm::changed, this, &SmartListBuilderView::refresh);
     connect(&form_, &SmartListForm::conditionsChanged, this,

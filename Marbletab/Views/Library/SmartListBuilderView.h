@@ -44,6 +44,9 @@ public:
     QLabel* countLabel() const { return count_; }
     QPushButton* primaryButton() const { return primary_; }
     QPushButton* cancelButton() const { return cancel_; }
+    // Add (or Save) and Cancel, in a row of their own that the host lays out below the form, so
+    // that they stay in sight while a long form scrolls.
+    QWidget* buttonRow() const { return buttonRow_; }
 
     // "Matches N item(s)".
     static QString countText(int count);
@@ -71,4 +74,5 @@ private:
     QLabel* count_;
     QPushButton* primary_;
     QPushButton* cancel_;
+    QWidget* buttonRow_;
 };

@@ -2,6 +2,7 @@
 
 #include "Marbletab/Persistence/SnippetManager.h"
 #include "Marbletab/Views/Common/DestructiveButton.h"
+#include "Marbletab/Views/Common/FittingScrollArea.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Library/LibraryChoices.h"
@@ -9,6 +10,7 @@
 #include "Marbletab/Views/Library/LibraryRowModel.h"
 #include "Marbletab/Views/Library/LibraryWidgets.h"
 #include "Marbletab/Views/Library/SmartListBuilderView.h"
+#include "Platform/ScreenFit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +19,12 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSpacing = 14;
+
+} // namespace
 
 SmartListManagementView::Dependencies SmartListManagementView::Dependencies::live()
 {
@@ -32,11 +40,15 @@ SmartListManagementView::SmartListManagementView(Dependencies dependencies, QWid
     setWindowTitle(productWindowTitle(QStringLiteral("Manage Smart Lists")));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
-    column->setSizeConstraint(QLayout::SetFixedSize);
+    column->setSpacing(kSpacing);
     QLabel* title = LibraryWidgets::title(QStringLiteral("Manage Smart Lists"), this);
     title->setFixedWidth(kWidth - 40);
     column->addWidget(title);
+    // On a short screen the lists and the form scroll; the form's buttons and Done stay in sight.
+    auto* body = new QWidget(this);
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(kSpacing);
 
     listStack_ = new QStackedWidget(this);
     QLabel* empty = LibraryWidgets::plainLabel(QStringLiteral("No smart lists yet"), TextStyle::body, listStack_);
@@ -50,7 +62,7 @@ SmartListManagementView::SmartListManagementView(Dependencies dependencies, QWid
     list_->setItemDelegate(delegate_);
     list_->setAccessibleName(QStringLiteral("Smart lists"));
     listStack_->addWidget(list_);
-    column->addWidget(listStack_);
+    bodyColumn->addWidget(listStack_);
     connect(delegate_, &LibraryRowDelegate::buttonClicked, this, [this](int row, LibraryRowDelegate::Button button) {
         const auto list = listAt(row);
         if (!list)
@@ -60,10 +72,12 @@ SmartListManagementView::SmartListManagementView(Dependencies dependencies, QWid
         else
             form_.askToDelete(list);
     });
-    column->addWidget(LibraryWidgets::divider(this));
+    bodyColumn->addWidget(LibraryWidgets::divider(this));
 
     builder_ = new SmartListBuilderView(form_, counter_, this);
-    column->addWidget(builder_);
+    bodyColumn->addWidget(builder_);
+    column->addWidget(new FittingScrollArea(body, this));
+    column->addWidget(builder_->buttonRow());
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -84,6 +98,8 @@ SmartListManagementView::SmartListManagementView(Dependencies dependencies, QWid
     });
     refreshRows();
     builder_->nameField()->setFocus(Qt::OtherFocusReason);
+    // As tall as its content, never beyond the screen.
+    platform::ScreenFit::followContent(*this);
 }
 
 SmartListManagementView* SmartListManagementView::present(QWidget* parent, Dependencies dependencies)

@@ -4,6 +4,7 @@
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Library/LibraryWidgets.h"
+#include "Platform/ScreenFit.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ SnippetEditView::SnippetEditView(std::shared_ptr<Snippet> snippet, SnippetEditor
     , onSave_(std::move(onSave))
 {
     setWindowTitle(productWindowTitle(model_.title()));
-    setFixedSize(kSize);
+    platform::ScreenFit::followContent(*this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -19,7 +19,9 @@ class SnippetEditView : public QDialog {
 public:
     SnippetEditView(std::shared_ptr<Snippet> snippet, SnippetEditorModel::OnSave onSave, QWidget* parent = nullptr);
 
+    // Its size, less on a screen without room for it (its form or list scrolls then).
     static constexpr QSize kSize{500, 600};
+    QSize sizeHint() const override { return kSize; }
 
     const SnippetEditorModel& model() const { return model_; }
     QLineEdit* nameField() const { return nameField_; }

@@ -12,6 +12,7 @@
 #include "Marbletab/Views/Library/SnippetRowDelegate.h"
 #include "Marbletab/Views/Library/SnippetSearch.h"
 #include "Platform/Pasteboard.h"
+#include "Platform/ScreenFit.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ SnippetsView::SnippetsView(Dependencies dependencies, QWidget* parent)
     , d_(std::move(dependencies))
 {
     setWindowTitle(productWindowTitle(QStringLiteral("Snippets")));
-    setFixedSize(kSize);
+    platform::ScreenFit::followContent(*this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -41,7 +41,9 @@ public:
     // Shows the sheet window-modal over `parent`; it deletes itself when closed.
     static SnippetsView* present(QWidget* parent, Dependencies dependencies = Dependencies::live());
 
+    // Its size, less on a screen without room for it (its form or list scrolls then).
     static constexpr QSize kSize{600, 500};
+    QSize sizeHint() const override { return kSize; }
 
     // --- Actions --------------------------------------------------------------------------------
     // A click on a row: copies the snippet, or opens the fill sheet for its placeholders.

@@ -6,6 +6,7 @@
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Common/AdaptiveGlassButton.h"
+#include "Marbletab/Views/Common/FittingScrollArea.h"
 #include "Marbletab/Views/Onboarding/WelcomeTexts.h"
 #include "Platform/UserDefaults.h"
 
@@ -24,6 +25,7 @@ const QString kAutoPasteOnEnter = QStringLiteral("autoPasteOnEnter");
 const QString kHasCompletedWelcome = QStringLiteral("hasCompletedWelcome");
 const QColor kSuccess = QColor::fromRgbF(0.22f, 0.72f, 0.43f);
 constexpr int kPadding = 24;
+constexpr int kSpacing = 18;
 constexpr int kGateIconSize = 22;
 
 QLabel* wrappingLabel(TextStyle style)
@@ -61,15 +63,21 @@ WelcomeView::WelcomeView(QString hotkeyDisplay, std::function<void()> onClose, D
     setFixedWidth(fixedWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    layout->setSpacing(18);
-    layout->addWidget(makeHeader());
-    layout->addWidget(makeTrayHint());
-    layout->addWidget(makeGate());
+    layout->setSpacing(kSpacing);
+    // On a short screen the steps scroll; the buttons stay in sight below them.
+    auto* steps = new QWidget;
+    auto* column = new QVBoxLayout(steps);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kSpacing);
+    column->addWidget(makeHeader());
+    column->addWidget(makeTrayHint());
+    column->addWidget(makeGate());
     divider_ = new QFrame;
     divider_->setFixedHeight(1);
     divider_->setAutoFillBackground(true);
-    layout->addWidget(divider_);
-    layout->addWidget(makeFirstPaste());
+    column->addWidget(divider_);
+    column->addWidget(makeFirstPaste());
+    layout->addWidget(new FittingScrollArea(steps, this));
     layout->addWidget(makeFooter());
 
     connect(&accessibility_, &AccessibilityCheck::trustedChanged, this, &WelcomeView::render);

@@ -62,9 +62,9 @@ void WelcomeWindowController::build(const QString& hotkeyDisplay)
     }, d_.view);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize); // as tall as the content, not resizable
     layout->addWidget(new ThemedContainer(ThemeManager::shared(), view_));
-    window->resize(window->sizeHint());
+    // As tall as the content, not resizable, never beyond the screen.
+    platform::ScreenFit::followContent(*window);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), window->size());
         frame.moveCenter(screen->availableGeometry().center());

@@ -70,6 +70,11 @@ SettingsView::SettingsView(SettingsPanes::Dependencies dependencies, SettingsRou
     refreshSidebar();
 }
 
+void SettingsView::fitDetailInto(int height)
+{
+    scroll_->setMinimumHeight(std::min(detailMinimumHeight, height));
+}
+
 QWidget* SettingsView::buildSidebar()
 {
     auto* column = new QWidget(this);

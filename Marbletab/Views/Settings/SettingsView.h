@@ -38,6 +38,9 @@ public:
 
     // Chooses the hit in the sidebar's row, as a click does.
     void chooseHit(int row);
+    // Lets the detail pane be as low as `height` where that is less than its minimum: a window on
+    // a screen without room for it is shortened, and its tab scrolls.
+    void fitDetailInto(int height);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -32,7 +32,7 @@ SettingsWindow::SettingsWindow(SettingsPanes::Dependencies dependencies, Setting
     connect(&saveGeometry_, &QTimer::timeout, this, &SettingsWindow::saveGeometryNow);
     if (!restoreGeometry(SettingsKeys::settingsWindowGeometry.read(defaults_)))
         resize(760, 720);
-    platform::ScreenFit::fitToScreen(*this);
+    fitToScreen();
     connect(&router, &SettingsRouter::selectedTabChanged, this,
             [this](SettingsTab tab) { SettingsKeys::settingsSelectedTab.write(defaults_, toString(tab)); });
     presenter_.attach(this);
@@ -67,6 +67,21 @@ void SettingsWindow::closeEvent(QCloseEvent* event)
 {
     saveGeometryNow();
     QWidget::closeEvent(event);
+}
+
+void SettingsWindow::showEvent(QShowEvent* event)
+{
+    // The screen may be another than the one the window was made on, or smaller by now.
+    fitToScreen();
+    QWidget::showEvent(event);
+}
+
+void SettingsWindow::fitToScreen()
+{
+    view_->fitDetailInto(platform::ScreenFit::room(*this).height());
+    // The window's minimum follows at once, or it would hold the window at the earlier one.
+    layout()->activate();
+    platform::ScreenFit::fitToScreen(*this);
 }
 
 void SettingsWindow::saveGeometryNow()

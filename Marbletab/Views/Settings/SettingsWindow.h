@@ -32,9 +32,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void saveGeometryNow();
+    // Within the screen's available area, however tall the tabs' minimum: they scroll instead.
+    void fitToScreen();
 
     platform::UserDefaults& defaults_;
     SettingsWindowPresenter& presenter_;

@@ -5,10 +5,12 @@
 #include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Themes/Theme.h"
 #include "Marbletab/Themes/ThemeManager.h"
+#include "Marbletab/Views/Common/FittingScrollArea.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Sheets/SheetWidgets.h"
+#include "Platform/ScreenFit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +21,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kSpacing = 12;
 
 QVBoxLayout* section(QVBoxLayout* parent)
 {
@@ -49,12 +53,16 @@ EditItemSheet::EditItemSheet(std::shared_ptr<ClipboardItem> item, OnSave onSave,
 {
     setWindowTitle(productWindowTitle(QStringLiteral("Edit Item")));
     auto* column = new QVBoxLayout(this);
-    column->setSpacing(12);
+    column->setSpacing(kSpacing);
     column->setContentsMargins(20, 20, 20, 20);
-    column->setSizeConstraint(QLayout::SetFixedSize);
     column->addWidget(SheetWidgets::title(QStringLiteral("Edit Item"), this));
+    // On a short screen the fields scroll; the buttons stay in sight below them.
+    auto* fields = new QWidget(this);
+    auto* fieldColumn = new QVBoxLayout(fields);
+    fieldColumn->setContentsMargins(0, 0, 0, 0);
+    fieldColumn->setSpacing(kSpacing);
 
-    QVBoxLayout* content = section(column);
+    QVBoxLayout* content = section(fieldColumn);
     content->addWidget(SheetWidgets::caption(QStringLiteral("Content"), this));
     if (isImage_) {
         auto* notice = new RoundedNotice(QStringLiteral("Image content — not editable"), this);
@@ -74,7 +82,7 @@ EditItemSheet::EditItemSheet(std::shared_ptr<ClipboardItem> item, OnSave onSave,
         connect(contentEditor_, &QPlainTextEdit::textChanged, this, [this] { saveButton_->setEnabled(canSave()); });
     }
 
-    QVBoxLayout* notes = section(column);
+    QVBoxLayout* notes = section(fieldColumn);
     notes->addWidget(SheetWidgets::caption(QStringLiteral("Notes"), this));
     notesEditor_ = new GrowingTextEdit(2, 4, this);
     notesEditor_->setFont(textStyleFont(TextStyle::body));
@@ -84,12 +92,13 @@ EditItemSheet::EditItemSheet(std::shared_ptr<ClipboardItem> item, OnSave onSave,
     notesEditor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     notes->addWidget(notesEditor_);
 
-    QVBoxLayout* source = section(column);
+    QVBoxLayout* source = section(fieldColumn);
     source->addWidget(SheetWidgets::caption(QStringLiteral("Source App"), this));
     sourceEditor_ = new QLineEdit(this);
     sourceEditor_->setPlaceholderText(QStringLiteral("Source app"));
     sourceEditor_->setText(item_->sourceApp().value_or(QString()));
     source->addWidget(sourceEditor_);
+    column->addWidget(new FittingScrollArea(fields, this));
 
     const SheetWidgets::ButtonRow buttons = SheetWidgets::buttonRow(QStringLiteral("Save"), this, true);
     cancelButton_ = buttons.cancel;
@@ -107,6 +116,8 @@ EditItemSheet::EditItemSheet(std::shared_ptr<ClipboardItem> item, OnSave onSave,
     refreshColors();
     if (contentEditor_)
         contentEditor_->setFocus();
+    // As tall as its fields, never beyond the screen.
+    platform::ScreenFit::followContent(*this);
 }
 
 EditItemSheet* EditItemSheet::present(std::shared_ptr<ClipboardItem> item, QWidget* parent, Dependencies dependencies)

@@ -27,6 +27,8 @@
 #include "Marbletab/Views/Overlay/SurfaceSwitchView.h"
 #include "Marbletab/Views/Rows/ClipboardItemDelegate.h"
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
+#include "Marbletab/Views/Sheets/ClearHistoryPicker.h"
+#include "Marbletab/Views/Sheets/EditItemSheet.h"
 #include "Marbletab/Views/Sheets/SplitIntoQueuePopover.h"
 #include "Marbletab/Views/Overlay/OverlayMenus.h"
 #include "Marbletab/Views/Overlay/OverlaySheets.h"
@@ -34,6 +36,7 @@
 #include "Platform/UserDefaults.h"
 #include "support/ScopedAppearance.h"
 #include "support/ScreenshotChecks.h"
+#include "support/SmallScreens.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -490,5 +493,67 @@ TEST_F(OverlayInUse, FloatingCardsInEveryThemeAreOpaqueOnTheOpaquePanel)
         for (const QScrollBar* bar : layer().modalCard()->findChildren<QScrollBar*>())
             EXPECT_FALSE(bar->isVisible());
         key(Qt::Key_Escape);
+    });
+}
+
+// On the small screens the overlay as tovan shows it keeps within the screen's available area,
+// and so does each card in it and each sheet it opens over itself, with their buttons in sight.
+// PNGs in <build>/screenshots/overlay-in-use/.
+TEST_F(OverlayInUse, OnSmallScreensTheOverlayItsCardsAndItsSheetsFit)
+{
+    const QString dir = QStringLiteral(TOVAN_SCREENSHOT_DIR);
+    const auto shownSheet = [](const QMetaObject& type) -> QDialog* {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible() && type.cast(dialog))
+                return dialog;
+        return nullptr;
+    };
+    const auto shootSheet = [&](const SmallScreen& screen, const QMetaObject& type, const QString& name) {
+        QDialog* sheet = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (sheet = shownSheet(type)) != nullptr; })) << name.toStdString();
+        shootOnSmallScreen(*sheet, screen, dir, name);
+        sheet->close();
+        ASSERT_TRUE(waitFor([&] { return !shownSheet(type); }));
+    };
+    const auto shootCard = [&](const SmallScreen& screen, const std::function<void()>& open, const QString& name) {
+        open();
+        ASSERT_TRUE(waitFor([] { return layer().modalCard() && layer().modalCard()->isVisible(); })) << name.toStdString();
+        shootOnSmallScreen(panel(), screen, dir, name);
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([] { return !layer().modalCard()->isVisible(); }));
+    };
+    SurfaceSwitchView* surfaces = panel().findChild<SurfaceSwitchView*>();
+    ASSERT_TRUE(surfaces);
+    forEachSmallScreen([&](const SmallScreen& screen) {
+        // Shown afresh on this screen.
+        overlay().closeOverlay();
+        overlay().toggleOverlay();
+        ASSERT_TRUE(waitFor([] { return panel().isVisible() && panel().isActiveWindow(); }));
+        shootOnSmallScreen(panel(), screen, dir, QStringLiteral("overlay"));
+
+        CountIndicator* indicator = content().footer()->countIndicator();
+        const QPointF inside(indicator->rect().center());
+        QEnterEvent enter(inside, inside, indicator->mapToGlobal(inside));
+        QApplication::sendEvent(indicator, &enter);
+        shootOnSmallScreen(panel(), screen, dir, QStringLiteral("count-card"));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(indicator, &leave);
+
+        shootCard(screen, [&] { Q_EMIT surfaces->groupPickerRequested(); }, QStringLiteral("groups-picker"));
+        shootCard(screen, [&] { Q_EMIT surfaces->listPickerRequested(); }, QStringLiteral("lists-picker"));
+        shootCard(screen, [&] {
+            ItemContextMenu* menu = content().itemContextMenu(itemWithContent("alpha\nbeta\ngamma"));
+            for (QAction* action : menu->actions())
+                if (action->text() == "Split into Queue…")
+                    action->trigger();
+            delete menu;
+        }, QStringLiteral("split-card"));
+
+        key(Qt::Key_T, Qt::ControlModifier);
+        shootSheet(screen, AddTagSheet::staticMetaObject, QStringLiteral("add-tag"));
+        content().viewModel().setEditingItem(itemWithContent("alpha\nbeta\ngamma"));
+        shootSheet(screen, EditItemSheet::staticMetaObject, QStringLiteral("edit-item"));
+        content().sheets().presentClearHistory(false);
+        shootSheet(screen, ClearHistoryPicker::staticMetaObject, QStringLiteral("clear-history"));
     });
 }

@@ -33,7 +33,17 @@ struct PlacementCase {
     std::optional<ResolvedSide> forced;
     OverlaySide setting;
     Placement expected;
+    // The content's minimum size.
+    QSizeF minimum{320, 120};
 };
+
+// Whether the panel lies over the line being typed: beside the anchor, over the anchor itself.
+bool coversTheLine(const QRectF& panel, const QRectF& anchor, ResolvedSide side)
+{
+    const bool acrossItsHeight = panel.top() < anchor.bottom() && anchor.top() < panel.bottom();
+    const bool acrossItsWidth = panel.left() <= anchor.right() && anchor.left() <= panel.right();
+    return acrossItsHeight && (side != ResolvedSide::beside || acrossItsWidth);
+}
 
 } // namespace
 
@@ -83,10 +93,11 @@ TEST(OverlayPlacement, ScreenForPointCountsMinimumEdgesInAndMaximumEdgesOut)
     }
 }
 
-TEST(OverlayPlacement, PlacesByTheAnchorOnTheSideWithRoomInsideTheVisibleFrame)
+TEST(OverlayPlacement, PlacesByTheAnchorOnTheSideWithRoomNeverOverItsLineAndInsideTheVisibleFrame)
 {
     constexpr ResolvedSide Below = ResolvedSide::below;
     constexpr ResolvedSide Above = ResolvedSide::above;
+    constexpr ResolvedSide Beside = ResolvedSide::beside;
     constexpr OverlaySide Auto = OverlaySide::automatic;
     constexpr OverlaySide SettingBelow = OverlaySide::below;
     constexpr OverlaySide SettingAbove = OverlaySide::above;
@@ -94,48 +105,89 @@ TEST(OverlayPlacement, PlacesByTheAnchorOnTheSideWithRoomInsideTheVisibleFrame)
     const ScreenSpace three({kPrimary, kLeft, kAbove}, 0, 0);
     // Main screen other than the primary: an anchor on no screen is bounded by it.
     const ScreenSpace mainRight({kPrimary, kRight}, 0, 1);
+    // A laptop screen; a short one, with little room above and below a caret in its middle; one
+    // as narrow as short, with room nowhere; and a small one, with the mouse in its middle.
+    const ScreenSpace laptop({{QRect(0, 0, 1280, 720), QRect(0, 0, 1280, 720)}}, 0, 0);
+    const ScreenSpace shortScreen({{QRect(0, 0, 1000, 320), QRect(0, 0, 1000, 320)}}, 0, 0);
+    const ScreenSpace tinyScreen({{QRect(0, 0, 600, 320), QRect(0, 0, 600, 320)}}, 0, 0);
+    // 1600 × 1000 pixels at scale 2.
+    const ScreenSpace smallScreen({{QRect(0, 0, 800, 500), QRect(0, 0, 800, 500)}}, 0, 0);
     const QSizeF panel(400, 600);
     const PlacementCase cases[] = {
         // One screen, the caret in the middle and near each edge.
-        {"caret with room below", oneScreen(), {500, 700, 0, 18}, panel, {}, Auto, {{500, 92}, Below}},
-        {"no room below: above, clamped down", oneScreen(), {500, 300, 0, 18}, panel, {}, Auto, {{500, 275}, Above}},
-        {"a caret with width is centred", oneScreen(), {500, 700, 2, 18}, panel, {}, Auto, {{301, 92}, Below}},
-        {"near the right edge", oneScreen(), {1400, 700, 0, 18}, panel, {}, Auto, {{1040, 92}, Below}},
-        {"near the left edge", oneScreen(), {0, 700, 10, 18}, panel, {}, Auto, {{0, 92}, Below}},
-        {"near the top edge", oneScreen(), {500, 860, 0, 18}, panel, {}, Auto, {{500, 252}, Below}},
-        {"near the bottom edge", oneScreen(), {500, 5, 0, 18}, panel, {}, Auto, {{500, 31}, Above}},
-        {"taller than the screen", oneScreen(), {500, 700, 0, 18}, {400, 1000}, {}, Auto, {{500, 0}, Above}},
-        {"wider than the screen", oneScreen(), {500, 700, 0, 18}, {1600, 600}, {}, Auto, {{0, 92}, Below}},
-        {"mouse fallback", oneScreen(), {800, 500, 0, 0}, panel, {}, Auto, {{800, 275}, Above}},
+        {"caret with room below", oneScreen(), {500, 700, 0, 18}, panel, {}, Auto, {{500, 92}, Below, {400, 600}}},
+        {"room for all of it on neither side: the roomier, shortened", oneScreen(), {500, 300, 0, 18}, panel, {},
+         Auto, {{500, 326}, Above, {400, 549}}},
+        {"a caret with width is centred", oneScreen(), {500, 700, 2, 18}, panel, {}, Auto, {{301, 92}, Below, {400, 600}}},
+        {"near the right edge", oneScreen(), {1400, 700, 0, 18}, panel, {}, Auto, {{1040, 92}, Below, {400, 600}}},
+        {"near the left edge", oneScreen(), {0, 700, 10, 18}, panel, {}, Auto, {{0, 92}, Below, {400, 600}}},
+        {"near the top edge", oneScreen(), {500, 860, 0, 18}, panel, {}, Auto, {{500, 252}, Below, {400, 600}}},
+        {"near the bottom edge", oneScreen(), {500, 5, 0, 18}, panel, {}, Auto, {{500, 31}, Above, {400, 600}}},
+        {"taller than the screen", oneScreen(), {500, 700, 0, 18}, {400, 1000}, {}, Auto, {{500, 0}, Below, {400, 692}}},
+        {"wider than the screen", oneScreen(), {500, 700, 0, 18}, {1600, 600}, {}, Auto, {{0, 92}, Below, {1600, 600}}},
+        {"mouse fallback", oneScreen(), {800, 500, 0, 0}, panel, {}, Auto, {{800, 0}, Below, {400, 492}}},
+        {"a caret near the top of a laptop screen", laptop, {350, 538, 0, 18}, panel, {}, Auto,
+         {{350, 0}, Below, {400, 530}}},
         // The setting and a forced side.
-        {"setting above without room", oneScreen(), {500, 800, 0, 18}, panel, {}, SettingAbove, {{500, 275}, Above}},
-        {"setting below without room", oneScreen(), {500, 300, 0, 18}, panel, {}, SettingBelow, {{500, 0}, Below}},
-        {"forced below without room", oneScreen(), {500, 300, 0, 18}, panel, Below, SettingAbove, {{500, 0}, Below}},
-        {"forced above with room below", oneScreen(), {500, 700, 0, 18}, panel, Above, Auto, {{500, 275}, Above}},
+        {"setting above without room", oneScreen(), {500, 800, 0, 18}, panel, {}, SettingAbove,
+         {{500, 192}, Below, {400, 600}}},
+        {"setting below with little room", oneScreen(), {500, 300, 0, 18}, panel, {}, SettingBelow,
+         {{500, 0}, Below, {400, 292}}},
+        {"forced below with little room", oneScreen(), {500, 300, 0, 18}, panel, Below, SettingAbove,
+         {{500, 0}, Below, {400, 292}}},
+        {"forced above with room below", oneScreen(), {500, 700, 0, 18}, panel, Above, Auto,
+         {{500, 726}, Above, {400, 149}}},
+        // Room for the content's minimum on neither side: beside the caret where the width fits.
+        {"beside, on the right", shortScreen, {300, 150, 0, 18}, panel, {}, Auto, {{308, 0}, Beside, {400, 320}}, {320, 200}},
+        {"beside, on the left", shortScreen, {900, 150, 0, 18}, panel, {}, Auto, {{492, 0}, Beside, {400, 320}}, {320, 200}},
+        {"forced beside", shortScreen, {300, 150, 0, 18}, {400, 300}, Beside, Auto, {{308, 9}, Beside, {400, 300}}, {320, 200}},
+        {"beside, as wide as the room", smallScreen, {400, 250, 0, 0}, panel, {}, Auto, {{408, 0}, Beside, {392, 500}},
+         {320, 300}},
         // Two screens: the screen under the anchor bounds it.
-        {"caret on the right screen", two, {2000, 500, 0, 20}, panel, {}, Auto, {{2000, -108}, Below}},
-        {"right screen, its right edge", two, {3350, 500, 0, 20}, panel, {}, Auto, {{2960, -108}, Below}},
-        {"right screen, below its bottom panel", two, {2000, -130, 0, 20}, panel, {}, Auto, {{2000, -102}, Above}},
-        {"primary's right edge stays on it", two, {1439, 700, 0, 18}, panel, {}, Auto, {{1040, 92}, Below}},
-        {"mouse on the right screen", two, {1500, 0, 0, 0}, panel, {}, Auto, {{1500, 8}, Above}},
+        {"caret on the right screen", two, {2000, 500, 0, 20}, panel, {}, Auto, {{2000, -108}, Below, {400, 600}}},
+        {"right screen, its right edge", two, {3350, 500, 0, 20}, panel, {}, Auto, {{2960, -108}, Below, {400, 600}}},
+        {"right screen, below its bottom panel", two, {2000, -130, 0, 20}, panel, {}, Auto,
+         {{2000, -102}, Above, {400, 600}}},
+        {"primary's right edge stays on it", two, {1439, 700, 0, 18}, panel, {}, Auto, {{1040, 92}, Below, {400, 600}}},
+        {"mouse on the right screen", two, {1500, 0, 0, 0}, panel, {}, Auto, {{1500, 8}, Above, {400, 600}}},
         // Three screens: one left of the primary, one above it.
-        {"left screen, near its right edge", three, {-100, 300, 0, 16}, panel, {}, Auto, {{-400, 200}, Above}},
-        {"left screen, its left edge", three, {-1280, 700, 0, 16}, panel, {}, Auto, {{-1280, 92}, Below}},
-        {"screen above, near its top", three, {100, 1600, 0, 18}, panel, {}, Auto, {{100, 992}, Below}},
-        {"screen above, low caret", three, {100, 950, 0, 18}, panel, {}, Auto, {{100, 976}, Above}},
-        {"anchor on no screen: the main one", mainRight, {5000, 5000, 0, 0}, panel, {}, Auto, {{2960, 300}, Below}},
+        {"left screen, near its right edge", three, {-100, 300, 0, 16}, panel, {}, Auto, {{-400, -224}, Below, {400, 516}}},
+        {"left screen, its left edge", three, {-1280, 700, 0, 16}, panel, {}, Auto, {{-1280, 92}, Below, {400, 600}}},
+        {"screen above, near its top", three, {100, 1600, 0, 18}, panel, {}, Auto, {{100, 992}, Below, {400, 600}}},
+        {"screen above, low caret", three, {100, 950, 0, 18}, panel, {}, Auto, {{100, 976}, Above, {400, 600}}},
     };
     for (const PlacementCase& c : cases) {
-        const Placement placement = OverlayPlacement::resolvedPlacement(c.anchor, c.panel, OverlayOrientation::vertical,
-                                                                        c.forced, c.setting, c.screens);
+        const Placement placement = OverlayPlacement::resolvedPlacement(
+            c.anchor, c.panel, OverlayOrientation::vertical, c.forced, c.setting, c.screens, c.minimum);
         EXPECT_EQ(placement.origin, c.expected.origin) << c.name;
         EXPECT_EQ(placement.side, c.expected.side) << c.name;
+        EXPECT_EQ(placement.size, c.expected.size) << c.name;
+        const QRectF frame(placement.origin, placement.size);
+        const QRectF visible = OverlayPlacement::screenForPoint(c.anchor.center(), c.screens.screens())->visibleFrame;
+        if (c.panel.width() <= visible.width())
+            EXPECT_TRUE(visible.contains(frame)) << c.name;
+        EXPECT_FALSE(coversTheLine(frame, c.anchor, placement.side)) << c.name;
     }
-    // No screen at all: the zero rectangle bounds the panel.
-    EXPECT_EQ(OverlayPlacement::resolvedPlacement({500, 700, 0, 18}, panel, OverlayOrientation::vertical, {},
-                                                  OverlaySide::automatic, ScreenSpace())
-                  .origin,
-              QPointF(0, 0));
+
+    const struct {
+        const char* name;
+        ScreenSpace screens;
+        QRectF anchor;
+        Placement expected;
+    } outOfTheWay[] = {
+        // An anchor on no screen is bounded by the main one.
+        {"anchor on no screen: the main one", mainRight, {5000, 5000, 0, 0}, {{2960, 300}, Below, {400, 600}}},
+        // A screen with room for the content's minimum nowhere: that height, over the anchor.
+        {"room nowhere", tinyScreen, {300, 150, 0, 18}, {{200, 120}, Above, {400, 200}}},
+        // No screen at all: the zero rectangle bounds the panel.
+        {"no screen", ScreenSpace(), {500, 700, 0, 18}, {{0, 0}, Below, {400, 600}}},
+    };
+    for (const auto& c : outOfTheWay) {
+        EXPECT_EQ(OverlayPlacement::resolvedPlacement(c.anchor, panel, OverlayOrientation::vertical, {},
+                                                      OverlaySide::automatic, c.screens, QSizeF(320, 200)),
+                  c.expected)
+            << c.name;
+    }
 }
 
 TEST(OverlayPlacement, StoredSizeAndSideSettings)

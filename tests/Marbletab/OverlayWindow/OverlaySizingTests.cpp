@@ -83,7 +83,12 @@ TEST_F(OverlaySizingTest, TheHeightStaysBetweenTheContentsMinimumTheStoredHeight
     EXPECT_EQ(frame().height(), 200) << "raised to the content's minimum";
     h.settings->set(QStringLiteral("overlayHeight.vertical"), 2000.0);
     sizing().applyContentFit(1500);
-    EXPECT_EQ(frame().height(), 859) << "never above the visible height - 16";
+    EXPECT_EQ(frame(), QRectF(500, 0, 400, 692)) << "never over the caret's line: the room below it";
+    EXPECT_EQ(panel->maximumHeight(), 859) << "never above the visible height - 16";
+    // A content fit that the room takes back is no correction to make again.
+    const int corrections = sizing().state().contentFitCorrections;
+    sizing().applyContentFit(1500);
+    EXPECT_EQ(sizing().state().contentFitCorrections, corrections);
 
     // A hidden panel is only resized; its bottom-left corner stays.
     controller->closeOverlay();

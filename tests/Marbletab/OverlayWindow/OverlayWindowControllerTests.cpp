@@ -97,12 +97,13 @@ TEST_F(OverlayWindow, ShowOpensASessionOverTheFrontmostAppPlacesByTheCaretAndAnn
     EXPECT_FALSE(controller->overlayPasteSession().isCurrent(*request));
     EXPECT_FALSE(controller->pasteTargetApp().has_value());
 
-    // Opened over this program itself: no target; placed above when there is no room below.
+    // Opened over this program itself: no target; placed above when there is more room there,
+    // shortened to that room rather than over the caret's line.
     h.frontmost = app(1, QStringLiteral("Tovan"));
     h.anchor = QRectF(500, 300, 0, 18);
     controller->toggleOverlay();
     EXPECT_FALSE(controller->pasteTargetApp().has_value());
-    EXPECT_EQ(frame().topLeft(), QPointF(500, 275));
+    EXPECT_EQ(frame(), QRectF(500, 326, 400, 549));
     ASSERT_EQ(didShow.shows.size(), 2u);
     EXPECT_TRUE(didShow.shows[1].reversed);
     EXPECT_FALSE(didShow.shows[1].frontmostApp.has_value());
@@ -148,7 +149,8 @@ TEST_F(OverlayWindow, ShowBoundsTheHeightByTheScreenUnderTheAnchor)
         double shownHeight;
     } cases[] = {
         {500, 600, 600, 484, 484, 484},
-        {800, 120, 900, 120, 784, 784},
+        // No taller than the room below the caret, 772 of the 784.
+        {800, 120, 900, 120, 784, 772},
         {875, 200, 600, 200, 859, 600},
     };
     for (const auto& c : cases) {

@@ -2,10 +2,14 @@
 #include "Marbletab/OverlayWindow/KeyableHUDPanel.h"
 #include "Marbletab/OverlayWindow/OverlayPanel.h"
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
+#include "Marbletab/Views/PasteQueue/PasteQueueHUD.h"
+#include "Marbletab/Views/PasteQueue/PasteQueueRowView.h"
 #include "OverlayWindowTestSupport.h"
 #include "support/WaitUntil.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -104,6 +108,36 @@ TEST_F(PasteQueuePanel, IsSizedToItsContentPlacedWhenHiddenAndLeftWhereTheUserDr
     EXPECT_EQ(frame().height(), std::min(84.0, double(fitting.height())));
     EXPECT_GE(frame().top(), 8);
     EXPECT_LE(frame().bottom(), 92);
+}
+
+// Every entry of the opened list is in sight, or the list scrolls to it: the panel grows with its
+// list, also when the list opens while the panel shows and when entries come later.
+TEST_F(PasteQueuePanel, ItsListShowsEveryEntryOrScrolls)
+{
+    startQueue();
+    const auto* hud = panel()->findChild<PasteQueueHUD*>();
+    const auto* list = hud ? hud->findChild<QScrollArea*>() : nullptr;
+    ASSERT_TRUE(list);
+    const auto unreachable = [&] {
+        QStringList rows;
+        const QRect viewport(list->viewport()->mapTo(panel(), QPoint(0, 0)), list->viewport()->size());
+        if (!panel()->rect().contains(viewport))
+            rows << QStringLiteral("the list's %1 px of height in a panel of %2").arg(viewport.height()).arg(panel()->height());
+        const bool scrolls = list->verticalScrollBar()->maximum() > 0;
+        for (const PasteQueueRowView* row : hud->rows()) {
+            const QRect shown(row->mapTo(panel(), QPoint(0, 0)), row->size());
+            if (!scrolls && !viewport.contains(shown))
+                rows << row->entry().preview;
+        }
+        return rows;
+    };
+
+    h.pasteQueue->setExpanded(true);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return hud->rows().size() == 3 && unreachable().isEmpty(); }))
+        << unreachable().join(u',').toStdString();
+    startQueue(QStringLiteral("4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return hud->rows().size() == 20 && unreachable().isEmpty(); }))
+        << unreachable().join(u',').toStdString();
 }
 
 TEST_F(PasteQueuePanel, KeyboardModeTakesTheKeysWhileThePanelHasTheKeyboard)

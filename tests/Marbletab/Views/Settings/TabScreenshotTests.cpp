@@ -8,10 +8,13 @@
 #include "Marbletab/Utilities/SettingsKeys.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Settings/AddRuleSheet.h"
+#include "Marbletab/Views/Settings/CleanupSectionModel.h"
 #include "Marbletab/Views/Settings/PresetEditSheet.h"
+#include "Marbletab/Views/Settings/RetentionNarrowingSheet.h"
 #include "Marbletab/Views/Settings/SettingsView.h"
 #include "support/ScopedAppearance.h"
 #include "support/ScreenshotChecks.h"
+#include "support/SmallScreens.h"
 
 #include <QLineEdit>
 
@@ -133,5 +136,28 @@ TEST_F(SettingsScreenshots, PresetEditor)
         auto* sheet = new PresetEditSheet(fixture.library, fixture.library.presets()[1], parent);
         sheet->addStep(TransformStep::removeLineBreaks);
         return sheet;
+    });
+}
+
+// The settings window's sheets on the small screens: within the screen, their buttons in sight.
+TEST_F(SettingsScreenshots, SheetsOnSmallScreens)
+{
+    const QString dir = QStringLiteral(TOVAN_SCREENSHOT_DIR);
+    forEachSmallScreen([&](const SmallScreen& screen) {
+        Fixture fixture;
+        fillLibrary(fixture);
+        ThemedContainer host(ThemeManager::shared(), new QWidget);
+        AddRuleSheet rule(host.content());
+        shootOnSmallScreen(rule, screen, dir, QStringLiteral("add-rule"));
+        rule.close();
+        PresetEditSheet preset(fixture.library, fixture.library.presets()[1], host.content());
+        shootOnSmallScreen(preset, screen, dir, QStringLiteral("preset-editor"));
+        preset.close();
+        RetentionNarrowingSheet narrowing(host.content());
+        using Pending = CleanupSectionModel::PendingNarrowing;
+        const Pending pending{90, 7, Pending::Count::counted, 12873};
+        narrowing.setContent(pending.message(), pending.confirmTitle());
+        shootOnSmallScreen(narrowing, screen, dir, QStringLiteral("cleanup-question"));
+        narrowing.close();
     });
 }
