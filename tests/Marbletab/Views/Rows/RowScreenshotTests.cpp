@@ -20,7 +20,9 @@
 #include "RowTestSupport.h"
 #include "support/PictureBomb.h"
 #include "support/ScopedAppearance.h"
+#include "support/ContrastChecks.h"
 #include "support/ScreenshotChecks.h"
+#include "support/ThemedWindow.h"
 #include "support/WaitUntil.h"
 
 #include <QApplication>
@@ -322,55 +324,59 @@ TEST(RowScreenshots, Symbols)
     }
     painter.end();
     save(image, QStringLiteral("row-symbols"));
+
 }
 
+// The overlay's sheets in every theme, opened from a window as the overlay opens them, each
+// drawn on the theme's surface in colours that read.
 TEST(RowScreenshots, Sheets)
 {
-    for (const Theme* theme : {&Theme::system(), &Theme::vapor()}) {
-        for (const bool dark : {false, true}) {
-            ScopedAppearance appearance(*theme, dark);
-            const QString suffix = theme->id + u'-' + schemeName(dark);
-            ThemedContainer host(ThemeManager::shared(), new QWidget);
+    forEachAppearance([](const Theme& theme, bool dark) {
+        const QString suffix = theme.id + u'-' + schemeName(dark);
+        ThemedWindow host;
+        const auto shootSheet = [&](QWidget& sheet, const QString& name) {
+            shoot(sheet, name);
+            contrastchecks::expectReadsInTheme(sheet, name);
+        };
 
-            auto code = makeItem(ContentType::code, "SELECT id, total FROM orders\nWHERE customer = 'alvarez';");
-            code->setNotes(QStringLiteral("From the billing dashboard"));
-            code->setSourceApp(QStringLiteral("DBeaver"));
-            EditItemSheet codeSheet(code, {}, {}, &host);
-            codeSheet.show();
-            shoot(codeSheet, "edit-sheet-code-" + suffix);
-            EditItemSheet imageSheet(makeItem(ContentType::image), {}, {}, &host);
-            imageSheet.show();
-            shoot(imageSheet, "edit-sheet-image-" + suffix);
+        auto code = makeItem(ContentType::code, "SELECT id, total FROM orders\nWHERE customer = 'alvarez';");
+        code->setNotes(QStringLiteral("From the billing dashboard"));
+        code->setSourceApp(QStringLiteral("DBeaver"));
+        EditItemSheet codeSheet(code, {}, {}, &host);
+        codeSheet.show();
+        shootSheet(codeSheet, "edit-sheet-code-" + suffix);
+        EditItemSheet imageSheet(makeItem(ContentType::image), {}, {}, &host);
+        imageSheet.show();
+        shootSheet(imageSheet, "edit-sheet-image-" + suffix);
 
-            ClearHistoryPicker::ItemList items;
-            for (const ContentType type : allContentTypes)
-                for (int i = 0; i <= int(type) % 3; ++i)
-                    items.push_back(makeItem(type, QStringLiteral("x")));
-            ClearHistoryPicker picker(
-                items, [&](std::function<void(QList<QUuid>)> answer) { answer({items[0]->id(), items[1]->id()}); }, {},
-                {}, AgePreset::any, &host);
-            picker.show();
-            picker.bucketToggle(ClearHistoryPicker::Bucket::text)->setChecked(true);
-            picker.bucketToggle(ClearHistoryPicker::Bucket::images)->setChecked(true);
-            shoot(picker, "clear-history-" + suffix);
-            ClearHistoryPicker migration(items, [](std::function<void(QList<QUuid>)>) {}, {}, {}, AgePreset::month, &host);
-            migration.show();
-            shoot(migration, "clear-history-migration-" + suffix);
+        ClearHistoryPicker::ItemList items;
+        for (const ContentType type : allContentTypes)
+            for (int i = 0; i <= int(type) % 3; ++i)
+                items.push_back(makeItem(type, QStringLiteral("x")));
+        ClearHistoryPicker picker(
+            items, [&](std::function<void(QList<QUuid>)> answer) { answer({items[0]->id(), items[1]->id()}); }, {},
+            {}, AgePreset::any, &host);
+        picker.show();
+        picker.bucketToggle(ClearHistoryPicker::Bucket::text)->setChecked(true);
+        picker.bucketToggle(ClearHistoryPicker::Bucket::images)->setChecked(true);
+        shootSheet(picker, "clear-history-" + suffix);
+        ClearHistoryPicker migration(items, [](std::function<void(QList<QUuid>)>) {}, {}, {}, AgePreset::month, &host);
+        migration.show();
+        shootSheet(migration, "clear-history-migration-" + suffix);
 
-            SplitIntoQueuePopover::Dependencies none;
-            auto* split = new SplitIntoQueuePopover(makeItem(ContentType::text, "alpha\nbeta\n\ngamma\ndelta"), none);
-            auto* surface = new Surface;
-            auto* layout = new QVBoxLayout(surface);
-            layout->setContentsMargins(24, 24, 24, 24);
-            layout->addWidget(split);
-            ThemedContainer splitHost(ThemeManager::shared(), surface);
-            splitHost.show();
-            splitHost.adjustSize();
-            shoot(splitHost, "split-card-" + suffix);
-            split->delimiterPicker()->setCurrentIndex(3);
-            split->customField()->setText(QStringLiteral(" | "));
-            splitHost.adjustSize();
-            shoot(splitHost, "split-card-custom-" + suffix);
-        }
-    }
+        SplitIntoQueuePopover::Dependencies none;
+        auto* split = new SplitIntoQueuePopover(makeItem(ContentType::text, "alpha\nbeta\n\ngamma\ndelta"), none);
+        auto* surface = new Surface;
+        auto* layout = new QVBoxLayout(surface);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->addWidget(split);
+        ThemedContainer splitHost(ThemeManager::shared(), surface);
+        splitHost.show();
+        splitHost.adjustSize();
+        shoot(splitHost, "split-card-" + suffix);
+        split->delimiterPicker()->setCurrentIndex(3);
+        split->customField()->setText(QStringLiteral(" | "));
+        splitHost.adjustSize();
+        shoot(splitHost, "split-card-custom-" + suffix);
+    });
 }
