@@ -6,6 +6,7 @@
 #include "Marbletab/Services/LinkPreviewManager.h"
 #include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Themes/AppearanceManager.h"
+#include "Marbletab/Themes/ContentTypeSymbol.h"
 #include "Marbletab/Themes/Theme.h"
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
@@ -325,6 +326,20 @@ TEST(RowScreenshots, Symbols)
     painter.end();
     save(image, QStringLiteral("row-symbols"));
 
+    // At scale 2 every content type keeps its own outline glyph: no two alike, none a solid block.
+    QList<QImage> glyphs;
+    for (const ContentType type : allContentTypes) {
+        const QImage glyph = RowPainter::symbol(contentTypeSymbol(type), 16, Qt::black, 2.0).toImage();
+        int inked = 0;
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x)
+                inked += qAlpha(glyph.pixel(x, y)) > 128;
+        EXPECT_LT(inked, glyph.width() * glyph.height() / 2) << toString(type).toStdString() << " is a solid block";
+        for (qsizetype other = 0; other < glyphs.size(); ++other)
+            EXPECT_NE(glyph, glyphs[other]) << toString(type).toStdString() << " looks like "
+                                            << toString(allContentTypes[other]).toStdString();
+        glyphs << glyph;
+    }
 }
 
 // The overlay's sheets in every theme, opened from a window as the overlay opens them, each
