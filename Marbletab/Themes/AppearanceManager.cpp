@@ -1,5 +1,7 @@
 #include "Marbletab/Themes/AppearanceManager.h"
 
+#include "Marbletab/Themes/Contrast.h"
+#include "Marbletab/Themes/ControlStyle.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/AppearancePortal.h"
 #include "Platform/IconTheme.h"
@@ -20,7 +22,7 @@ bool isDarkPalette(const QPalette& palette)
 
 QPalette makePalette(QRgb window, QRgb text, QRgb base, QRgb alternateBase, QRgb button,
                      QRgb light, QRgb midlight, QRgb mid, QRgb dark, QRgb placeholder,
-                     QRgb disabledText, QRgb link)
+                     QRgb disabledText, QRgb link, QRgb highlight)
 {
     QPalette palette;
     palette.setColor(QPalette::Window, QColor(window));
@@ -39,8 +41,8 @@ QPalette makePalette(QRgb window, QRgb text, QRgb base, QRgb alternateBase, QRgb
     palette.setColor(QPalette::Mid, QColor(mid));
     palette.setColor(QPalette::Dark, QColor(dark));
     palette.setColor(QPalette::Shadow, QColor(Qt::black));
-    palette.setColor(QPalette::Highlight, QColor(0x2E69E8));
-    palette.setColor(QPalette::HighlightedText, QColor(0xFFFFFF));
+    palette.setColor(QPalette::Highlight, QColor(highlight));
+    palette.setColor(QPalette::HighlightedText, contrast::readableInk(QColor(highlight)));
     palette.setColor(QPalette::Link, QColor(link));
     palette.setColor(QPalette::LinkVisited, QColor(link).darker(120));
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
@@ -144,7 +146,7 @@ void AppearanceManager::update()
     if (qobject_cast<QApplication*>(QApplication::instance())) {
         if (forced) {
             if (!forced_)
-                QApplication::setStyle(QStringLiteral("Fusion"));
+                QApplication::setStyle(new ControlStyle(QStringLiteral("Fusion")));
             QApplication::setPalette(palette(dark));
         } else if (forced_) {
             if (!platformStyle_.isEmpty())
@@ -161,12 +163,14 @@ void AppearanceManager::update()
     }
 }
 
-// Built once: system-theme colours resolve against these while drawing.
+// Built once: system-theme colours resolve against these while drawing. Placeholder (secondary)
+// text reads at 4.5:1 and Dark, the border of check boxes and fields (ControlStyle), at 3:1 on
+// every theme's surface of the scheme; the highlight marks focus at 3:1 there too.
 QPalette AppearanceManager::lightPalette()
 {
     static const QPalette palette =
         makePalette(0xEFEFEF, 0x1D1D1F, 0xFFFFFF, 0xF5F5F5, 0xF2F2F2, 0xFFFFFF, 0xE6E6E6, 0xC6C6C6,
-                    0x9E9E9E, 0x7F7F84, 0xA0A0A0, 0x1F5FD6);
+                    0x7C7C82, 0x636368, 0xA0A0A0, 0x1F5FD6, 0x2E69E8);
     return palette;
 }
 
@@ -174,6 +178,6 @@ QPalette AppearanceManager::darkPalette()
 {
     static const QPalette palette =
         makePalette(0x2C2C2E, 0xECECEC, 0x1F1F21, 0x28282A, 0x3A3A3C, 0x4A4A4C, 0x3F3F41, 0x545456,
-                    0x161618, 0x8E8E93, 0x6E6E70, 0x6EA8FE);
+                    0x8A8A90, 0xA4A4AA, 0x6E6E70, 0x6EA8FE, 0x4C8DF6);
     return palette;
 }

@@ -1,5 +1,6 @@
 #include "Marbletab/Themes/Theme.h"
 
+#include "Marbletab/Themes/Contrast.h"
 #include "Marbletab/Themes/SystemColor.h"
 #include "Marbletab/Themes/ThemeColorString.h"
 
@@ -8,6 +9,16 @@ namespace {
 ThemeColor pair(const QString& light, const QString& dark)
 {
     return ThemeColor(colorFromThemeString(light), colorFromThemeString(dark));
+}
+
+// A text colour of `palette` as it is drawn: dark or light enough to read on the window's solid
+// surface and on the controls over it.
+QColor readable(const QString& ink, const Theme::Palette& palette)
+{
+    const QColor solid = colorFromThemeString(palette.solid.value_or(palette.surface));
+    const QColor control = contrast::over(colorFromThemeString(palette.control), contrast::over(solid, Qt::white));
+    const QColor onSolid = contrast::atLeast(colorFromThemeString(ink), solid, contrast::text);
+    return contrast::atLeast(onSolid, control, contrast::text);
 }
 
 QString typeEntry(const Theme::Palette& palette, ContentType type)
@@ -169,8 +180,8 @@ Theme Theme::designed(const QString& id, const QString& name, const QString& tag
     theme.surface = pair(light.surface, dark.surface);
     theme.control = pair(light.control, dark.control);
     theme.hairline = pair(light.hairline, dark.hairline);
-    theme.textPrimary = pair(light.textPrimary, dark.textPrimary);
-    theme.textSecondary = pair(light.textSecondary, dark.textSecondary);
+    theme.textPrimary = ThemeColor(readable(light.textPrimary, light), readable(dark.textPrimary, dark));
+    theme.textSecondary = ThemeColor(readable(light.textSecondary, light), readable(dark.textSecondary, dark));
     theme.accent = pair(light.accent, dark.accent);
     theme.warning = pair(light.warning, dark.warning);
     theme.danger = pair(light.danger, dark.danger);

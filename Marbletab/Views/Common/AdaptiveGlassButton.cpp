@@ -1,5 +1,6 @@
 #include "Marbletab/Views/Common/AdaptiveGlassButton.h"
 
+#include "Marbletab/Themes/Contrast.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 
 void adaptiveGlassButton(QPushButton& button, bool prominent, const QColor& tint)
@@ -37,8 +38,7 @@ void adaptiveGlassButton(QPushButton& button, bool prominent, const QColor& tint
 
 QColor prominentTextColor(const QColor& tint)
 {
-    // Dark text on a light tint (dark appearances lighten their accents), white on the others.
-    return tint.lightnessF() > 0.65 ? QColor(0x1c, 0x1c, 0x1e) : QColor(Qt::white);
+    return contrast::readableInk(tint);
 }
 
 ProminentButton::ProminentButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}

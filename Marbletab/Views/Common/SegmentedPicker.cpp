@@ -1,5 +1,6 @@
 #include "Marbletab/Views/Common/SegmentedPicker.h"
 
+#include "Marbletab/Themes/Contrast.h"
 #include "Marbletab/Views/Common/Mnemonics.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 
@@ -46,10 +47,9 @@ protected:
         shape.addRoundedRect(inner, kRadius - 2, kRadius - 2);
         QColor text = isEnabled() ? theme.textPrimary.resolved() : theme.textSecondary.resolved();
         if (isChecked()) {
-            const QColor accent = theme.accent.resolved();
+            const QColor accent = contrast::textFill(theme.accent.resolved());
             painter.fillPath(shape, isEnabled() ? accent : theme.hairline.resolved());
-            // White reads on every built-in accent; a pale accent gets dark text.
-            text = accent.lightnessF() > 0.75 ? QColor(0x1B, 0x1D, 0x22) : QColor(Qt::white);
+            text = contrast::readableInk(accent);
         } else if (underMouse() && isEnabled()) {
             QColor hover = theme.hairline.resolved();
             hover.setAlphaF(hover.alphaF() * 0.6f);

@@ -134,7 +134,7 @@ void GroupManagementView::showEvent(QShowEvent* event)
 
 void GroupManagementView::paintEvent(QPaintEvent*)
 {
-    LibraryWidgets::paintSurface(this);
+    ThemedContainer::paintSurface(this);
 }
 
 bool GroupManagementView::event(QEvent* event)

@@ -138,11 +138,6 @@ QLabel* previewLabel(QWidget* parent)
     return label;
 }
 
-void paintSurface(QWidget* widget)
-{
-    QPainter(widget).fillRect(widget->rect(), ThemedContainer::theme(widget).solidSurface.resolved());
-}
-
 
 QLabel* title(const QString& text, QWidget* parent)
 {

@@ -48,8 +48,6 @@ QFrame* roundedBox(int radius, QWidget* parent);
 QVBoxLayout* formSection(const QString& heading, QVBoxLayout* parent, QWidget* owner);
 // A caption in the monospaced design on a rounded control-coloured fill, for previews.
 QLabel* previewLabel(QWidget* parent);
-// Fills a window's background with its theme's surface.
-void paintSurface(QWidget* widget);
 
 // Shows a sheet window-modal over `parent`; it deletes itself when closed and then gives the
 // keyboard back to the window it opened over.

@@ -1,5 +1,6 @@
 #include "Marbletab/Views/Library/PlaceholderFillView.h"
 
+#include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Library/LibraryWidgets.h"
 #include "Platform/ScreenFit.h"
@@ -68,7 +69,7 @@ void PlaceholderFillView::complete()
 
 void PlaceholderFillView::paintEvent(QPaintEvent*)
 {
-    LibraryWidgets::paintSurface(this);
+    ThemedContainer::paintSurface(this);
 }
 
 void PlaceholderFillView::edited(int fieldIndex, const QString& text)

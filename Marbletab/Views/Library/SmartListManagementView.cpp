@@ -124,7 +124,7 @@ QWidget* SmartListManagementView::confirmationWidget() const
 
 void SmartListManagementView::paintEvent(QPaintEvent*)
 {
-    LibraryWidgets::paintSurface(this);
+    ThemedContainer::paintSurface(this);
 }
 
 bool SmartListManagementView::event(QEvent* event)

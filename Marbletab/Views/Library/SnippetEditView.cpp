@@ -112,7 +112,7 @@ void SnippetEditView::save()
 
 void SnippetEditView::paintEvent(QPaintEvent*)
 {
-    LibraryWidgets::paintSurface(this);
+    ThemedContainer::paintSurface(this);
 }
 
 void SnippetEditView::refresh()

@@ -159,7 +159,7 @@ bool SnippetsView::showsEmptyState() const
 
 void SnippetsView::paintEvent(QPaintEvent*)
 {
-    LibraryWidgets::paintSurface(this);
+    ThemedContainer::paintSurface(this);
 }
 
 bool SnippetsView::eventFilter(QObject* watched, QEvent* event)

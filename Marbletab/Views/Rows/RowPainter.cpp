@@ -1,6 +1,6 @@
 #include "Marbletab/Views/Rows/RowPainter.h"
 
-#include "Platform/IconTheme.h"
+#include "Marbletab/Themes/SymbolImage.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -115,19 +115,10 @@ QPixmap RowPainter::symbol(const QString& name, qreal side, const QColor& color,
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
-    const int pixels = int(std::ceil(side * devicePixelRatio));
-    QPixmap drawn = platform::IconTheme::icon(name).pixmap(QSize(pixels, pixels));
-    QImage tinted(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    tinted.fill(Qt::transparent);
-    {
-        QPainter painter(&tinted);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(QRect(0, 0, pixels, pixels), drawn);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(tinted.rect(), color);
-    }
-    pixmap = QPixmap::fromImage(std::move(tinted));
-    pixmap.setDevicePixelRatio(devicePixelRatio);
+    // Drawn from the design for the size in points, not for the pixels: at scale 2 the theme's
+    // larger renditions are full-colour pages that a tint turns into the same solid block.
+    const int points = int(std::ceil(side));
+    pixmap = SymbolImage::tinted(name, QSize(points, points), color, devicePixelRatio);
     QPixmapCache::insert(key, pixmap);
     return pixmap;
 }

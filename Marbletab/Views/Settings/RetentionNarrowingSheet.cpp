@@ -7,7 +7,6 @@
 #include "Marbletab/Views/Sheets/SheetWidgets.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -59,7 +58,7 @@ bool RetentionNarrowingSheet::event(QEvent* event)
 
 void RetentionNarrowingSheet::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), ThemedContainer::theme(this).solidSurface.resolved());
+    ThemedContainer::paintSurface(this);
 }
 
 void RetentionNarrowingSheet::refreshColors()

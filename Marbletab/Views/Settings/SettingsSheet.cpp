@@ -4,7 +4,6 @@
 #include "Marbletab/Views/Common/WindowTitle.h"
 #include "Marbletab/Views/Sheets/SheetWidgets.h"
 
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -43,5 +42,5 @@ void SettingsSheet::finishForm(QWidget* first, QWidget* last)
 
 void SettingsSheet::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), ThemedContainer::theme(this).solidSurface.resolved());
+    ThemedContainer::paintSurface(this);
 }

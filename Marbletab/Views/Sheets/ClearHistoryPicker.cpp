@@ -2,7 +2,6 @@
 
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Themes/Theme.h"
-#include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
 #include "Marbletab/Views/Common/DestructiveButton.h"
 #include "Marbletab/Views/Common/TextStyle.h"
@@ -152,7 +151,6 @@ ClearHistoryPicker::ClearHistoryPicker(ItemList unpinnedItems, MissingIDsProvide
             onClear_(victimIDs_, agePreset_);
     });
 
-    connect(&ThemeManager::shared(), &ThemeManager::themeChanged, this, &ClearHistoryPicker::refreshColors);
     refreshColors();
     refresh();
 }
@@ -213,6 +211,18 @@ void ClearHistoryPicker::refresh()
     deleteButton_->setText(victimIDs_.isEmpty() ? QStringLiteral("Delete")
                                                 : QStringLiteral("Delete %1").arg(victimIDs_.size()));
     deleteButton_->setEnabled(!victimIDs_.isEmpty());
+}
+
+bool ClearHistoryPicker::event(QEvent* event)
+{
+    if (event->type() == ThemedContainer::themeChangeEvent())
+        refreshColors();
+    return QDialog::event(event);
+}
+
+void ClearHistoryPicker::paintEvent(QPaintEvent*)
+{
+    ThemedContainer::paintSurface(this);
 }
 
 void ClearHistoryPicker::refreshColors()

@@ -4,7 +4,6 @@
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Themes/Theme.h"
-#include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/FittingScrollArea.h"
 #include "Marbletab/Views/Common/TextStyle.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
@@ -112,7 +111,6 @@ EditItemSheet::EditItemSheet(std::shared_ptr<ClipboardItem> item, OnSave onSave,
     connect(saveButton_, &QPushButton::clicked, this, &EditItemSheet::commit);
     saveButton_->setEnabled(canSave());
 
-    connect(&ThemeManager::shared(), &ThemeManager::themeChanged, this, &EditItemSheet::refreshColors);
     refreshColors();
     if (contentEditor_)
         contentEditor_->setFocus();
@@ -167,6 +165,18 @@ void EditItemSheet::commit()
     item_->setSourceApp(source.isEmpty() ? std::nullopt : std::optional(source));
     if (onSave_)
         onSave_(item_);
+}
+
+bool EditItemSheet::event(QEvent* event)
+{
+    if (event->type() == ThemedContainer::themeChangeEvent())
+        refreshColors();
+    return QDialog::event(event);
+}
+
+void EditItemSheet::paintEvent(QPaintEvent*)
+{
+    ThemedContainer::paintSurface(this);
 }
 
 void EditItemSheet::refreshColors()

@@ -57,6 +57,10 @@ public:
     // Escape and Cancel.
     void reject() override;
 
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void commit();
     void refreshColors();

@@ -1,4 +1,5 @@
 #include "Marbletab/Themes/AppearanceManager.h"
+#include "Marbletab/Themes/ControlStyle.h"
 #include "Marbletab/Themes/Theme.h"
 #include "Platform/AppearancePortal.h"
 #include "Platform/UserDefaults.h"
@@ -55,7 +56,9 @@ TEST_F(AppearanceManagerTest, ForcedModesSetOurPaletteAndSystemRestoresThePlatfo
     EXPECT_EQ(manager.mode(), AppearanceMode::dark);
     EXPECT_TRUE(manager.isDark());
     EXPECT_TRUE(appIsDark());
-    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    const auto* style = qobject_cast<const ControlStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr) << "the style that draws legible control borders";
+    EXPECT_EQ(style->baseStyle()->name().toLower(), QStringLiteral("fusion"));
     EXPECT_EQ(changed.count(), 1);
 
     defaults.set(QStringLiteral("appearanceMode"), 1);

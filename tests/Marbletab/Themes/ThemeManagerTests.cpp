@@ -1,4 +1,5 @@
 #include "Marbletab/Themes/AppearanceManager.h"
+#include "Marbletab/Themes/Contrast.h"
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Platform/UserDefaults.h"
@@ -71,13 +72,17 @@ TEST_F(ThemeManagerTest, ContainerShowsTheSelectedThemeAndFollowsChanges)
     ThemedContainer container(manager, label);
     EXPECT_EQ(ThemedContainer::theme(label).id, QStringLiteral("slate"));
     EXPECT_EQ(ThemedContainer::theme(&outside).id, QStringLiteral("system"));
-    EXPECT_EQ(label->palette().color(QPalette::Highlight), Theme::slate().accent.light());
+    EXPECT_EQ(label->palette().color(QPalette::Highlight), contrast::textFill(Theme::slate().accent.light()));
 
     manager.setSelected(Theme::vapor());
     EXPECT_EQ(defaults.string(themeKey), QStringLiteral("vapor"));
     EXPECT_EQ(ThemedContainer::theme(label).id, QStringLiteral("vapor"));
     EXPECT_TRUE(ThemedContainer::theme(label).isGlass);
-    EXPECT_EQ(label->palette().color(QPalette::Highlight), Theme::vapor().accent.light());
+    // The accent as a fill that white text reads on.
+    EXPECT_EQ(label->palette().color(QPalette::Highlight), contrast::textFill(Theme::vapor().accent.light()));
+    EXPECT_GE(contrast::ratio(label->palette().color(QPalette::HighlightedText),
+                              label->palette().color(QPalette::Highlight)),
+              contrast::text);
 }
 
 TEST_F(ThemeManagerTest, SchemeChangeRepaintsThroughThemeChanged)

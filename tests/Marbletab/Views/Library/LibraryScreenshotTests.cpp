@@ -13,8 +13,10 @@
 #include "Marbletab/Views/Library/SnippetsView.h"
 #include "support/LiveRetheme.h"
 #include "support/ScopedAppearance.h"
+#include "support/ContrastChecks.h"
 #include "support/ScreenshotChecks.h"
 #include "support/SmallScreens.h"
+#include "support/ThemedWindow.h"
 
 #include <QDialog>
 #include <QDir>
@@ -33,13 +35,14 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-// Writes the window's picture and checks what it shows.
+// Writes the window's picture and checks what it shows, and that it shows it in the theme.
 void save(QWidget& window, const QString& name)
 {
     const QString dir = QStringLiteral(TOVAN_SCREENSHOT_DIR);
     QDir().mkpath(dir);
     ASSERT_TRUE(window.grab().toImage().save(dir + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
     screenshotchecks::expectShowsWell(window, name);
+    contrastchecks::expectReadsInTheme(window, name);
 }
 
 void fillLibrary(CaptureFixture& f)
@@ -109,7 +112,7 @@ struct LibraryScreenshots : ::testing::Test {
 TEST_F(LibraryScreenshots, SnippetsEditorAndFillSheets)
 {
     forEachAppearance([&](const Theme& theme, bool dark) {
-        ThemedContainer host(ThemeManager::shared(), new QWidget);
+        ThemedWindow host;
         SnippetsView sheet(SnippetsView::Dependencies{f.snippets.get(), [](const QString&) {}}, &host);
         sheet.show();
         settle();
@@ -135,7 +138,7 @@ TEST_F(LibraryScreenshots, SnippetsEditorAndFillSheets)
     // The empty state and the editor's error line, once each way.
     for (const bool dark : {false, true}) {
         ScopedAppearance appearance(Theme::system(), dark);
-        ThemedContainer host(ThemeManager::shared(), new QWidget);
+        ThemedWindow host;
         SnippetsView sheet(SnippetsView::Dependencies{f.snippets.get(), [](const QString&) {}}, &host);
         sheet.show();
         QTest::keyClicks(sheet.searchField(), QStringLiteral("nothing matches this"));
@@ -184,7 +187,7 @@ TEST_F(LibraryScreenshots, GroupWindow)
 TEST_F(LibraryScreenshots, SmartListSheet)
 {
     forEachAppearance([&](const Theme& theme, bool dark) {
-        ThemedContainer host(ThemeManager::shared(), new QWidget);
+        ThemedWindow host;
         SmartListManagementView sheet(
             {f.snippets.get(),
              {[this]() -> const SmartListMatchCounter::ItemList& { return f.manager->items(); },
@@ -208,7 +211,7 @@ TEST_F(LibraryScreenshots, SmartListBuilderWithATooSlowPattern)
     f.addStored(QStringLiteral("the quick brown fox jumps over the lazy dog."));
     f.manager->loadItems();
     forEachAppearance([&](const Theme& theme, bool dark) {
-        ThemedContainer host(ThemeManager::shared(), new QWidget);
+        ThemedWindow host;
         SmartListManagementView sheet(
             {f.snippets.get(),
              {[this]() -> const SmartListMatchCounter::ItemList& { return f.manager->items(); },
@@ -270,10 +273,10 @@ TEST_F(LibraryScreenshots, FollowsEveryThemeLive)
     const auto sheetOf = [](QWidget& host) -> QWidget* {
         return host.findChild<QDialog*>(QString(), Qt::FindDirectChildrenOnly);
     };
-    // Hosts that own their sheet, shown with them.
+    // Windows that own their sheet, shown with them, as the overlay owns its sheets.
     const auto host = [](auto makeSheet) {
         return [makeSheet] {
-            auto owner = std::make_unique<ThemedContainer>(ThemeManager::shared(), new QWidget);
+            auto owner = std::make_unique<ThemedWindow>();
             makeSheet(owner.get())->show();
             return std::unique_ptr<QWidget>(std::move(owner));
         };

@@ -6,6 +6,7 @@
 #include "Marbletab/Services/LinkPreviewManager.h"
 #include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Themes/AppearanceManager.h"
+#include "Marbletab/Themes/ContentTypeSymbol.h"
 #include "Marbletab/Themes/Theme.h"
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
@@ -20,7 +21,9 @@
 #include "RowTestSupport.h"
 #include "support/PictureBomb.h"
 #include "support/ScopedAppearance.h"
+#include "support/ContrastChecks.h"
 #include "support/ScreenshotChecks.h"
+#include "support/ThemedWindow.h"
 #include "support/WaitUntil.h"
 
 #include <QApplication>
@@ -322,55 +325,73 @@ TEST(RowScreenshots, Symbols)
     }
     painter.end();
     save(image, QStringLiteral("row-symbols"));
+
+    // At scale 2 every content type keeps its own outline glyph: no two alike, none a solid block.
+    QList<QImage> glyphs;
+    for (const ContentType type : allContentTypes) {
+        const QImage glyph = RowPainter::symbol(contentTypeSymbol(type), 16, Qt::black, 2.0).toImage();
+        int inked = 0;
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x)
+                inked += qAlpha(glyph.pixel(x, y)) > 128;
+        EXPECT_LT(inked, glyph.width() * glyph.height() / 2) << toString(type).toStdString() << " is a solid block";
+        for (qsizetype other = 0; other < glyphs.size(); ++other)
+            EXPECT_NE(glyph, glyphs[other]) << toString(type).toStdString() << " looks like "
+                                            << toString(allContentTypes[other]).toStdString();
+        glyphs << glyph;
+    }
 }
 
+// The overlay's sheets in every theme, opened from a window as the overlay opens them, each
+// drawn on the theme's surface in colours that read.
 TEST(RowScreenshots, Sheets)
 {
-    for (const Theme* theme : {&Theme::system(), &Theme::vapor()}) {
-        for (const bool dark : {false, true}) {
-            ScopedAppearance appearance(*theme, dark);
-            const QString suffix = theme->id + u'-' + schemeName(dark);
-            ThemedContainer host(ThemeManager::shared(), new QWidget);
+    forEachAppearance([](const Theme& theme, bool dark) {
+        const QString suffix = theme.id + u'-' + schemeName(dark);
+        ThemedWindow host;
+        const auto shootSheet = [&](QWidget& sheet, const QString& name) {
+            shoot(sheet, name);
+            contrastchecks::expectReadsInTheme(sheet, name);
+        };
 
-            auto code = makeItem(ContentType::code, "SELECT id, total FROM orders\nWHERE customer = 'alvarez';");
-            code->setNotes(QStringLiteral("From the billing dashboard"));
-            code->setSourceApp(QStringLiteral("DBeaver"));
-            EditItemSheet codeSheet(code, {}, {}, &host);
-            codeSheet.show();
-            shoot(codeSheet, "edit-sheet-code-" + suffix);
-            EditItemSheet imageSheet(makeItem(ContentType::image), {}, {}, &host);
-            imageSheet.show();
-            shoot(imageSheet, "edit-sheet-image-" + suffix);
+        auto code = makeItem(ContentType::code, "SELECT id, total FROM orders\nWHERE customer = 'alvarez';");
+        code->setNotes(QStringLiteral("From the billing dashboard"));
+        code->setSourceApp(QStringLiteral("DBeaver"));
+        EditItemSheet codeSheet(code, {}, {}, &host);
+        codeSheet.show();
+        shootSheet(codeSheet, "edit-sheet-code-" + suffix);
+        EditItemSheet imageSheet(makeItem(ContentType::image), {}, {}, &host);
+        imageSheet.show();
+        shootSheet(imageSheet, "edit-sheet-image-" + suffix);
 
-            ClearHistoryPicker::ItemList items;
-            for (const ContentType type : allContentTypes)
-                for (int i = 0; i <= int(type) % 3; ++i)
-                    items.push_back(makeItem(type, QStringLiteral("x")));
-            ClearHistoryPicker picker(
-                items, [&](std::function<void(QList<QUuid>)> answer) { answer({items[0]->id(), items[1]->id()}); }, {},
-                {}, AgePreset::any, &host);
-            picker.show();
-            picker.bucketToggle(ClearHistoryPicker::Bucket::text)->setChecked(true);
-            picker.bucketToggle(ClearHistoryPicker::Bucket::images)->setChecked(true);
-            shoot(picker, "clear-history-" + suffix);
-            ClearHistoryPicker migration(items, [](std::function<void(QList<QUuid>)>) {}, {}, {}, AgePreset::month, &host);
-            migration.show();
-            shoot(migration, "clear-history-migration-" + suffix);
+        ClearHistoryPicker::ItemList items;
+        for (const ContentType type : allContentTypes)
+            for (int i = 0; i <= int(type) % 3; ++i)
+                items.push_back(makeItem(type, QStringLiteral("x")));
+        ClearHistoryPicker picker(
+            items, [&](std::function<void(QList<QUuid>)> answer) { answer({items[0]->id(), items[1]->id()}); }, {},
+            {}, AgePreset::any, &host);
+        picker.show();
+        picker.bucketToggle(ClearHistoryPicker::Bucket::text)->setChecked(true);
+        picker.bucketToggle(ClearHistoryPicker::Bucket::images)->setChecked(true);
+        shootSheet(picker, "clear-history-" + suffix);
+        ClearHistoryPicker migration(items, [](std::function<void(QList<QUuid>)>) {}, {}, {}, AgePreset::month, &host);
+        migration.show();
+        shootSheet(migration, "clear-history-migration-" + suffix);
 
-            SplitIntoQueuePopover::Dependencies none;
-            auto* split = new SplitIntoQueuePopover(makeItem(ContentType::text, "alpha\nbeta\n\ngamma\ndelta"), none);
-            auto* surface = new Surface;
-            auto* layout = new QVBoxLayout(surface);
-            layout->setContentsMargins(24, 24, 24, 24);
-            layout->addWidget(split);
-            ThemedContainer splitHost(ThemeManager::shared(), surface);
-            splitHost.show();
-            splitHost.adjustSize();
-            shoot(splitHost, "split-card-" + suffix);
-            split->delimiterPicker()->setCurrentIndex(3);
-            split->customField()->setText(QStringLiteral(" | "));
-            splitHost.adjustSize();
-            shoot(splitHost, "split-card-custom-" + suffix);
-        }
-    }
+        SplitIntoQueuePopover::Dependencies none;
+        auto* split = new SplitIntoQueuePopover(makeItem(ContentType::text, "alpha\nbeta\n\ngamma\ndelta"), none);
+        auto* surface = new Surface;
+        auto* layout = new QVBoxLayout(surface);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->addWidget(split);
+        ThemedContainer splitHost(ThemeManager::shared(), surface);
+        splitHost.show();
+        splitHost.adjustSize();
+        shoot(splitHost, "split-card-" + suffix);
+        split->delimiterPicker()->setCurrentIndex(3);
+        split->customField()->setText(QStringLiteral(" | "));
+        splitHost.adjustSize();
+        shoot(splitHost, "split-card-custom-" + suffix);
+    });
 }
