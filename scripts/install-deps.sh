@@ -22,6 +22,8 @@ packages=(
   # the outside benchmark watches the screen through XDamage
   libxdamage-dev
   xvfb xauth xclip xdotool openbox dbus dbus-x11 at-spi2-core
+  # xprop reads the windows' properties (their icon)
+  x11-utils
   python3-gi gir1.2-gtk-3.0
   # a Qt 5 text field, whose caret has no bounds on the accessibility bus
   python3-pyqt5

@@ -3,6 +3,7 @@
 #include "Marbletab/App/AppDelegate.h"
 #include "Marbletab/App/SingleInstance.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
+#include "Marbletab/Themes/TovanMark.h"
 #include "Platform/EventLoopSliceLog.h"
 #include "Platform/Logging.h"
 #include "Platform/TerminationSignal.h"
@@ -39,6 +40,8 @@ int MarbletabApp::run(int argc, char** argv)
     // display name is set for Qt to append to them a second time.
     QApplication::setApplicationName(QStringLiteral("Tovan"));
     QApplication::setDesktopFileName(QStringLiteral("com.marbletab.app"));
+    // Every window carries the app icon (_NET_WM_ICON), not the toolkit's generic one.
+    QApplication::setWindowIcon(TovanMark::appIcon());
     // Closing a window never ends Tovan; only a termination request does.
     QApplication::setQuitOnLastWindowClosed(false);
     platform::EventLoopSliceLog::startIfRequested();

@@ -1,6 +1,7 @@
 #include "Marbletab/Themes/TovanMark.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QPainter>
 #include <QPen>
 
@@ -81,4 +82,12 @@ QImage TovanMark::appIconImage(qreal size, qreal devicePixelRatio)
     QPainter painter(&image);
     paintAppIcon(painter, size);
     return image;
+}
+
+QIcon TovanMark::appIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(appIconImage(size)));
+    return icon;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QPainterPath>
 
 class QPainter;
@@ -23,4 +24,6 @@ public:
     static void paintAppIcon(QPainter& painter, qreal size);
     // The app icon as an image of size × size points at the given device pixel ratio.
     static QImage appIconImage(qreal size, qreal devicePixelRatio = 1.0);
+    // The app icon at the sizes window managers and task bars pick from: every window's icon.
+    static QIcon appIcon();
 };

@@ -149,6 +149,24 @@ TEST_F(SettingsInTheRunningApp, ShowNotificationsTakesEffectWithoutARestart)
     EXPECT_TRUE(server.bodies.front().startsWith(QLatin1String("Deleted"))) << server.bodies.front().toStdString();
 }
 
+TEST_F(SettingsInTheRunningApp, TheOverlayAndTheSettingsWindowCarryTovansIcon)
+{
+    openOverlay();
+    const quint64 overlay = desktop::activeWindow();
+    openSettingsFromTheOverlay();
+    const quint64 settings = desktop::activeWindow();
+    for (const quint64 window : {overlay, settings}) {
+        QByteArray icon;
+        ASSERT_TRUE(desktop::run({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(window),
+                                  QStringLiteral("_NET_WM_ICON")},
+                                 &icon));
+        // Without one the window manager shows a generic icon; xprop draws each image it holds
+        // ("Icon (16 x 16):"), the app icon's smallest among them.
+        EXPECT_TRUE(icon.startsWith("_NET_WM_ICON(CARDINAL) =")) << window << ": " << icon.left(120).toStdString();
+        EXPECT_TRUE(icon.contains("Icon (16 x 16)") || icon.contains("16, 16,")) << window;
+    }
+}
+
 TEST_F(SettingsInTheRunningApp, LaunchAtLoginWritesTheAutostartEntryAndRemovesIt)
 {
     openOverlay();
