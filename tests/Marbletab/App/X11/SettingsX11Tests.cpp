@@ -12,6 +12,7 @@
 
 #include <QDBusConnection>
 #include <QFile>
+#include <QProcess>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -156,10 +157,10 @@ TEST_F(SettingsInTheRunningApp, TheOverlayAndTheSettingsWindowCarryTovansIcon)
     openSettingsFromTheOverlay();
     const quint64 settings = desktop::activeWindow();
     for (const quint64 window : {overlay, settings}) {
-        QByteArray icon;
-        ASSERT_TRUE(desktop::run({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(window),
-                                  QStringLiteral("_NET_WM_ICON")},
-                                 &icon));
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_ICON")});
+        ASSERT_TRUE(xprop.waitForFinished(10'000)) << "xprop did not answer";
+        const QByteArray icon = xprop.readAllStandardOutput();
         // Without one the window manager shows a generic icon; xprop draws each image it holds
         // ("Icon (16 x 16):"), the app icon's smallest among them.
         EXPECT_TRUE(icon.startsWith("_NET_WM_ICON(CARDINAL) =")) << window << ": " << icon.left(120).toStdString();
