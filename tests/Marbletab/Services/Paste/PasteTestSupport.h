@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/LogCapture.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -36,17 +38,6 @@ struct ManualScheduler {
     double nextDelay() const { return queued.empty() ? -1 : queued.front().first; }
 };
 
-// Collects the lines of one logging category while alive.
-class LogCapture {
-public:
-    explicit LogCapture(const char* category);
-    ~LogCapture();
-    QStringList lines;
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
-    QtMessageHandler previous_;
-    const char* category_;
-};
+using testsupport::LogCapture;
 
 } // namespace pastetest
