@@ -4,6 +4,8 @@ RUN_DIR   := build/run
 TEST_DIR  := build/test
 FUZZ_DIR  := build/fuzz
 CMAKE_GEN := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+# The tests run cut off from the network, only loopback up (installing and building stay outside).
+SEALED    := bash $(CURDIR)/scripts/sealed.sh
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR    := $(CURDIR)
 
@@ -24,12 +26,12 @@ run: deps
 test: deps
 	cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTOVAN_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && ctest --output-on-failure --timeout 900 -LE soak -j $(JOBS)
+	cd $(TEST_DIR) && $(SEALED) ctest --output-on-failure --timeout 900 -LE soak -j $(JOBS)
 	@if [ -f fuzz/CMakeLists.txt ]; then \
 	  cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTOVAN_FUZZ=ON \
 	        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ && \
 	  cmake --build $(FUZZ_DIR) --target fuzzers -j $(JOBS) && \
-	  cd $(FUZZ_DIR) && ctest --output-on-failure -L fuzz -j $(JOBS); \
+	  cd $(FUZZ_DIR) && $(SEALED) ctest --output-on-failure -L fuzz -j $(JOBS); \
 	fi
 
 install: deps

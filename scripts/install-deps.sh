@@ -29,6 +29,8 @@ packages=(
   python3-pyqt5
   # terminals the paste chord is proven against
   xterm lxterminal
+  # the tests run in a network namespace with only loopback up (scripts/sealed.sh)
+  util-linux iproute2
 )
 
 missing=()

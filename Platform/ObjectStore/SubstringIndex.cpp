@@ -449,6 +449,7 @@ struct SubstringIndex::Private {
                     QMetaObject::invokeMethod(
                         &mainThread,
                         [this, ticket, row, text] {
+                            qCDebug(lcSubstringIndex) << "Another connection holds the store; the long text's entry waits";
                             QTimer::singleShot(lockedRetryMs, &mainThread, [this, ticket, row, text] { writeOnWriter(ticket, row, text); });
                         },
                         Qt::QueuedConnection);

@@ -1,15 +1,23 @@
 // Writes PNG sheets of every theme in light and dark, the mark and the icons, so they can be
-// looked at: <build>/screenshots/themes/.
+// looked at: <build>/screenshots/themes/; and checks that a card shows its theme's surface.
 #include "Marbletab/Themes/Theme.h"
 #include "Marbletab/Themes/TovanIcon.h"
 #include "Marbletab/Themes/TovanMark.h"
+#include "Marbletab/Views/Common/ThemedContainer.h"
+#include "Marbletab/Views/Overlay/FloatingCard.h"
 #include "Platform/IconTheme.h"
+#include "support/SaveScreenshot.h"
+#include "support/ScopedAppearance.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFont>
 #include <QPainter>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -104,6 +112,31 @@ TEST(ThemeScreenshots, SwatchSheetsOfEveryThemeInLightAndDark)
             save(sheet, theme.id + (dark ? "-dark.png" : "-light.png"));
         }
     }
+}
+
+// What the user sees of a theme: a card of the overlay painted in the selected theme and scheme
+// is filled with that theme's surface, so switching either changes what shows.
+TEST(ThemeScreenshots, ACardShowsTheSelectedThemesSurface)
+{
+    const auto distance = [](QColor a, QColor b) {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    };
+    // The card is nearly opaque: what lies under it shows through by a few levels at most.
+    constexpr int showThrough = 12;
+    forEachAppearance([&](const Theme& theme, bool dark) {
+        auto* card = new FloatingCard;
+        ThemedContainer container(ThemeManager::shared(), card);
+        container.resize(160, 100);
+        container.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
+        const QImage shot = saveScreenshot(container, screenshotDir(), "card-" + appearanceFileName(theme, dark));
+        const QColor shown = shot.pixelColor(shot.rect().center());
+        const QString what = appearanceCaption(theme, dark) + ": shows " + shown.name();
+        EXPECT_LE(distance(shown, theme.solidSurface.resolved(dark)), showThrough) << what.toStdString();
+        const QColor otherScheme = theme.solidSurface.resolved(!dark);
+        if (distance(otherScheme, theme.solidSurface.resolved(dark)) > 2 * showThrough)
+            EXPECT_GT(distance(shown, otherScheme), showThrough) << what.toStdString() << " as in the other scheme";
+    });
 }
 
 TEST(ThemeScreenshots, MarkAppIconAndStatusIcon)

@@ -3,11 +3,13 @@
 // mark with the entry. Whatever the writer has done so far, searches answer exactly: the row is
 // found by what its saved text holds and by nothing else.
 #include "tests/Platform/ObjectStore/SampleStoreFixture.h"
+#include "support/LogCapture.h"
 #include "support/StoreLockHolder.h"
 #include "support/WaitUntil.h"
 
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSemaphore>
-#include <QTest>
 
 #include <algorithm>
 #include <atomic>
@@ -163,10 +165,14 @@ TEST_F(LongTextIndexTest, TheEntryWaitsOutAnotherProgramsLock)
 
     auto other = std::make_unique<testsupport::StoreLockHolder>(path());
     ASSERT_TRUE(other->isLocked());
+    // Several tries of the writer's, each refused (each says so in the log).
+    QLoggingCategory::setFilterRules(QStringLiteral("com.marbletab.app.ObjectStore.debug=true"));
+    const auto quiet = qScopeGuard([] { QLoggingCategory::setFilterRules({}); });
+    testsupport::LogCapture log("com.marbletab.app.ObjectStore");
+    const auto refusals = [&] { return log.lines.filter(QStringLiteral("entry waits")).size(); };
     writer.release();
-    // Several tries of the writer's, each refused.
-    for (int i = 0; i < 3; ++i) {
-        QTest::qWait(600);
+    for (int tries = 1; tries <= 3; ++tries) {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return refusals() >= tries; })) << "the writer's try " << tries << " never came";
         EXPECT_EQ(found(index, QStringLiteral("zebra")), std::vector<qint64>{longRow});
         EXPECT_EQ(ask(index, QStringLiteral("zebra")).unsearched, std::vector<qint64>{longRow});
     }

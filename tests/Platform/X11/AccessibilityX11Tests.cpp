@@ -1,11 +1,11 @@
 #include "Platform/Accessibility.h"
 #include "Platform/Workspace.h"
 #include "X11TestSupport.h"
+#include "support/LogCapture.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 
@@ -207,19 +207,20 @@ TEST_F(AccessibilityX11, AHungApplicationCostsOneShortTimeout)
     const AccessibleElement field = a11y.focusedDescendant(app);
     ASSERT_FALSE(field.isNull());
 
+    // A call that times out marks the application as not answering, which the log says: the first
+    // one does, and the calls after it must not go out to wait in turn. How long the lookup takes
+    // is a figure for bench/ (CaretLookupBench).
+    testsupport::LogCapture log("com.marbletab.app.Accessibility");
     ::kill(pid_t(pid), SIGSTOP);
-    QElapsedTimer timer;
-    timer.start();
     // What a caret lookup asks, one after another.
     const AccessibleElement focused = a11y.focusedDescendant(app);
     const auto range = a11y.selectedTextRange(field);
     const auto bounds = a11y.boundsForRange(field, TextRange{0, 0});
     const auto frame = a11y.extents(a11y.activeWindow(app));
-    const qint64 stall = timer.elapsed();
     ::kill(pid_t(pid), SIGCONT);
-    std::printf("caret lookup against a hung application: %lld ms\n", static_cast<long long>(stall));
     EXPECT_FALSE(range || bounds || frame);
-    EXPECT_LT(stall, 3 * Accessibility::kCallTimeoutMs);
+    EXPECT_EQ(log.lines.filter(QStringLiteral("does not answer")).size(), 1) << "the calls after the first waited too:\n"
+                                                                             << log.lines.join(u'\n').toStdString();
 }
 
 #include "AccessibilityX11Tests.moc"

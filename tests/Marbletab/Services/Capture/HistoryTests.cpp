@@ -2,7 +2,6 @@
 #include "StoreDamage.h"
 #include "support/WaitUntil.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -153,9 +152,8 @@ TEST(Retention, ALongSweepRemovesASliceAtATimeAndAsksTheRuleAgain)
     auto recent = f.addStored(QStringLiteral("recent"), f.now.addDays(-1));
     context.save();
     auto& m = f.make();
-    for (int turn = 0; turn < 50 && !m.isHistoryLoaded(); ++turn)
-        QCoreApplication::processEvents(); // a long history loads in slices
-    ASSERT_TRUE(m.isHistoryLoaded());
+    // A long history loads in slices.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m.isHistoryLoaded(); })) << "the history never loaded";
     f.settings->set(armed, true);
 
     m.applyCleanupPolicy();
@@ -166,9 +164,7 @@ TEST(Retention, ALongSweepRemovesASliceAtATimeAndAsksTheRuleAgain)
     const auto keep = made.front(); // the oldest, in the last slice
     keep->setIsPinned(true);
     m.applyCleanupPolicy(); // one sweep at a time
-    QEventLoop loop;
-    while (m.isSweeping())
-        loop.processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !m.isSweeping(); })) << "the sweep never ended";
     EXPECT_EQ(ids(m.items()), (QList<QUuid>{recent->id(), keep->id()}));
     EXPECT_EQ(f.stored().size(), 2u);
 }
@@ -190,18 +186,14 @@ TEST(Retention, ALongHistoryIsReadForTheSweepASliceAtATime)
     }
     context.save();
     auto& m = f.make();
-    QEventLoop loop;
-    while (!m.isHistoryLoaded())
-        loop.processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m.isHistoryLoaded(); })) << "the history never loaded";
     f.settings->set(armed, true);
 
     // Demo mode between two turns ends the sweep without removing anything, and a later one runs.
     m.applyCleanupPolicy();
     EXPECT_TRUE(m.isSweeping());
     f.demoActive = true;
-    for (int turn = 0; turn < 100 && m.isSweeping(); ++turn)
-        loop.processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_FALSE(m.isSweeping()) << "a sweep ended by demo mode still counts as under way";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !m.isSweeping(); })) << "a sweep ended by demo mode still counts as under way";
     EXPECT_EQ(m.items().size(), size_t(recent + old));
     f.demoActive = false;
 
@@ -215,8 +207,7 @@ TEST(Retention, ALongHistoryIsReadForTheSweepASliceAtATime)
     const auto unread = made.back();
     read->setIsPinned(true);
     unread->setIsPinned(true);
-    while (m.isSweeping())
-        loop.processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !m.isSweeping(); })) << "the sweep never ended";
     QList<QUuid> kept = ids(m.items());
     std::sort(kept.begin(), kept.end());
     QList<QUuid> expected;
@@ -298,8 +289,9 @@ TEST(History, DeleteAndUndoKeepEverythingAndTenBatches)
     for (int i = 0; i < 11; ++i)
         m.deleteItems({m.items().back()});
     int restoredCount = 0;
-    while (m.canUndoDelete())
+    for (int undo = 0; undo < 11 && m.canUndoDelete(); ++undo)
         restoredCount += m.undoLastDelete();
+    EXPECT_FALSE(m.canUndoDelete()) << "ten undos did not empty the undo list";
     EXPECT_EQ(restoredCount, 10);
     EXPECT_EQ(m.items().size(), 11u);
     EXPECT_EQ(m.undoLastDelete(), 0);
@@ -528,9 +520,7 @@ TEST(HistoryLoading, ALongHistoryLoadsInSlicesWhileCaptureGoesOn)
     m.startMonitoring();
     f.pasteboard.copyText(QStringLiteral("copied while loading"));
     m.pollTick();
-    for (int turn = 0; turn < 50 && !m.isHistoryLoaded(); ++turn)
-        QCoreApplication::processEvents();
-    ASSERT_TRUE(m.isHistoryLoaded());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m.isHistoryLoaded(); })) << "the history never loaded";
     EXPECT_EQ(signals, 1);
     EXPECT_TRUE(ranAfterLoad);
     ASSERT_EQ(m.items().size(), size_t(count) + 1);

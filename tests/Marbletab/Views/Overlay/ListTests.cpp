@@ -9,6 +9,7 @@
 #include "Marbletab/Views/Rows/ClipboardItemDelegate.h"
 #include "OverlayTestSupport.h"
 #include "support/EventCounter.h"
+#include "support/WaitUntil.h"
 #include "Platform/ObjectStore/FieldValue.h"
 
 #include <QBuffer>
@@ -317,7 +318,8 @@ TEST_F(ListFixture, AListFilledAfreshIsPaintedOnce)
     for (const int rows : {200, 3000, 250}) {
         paints.count = 0;
         model.setContent(items(rows));
-        QTest::qWait(50);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return paints.count > 0; })) << rows << " rows are never painted";
+        testsupport::letTimePass(50); // a second paint, from a layout deferred to later, must not come
         EXPECT_EQ(paints.count, 1) << rows << " rows";
     }
 }

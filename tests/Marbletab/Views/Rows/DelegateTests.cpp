@@ -200,8 +200,7 @@ TEST(DelegateSpinner, AFrameRepaintsTheSpinnerAlone)
         }
     } recorder;
     view.viewport()->installEventFilter(&recorder);
-    QTest::qWait(300);
-    EXPECT_GE(recorder.painted.size(), 2) << "the spinner turns";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.painted.size() >= 2; })) << "the spinner does not turn";
     for (const QRect& painted : recorder.painted)
         EXPECT_TRUE(spinnerRect()->contains(painted)) << "a frame repainted " << painted.width() << "x"
                                                       << painted.height() << " of the viewport";
