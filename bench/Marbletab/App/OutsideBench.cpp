@@ -582,7 +582,7 @@ void BM_PastedQuery(benchmark::State& state)
     const int items = int(state.range(0));
     const QString legacy = UserHistory::cached(UserHistory::corpusFolder(), UserHistory::Form::legacyHistory, items);
     ScreenWatch screen;
-    if (!canWatch(screen, state))
+    if (!sessionReady(screen, state))
         return;
     QString repeated;
     for (int i = 0; i < 2500; ++i)
@@ -633,6 +633,6 @@ void BM_PastedQuery(benchmark::State& state)
         story.keepLog(app);
     }
 }
-BENCHMARK(BM_PastedQuery)->ArgName("items")->Arg(10'000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PastedQuery)->ArgNames({"items", "bus"})->Args({10'000, 1})->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
