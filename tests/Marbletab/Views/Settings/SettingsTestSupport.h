@@ -63,7 +63,6 @@ struct Fixture {
     std::function<void(const QString&)> pendingChoice;
     std::optional<ClipboardExport> importedFile;
     DataTools::Dependencies tools;
-    std::unique_ptr<HistoryImport> importer;
 
     // The usage totals the data tools show and reset.
     std::unique_ptr<AnalyticsManager> analytics;
@@ -87,6 +86,9 @@ struct Fixture {
     PersistenceSaveRecovery recovery{{}, [this](platform::ModelContext&) { ++saveFailures; }};
     SnippetManager library{&container->mainContext(), &recovery};
     StorageManager history{&container->mainContext(), &recovery};
+    // After the store it merges into: an import cut off by the test's end lets go of the store's
+    // search index before the store goes.
+    std::unique_ptr<HistoryImport> importer;
 
     // The running applications the excluded-apps picker lists.
     std::vector<platform::RunningApp> runningApps;
