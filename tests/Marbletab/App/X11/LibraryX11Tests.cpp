@@ -192,6 +192,7 @@ TEST_F(Library, AGroupMadeFromARowsMenuHoldsTheRowsItem)
     ASSERT_TRUE(waitUntil([&] { return (list = tree.findInActiveWindow(tovan_->pid(), QStringLiteral("Clipboard history"))).has_value(); }))
         << "the list is not on the accessibility bus";
     ASSERT_TRUE(clickAt(QPoint(list->center().x(), list->top() + 12), 3));
+    ASSERT_TRUE(menuShows(tovan_->pid()));
     // A menu has no place in the accessibility tree: its entries are reached with the keys. Copy,
     // Copy as Plain Text, Transform & Copy, Format & Paste, Save, then Add to Group, which holds
     // Saved and, below it in a new store, New Group….

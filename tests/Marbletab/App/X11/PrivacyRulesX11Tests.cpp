@@ -142,6 +142,7 @@ TEST_F(PrivacyAndRules, APresetWrittenInTheEditorPastesFromFormatAndPaste)
     ASSERT_TRUE(typeText(QStringLiteral("Loud")));
     // "Add Step" opened by the pointer: Plain Text, then UPPERCASE.
     click(QStringLiteral("Add Step"));
+    ASSERT_TRUE(menuShows(tovan_->pid()));
     ASSERT_TRUE(key(QStringLiteral("Down Down Return")));
     click(QStringLiteral("Save"));
     ASSERT_TRUE(desktop::windowHasKeyboard(QStringLiteral("Settings")));
@@ -153,6 +154,7 @@ TEST_F(PrivacyAndRules, APresetWrittenInTheEditorPastesFromFormatAndPaste)
     ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target_->pid(); }));
     ASSERT_TRUE(desktop::openOverlay(*tovan_));
     click(QStringLiteral("Clipboard history"), 3);
+    ASSERT_TRUE(menuShows(tovan_->pid()));
     ASSERT_TRUE(key(QStringLiteral("Down Down Down Down Right Up Up Return")));
     EXPECT_TRUE(waitUntil([&] { return target_->lastLine(QStringLiteral("text:")).contains(QStringLiteral("LOUD AND CLEAR")); }))
         << target_->lastLine(QStringLiteral("text:")).toStdString() << "\n" << log();
