@@ -60,6 +60,12 @@ SettingsHighlight::SettingsHighlight(QWidget* control, QString id, SettingsRoute
     fade_.setSingleShot(true);
     clear_.setSingleShot(true);
     connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setOpacity(value.toDouble()); });
+    // The hold counts from the moment the glow is lit, so a busy moment that delays the rise does
+    // not start the fade before the glow ever showed.
+    connect(animation_, &QVariantAnimation::finished, this, [this] {
+        if (opacity_ >= litOpacity)
+            fade_.start(fadeStartMs - riseMs);
+    });
     connect(&fade_, &QTimer::timeout, this, [this] { animateTo(0.0, fadeMs, false); });
     connect(&clear_, &QTimer::timeout, this, [this] {
         if (router_.highlightRequest() == request_)
@@ -83,7 +89,6 @@ void SettingsHighlight::run()
         return;
     request_ = router_.highlightRequest();
     animateTo(litOpacity, riseMs, true);
-    fade_.start(fadeStartMs);
     clear_.start(clearMs);
 }
 

@@ -261,10 +261,11 @@ TEST(KeyboardTab, ADeepLinkScrollsToTheActionsRowAndPulsesIt)
 
     const SettingsIndexEntry undo{QStringLiteral("kbd.undoDelete"), QStringLiteral("Undo Delete"), {}, SettingsTab::keyboard};
     EXPECT_TRUE(SettingsPanes::reaches(undo, d));
+    const LitGlows glows;
     fixture.router.openResult(undo);
     QWidget* row = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (row = view->anchoredControl(undo.id)) && row->isVisible(); }));
-    EXPECT_TRUE(waitUntil([&] { return glowOf(row)->opacity() > 0.2; })) << "no pulse";
+    EXPECT_TRUE(waitUntil([&] { return glows.wasLit(row); })) << "no pulse";
     QScrollArea* detail = view->detail();
     EXPECT_TRUE(waitUntil([&] {
         return detail->viewport()->rect().contains(row->mapTo(detail->viewport(), row->rect().center()));

@@ -4,6 +4,8 @@
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Settings/SettingsHighlight.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QTimeZone>
 
 namespace settingstest {
@@ -14,6 +16,24 @@ SettingsHighlight* glowOf(QWidget* control)
         if (glow->id() == SettingsHighlight::anchor(control))
             return glow;
     return nullptr;
+}
+
+LitGlows::LitGlows()
+{
+    qApp->installEventFilter(this);
+}
+
+bool LitGlows::wasLit(QWidget* control) const
+{
+    return lit_.contains(glowOf(control));
+}
+
+bool LitGlows::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint)
+        if (auto* glow = qobject_cast<SettingsHighlight*>(watched); glow && glow->opacity() > 0.2)
+            lit_.insert(glow);
+    return false;
 }
 
 void spin(int ms)

@@ -15,6 +15,8 @@
 #include "support/WaitUntil.h"
 
 #include <QDateTime>
+#include <QObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -31,6 +33,20 @@ using testsupport::waitUntil;
 void spin(int ms = 20);
 // The glow behind an anchored control.
 SettingsHighlight* glowOf(QWidget* control);
+
+// Whether a control's glow was painted lit since the watch began. A pulse is lit for half a
+// second: a test that only looks at the glow's opacity now and then misses it on a busy machine.
+class LitGlows : public QObject {
+public:
+    LitGlows();
+    bool wasLit(QWidget* control) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QSet<const QObject*> lit_;
+};
 
 // A settings window's world with every service replaced: a temporary settings domain, a router
 // of its own, and recorders for the login item, the cleanup count, the data tools and the About

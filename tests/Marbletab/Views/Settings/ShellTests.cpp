@@ -80,6 +80,7 @@ void expectEveryHitLeadsToItsControl(Fixture& fixture, const QList<SettingsIndex
         const QList<SettingsIndexEntry>& hits = view.sidebarModel().hits;
         const auto row = std::find(hits.begin(), hits.end(), entry) - hits.begin();
         ASSERT_LT(row, hits.size()) << "no hit";
+        const LitGlows glows;
         view.chooseHit(int(row));
 
         EXPECT_EQ(fixture.router.selectedTab(), entry.tab);
@@ -88,9 +89,8 @@ void expectEveryHitLeadsToItsControl(Fixture& fixture, const QList<SettingsIndex
         QWidget* control = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (control = view.anchoredControl(anchor)) && control->isVisible(); }))
             << "no control on screen";
-        SettingsHighlight* glow = glowOf(control);
-        ASSERT_NE(glow, nullptr);
-        EXPECT_TRUE(waitUntil([&] { return glow->opacity() > 0.2; })) << "no pulse";
+        ASSERT_NE(glowOf(control), nullptr);
+        EXPECT_TRUE(waitUntil([&] { return glows.wasLit(control); })) << "no pulse";
         QScrollArea* detail = view.detail();
         const auto inView = [&] {
             const QPoint centre = control->mapTo(detail->viewport(), control->rect().center());
