@@ -49,7 +49,7 @@ class DemoModeInTheRunningApp : public desktop::AppOnTheDesktop {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(freshProfile(false));
+        ASSERT_NO_FATAL_FAILURE(freshProfile());
         platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("enableNotifications"), false);
         ASSERT_NO_FATAL_FAILURE(launch());
         copy("real one");
