@@ -101,6 +101,7 @@ ClipboardViewModel::ClipboardViewModel(Dependencies dependencies, QObject* paren
     connect(&pipeline_.lists(), &ListPublisher::willChange, this, &ClipboardViewModel::objectWillChange);
     connect(&pipeline_.lists(), &ListPublisher::published, this, &ClipboardViewModel::filteredItemsChanged);
     connect(&pipeline_, &FilterPipeline::longTextsAnswered, this, [this] { refilterIfShown(); });
+    connect(&pipeline_, &FilterPipeline::smartListsAnswered, this, [this] { refilterIfShown(); });
 
     connect(&tags_, &ItemTags::willChange, this, &ClipboardViewModel::objectWillChange);
     connect(&tags_, &ItemTags::changed, this, &ClipboardViewModel::applyFilters);

@@ -8,7 +8,8 @@
 #include <utility>
 
 FilterPipeline::FilterPipeline(HistoryMirror& history, Dependencies dependencies, QObject* parent)
-    : QObject(parent), history_(history), d_(std::move(dependencies))
+    : QObject(parent), history_(history), d_(std::move(dependencies)),
+      smartListMatches_([this]() -> HistoryFacts& { return history_.facts(); })
 {
 }
 
@@ -46,10 +47,11 @@ void FilterPipeline::run(const QString& query, OverlayFilter activeFilter, SortM
         RowFilter::Rows rows = RowFilter::surface(facts, checkLiveness,
                                                   {activeFilter, sortMode, surface.collection().get(),
                                                    surface.smartList().get(), surface.frontmostApp(), now,
-                                                   *d_.dateDetector});
+                                                   *d_.dateDetector, &smartListMatches_});
         std::vector<RowSection> list;
         list.push_back({{}, {}, {}, std::move(rows)});
         lists_.publish({facts.revision(), false, std::move(list)}, items, facts.entries());
+        endSmartListPass(now);
         return;
     }
 
@@ -63,8 +65,15 @@ void FilterPipeline::run(const QString& query, OverlayFilter activeFilter, SortM
         RowFilter::sections(facts, checkLiveness,
                             {history_.collections(), history_.smartLists(), parsed, activeFilter,
                              surface.frontmostApp(), sortMode, collectionID, smartListID, now, *d_.dateDetector,
-                             d_.searchCandidates, everyItemSaved, &textVerdicts_, &longTextMatches_});
+                             d_.searchCandidates, everyItemSaved, &textVerdicts_, &longTextMatches_,
+                             &smartListMatches_});
     lists_.publish({facts.revision(), true, std::move(sections)}, items, facts.entries());
-    // The long texts answer later; the list follows then.
+    // The long texts and the lists' items left out answer later; the list follows then.
     longTextMatches_.endPass(d_.searchLongTexts, [this] { Q_EMIT longTextsAnswered(); });
+    endSmartListPass(now);
+}
+
+void FilterPipeline::endSmartListPass(const QDateTime& now)
+{
+    smartListMatches_.endPass(now, d_.dateDetector->calendar(), [this] { Q_EMIT smartListsAnswered(); });
 }

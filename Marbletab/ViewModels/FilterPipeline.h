@@ -8,6 +8,7 @@
 #include "Marbletab/ViewModels/OverlayFilter.h"
 #include "Marbletab/ViewModels/SearchQuery.h"
 #include "Marbletab/ViewModels/SearchSection.h"
+#include "Marbletab/ViewModels/SmartListMatches.h"
 #include "Marbletab/ViewModels/SortMode.h"
 
 #include <QDateTime>
@@ -26,7 +27,8 @@ class SurfaceSelection;
 // The filters over the mirrored history: a run lists the current surface's rows, or an everywhere
 // search's sections while a query is in force, and publishes them (lists()). It runs on every
 // keystroke over the whole history: it keeps what the last search's text ruled out for the next
-// keystroke, and searches long texts off the main thread, telling when their answers came.
+// keystroke, and searches long texts, and tests the items of smart lists with a pattern, off the
+// main thread, telling when their answers came.
 class FilterPipeline : public QObject {
     Q_OBJECT
 
@@ -59,13 +61,19 @@ public:
 Q_SIGNALS:
     // Answers for long texts came after a run: a new run lists them.
     void longTextsAnswered();
+    // Smart-list members decided off the main thread came after a run: a new run lists them.
+    void smartListsAnswered();
 
 private:
+    void endSmartListPass(const QDateTime& now);
+
     HistoryMirror& history_;
     Dependencies d_;
     // What the last search's text ruled out, for the next keystroke.
     HistoryFacts::TextVerdicts textVerdicts_;
     // The search's answers for long texts, found off the main thread.
     LongTextMatches longTextMatches_;
+    // The members of smart lists with a pattern, decided off the main thread.
+    SmartListMatches smartListMatches_;
     ListPublisher lists_;
 };

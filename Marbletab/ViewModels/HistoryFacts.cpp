@@ -236,18 +236,34 @@ int HistoryFacts::prepareList(const SmartList& list, const std::optional<QString
 bool HistoryFacts::isMember(size_t index, int slot, const SmartList& list, const std::optional<QString>& frontmostApp,
                             const QDateTime& now, const Calendar& calendar)
 {
-    Entry& entry = live()[index];
+    const ClipboardItem& item = *live()[index].item;
     if (slot < 0)
-        return list.matches(*entry.item, frontmostApp, now, calendar);
+        return list.matches(item, frontmostApp, now, calendar);
+    if (const std::optional<bool> known = knownMember(index, slot))
+        return *known;
+    const bool held = list.matches(item, frontmostApp, now, calendar);
+    settleMember(index, slot, held);
+    return held;
+}
+
+std::optional<bool> HistoryFacts::knownMember(size_t index, int slot) const
+{
+    const Entry& entry = live()[index];
     const quint32 bit = quint32(1) << slot;
-    if (!(entry.listsKnown & bit)) {
-        entry.listsKnown |= bit;
-        if (list.matches(*entry.item, frontmostApp, now, calendar))
-            entry.listsHeld |= bit;
-        else
-            entry.listsHeld &= ~bit;
-    }
-    return entry.listsHeld & bit;
+    if (!(entry.listsKnown & bit))
+        return std::nullopt;
+    return (entry.listsHeld & bit) != 0;
+}
+
+void HistoryFacts::settleMember(size_t index, int slot, bool held)
+{
+    Entry& entry = live()[index];
+    const quint32 bit = quint32(1) << slot;
+    entry.listsKnown |= bit;
+    if (held)
+        entry.listsHeld |= bit;
+    else
+        entry.listsHeld &= ~bit;
 }
 
 void HistoryFacts::retainLists(const std::vector<std::shared_ptr<SmartList>>& lists)
@@ -263,6 +279,7 @@ void HistoryFacts::retainLists(const std::vector<std::shared_ptr<SmartList>>& li
 
 void HistoryFacts::clearSlot(int slot)
 {
+    ++slotStamps_[size_t(slot)];
     const quint32 keep = ~(quint32(1) << slot);
     for (Entry& entry : live()) {
         entry.listsKnown &= keep;

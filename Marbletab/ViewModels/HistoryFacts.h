@@ -103,6 +103,13 @@ public:
                     const Calendar& calendar);
     bool isMember(size_t index, int slot, const SmartList& list, const std::optional<QString>& frontmostApp,
                   const QDateTime& now, const Calendar& calendar);
+    // What isMember() remembers of the entry for the list in `slot` (not -1); nullopt while not known.
+    std::optional<bool> knownMember(size_t index, int slot) const;
+    // Remembers for the entry whether it belongs to the list in `slot`, decided elsewhere.
+    void settleMember(size_t index, int slot, bool held);
+    // Changes whenever `slot` is given to another list or forgets what it knew: an answer decided
+    // for the slot's list holds while its stamp stays the same.
+    quint64 slotStamp(int slot) const { return slotStamps_[size_t(slot)]; }
     // Frees the slots of lists that no longer exist.
     void retainLists(const std::vector<std::shared_ptr<SmartList>>& lists);
 
@@ -161,4 +168,5 @@ private:
     };
     std::optional<Ordering> ordering_;
     std::vector<std::optional<ListKey>> slots_ = std::vector<std::optional<ListKey>>(slotCount);
+    std::vector<quint64> slotStamps_ = std::vector<quint64>(slotCount);
 };

@@ -32,6 +32,35 @@ std::array<bool, allContentTypes.size()> admittedTypes(OverlayFilter filter)
     return admitted;
 }
 
+// One smart list's membership test for a pass: what HistoryFacts remembers or decides at once. A
+// list whose items are decided off the main thread leaves out those not known yet.
+class MemberTest {
+public:
+    MemberTest(HistoryFacts& facts, const SmartList& list, const std::optional<QString>& frontmostApp,
+               const QDateTime& now, const Calendar& calendar, SmartListMatches* later)
+        : facts_(facts), list_(list), frontmostApp_(frontmostApp), now_(now), calendar_(calendar),
+          slot_(facts.prepareList(list, frontmostApp, now, calendar)),
+          later_(later && slot_ >= 0 && SmartListMatches::decidesOffThread(list) ? later : nullptr)
+    {
+    }
+
+    bool operator()(quint32 row)
+    {
+        if (later_)
+            return later_->member(facts_, row, slot_, list_).value_or(false);
+        return facts_.isMember(row, slot_, list_, frontmostApp_, now_, calendar_);
+    }
+
+private:
+    HistoryFacts& facts_;
+    const SmartList& list_;
+    const std::optional<QString>& frontmostApp_;
+    const QDateTime& now_;
+    const Calendar& calendar_;
+    int slot_;
+    SmartListMatches* later_;
+};
+
 } // namespace
 
 Rows RowFilter::surface(HistoryFacts& facts, bool onlyStored, const SurfaceInputs& in)
@@ -42,10 +71,9 @@ Rows RowFilter::surface(HistoryFacts& facts, bool onlyStored, const SurfaceInput
     Rows kept;
     if (in.smartList) {
         const Calendar calendar = in.dateDetector.calendar();
-        const int slot = facts.prepareList(*in.smartList, in.frontmostApp, in.now, calendar);
+        MemberTest isMember(facts, *in.smartList, in.frontmostApp, in.now, calendar, in.listMatches);
         for (quint32 row = 0; row < count; ++row)
-            if (admitted[size_t(entries[row].type)]
-                && facts.isMember(row, slot, *in.smartList, in.frontmostApp, in.now, calendar))
+            if (admitted[size_t(entries[row].type)] && isMember(row))
                 kept.push_back(row);
         kept = HistoryOrder::history(std::move(kept), facts, in.sortMode);
     } else if (in.collection) {
@@ -186,10 +214,10 @@ std::vector<RowSection> RowFilter::sections(HistoryFacts& facts, bool onlyStored
     for (const auto& list : in.smartLists) {
         if (list->followsFrontmostApp() && list->id() != in.activeSmartListID)
             continue;
-        const int slot = facts.prepareList(*list, in.frontmostApp, in.now, calendar);
+        MemberTest isMember(facts, *list, in.frontmostApp, in.now, calendar, in.listMatches);
         Rows members;
         for (const quint32 row : pool)
-            if (facts.isMember(row, slot, *list, in.frontmostApp, in.now, calendar))
+            if (isMember(row))
                 members.push_back(row);
         if (members.empty())
             continue;

@@ -7,6 +7,7 @@
 #include "Marbletab/ViewModels/LongTextMatches.h"
 #include "Marbletab/ViewModels/OverlayFilter.h"
 #include "Marbletab/ViewModels/SearchQuery.h"
+#include "Marbletab/ViewModels/SmartListMatches.h"
 #include "Marbletab/ViewModels/SortMode.h"
 
 #include <QDateTime>
@@ -44,6 +45,8 @@ struct RowFilter {
         const std::optional<QString>& frontmostApp;
         const QDateTime& now;
         const DatePhraseDetector& dateDetector;
+        // Decides the items of lists with a pattern off the main thread; none: they are tested here.
+        SmartListMatches* listMatches = nullptr;
     };
     // The current surface's rows that pass the type filter.
     static Rows surface(HistoryFacts& facts, bool onlyStored, const SurfaceInputs& in);
@@ -65,6 +68,8 @@ struct RowFilter {
         HistoryFacts::TextVerdicts* verdicts = nullptr;
         // Answers for long texts, searched off the main thread; none: they are read here.
         LongTextMatches* longTexts = nullptr;
+        // Decides the items of lists with a pattern off the main thread; none: they are tested here.
+        SmartListMatches* listMatches = nullptr;
     };
     // The sections of the items that match a query, the current surface's section first.
     static std::vector<RowSection> sections(HistoryFacts& facts, bool onlyStored, const SectionInputs& in);

@@ -2,7 +2,8 @@
 // applyFilters() run through search(query:)) for queries of 1, 2, 3 and 8 characters, and the
 // re-filter that follows one new capture. Reported as the 95th percentile of single runs. Then
 // keystrokes with texts of 100 MB in the history, which are searched off the main thread, and
-// smart lists whose patterns backtrack without end, over 10 000 sentences.
+// smart lists whose patterns backtrack without end, over 10 000 sentences, also as keys typed one
+// after another with three such lists (the main thread's longest pause).
 //
 // The history is 100 000 stored items from a seeded generator: mostly prose of a few words to a
 // few sentences, links, code, addresses, numbers, colours, images and files, some tagged, some
@@ -22,6 +23,7 @@
 #include "Platform/ObjectStore/SubstringIndex.h"
 #include "Platform/UserDefaults.h"
 #include "UserHistory.h"
+#include "bench/support/MainThreadGaps.h"
 #include "tests/support/ProcessMemory.h"
 
 #include <QCoreApplication>
@@ -584,8 +586,95 @@ void runawayPatternKeystroke(benchmark::State& state)
     ViewModelFixture::settle();
 }
 
+// 10 000 items of a few words and a run of "a" that nested quantifiers backtrack on until their step
+// limit; a tenth end in "b" instead and match "(a+)+b" at once.
+ViewModelFixture& nestedQuantifierHistory()
+{
+    static ViewModelFixture* made = [] {
+        auto* f = new ViewModelFixture;
+        QRandomGenerator random(20'261'218);
+        auto& context = f->capture.container->mainContext();
+        for (int i = 0; i < 10'000; ++i) {
+            QStringList picked;
+            for (int w = 0, count = 3 + int(random.bounded(8)); w < count; ++w)
+                picked.append(words()[int(random.bounded(words().size()))]);
+            picked.append(QString(20 + i % 12, u'a') + (i % 10 ? QStringLiteral("!") : QStringLiteral("b")));
+            context.insert(std::make_shared<ClipboardItem>(QUuid::createUuid(), picked.join(QLatin1Char(' ')),
+                                                           ContentType::text, f->now().addSecs(-41LL * i)));
+        }
+        context.save();
+        f->make();
+        while (!f->capture.manager->isHistoryLoaded())
+            QCoreApplication::processEvents();
+        ViewModelFixture::settle();
+        return f;
+    }();
+    return *made;
+}
+
+// Seven keys typed one after another ("meeting") with three smart lists of nested quantifiers that
+// no keystroke has tested yet, each key's sections waited for until they are the complete answer:
+// the main thread's longest pause over the seven keys, and their time from the first key to the
+// last answer.
+void nestedPatternListsTypedKeys(benchmark::State& state)
+{
+    ViewModelFixture& f = nestedQuantifierHistory();
+    ClipboardViewModel& vm = *f.viewModel;
+    const QString typed = QStringLiteral("meeting");
+    const DatePhraseDetector detector([&] { return f.now(); }, f.calendar);
+    const auto shape = [](const std::vector<SearchSection>& sections) {
+        std::vector<std::pair<QString, size_t>> ids;
+        for (const SearchSection& section : sections)
+            ids.emplace_back(section.id, section.items().size());
+        return ids;
+    };
+    double longestPauseMs = 0;
+    double keysMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::shared_ptr<SmartList>> lists;
+        for (const QString& pattern : {QStringLiteral("(a+)+b"), QStringLiteral("(a+)+c"), QStringLiteral("(a|aa)+d")})
+            lists.push_back(f.addSmartList(pattern, {{CriterionField::content, CriterionOp::matchesRegex, pattern}}));
+        ViewModelFixture::settle();
+        // The complete answer of each key, found at once.
+        std::vector<std::vector<std::pair<QString, size_t>>> expected;
+        for (qsizetype length = 1; length <= typed.size(); ++length)
+            expected.push_back(shape(ClipboardViewModel::crossRoomSections(vm.items(), vm.collections(), vm.smartLists(),
+                                                           ClipboardViewModel::parseQuery(typed.left(length)), vm.activeFilter(),
+                                                           std::nullopt, SortMode::recency, std::nullopt, std::nullopt,
+                                                           f.now(), detector, {})));
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        for (qsizetype length = 1; length <= typed.size(); ++length) {
+            bool pressed = false;
+            const qint64 pause = MainThreadGaps::longestWhile(
+                [&] {
+                    vm.search(typed.left(length));
+                    pressed = true;
+                },
+                [&] { return pressed && shape(vm.searchSections()) == expected[size_t(length - 1)]; });
+            if (pause < 0) {
+                state.SkipWithError("a key's answer never came");
+                break;
+            }
+            longestPauseMs = std::max(longestPauseMs, double(pause));
+        }
+        keysMs = double(clock.elapsed());
+        state.PauseTiming();
+        vm.search(QString());
+        for (const auto& list : lists)
+            f.capture.snippets->deleteSmartList(list);
+        ViewModelFixture::settle();
+        state.ResumeTiming();
+    }
+    state.counters["longest_pause_ms"] = longestPauseMs;
+    state.counters["keys_ms"] = keysMs;
+}
+
 } // namespace
 
+BENCHMARK(nestedPatternListsTypedKeys)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(runawayPatternShowing)->Arg(0)->Arg(1)->Apply(configure);
 BENCHMARK(runawayPatternKeystroke)->Arg(0)->Arg(1)->Apply(configure);
 BENCHMARK(userHistoryMemory)->Iterations(1);

@@ -3,6 +3,8 @@
 
 #include "Marbletab/Persistence/HistorySearchIndex.h"
 #include "Platform/ObjectStore/FieldValue.h"
+#include "support/ThreadPoolGate.h"
+#include "support/WaitUntil.h"
 
 #include <QRandomGenerator>
 
@@ -469,6 +471,8 @@ TEST(FilterPipeline, RunawayPatternsGiveUpPerItemAtTenThousandItems)
     for (const QString& pattern : {QStringLiteral(R"(^(\w+\s?)*$)"), QStringLiteral("^([a-z ]+)*$")}) {
         auto list = f.addSmartList(pattern, {{CriterionField::content, CriterionOp::matchesRegex, pattern}});
         vm.restoreSmartList(list);
+        // The pattern is tested off the main thread; the list follows its answer.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return vm.filteredItems().size() == size_t(wordLists.size()); }));
         EXPECT_EQ(contents(vm.filteredItems()), wordLists) << pattern.toStdString();
         // A keystroke lists every smart list's matches as sections.
         vm.search(QStringLiteral("alpha"));
@@ -479,4 +483,64 @@ TEST(FilterPipeline, RunawayPatternsGiveUpPerItemAtTenThousandItems)
         EXPECT_EQ(section->items().size(), size_t(wordLists.size()));
         vm.search(QString());
     }
+}
+
+// Smart lists with nested quantifiers over 10 000 items held every keystroke for 130 ms: the
+// items of a list with a pattern are tested on the thread pool, the keystroke lists what is known
+// and the rest follows when the answer comes. Held, the pool shows what the main thread does
+// alone. A newer keystroke needing other items cancels the test under way.
+TEST(FilterPipeline, APatternListIsTestedOffTheKeystrokeAndANewerKeystrokeSupersedesIt)
+{
+    ViewModelFixture f;
+    f.add(QStringLiteral("alpha aaab"), ContentType::text, 8);
+    f.add(QStringLiteral("alpha ") + QString(40, u'a') + QStringLiteral("."), ContentType::text, 7);
+    f.add(QStringLiteral("beta aab"), ContentType::text, 6);
+    f.add(QStringLiteral("beta c"), ContentType::text, 5);
+    f.add(QStringLiteral("gamma ab"), ContentType::text, 4);
+    f.add(QStringLiteral("gamma aaac"), ContentType::text, 3);
+    f.add(QStringLiteral("delta aab"), ContentType::text, 2);
+    auto& vm = f.make();
+    auto pattern = f.addSmartList(QStringLiteral("Pattern"),
+                                  {{CriterionField::content, CriterionOp::matchesRegex, QStringLiteral("(a+)+b")}});
+    auto alphas = f.addSmartList(QStringLiteral("Alphas"),
+                                 {{CriterionField::content, CriterionOp::contains, QStringLiteral("alpha")}});
+    const QString patternID = listID(pattern->id());
+    const auto patternSection = [&]() -> QStringList {
+        for (const auto& section : vm.searchSections())
+            if (section.id == patternID)
+                return contents(VM::ItemList(section.items().begin(), section.items().end()));
+        return {};
+    };
+
+    {
+        ThreadPoolGate gate;
+        vm.search(QStringLiteral("alpha"));
+        EXPECT_EQ(sectionIDs(vm.searchSections()), (QStringList{"history", listID(alphas->id())}))
+            << "a list without a pattern is listed at once, the pattern waits for the pool";
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return patternSection() == QStringList{"alpha aaab"}; }));
+
+    {
+        ThreadPoolGate gate;
+        vm.search(QStringLiteral("gamma"));
+        vm.search(QStringLiteral("beta"));
+        EXPECT_TRUE(patternSection().isEmpty());
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return patternSection() == QStringList{"beta aab"}; }));
+    {
+        ThreadPoolGate gate;
+        vm.search(QStringLiteral("gamma"));
+        EXPECT_EQ(sectionIDs(vm.searchSections()), QStringList{"history"}) << "the superseded answer was never read";
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return patternSection() == QStringList{"gamma ab"}; }));
+
+    // Showing the list: the members known so far at once, the others once tested.
+    vm.search(QString());
+    {
+        ThreadPoolGate gate;
+        vm.restoreSmartList(pattern);
+        EXPECT_EQ(contents(vm.filteredItems()), (QStringList{"gamma ab", "beta aab", "alpha aaab"}));
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return vm.filteredItems().size() == 4; }));
+    EXPECT_EQ(contents(vm.filteredItems()), (QStringList{"delta aab", "gamma ab", "beta aab", "alpha aaab"}));
 }
