@@ -3,10 +3,18 @@
 #include "Platform/Logging.h"
 
 #include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMap>
+#include <QSettings>
 #include <QMutex>
 #include <QPainter>
 #include <QPixmap>
 #include <QSet>
+
+#include <cstdlib>
+#include <limits>
+#include <optional>
 
 TOVAN_LOGGING_CATEGORY(lcIconTheme, "IconTheme")
 
@@ -50,6 +58,132 @@ void warnOnce(const QString& symbolName, const char* reason)
     qCWarning(lcIconTheme) << "Icon" << symbolName << reason << "- showing a generic icon";
 }
 
+
+// One icon theme as its index.theme describes it: where its folders lie, its folders of icons
+// drawn at scale 1 with their design sizes, and the themes it inherits from.
+struct ThemeIndex {
+    QStringList bases;
+    QList<std::pair<QString, int>> folders;
+    QStringList inherits;
+};
+
+ThemeIndex readThemeIndex(const QString& theme)
+{
+    ThemeIndex index;
+    for (const QString& path : QIcon::themeSearchPaths()) {
+        const QString base = path + u'/' + theme;
+        const QString file = base + QStringLiteral("/index.theme");
+        if (!QFile::exists(file))
+            continue;
+        index.bases << base;
+        if (!index.folders.isEmpty())
+            continue;
+        const QSettings ini(file, QSettings::IniFormat);
+        index.inherits = ini.value(QStringLiteral("Icon Theme/Inherits")).toStringList();
+        for (const QString& folder : ini.value(QStringLiteral("Icon Theme/Directories")).toStringList()) {
+            const int size = ini.value(folder + QStringLiteral("/Size")).toInt();
+            if (size > 0 && ini.value(folder + QStringLiteral("/Scale"), 1).toInt() == 1)
+                index.folders.append({folder, size});
+        }
+    }
+    return index;
+}
+
+// The files a theme (or the first theme it inherits from that has the icon) draws `iconName`
+// from, by design size, smallest first.
+QList<std::pair<int, QString>> designs(const QString& theme, const QString& iconName, QSet<QString>& visited,
+                                       QHash<QString, ThemeIndex>& indexes)
+{
+    if (theme.isEmpty() || visited.contains(theme))
+        return {};
+    visited.insert(theme);
+    if (!indexes.contains(theme))
+        indexes.insert(theme, readThemeIndex(theme));
+    const ThemeIndex index = indexes.value(theme);
+    QMap<int, QString> bySize;
+    for (const QString& base : index.bases) {
+        for (const auto& [folder, size] : index.folders) {
+            for (const char* suffix : {".svg", ".png"}) {
+                const QString file = base + u'/' + folder + u'/' + iconName + QLatin1String(suffix);
+                if (!bySize.contains(size) && QFile::exists(file))
+                    bySize.insert(size, file);
+            }
+        }
+    }
+    if (!bySize.isEmpty()) {
+        QList<std::pair<int, QString>> found;
+        for (auto it = bySize.cbegin(); it != bySize.cend(); ++it)
+            found.append({it.key(), it.value()});
+        return found;
+    }
+    for (const QString& parent : index.inherits) {
+        const auto found = designs(parent, iconName, visited, indexes);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+// Whether a design draws every pixel it covers in the same colour: a glyph, not a picture.
+bool drawnInOneColour(const QString& file, int size)
+{
+    const QImage image = QIcon(file).pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    constexpr int kChannelSlack = 16;
+    std::optional<QRgb> colour;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) < 128)
+                continue;
+            if (!colour)
+                colour = line[x];
+            else if (std::abs(qRed(line[x]) - qRed(*colour)) > kChannelSlack ||
+                     std::abs(qGreen(line[x]) - qGreen(*colour)) > kChannelSlack ||
+                     std::abs(qBlue(line[x]) - qBlue(*colour)) > kChannelSlack)
+                return false;
+        }
+    }
+    return colour.has_value();
+}
+
+// The file of the theme's one-colour design of `iconName` nearest `side` (the larger on a tie),
+// its "-symbolic" rendition where it has one; empty when the theme has none. Read once per theme
+// and icon.
+QString oneColourDesign(const QString& iconName, int side)
+{
+    static QMutex mutex;
+    static QHash<QString, ThemeIndex> indexes;
+    static QHash<QString, QList<std::pair<int, QString>>> glyphs;
+    QMutexLocker lock(&mutex);
+    const QString key = QIcon::themeName() + u'|' + QIcon::fallbackThemeName() + u'|' + iconName;
+    auto found = glyphs.find(key);
+    if (found == glyphs.end()) {
+        // The theme's "-symbolic" rendition first. Looked up here, not with QIcon::fromTheme(),
+        // which falls back from "text-plain-symbolic" to "text-plain" and its pictures.
+        QList<std::pair<int, QString>> all;
+        for (const QString& name : QStringList{iconName + QStringLiteral("-symbolic"), iconName}) {
+            for (const QString& theme : QStringList{QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("hicolor")}) {
+                QSet<QString> visited;
+                if (all.isEmpty())
+                    all = designs(theme, name, visited, indexes);
+            }
+        }
+        QList<std::pair<int, QString>> oneColour;
+        for (const auto& design : all)
+            if (drawnInOneColour(design.second, design.first))
+                oneColour.append(design);
+        found = glyphs.insert(key, oneColour);
+    }
+    QString nearest;
+    int distance = std::numeric_limits<int>::max();
+    for (const auto& [size, file] : *found) {
+        if (std::abs(size - side) <= distance) {
+            distance = std::abs(size - side);
+            nearest = file;
+        }
+    }
+    return nearest;
+}
 } // namespace
 
 void IconTheme::install()
@@ -216,16 +350,16 @@ QIcon IconTheme::icon(const QString& symbolName)
     return generic.isNull() ? drawnGenericIcon() : generic;
 }
 
-QIcon IconTheme::monochromeIcon(const QString& symbolName)
+QPixmap IconTheme::monochromePixmap(const QString& symbolName, QSize size, qreal devicePixelRatio)
 {
     install();
     const QString name = freedesktopName(symbolName);
     if (!name.isEmpty()) {
-        QIcon symbolic = QIcon::fromTheme(name + QStringLiteral("-symbolic"));
-        if (!symbolic.isNull())
-            return symbolic;
+        const QString design = oneColourDesign(name, std::max(size.width(), size.height()));
+        if (!design.isEmpty())
+            return QIcon(design).pixmap(size, devicePixelRatio);
     }
-    return icon(symbolName);
+    return icon(symbolName).pixmap(size, devicePixelRatio);
 }
 
 } // namespace platform

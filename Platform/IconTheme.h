@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QPixmap>
+#include <QSize>
 #include <QString>
 
 namespace platform {
@@ -31,10 +33,12 @@ public:
     // The icon for a symbol name. An unmapped or unresolvable name gives a visible generic icon
     // and a warning in the log (once per name), never an empty icon.
     static QIcon icon(const QString& symbolName);
-    // The symbol drawn in one colour, for tinting: the theme's "-symbolic" rendition where it has
-    // one (its larger sizes are often drawn in full colour, which a tint flattens into a blot),
-    // else icon().
-    static QIcon monochromeIcon(const QString& symbolName);
+    // The symbol drawn in one colour at `size` (logical pixels) for a device pixel ratio, for
+    // tinting: the theme's "-symbolic" rendition where it has one; else, of the theme's designs
+    // drawn in one colour, the one nearest the size, drawn at the device's pixels; else icon().
+    // Themes draw the larger sizes of many icons as full-colour pictures (a document's page), and
+    // pick those for the pixels of a small symbol at scale 2: a tint flattens them into a block.
+    static QPixmap monochromePixmap(const QString& symbolName, QSize size, qreal devicePixelRatio);
 };
 
 } // namespace platform

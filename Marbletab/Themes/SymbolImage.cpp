@@ -8,7 +8,7 @@ namespace SymbolImage {
 
 QPixmap tinted(const QString& symbolName, QSize size, const QColor& color, qreal devicePixelRatio)
 {
-    QPixmap pixmap = platform::IconTheme::monochromeIcon(symbolName).pixmap(size, devicePixelRatio);
+    QPixmap pixmap = platform::IconTheme::monochromePixmap(symbolName, size, devicePixelRatio);
     if (pixmap.isNull())
         return pixmap;
     QPainter painter(&pixmap);

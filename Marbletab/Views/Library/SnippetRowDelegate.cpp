@@ -1,5 +1,6 @@
 #include "Marbletab/Views/Library/SnippetRowDelegate.h"
 
+#include "Marbletab/Themes/Contrast.h"
 #include "Marbletab/Themes/SymbolImage.h"
 #include "Marbletab/Views/Common/TextLines.h"
 #include "Marbletab/Views/Common/TextStyle.h"
@@ -44,14 +45,6 @@ int textWidth(int rowWidth)
 
 } // namespace
 
-// Where a row's parts go for a given width.
-struct SnippetRowDelegate::Layout {
-    QStringList nameLines;
-    QStringList contentLines;
-    std::vector<Chip> chips;
-    int height = 0;
-};
-
 std::vector<SnippetRowDelegate::Chip> SnippetRowDelegate::chips(const QStringList& tags, int width)
 {
     const QFont font = textStyleFont(TextStyle::caption2);
@@ -91,10 +84,22 @@ std::vector<SnippetRowDelegate::MetaLabel> SnippetRowDelegate::metaLabels(const 
     return labels;
 }
 
-SnippetRowDelegate::Layout SnippetRowDelegate::layout(const Snippet& snippet, int width) const
+QColor SnippetRowDelegate::metaInk(const MetaLabel& label, const Theme& theme, const QColor& card)
+{
+    if (!label.isWarning)
+        return theme.textSecondary.resolved();
+    // Orange and yellow warnings fall short of text contrast on light cards: darkened (or, on a
+    // dark card, lightened) just enough, they still read as the warning's colour.
+    return contrast::atLeast(theme.warning.resolved(), card, contrast::text);
+}
+
+SnippetRowDelegate::Layout SnippetRowDelegate::layout(const Snippet& snippet, int width)
 {
     Layout layout;
+    const int iconSide = int(symbolSize(textStyleFont(TextStyle::title3)));
+    layout.icon = QRect(kPadding + (kIconWidth - iconSide) / 2, kPadding + 1, iconSide, iconSide);
     const int columnWidth = textWidth(width);
+    const int x = kPadding + kIconWidth + kSpacing;
     layout.nameLines = TextLines::wrapped(snippet.name(), textStyleFont(TextStyle::headline), columnWidth, 1000);
     if (layout.nameLines.isEmpty())
         layout.nameLines << QString();
@@ -103,7 +108,27 @@ SnippetRowDelegate::Layout SnippetRowDelegate::layout(const Snippet& snippet, in
         layout.contentLines << QString();
     int height = int(layout.nameLines.size()) * lineHeight(textStyleFont(TextStyle::headline));
     height += kLineSpacing + int(layout.contentLines.size()) * lineHeight(monospaced(TextStyle::caption));
-    height += kLineSpacing + lineHeight(textStyleFont(TextStyle::caption));
+    height += kLineSpacing;
+
+    // The meta line: category, uses, fields; each a symbol and a text, 8 apart.
+    const QFont caption = textStyleFont(TextStyle::caption);
+    const int metaHeight = lineHeight(caption);
+    const int metaY = kPadding + height;
+    const int right = x + columnWidth;
+    int metaX = x;
+    for (const MetaLabel& label : metaLabels(snippet)) {
+        if (metaX >= right)
+            break;
+        const int glyph = metaHeight - 4;
+        const QRect glyphRect(metaX, metaY + 2, glyph, glyph);
+        metaX += glyph + 3;
+        const QString text = TextLines::elided(label.text, caption, qMax(0, right - metaX));
+        const int textWidth = int(std::ceil(TextLines::width(text, caption)));
+        layout.meta.push_back({{label.symbol, text, label.isWarning}, glyphRect, QRect(metaX, metaY, textWidth, metaHeight)});
+        metaX += textWidth + 8;
+    }
+    height += metaHeight;
+
     layout.chips = chips(snippet.tags(), columnWidth);
     if (!layout.chips.empty())
         height += kLineSpacing + layout.chips.back().rect.bottom() + 1;
@@ -137,29 +162,28 @@ void SnippetRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(Qt::NoPen);
     painter->setBrush(theme.control.resolved());
     painter->drawRoundedRect(QRectF(rect), 8, 8);
+    QColor card = contrast::over(theme.control.resolved(), theme.solidSurface.resolved());
     if (option.state & QStyle::State_Selected) {
         // The row the keyboard is on.
         QColor highlight = theme.accent.resolved();
         highlight.setAlphaF(theme.isGlass ? 0.22f : 0.16f);
         painter->setBrush(highlight);
         painter->drawRoundedRect(QRectF(rect), 8, 8);
+        card = contrast::over(highlight, card);
     }
 
     // The icon: a star for a favourite, else the text type's document.
-    const QFont title3 = textStyleFont(TextStyle::title3);
-    const int iconSide = int(symbolSize(title3));
     QColor iconColor = theme.favorite.resolved();
     if (!snippet->isFavorite())
         iconColor = theme.typeColors.contains(ContentType::text) ? theme.typeColors.value(ContentType::text).resolved()
                                                                  : secondary;
     const QString icon = snippet->isFavorite() ? QStringLiteral("star.fill") : QStringLiteral("doc.text");
-    const int left = rect.left() + kPadding;
-    int y = rect.top() + kPadding;
-    painter->drawPixmap(QRect(left + (kIconWidth - iconSide) / 2, y + 1, iconSide, iconSide),
-                        SymbolImage::tinted(icon, QSize(iconSide, iconSide), iconColor, dpr));
+    const QRect iconRect = rowLayout.icon.translated(rect.topLeft());
+    painter->drawPixmap(iconRect, SymbolImage::tinted(icon, iconRect.size(), iconColor, dpr));
 
-    const int x = left + kIconWidth + kSpacing;
+    const int x = rect.left() + kPadding + kIconWidth + kSpacing;
     const int width = rect.right() - kPadding - x;
+    int y = rect.top() + kPadding;
     const auto drawLines = [&](const QStringList& lines, const QFont& font, const QColor& color) {
         painter->setFont(font);
         painter->setPen(color);
@@ -174,25 +198,15 @@ void SnippetRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     drawLines(rowLayout.contentLines, monospaced(TextStyle::caption), secondary);
     y += kLineSpacing;
 
-    // The meta line: category, uses, fields; each a symbol and a text, 8 apart.
-    const QFont caption = textStyleFont(TextStyle::caption);
-    const int metaHeight = lineHeight(caption);
-    painter->setFont(caption);
-    int metaX = x;
-    for (const MetaLabel& label : metaLabels(*snippet)) {
-        if (metaX >= x + width)
-            break;
-        const QColor color = label.isWarning ? theme.warning.resolved() : secondary;
-        const int glyph = metaHeight - 4;
-        painter->drawPixmap(QRect(metaX, y + 2, glyph, glyph),
-                            SymbolImage::tinted(label.symbol, QSize(glyph, glyph), color, dpr));
-        metaX += glyph + 3;
-        const QString text = TextLines::elided(label.text, caption, qMax(0, x + width - metaX));
-        painter->setPen(color);
-        painter->drawText(QRect(metaX, y, x + width - metaX, metaHeight), Qt::AlignLeft | Qt::AlignVCenter, text);
-        metaX += int(std::ceil(TextLines::width(text, caption))) + 8;
+    painter->setFont(textStyleFont(TextStyle::caption));
+    for (const PlacedLabel& placed : rowLayout.meta) {
+        const QColor ink = metaInk(placed.label, theme, card);
+        const QRect glyph = placed.glyph.translated(rect.topLeft());
+        painter->drawPixmap(glyph, SymbolImage::tinted(placed.label.symbol, glyph.size(), ink, dpr));
+        painter->setPen(ink);
+        painter->drawText(placed.text.translated(rect.topLeft()), Qt::AlignLeft | Qt::AlignVCenter, placed.label.text);
     }
-    y += metaHeight;
+    y += lineHeight(textStyleFont(TextStyle::caption));
 
     // The tags, one chip each, on as many lines as they need.
     if (!rowLayout.chips.empty()) {

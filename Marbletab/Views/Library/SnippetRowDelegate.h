@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Marbletab/Models/Snippet.h"
+#include "Marbletab/Themes/Theme.h"
 
+#include <QColor>
 #include <QRect>
 #include <QStringList>
 
@@ -29,6 +31,9 @@ public:
     };
     // The category, then "N uses" and "N fields" where they apply.
     static std::vector<MetaLabel> metaLabels(const Snippet& snippet);
+    // The colour a meta label is drawn in on its row's card (opaque): the secondary text colour,
+    // or the warning colour moved just far enough to read on the card as text.
+    static QColor metaInk(const MetaLabel& label, const Theme& theme, const QColor& card);
 
     // One tag chip: where it goes within the tag strip (whose width is given) and the text it shows.
     struct Chip {
@@ -39,11 +44,26 @@ public:
     // width ends, so every tag shows; a tag wider than the strip alone ends in "…".
     static std::vector<Chip> chips(const QStringList& tags, int width);
 
+    // A meta label placed on its line: its symbol's box and its (elided) text's box.
+    struct PlacedLabel {
+        MetaLabel label;
+        QRect glyph;
+        QRect text;
+    };
+    // Where a row's parts go for a given width, relative to the row's top left corner.
+    struct Layout {
+        QRect icon;
+        QStringList nameLines;
+        QStringList contentLines;
+        std::vector<PlacedLabel> meta;
+        std::vector<Chip> chips;
+        int height = 0;
+    };
+    static Layout layout(const Snippet& snippet, int width);
+
     static constexpr int kPadding = 12;
 
 private:
-    struct Layout;
-    Layout layout(const Snippet& snippet, int width) const;
 
     const SnippetListModel& model_;
 };

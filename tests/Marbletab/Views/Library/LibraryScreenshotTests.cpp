@@ -3,6 +3,7 @@
 // switches them between themes while they show.
 #include "CaptureTestSupport.h"
 #include "Marbletab/Persistence/SnippetManager.h"
+#include "Marbletab/Themes/Contrast.h"
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Library/GroupManagementView.h"
@@ -10,10 +11,13 @@
 #include "Marbletab/Views/Library/LibraryRowDelegate.h"
 #include "Marbletab/Views/Library/SmartListBuilderView.h"
 #include "Marbletab/Views/Library/SmartListManagementView.h"
+#include "Marbletab/Views/Library/SnippetListModel.h"
+#include "Marbletab/Views/Library/SnippetRowDelegate.h"
 #include "Marbletab/Views/Library/SnippetsView.h"
 #include "support/LiveRetheme.h"
 #include "support/ScopedAppearance.h"
 #include "support/ContrastChecks.h"
+#include "support/ScopedScreen.h"
 #include "support/ScreenshotChecks.h"
 #include "support/SmallScreens.h"
 #include "support/ThemedWindow.h"
@@ -26,6 +30,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -152,6 +158,65 @@ TEST_F(LibraryScreenshots, SnippetsEditorAndFillSheets)
         settle();
         save(editor, QStringLiteral("snippet-editor-error-") + appearanceFileName(Theme::system(), dark));
     }
+}
+
+// At scale 2 a snippet's symbols stay glyphs and its "N fields" marker reads as text on its card,
+// in the warning's colour, in every theme: the icon theme's larger renditions are full-colour
+// pictures that a tint flattens into a block, and orange falls short of 4.5:1 on light cards.
+TEST_F(LibraryScreenshots, SnippetRowsKeepTheirGlyphsAndReadableFieldsAtScale2)
+{
+    ScopedScreen screen(QSize(1280, 720), 2.0);
+    forEachAppearance([&](const Theme& theme, bool dark) {
+        const QString shot = QStringLiteral("snippets@2x-") + appearanceFileName(theme, dark);
+        ThemedWindow host;
+        SnippetsView sheet(SnippetsView::Dependencies{f.snippets.get(), [](const QString&) {}}, &host);
+        sheet.show();
+        settle();
+        const QImage picture = sheet.grab().toImage();
+        ASSERT_EQ(picture.devicePixelRatio(), 2.0);
+        picture.save(QStringLiteral(TOVAN_SCREENSHOT_DIR) + u'/' + shot + QStringLiteral(".png"));
+        const SnippetListModel& rows = sheet.listModel();
+        int row = 0;
+        while (row < rows.rowCount() && (rows.snippetAt(row)->isFavorite() || rows.snippetAt(row)->placeholders().isEmpty()))
+            ++row;
+        ASSERT_LT(row, rows.rowCount());
+        const QRect rect(sheet.list()->viewport()->mapTo(&sheet, sheet.list()->visualRect(rows.index(row, 0)).topLeft()),
+                         sheet.list()->visualRect(rows.index(row, 0)).size());
+        const SnippetRowDelegate::Layout layout = SnippetRowDelegate::layout(*rows.snippetAt(row), rect.width());
+        const auto pixels = [&](const QRect& box) { return QRect(box.translated(rect.topLeft()).topLeft() * 2, box.size() * 2); };
+        const QColor card = picture.pixelColor(pixels(QRect(4, rect.height() / 2, 1, 1)).topLeft());
+
+        const auto placed = std::find_if(layout.meta.begin(), layout.meta.end(),
+                                         [](const auto& label) { return label.label.isWarning; });
+        ASSERT_NE(placed, layout.meta.end()) << shot.toStdString();
+        const std::pair<const char*, QRect> glyphs[] = {{"the document icon", layout.icon},
+                                                        {"the fields glyph", placed->glyph}};
+        for (const auto& [what, box] : glyphs) {
+            const QRect area = pixels(box);
+            int inked = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    inked += contrast::ratio(picture.pixelColor(x, y), card) > 1.5;
+            EXPECT_GT(inked, 0) << shot.toStdString() << ": " << what << " is not drawn";
+            EXPECT_LT(inked, area.width() * area.height() * 6 / 10)
+                << shot.toStdString() << ": " << what << " is a solid block (" << inked << " of "
+                << area.width() * area.height() << " pixels inked)";
+        }
+
+        const QRect text = pixels(placed->text);
+        QColor ink = card;
+        for (int y = text.top(); y <= text.bottom(); ++y)
+            for (int x = text.left(); x <= text.right(); ++x)
+                if (contrast::ratio(picture.pixelColor(x, y), card) > contrast::ratio(ink, card))
+                    ink = picture.pixelColor(x, y);
+        EXPECT_GE(contrast::ratio(ink, card), contrast::text)
+            << shot.toStdString() << ": \"" << placed->label.text.toStdString() << "\" in " << ink.name().toStdString()
+            << " on " << card.name().toStdString();
+        const int hueApart = std::abs(ink.hslHue() - theme.warning.resolved().hslHue());
+        EXPECT_LE(std::min(hueApart, 360 - hueApart), 30)
+            << shot.toStdString() << ": " << ink.name().toStdString() << " is no longer the warning's "
+            << theme.warning.resolved().name().toStdString();
+    });
 }
 
 TEST_F(LibraryScreenshots, GroupWindow)
