@@ -1,7 +1,9 @@
 # Shared compile settings and the helpers every folder uses to declare its targets.
 
 add_library(tovan_options INTERFACE)
-target_compile_options(tovan_options INTERFACE -Wall -Wextra -Wpedantic)
+# A switch without a default that misses an enumerator stops the build: a new case of an enum
+# (a content type, say) is then handled everywhere before it runs.
+target_compile_options(tovan_options INTERFACE -Wall -Wextra -Wpedantic -Werror=switch)
 target_compile_definitions(tovan_options INTERFACE
   QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
 if(TOVAN_SANITIZE)

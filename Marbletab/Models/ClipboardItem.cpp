@@ -73,20 +73,24 @@ QString ClipboardItem::previewText() const
             path.chop(1);
         return path == u"/" ? path : path.section(u'/', -1);
     }
-    default: {
-        constexpr qsizetype kLimit = 150;
-        // The head a long content keeps in memory nearly always holds 150 characters.
-        const QString stored = storedTextHead(Fields::content.index);
-        const qsizetype length = contentLength();
-        const QStringView head = leftGraphemes(stored, kLimit);
-        if (head.size() == length)
-            return stored;
-        if (head.size() < stored.size())
-            return head.toString() + QStringLiteral("...");
-        const QString text = content();
-        return leftGraphemes(text, kLimit).toString() + QStringLiteral("...");
+    case ContentType::text:
+    case ContentType::code:
+    case ContentType::url:
+    case ContentType::email:
+    case ContentType::phone:
+    case ContentType::color: break;
     }
-    }
+    constexpr qsizetype kLimit = 150;
+    // The head a long content keeps in memory nearly always holds 150 characters.
+    const QString stored = storedTextHead(Fields::content.index);
+    const qsizetype length = contentLength();
+    const QStringView head = leftGraphemes(stored, kLimit);
+    if (head.size() == length)
+        return stored;
+    if (head.size() < stored.size())
+        return head.toString() + QStringLiteral("...");
+    const QString text = content();
+    return leftGraphemes(text, kLimit).toString() + QStringLiteral("...");
 }
 
 qint64 ClipboardItem::estimatedContentUTF8Size() const

@@ -2,19 +2,46 @@
 
 #include <nlohmann/json.hpp>
 
-QString toString(ContentType type)
+namespace {
+
+// Whether `type` is the last enumerator. The switch has no default, so -Wswitch stops the build
+// at a new enumerator until it is placed here, and the check below then asks for its row.
+consteval bool isLastEnumerator(ContentType type)
 {
     switch (type) {
-    case ContentType::text: return QStringLiteral("text");
-    case ContentType::code: return QStringLiteral("code");
-    case ContentType::url: return QStringLiteral("url");
-    case ContentType::email: return QStringLiteral("email");
-    case ContentType::phone: return QStringLiteral("phone");
-    case ContentType::color: return QStringLiteral("color");
-    case ContentType::image: return QStringLiteral("image");
-    case ContentType::file: return QStringLiteral("file");
+    case ContentType::text:
+    case ContentType::code:
+    case ContentType::url:
+    case ContentType::email:
+    case ContentType::phone:
+    case ContentType::color:
+    case ContentType::image: return false;
+    case ContentType::file: return true;
     }
-    return QStringLiteral("text");
+    return false;
+}
+
+consteval bool oneRowPerEnumeratorInOrder()
+{
+    for (std::size_t i = 0; i < contentTypeTable.size(); ++i) {
+        if (static_cast<std::size_t>(contentTypeTable[i].type) != i)
+            return false;
+    }
+    return isLastEnumerator(contentTypeTable.back().type);
+}
+
+static_assert(oneRowPerEnumeratorInOrder(), "contentTypeTable needs one row per ContentType, in declaration order");
+
+// The table's static text, shared rather than copied.
+QString staticText(QStringView text)
+{
+    return QString::fromRawData(text.data(), text.size());
+}
+} // namespace
+
+QString toString(ContentType type)
+{
+    return staticText(contentTypeInfo(type).storedName);
 }
 
 template <>
@@ -25,22 +52,27 @@ std::optional<ContentType> fromString<ContentType>(QStringView text)
 
 QString label(ContentType type)
 {
-    switch (type) {
-    case ContentType::text: return QStringLiteral("Text");
-    case ContentType::code: return QStringLiteral("Code");
-    case ContentType::url: return QStringLiteral("URL");
-    case ContentType::email: return QStringLiteral("Email");
-    case ContentType::phone: return QStringLiteral("Phone");
-    case ContentType::color: return QStringLiteral("Color");
-    case ContentType::image: return QStringLiteral("Image");
-    case ContentType::file: return QStringLiteral("File");
-    }
-    return QStringLiteral("Text");
+    return staticText(contentTypeInfo(type).label);
+}
+
+QString contentTypeSymbol(ContentType type)
+{
+    return staticText(contentTypeInfo(type).symbol);
 }
 
 ContentType contentTypeOrText(QStringView stored)
 {
     return fromString<ContentType>(stored).value_or(ContentType::text);
+}
+
+QSet<ContentType> contentTypes(ContentTypeGroup group)
+{
+    QSet<ContentType> types;
+    for (const ContentTypeInfo& info : contentTypeTable) {
+        if (info.group == group)
+            types.insert(info.type);
+    }
+    return types;
 }
 
 namespace {

@@ -48,13 +48,16 @@ QString MarbletabQLPreviewItem::previewItemTitle() const
             return *lookup.displayName;
         return fileTitle(lookup, FileReference::resolve(lookup.path, MountSnapshot::current()));
     }
-    default: {
-        // A long text stays in the store: its title comes from the head its row keeps.
-        const QString content = item.contentHead();
-        const QStringView trimmed = trimmedWhitespace(content);
-        if (trimmed.isEmpty())
-            return item.typeLabel();
-        return leftGraphemes(trimmed, kTitleLength).toString();
+    case ContentType::text:
+    case ContentType::code:
+    case ContentType::email:
+    case ContentType::phone:
+    case ContentType::color: break;
     }
-    }
+    // A long text stays in the store: its title comes from the head its row keeps.
+    const QString content = item.contentHead();
+    const QStringView trimmed = trimmedWhitespace(content);
+    if (trimmed.isEmpty())
+        return item.typeLabel();
+    return leftGraphemes(trimmed, kTitleLength).toString();
 }

@@ -77,7 +77,12 @@ TempFileWriter::Source TempFileWriter::source(const ClipboardItem& item)
     case ContentType::file:
         source.fileURL = item.fileURL();
         break;
-    default:
+    case ContentType::text:
+    case ContentType::code:
+    case ContentType::url:
+    case ContentType::email:
+    case ContentType::phone:
+    case ContentType::color:
         source.rtfData = item.rtfData();
         source.text = item.content();
         break;

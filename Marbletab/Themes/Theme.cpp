@@ -4,6 +4,8 @@
 #include "Marbletab/Themes/SystemColor.h"
 #include "Marbletab/Themes/ThemeColorString.h"
 
+#include <algorithm>
+
 namespace {
 
 ThemeColor pair(const QString& light, const QString& dark)
@@ -26,6 +28,22 @@ QString typeEntry(const Theme::Palette& palette, ContentType type)
     return palette.types.value(type, QStringLiteral("#FF00FF"));
 }
 
+// The system theme's colour for a content type.
+SystemColor systemTypeColor(ContentType type)
+{
+    switch (type) {
+    case ContentType::text: return SystemColor::blue;
+    case ContentType::code: return SystemColor::purple;
+    case ContentType::url: return SystemColor::green;
+    case ContentType::email: return SystemColor::orange;
+    case ContentType::phone: return SystemColor::teal;
+    case ContentType::color: return SystemColor::pink;
+    case ContentType::image: return SystemColor::cyan;
+    case ContentType::file: return SystemColor::gray;
+    }
+    return SystemColor::gray;
+}
+
 Theme buildSystem()
 {
     Theme theme;
@@ -43,16 +61,8 @@ Theme buildSystem()
     theme.danger = systemColor(SystemColor::red);
     theme.favorite = systemColor(SystemColor::yellow);
     theme.link = systemColor(SystemColor::blue);
-    theme.typeColors = {
-        {ContentType::text, systemColor(SystemColor::blue)},
-        {ContentType::code, systemColor(SystemColor::purple)},
-        {ContentType::url, systemColor(SystemColor::green)},
-        {ContentType::email, systemColor(SystemColor::orange)},
-        {ContentType::phone, systemColor(SystemColor::teal)},
-        {ContentType::color, systemColor(SystemColor::pink)},
-        {ContentType::image, systemColor(SystemColor::cyan)},
-        {ContentType::file, systemColor(SystemColor::gray)},
-    };
+    for (ContentType type : allContentTypes)
+        theme.typeColors.insert(type, systemColor(systemTypeColor(type)));
     const auto hsb = [](float h, float s, float b) {
         const QColor color = QColor::fromHsvF(h, s, b, 1.0f);
         return ThemeColor(color, color);
@@ -67,7 +77,7 @@ Theme buildSystem()
 // content types in declaration order, the gauge from green to red, and the optional solid.
 struct PaletteText {
     std::array<const char*, 10> named;
-    std::array<const char*, 8> types;
+    std::array<const char*, contentTypeCount> types;
     std::array<const char*, 4> gauge;
     const char* solid;
 };
@@ -88,7 +98,7 @@ Theme::Palette palette(const PaletteText& text)
                         &p.accent,  &p.warning, &p.danger,   &p.favorite,    &p.link};
     for (size_t i = 0; i < text.named.size(); ++i)
         *named[i] = QString::fromLatin1(text.named[i]);
-    for (size_t i = 0; i < allContentTypes.size(); ++i)
+    for (size_t i = 0; i < contentTypeCount; ++i)
         p.types.insert(allContentTypes[i], QString::fromLatin1(text.types[i]));
     for (const char* step : text.gauge)
         p.gauge.append(QString::fromLatin1(step));
@@ -104,7 +114,7 @@ Theme build(const DesignedTheme& theme)
                            palette(theme.light), palette(theme.dark));
 }
 
-const DesignedTheme zodizEdizColors{
+constexpr DesignedTheme zodizEdizColors{
     u"zodizediz", u"Zodiz Ediz",
     u"Warm paper & charcoal ink \u2014 the house identity.", false,
     {{"#f6f2e9", "#efe9db", "#e1d8c4", "#26231d", "#857c6c", "#3f72ad", "#bd8a3d", "#b3544b", "#c39a3c", "#3f72ad"},
@@ -116,7 +126,7 @@ const DesignedTheme zodizEdizColors{
      {"#8fbd82", "#d8bd6f", "#d6a35f", "#cf7a6f"},
      nullptr}};
 
-const DesignedTheme slateColors{
+constexpr DesignedTheme slateColors{
     u"slate", u"Slate",
     u"Cool, refined graphite. Your desktop, properly tuned.", false,
     {{"#f4f5f7", "#eaedf1", "#dde0e6", "#1f232a", "#6b727e", "#5a61bb", "#bd8540", "#b65450", "#bf9c3e", "#4f7fb8"},
@@ -128,7 +138,7 @@ const DesignedTheme slateColors{
      {"#86bd92", "#d4bb6f", "#d2a05f", "#cf7a6f"},
      nullptr}};
 
-const DesignedTheme linenColors{
+constexpr DesignedTheme linenColors{
     u"linen", u"Linen",
     u"Sepia, cream and clay \u2014 a printer's drawer.", false,
     {{"#f3ead7", "#ebe0c9", "#ddcfb1", "#3a2f22", "#8c7c60", "#b06a48", "#bf8a3a", "#a8523c", "#bb9742", "#7a7a4d"},
@@ -140,7 +150,7 @@ const DesignedTheme linenColors{
      {"#a0b56e", "#d8bd6f", "#d6a05f", "#cf766a"},
      nullptr}};
 
-const DesignedTheme vaporColors{
+constexpr DesignedTheme vaporColors{
     u"vapor", u"Vapor",
     u"Frosted glass with real depth \u2014 the panel floats.", true,
     {{"rgba(249,250,253,0.66)", "rgba(255,255,255,0.55)", "rgba(90,92,120,0.22)", "#20232d", "#5e6678", "#6b73c6", "#bd8540", "#b65450", "#bf9c3e", "#6b73c6"},
@@ -152,7 +162,7 @@ const DesignedTheme vaporColors{
      {"#86bd92", "#d4bb6f", "#d2a05f", "#cf7a6f"},
      "#23252f"}};
 
-const DesignedTheme sageColors{
+constexpr DesignedTheme sageColors{
     u"sage", u"Sage",
     u"Muted botanical stone \u2014 quiet and green.", false,
     {{"#eef1ea", "#e4e9dd", "#d3dbc9", "#232820", "#6f7766", "#5e7a50", "#b5853c", "#aa5345", "#b3963c", "#5a8073"},
@@ -163,6 +173,20 @@ const DesignedTheme sageColors{
      {"#8fb6a8", "#a99dca", "#94ad82", "#cf9f54", "#74bcae", "#cc94b0", "#84bac4", "#a3ad94"},
      {"#8ec06f", "#d2bd6c", "#d1a25c", "#cd7c6a"},
      nullptr}};
+
+// Whether a designed theme gives every content type a colour, light and dark: a type added to
+// the model leaves an empty slot in each theme until the theme names its colour.
+constexpr bool coloursEveryType(const DesignedTheme& theme)
+{
+    const auto complete = [](const PaletteText& text) {
+        return std::ranges::none_of(text.types, [](const char* color) { return color == nullptr; });
+    };
+    return complete(theme.light) && complete(theme.dark);
+}
+
+static_assert(coloursEveryType(zodizEdizColors) && coloursEveryType(slateColors) && coloursEveryType(linenColors) &&
+                  coloursEveryType(vaporColors) && coloursEveryType(sageColors),
+              "every designed theme needs a colour for each content type");
 
 } // namespace
 

@@ -18,21 +18,20 @@ std::optional<OverlayFilter> fromString<OverlayFilter>(QStringView text)
     return enumFromString(text, allOverlayFilters);
 }
 
-const QHash<OverlayFilter, QSet<ContentType>>& OverlayFilters::buckets()
+std::optional<ContentTypeGroup> OverlayFilters::group(OverlayFilter filter)
 {
-    static const QHash<OverlayFilter, QSet<ContentType>> table{
-        {OverlayFilter::text,
-         {ContentType::text, ContentType::code, ContentType::color, ContentType::email, ContentType::phone}},
-        {OverlayFilter::links, {ContentType::url}},
-        {OverlayFilter::images, {ContentType::image}},
-        {OverlayFilter::files, {ContentType::file}},
-    };
-    return table;
+    switch (filter) {
+    case OverlayFilter::all: return std::nullopt;
+    case OverlayFilter::text: return ContentTypeGroup::text;
+    case OverlayFilter::links: return ContentTypeGroup::links;
+    case OverlayFilter::images: return ContentTypeGroup::images;
+    case OverlayFilter::files: return ContentTypeGroup::files;
+    }
+    return std::nullopt;
 }
 
 bool OverlayFilters::admits(OverlayFilter filter, ContentType type)
 {
-    const auto& table = buckets();
-    const auto bucket = table.constFind(filter);
-    return bucket == table.constEnd() || bucket->contains(type);
+    const std::optional<ContentTypeGroup> admitted = group(filter);
+    return !admitted || *admitted == contentTypeInfo(type).group;
 }

@@ -3,12 +3,11 @@
 #include "Marbletab/Models/ContentType.h"
 #include "Marbletab/Utilities/EnumText.h"
 
-#include <QHash>
 #include <QHashFunctions>
-#include <QSet>
 #include <QString>
 
 #include <array>
+#include <optional>
 
 // The overlay's type filter. Identified by its case name; the filter bar lists the cases in this
 // order.
@@ -27,9 +26,8 @@ inline size_t qHash(OverlayFilter filter, size_t seed = 0) noexcept
 }
 
 struct OverlayFilters {
-    // The content types each filter admits; `all` has no entry. Every content type lies in
-    // exactly one bucket.
-    static const QHash<OverlayFilter, QSet<ContentType>>& buckets();
+    // The group of content types a filter admits; `all` has none and admits every type.
+    static std::optional<ContentTypeGroup> group(OverlayFilter filter);
     // Whether an item of `type` passes the filter (`all` passes everything).
     static bool admits(OverlayFilter filter, ContentType type);
 };

@@ -28,11 +28,12 @@ using Choices = std::vector<std::pair<QString, QString>>;
 Choices valueChoices(CriterionField field)
 {
     switch (field) {
-    case CriterionField::type:
-        return {{QStringLiteral("Text"), QStringLiteral("text")},   {QStringLiteral("Code"), QStringLiteral("code")},
-                {QStringLiteral("URL"), QStringLiteral("url")},     {QStringLiteral("Email"), QStringLiteral("email")},
-                {QStringLiteral("Phone"), QStringLiteral("phone")}, {QStringLiteral("Color"), QStringLiteral("color")},
-                {QStringLiteral("Image"), QStringLiteral("image")}, {QStringLiteral("File"), QStringLiteral("file")}};
+    case CriterionField::type: {
+        Choices choices;
+        for (ContentType type : allContentTypes)
+            choices.emplace_back(label(type), toString(type));
+        return choices;
+    }
     case CriterionField::date: {
         Choices choices;
         for (DateWindow window : allDateWindows)

@@ -1,6 +1,5 @@
 #include "Marbletab/Views/Rows/ClipboardItemRow.h"
 
-#include "Marbletab/Themes/ContentTypeSymbol.h"
 #include "Marbletab/Themes/Theme.h"
 #include "Marbletab/Utilities/TextUtilities.h"
 #include "Marbletab/Views/Common/TextLines.h"
@@ -141,7 +140,12 @@ QString ClipboardItemRow::listLabel() const
             parts.append(*source);
         return parts.join(QStringLiteral(" \u00B7 "));
     }
-    default: break;
+    case ContentType::text:
+    case ContentType::code:
+    case ContentType::url:
+    case ContentType::email:
+    case ContentType::phone:
+    case ContentType::color: break;
     }
     const QString preview = item->previewText();
     // The first non-empty line ("\r\n" is one break), without its horizontal white space.

@@ -35,11 +35,10 @@ QFont monospacedDigits()
 const QList<ClearHistoryPicker::BucketInfo>& ClearHistoryPicker::buckets()
 {
     static const QList<BucketInfo> list{
-        {Bucket::text, QStringLiteral("textformat"), QStringLiteral("Text"),
-         {ContentType::text, ContentType::code, ContentType::color, ContentType::email, ContentType::phone}},
-        {Bucket::links, QStringLiteral("link"), QStringLiteral("Links"), {ContentType::url}},
-        {Bucket::images, QStringLiteral("photo"), QStringLiteral("Images"), {ContentType::image}},
-        {Bucket::files, QStringLiteral("doc"), QStringLiteral("Files"), {ContentType::file}},
+        {Bucket::text, QStringLiteral("textformat"), QStringLiteral("Text"), contentTypes(Bucket::text)},
+        {Bucket::links, QStringLiteral("link"), QStringLiteral("Links"), contentTypes(Bucket::links)},
+        {Bucket::images, QStringLiteral("photo"), QStringLiteral("Images"), contentTypes(Bucket::images)},
+        {Bucket::files, QStringLiteral("doc"), QStringLiteral("Files"), contentTypes(Bucket::files)},
     };
     return list;
 }

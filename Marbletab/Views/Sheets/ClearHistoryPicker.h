@@ -31,8 +31,8 @@ class UserDefaults;
 class ClearHistoryPicker : public QDialog {
     Q_OBJECT
 public:
-    // The four type buckets offered, with the content types each covers.
-    enum class Bucket { text, links, images, files };
+    // The type buckets offered, one per group of content types, with the types each covers.
+    using Bucket = ContentTypeGroup;
     struct BucketInfo {
         Bucket bucket;
         QString symbol;
@@ -135,8 +135,3 @@ private:
     QPushButton* deleteButton_;
     QPushButton* cancelButton_;
 };
-
-inline size_t qHash(ClearHistoryPicker::Bucket bucket, size_t seed = 0) noexcept
-{
-    return qHashMulti(seed, static_cast<int>(bucket));
-}

@@ -1,27 +1,10 @@
 #include "Marbletab/Views/Statistics/AnalyticsSummary.h"
 
-#include "Marbletab/Themes/ContentTypeSymbol.h"
-
 #include <QTime>
 
 #include <algorithm>
 
 namespace AnalyticsSummary {
-
-QString typeName(ContentType type)
-{
-    // An abbreviation reads in capitals, as everywhere else.
-    if (type == ContentType::url)
-        return QStringLiteral("URL");
-    QString name = toString(type);
-    name[0] = name[0].toUpper();
-    return name;
-}
-
-QString typeIcon(ContentType type)
-{
-    return contentTypeSymbol(type);
-}
 
 qint64 clipCount(const ClipboardStatistics& statistics, AnalyticsTimePeriod period)
 {
@@ -48,8 +31,8 @@ QList<Card> cards(const ClipboardStatistics& statistics, AnalyticsTimePeriod per
     return {
         {QStringLiteral("Clips — ") + toString(period), QString::number(clipCount(statistics, period)),
          QStringLiteral("doc.on.clipboard"), ContentType::text},
-        {QStringLiteral("Most Used Type"), most ? typeName(*most) : QStringLiteral("N/A"),
-         most ? typeIcon(*most) : QStringLiteral("questionmark"), ContentType::url},
+        {QStringLiteral("Most Used Type"), most ? label(*most) : QStringLiteral("N/A"),
+         most ? contentTypeSymbol(*most) : QStringLiteral("questionmark"), ContentType::url},
         {QStringLiteral("Avg Length"), QString::asprintf("%.0f chars", statistics.averageContentLength),
          QStringLiteral("text.alignleft"), ContentType::email},
         {QStringLiteral("Searches"), QString::number(statistics.searchCount), QStringLiteral("magnifyingglass"),

@@ -36,10 +36,6 @@ struct HourCell {
     QString toolTip;   // "3 clips at 9:00"
 };
 
-// "Text", "Code", …: the case name with a capital first letter; "URL" for links.
-QString typeName(ContentType type);
-QString typeIcon(ContentType type);
-
 qint64 clipCount(const ClipboardStatistics& statistics, AnalyticsTimePeriod period);
 // "2PM"; "N/A" without a busiest hour.
 QString peakHourText(std::optional<int> hour, const QLocale& locale = QLocale::system());

@@ -28,7 +28,7 @@ void TypeDistributionView::setShares(QList<AnalyticsSummary::TypeShare> shares)
         updateGeometry();
     QStringList lines;
     for (const auto& share : shares_)
-        lines << AnalyticsSummary::typeName(share.type) + QLatin1Char(' ') + share.text;
+        lines << label(share.type) + QLatin1Char(' ') + share.text;
     setAccessibleDescription(lines.join(QStringLiteral(", ")));
     update();
 }
@@ -77,12 +77,12 @@ void TypeDistributionView::paintEvent(QPaintEvent*)
         const int top = row * (rowHeight + rowSpacing);
         const QColor color = colorOf(share.type);
         painter.drawPixmap(QRect(2, top + 2, 16, 16),
-                           SymbolImage::tinted(AnalyticsSummary::typeIcon(share.type), QSize(16, 16), color,
+                           SymbolImage::tinted(contentTypeSymbol(share.type), QSize(16, 16), color,
                                                devicePixelRatioF()));
         painter.setFont(font());
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(QRect(iconWidth + gap, top, nameWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         AnalyticsSummary::typeName(share.type));
+                         label(share.type));
 
         QPainterPath track;
         track.addRoundedRect(trackRect(row), 4, 4);

@@ -23,10 +23,22 @@ QDateTime at(const Calendar& calendar, int y, int m, int d, int h, int min)
 }
 } // namespace
 
+TEST(ContentType, EveryTypeHasItsNameLabelSymbolAndOneGroup)
+{
+    for (ContentType type : allContentTypes) {
+        const QString name = toString(type);
+        EXPECT_EQ(fromString<ContentType>(name), type) << name.toStdString();
+        EXPECT_FALSE(label(type).isEmpty()) << name.toStdString();
+        EXPECT_FALSE(contentTypeSymbol(type).isEmpty()) << name.toStdString();
+        int groups = 0;
+        for (ContentTypeGroup group : allContentTypeGroups)
+            groups += contentTypes(group).contains(type) ? 1 : 0;
+        EXPECT_EQ(groups, 1) << name.toStdString();
+    }
+}
+
 TEST(ContentType, StoredNamesLabelsAndJson)
 {
-    for (ContentType type : allContentTypes)
-        EXPECT_EQ(fromString<ContentType>(toString(type)), type);
     EXPECT_EQ(fromString<ContentType>(u"Text"), std::nullopt);
     EXPECT_EQ(fromString<ContentType>(u" text"), std::nullopt);
     EXPECT_EQ(label(ContentType::url), "URL");

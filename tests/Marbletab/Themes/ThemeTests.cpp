@@ -40,7 +40,7 @@ TEST(Theme, DesignedFillsMissingTypesWithMagentaPerAppearance)
     dark.types[ContentType::code] = QStringLiteral("not a colour");
 
     const Theme theme = Theme::designed("t", "T", "tag", false, light, dark);
-    ASSERT_EQ(theme.typeColors.size(), 8);
+    ASSERT_EQ(theme.typeColors.size(), qsizetype(contentTypeCount));
     EXPECT_EQ(theme.typeColors[ContentType::url].light(), themeMagenta());
     EXPECT_EQ(theme.typeColors[ContentType::url].dark(), QColor(0x123456));
     EXPECT_EQ(theme.typeColors[ContentType::code].light(), QColor(0x405060));
@@ -122,7 +122,7 @@ TEST(BuiltInThemes, EveryColourIsReadableAndComplete)
 {
     for (const Theme& theme : Theme::all()) {
         SCOPED_TRACE(theme.id.toStdString());
-        EXPECT_EQ(theme.typeColors.size(), 8);
+        EXPECT_EQ(theme.typeColors.size(), qsizetype(contentTypeCount));
         EXPECT_EQ(theme.gauge.size(), 4);
         for (const ThemeColor& color : namedColors(theme)) {
             for (bool dark : {false, true}) {

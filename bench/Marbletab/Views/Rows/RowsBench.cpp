@@ -79,7 +79,11 @@ struct Screen {
             case ContentType::url: item->setContent(QStringLiteral("https://billing.example.org/invoices/%1").arg(i)); break;
             case ContentType::image: item->setImageData(picture); break;
             case ContentType::file: item->setFileURL(dir.filePath("bench.store")); break;
-            default:
+            case ContentType::text:
+            case ContentType::code:
+            case ContentType::email:
+            case ContentType::phone:
+            case ContentType::color:
                 item->setContent(QStringLiteral("Row %1: thanks for the quick turnaround on the Q3 numbers; the revised "
                                                 "forecast is attached and the summary is on page two.")
                                      .arg(i));

@@ -6,7 +6,6 @@
 #include "Marbletab/Services/LinkPreviewManager.h"
 #include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Themes/AppearanceManager.h"
-#include "Marbletab/Themes/ContentTypeSymbol.h"
 #include "Marbletab/Themes/Theme.h"
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
