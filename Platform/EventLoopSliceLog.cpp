@@ -1,7 +1,6 @@
 #include "Platform/EventLoopSliceLog.h"
 
-#include "Platform/Paths.h"
-
+#include <QString>
 #include <QtGlobal>
 
 #include <glib.h>
@@ -55,7 +54,7 @@ void EventLoopSliceLog::startIfRequested()
 {
     bool ok = false;
     const double threshold = qEnvironmentVariable("TOVAN_SLICE_LOG_MS").toDouble(&ok);
-    if (!ok || !isTestRun())
+    if (!ok)
         return;
     GSource* source = g_source_new(&sliceFuncs, sizeof(SliceSource));
     auto* slices = reinterpret_cast<SliceSource*>(source);

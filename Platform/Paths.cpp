@@ -134,10 +134,4 @@ std::optional<QString> Paths::privateRuntimeSubdirectory(const QString& name)
     return dir;
 }
 
-bool isTestRun()
-{
-    return qEnvironmentVariable("TOVAN_TEST_RUN") == QLatin1String("1")
-        || qEnvironmentVariableIsSet("XCTestConfigurationFilePath");
-}
-
 } // namespace platform

@@ -37,7 +37,4 @@ bool isOwnedRealDirectory(const QString& path);
 
 } // namespace Paths
 
-// True inside a test run: TOVAN_TEST_RUN=1, or the platform's own test-host variable.
-bool isTestRun();
-
 } // namespace platform

@@ -1,6 +1,5 @@
 #include "Marbletab/App/AppDelegate.h"
 
-#include "Marbletab/App/AppTestEnvironment.h"
 #include "Marbletab/App/ContentViewWiring.h"
 #include "Marbletab/App/SettingsFileNotices.h"
 #include "Marbletab/App/StoreSpaceNotices.h"
@@ -33,7 +32,6 @@
 #include "Platform/Logging.h"
 #include "Platform/TimingLog.h"
 #include "Platform/ObjectStore/ModelContainer.h"
-#include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserNotifications.h"
 
@@ -73,7 +71,6 @@ void saveBeforeExit(PersistenceSaveRecovery& recovery, platform::ModelContext& c
 AppDelegate::Dependencies AppDelegate::Dependencies::live()
 {
     Dependencies d;
-    d.prepareTestEnvironment = &AppTestEnvironment::prepare;
     d.isStoreOpening = &StartupPersistenceRecovery::isOpening;
     d.parkLaunch = &StartupPersistenceRecovery::setDeferredLaunch;
     d.setAccessoryActivationPolicy = [] { setActivationPolicy(ActivationPolicy::accessory); };
@@ -98,7 +95,6 @@ AppDelegate::Dependencies AppDelegate::Dependencies::live()
     d.startCleanupTriggers = [] { ClipboardManager::shared().startCleanupTriggers(); };
     d.startUpdater = [] { UpdaterController::shared(); };
     d.queryAccessibilityTrust = &platform::AccessibilityTrust::query;
-    d.isTestHost = &AppTestEnvironment::isTestHost;
     d.promptForAccessibility = &AccessibilityPrompt::show;
     d.hasHistory = []() -> std::optional<bool> {
         try {
@@ -175,7 +171,6 @@ UserDefaults& AppDelegate::settings() const
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    d_.prepareTestEnvironment();
     if (parkLaunchIfStoreIsOpening())
         return;
     sharedDelegate = this;
@@ -281,8 +276,6 @@ void AppDelegate::migratePinnedToSavedIfNeeded()
 
 void AppDelegate::migrateHistoryCleanupIfNeeded()
 {
-    if (platform::isTestRun())
-        return;
     std::optional<bool> hasExistingData;
     try {
         platform::FetchDescriptor<ClipboardItem> oneItem;
@@ -339,7 +332,7 @@ void AppDelegate::installShortcutsAndHooks()
 void AppDelegate::promptForAccessibilityIfNeeded()
 {
     // The welcome window has its own accessibility step.
-    if (d_.isTestHost() || welcomeAtLaunch_)
+    if (welcomeAtLaunch_)
         return;
     QPointer<AppDelegate> self(this);
     d_.queryAccessibilityTrust(this, [self](bool trusted) {

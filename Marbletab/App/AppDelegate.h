@@ -41,7 +41,6 @@ public:
     // not exist yet and do nothing by default.
     struct Dependencies {
         // --- Launch ------------------------------------------------------------------------
-        std::function<void()> prepareTestEnvironment;
         // The store's opening loop: whether it runs, and the slot for a parked launch.
         std::function<bool()> isStoreOpening;
         std::function<void(std::function<void()>)> parkLaunch;
@@ -69,7 +68,6 @@ public:
         std::function<void()> startUpdater;
         // Whether the accessibility bus is on, answered later on the main thread.
         std::function<void(QObject* context, std::function<void(bool trusted)>)> queryAccessibilityTrust;
-        std::function<bool()> isTestHost;
         std::function<void()> promptForAccessibility;
         // Whether any history item exists; nullopt when the store could not be read.
         std::function<std::optional<bool>()> hasHistory;

@@ -1,7 +1,6 @@
 #include "Marbletab/Services/CaretLocator.h"
 
 #include "Platform/Logging.h"
-#include "Platform/Paths.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -361,9 +360,4 @@ std::optional<QRectF> CaretLocator::focusedWindowRect(const Readers& r)
     if (!frame)
         return std::nullopt;
     return flipFromAXToScreen(*frame, r.screens());
-}
-
-bool CaretLocator::isRunningUnderXCTest()
-{
-    return platform::isTestRun();
 }

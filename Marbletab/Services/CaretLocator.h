@@ -76,10 +76,6 @@ public:
     static std::optional<QRectF> focusedWindowRect();
     static std::optional<QRectF> focusedWindowRect(const Readers& readers);
 
-    // True under a test host: "XCTestConfigurationFilePath" is set (even empty), or this is a
-    // test run of ours (TOVAN_TEST_RUN).
-    static bool isRunningUnderXCTest();
-
     // "(x, y, w, h)" and "(x, y)", as the log lines show them.
     static QString describe(const QRectF& rect);
     static QString describe(const QPointF& point);

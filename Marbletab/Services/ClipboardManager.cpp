@@ -11,7 +11,6 @@
 #include "Marbletab/Services/VolumeMonitor.h"
 #include "Marbletab/Utilities/Calendar.h"
 #include "Platform/Logging.h"
-#include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserNotifications.h"
 #include "Platform/Workspace.h"
@@ -70,7 +69,6 @@ ClipboardManager::Dependencies ClipboardManager::Dependencies::live()
     };
     d.isDemoActive = [] { return DemoModeController::shared().isActive(); };
     d.bufferCapture = [](const ItemPtr& item) { return DemoModeController::shared().bufferCapture(item); };
-    d.isTestRun = [] { return platform::isTestRun(); };
     d.mountedVolumes = [] { return MountSnapshot::current(); };
     d.nonLocalVolumes = [] { return FileReference::nonLocalVolumeRoots(); };
     d.homePath = QDir::homePath();
@@ -90,8 +88,6 @@ ClipboardManager::Dependencies withDefaults(ClipboardManager::Dependencies d)
         d.bufferCapture = [](const ClipboardManager::ItemPtr&) { return true; };
     if (!d.now)
         d.now = [] { return QDateTime::currentDateTimeUtc(); };
-    if (!d.isTestRun)
-        d.isTestRun = [] { return platform::isTestRun(); };
     return d;
 }
 
@@ -113,8 +109,8 @@ ClipboardManager::ClipboardManager(Dependencies dependencies, QObject* parent)
       capture_({*d_.pasteboard, privacy_, *d_.snippets, list_, saveQueue_, d_.frontmostAppName, d_.now,
                 d_.recordClipboard, [this] { return isBatchPasting; }}),
       writer_(*d_.pasteboard, capture_, d_.schedule),
-      sweep_({*d_.storage, list_, d_.settings, [this] { return loader_.isLoaded(); }, d_.isDemoActive, d_.isTestRun,
-              d_.now, d_.schedule, d_.observeVolumeEvents}),
+      sweep_({*d_.storage, list_, d_.settings, [this] { return loader_.isLoaded(); }, d_.isDemoActive, d_.now,
+              d_.schedule, d_.observeVolumeEvents}),
       missingFiles_({*d_.storage, list_, d_.mountedVolumes, d_.nonLocalVolumes, d_.homePath})
 {
     connect(&list_, &HistoryList::willChange, this, &ClipboardManager::objectWillChange);

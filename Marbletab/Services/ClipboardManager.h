@@ -71,8 +71,6 @@ public:
         // meanwhile (false: a repeat, not kept). They are stored as they come all the same.
         std::function<bool()> isDemoActive;
         std::function<bool(const ItemPtr&)> bufferCapture;
-        // A test run never sweeps.
-        std::function<bool()> isTestRun;
         // Inputs of the missing-file scan; called off the main thread.
         std::function<QSet<QString>()> mountedVolumes;
         std::function<QSet<QString>()> nonLocalVolumes;

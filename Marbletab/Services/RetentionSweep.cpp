@@ -86,7 +86,7 @@ platform::FetchDescriptor<ClipboardItem> RetentionSweep::descriptor(const QDateT
 
 void RetentionSweep::apply()
 {
-    if (parts_.isTestRun() || parts_.isDemoActive())
+    if (parts_.isDemoActive())
         return;
     if (!SettingsKeys::historyCleanupArmed.read(*parts_.defaults) || isSweeping())
         return;

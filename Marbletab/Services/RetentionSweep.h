@@ -36,8 +36,6 @@ public:
         // Once the whole history is listed, the list is what the sweep selects from.
         std::function<bool()> isHistoryLoaded;
         std::function<bool()> isDemoActive;
-        // A test run never sweeps.
-        std::function<bool()> isTestRun;
         std::function<QDateTime()> now;
         std::function<std::function<void()>(double seconds, std::function<void()> work)> schedule;
         std::function<QMetaObject::Connection(QObject* receiver, std::function<void()> handler)> observeVolumeEvents;

@@ -54,7 +54,7 @@ TEST(PathsTest, SymlinksAndFilesAreRefused)
 
 TEST(PathsTest, FoldersLiveUnderTheTestRunsXdgFolders)
 {
-    ASSERT_TRUE(platform::isTestRun());
+    ASSERT_FALSE(qEnvironmentVariable("TOVAN_TEST_SCRATCH").isEmpty()) << "not under run-test.sh";
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     ASSERT_FALSE(runtime.isEmpty());
     const auto privateDir = Paths::privateRuntimeDirectory();

@@ -6,7 +6,7 @@
 //   index, counts), less what the process spends idle over as long; per copy;
 // - its idle CPU time and wake-ups per second before the copies;
 // - the longest stretch the main thread's event loop stayed busy from the first copy on, which the
-//   app reports as a test run with TOVAN_SLICE_LOG_MS set (platform::EventLoopSliceLog).
+//   app reports when TOVAN_SLICE_LOG_MS is set (platform::EventLoopSliceLog).
 // A second benchmark copies one long text (xclip serves it in an incremental transfer): 4 M
 // characters (as long as the search index takes), 100 M characters of corpus words, and 200 MB of
 // ASCII words. It measures the process's peak resident memory above its idle size, as a multiple
@@ -73,13 +73,12 @@ QString corpusFolder()
     return configured.isEmpty() ? QStringLiteral("bench-corpus") : configured;
 }
 
-// The app under measurement, launched as a test run (for its slice log) on its own copy of a
-// stored history.
+// The app under measurement, with its slice log, on its own copy of a stored history.
 class AppOnCopy {
 public:
     explicit AppOnCopy(const QString& store)
         : copied_(QFile::copy(store, home_.storePath())),
-          app_(home_, {.testRun = true, .environment = {QStringLiteral("TOVAN_SLICE_LOG_MS=2")}})
+          app_(home_, {.environment = {QStringLiteral("TOVAN_SLICE_LOG_MS=2")}})
     {
     }
     RunningApp* operator->() { return &app_; }

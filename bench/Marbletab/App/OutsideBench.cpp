@@ -21,9 +21,9 @@
 // The same year of copies as an export file, imported into a new home through the settings
 // window (the overlay's Ctrl+, its search for "import history", the button, the file chooser):
 // the import's time, the hot key pressed every second or so while it runs, the main thread's
-// longest stretch meanwhile and after it (that launch runs as a test run, for the app's slice
-// log), the first showing once it ended, the store's log after it and after a quit, the store on
-// disk; then the first run after the import as launch 2 above, and five launches timed.
+// longest stretch meanwhile and after it (that launch with the app's slice log), the first
+// showing once it ended, the store's log after it and after a quit, the store on disk; then the
+// first run after the import as launch 2 above, and five launches timed.
 // Long texts pasted into the search field over 10 000 items of the same kind (BM_PastedQuery).
 // Every time is wall time from outside: a key's time starts when XTest sends it and ends when the
 // X server reports the damage it caused; start to ready runs from the process's start to the log's
@@ -131,9 +131,9 @@ public:
     double launch(std::unique_ptr<RunningApp>& app, int timeoutMs = 120'000, bool slices = false)
     {
         keepLog(app);
-        // As a test run the app also logs every stretch of its main thread's event loop of
-        // kSliceLogMs or more (and leaves out the history cleanup).
-        RunningApp::Options options{.testRun = slices, .environment = {QStringLiteral("TOVAN_TIMING_LOG=1")}};
+        // With `slices` the app also logs every stretch of its main thread's event loop of
+        // kSliceLogMs or more.
+        RunningApp::Options options{.environment = {QStringLiteral("TOVAN_TIMING_LOG=1")}};
         if (slices)
             options.environment.append(QStringLiteral("TOVAN_SLICE_LOG_MS=%1").arg(kSliceLogMs));
         app = std::make_unique<RunningApp>(home_, options);
@@ -573,7 +573,7 @@ BENCHMARK(BM_ImportedHistory)
 
 // Long texts pasted into the search field, as users paste them, over a history of 10 000 items
 // migrated from the legacy file: "the " 2 500 times, a paragraph of 3 000 characters and 1 500
-// distinct words. The app runs as a test run for its slice log. For each text: copied by xclip,
+// distinct words. The app runs with its slice log. For each text: copied by xclip,
 // the overlay shown, Ctrl+V, then Escape twice once its repaints ended: the paste to its last
 // repaint, the second Escape to the overlay gone (the screen under it painted), and the main
 // thread's longest stretch from the paste until the app is quiet again.

@@ -220,9 +220,6 @@ RunningApp::RunningApp(const AppHome& home, Options options)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // This program runs offscreen; the app runs on the session's X server.
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.remove(QStringLiteral("TOVAN_TEST_RUN"));
-    if (options.testRun)
-        environment.insert(QStringLiteral("TOVAN_TEST_RUN"), QStringLiteral("1"));
     environment.insert(QStringLiteral("HOME"), home.path("home"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path("config"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path("data"));

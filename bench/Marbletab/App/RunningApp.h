@@ -73,12 +73,10 @@ private:
     QTemporaryDir scratch_;
 };
 
-// One launch of the app in a home. The app runs as a user's does: not as a test run, unless
-// `testRun` asks for it (the main-thread slice log needs it).
+// One launch of the app in a home, as a user's desktop starts it.
 class RunningApp {
 public:
     struct Options {
-        bool testRun = false;
         QStringList environment; // more NAME=value entries
     };
     RunningApp(const AppHome& home, Options options);

@@ -82,9 +82,12 @@ void seedHistory()
 AppDelegate& launch()
 {
     AppDelegate::Dependencies d = AppDelegate::Dependencies::live();
-    // No welcome window, no accessibility prompt over the overlay.
+    // No welcome window, no accessibility prompt or cleanup offer over the overlay, no sweep of
+    // a kept history.
     d.hasHistory = [] { return std::optional<bool>(true); };
     d.promptForAccessibility = [] {};
+    d.migrateHistoryCleanup = [] {};
+    d.startCleanupTriggers = [] {};
     auto* delegate = new AppDelegate(std::move(d));
     delegate->applicationDidFinishLaunching();
     return *delegate;
@@ -398,7 +401,6 @@ int main(int argc, char** argv)
     if (!dataHome.isEmpty())
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
     const QString seededMark = QDir(dataHome).filePath(QStringLiteral("seeded"));
-    qputenv("TOVAN_TEST_RUN", "1");
     MarbletabApp::configureAllocator();
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);

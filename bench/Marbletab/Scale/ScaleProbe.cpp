@@ -70,7 +70,6 @@ int main(int argc, char** argv)
     d.storage = &storage;
     d.snippets = &snippets;
     d.settings = &settings;
-    d.isTestRun = [] { return true; };
     ClipboardManager manager(d);
     manager.startMonitoring();
     const qint64 ready = clock.elapsed();

@@ -32,7 +32,6 @@ AppDelegate::Dependencies Shell::dependencies()
 {
     auto record = [this](const char* name) { return [this, name] { note(QString::fromLatin1(name)); }; };
     AppDelegate::Dependencies d;
-    d.prepareTestEnvironment = record("prepareTestEnvironment");
     d.isStoreOpening = [this] { return storeOpening; };
     d.parkLaunch = [this](std::function<void()> work) {
         note(QStringLiteral("parkLaunch"));
@@ -65,7 +64,6 @@ AppDelegate::Dependencies Shell::dependencies()
         note(QStringLiteral("queryAccessibilityTrust"));
         done(trusted);
     };
-    d.isTestHost = [this] { return testHost; };
     d.promptForAccessibility = record("promptForAccessibility");
     d.hasHistory = [this] {
         note(QStringLiteral("hasHistory"));

@@ -49,7 +49,6 @@ struct Shell {
     bool storeOpening = false;
     std::function<void()> parked;
     bool trusted = true;
-    bool testHost = false;
     std::optional<bool> hasHistory = false;
     bool demoActive = false;
     AppearanceMode appearance = AppearanceMode::system;

@@ -51,6 +51,8 @@ AppDelegate& launch(const std::vector<Seed>& history, std::function<void(Content
          {&d.cleanupTempFiles, &d.migratePinnedToSaved, &d.reconcileGroupMembership, &d.buildSearchIndex,
           &d.startMonitoring, &d.startVolumeMonitor, &d.migrateHistoryCleanup, &d.startCleanupTriggers})
         *step = [] {};
+    // No accessibility prompt over the windows under test.
+    d.promptForAccessibility = [] {};
     d.isStoreOpening = [] { return false; };
     launched = new AppDelegate(std::move(d));
     launched->applicationDidFinishLaunching();

@@ -19,7 +19,6 @@ using namespace apptest;
 namespace {
 
 const QStringList kLaunchOrder{
-    "prepareTestEnvironment",
     "setAccessoryActivationPolicy",
     "startWindowCoordinator",
     "applyAppearance",
@@ -172,7 +171,7 @@ TEST(Launch, IsParkedWhileTheStoreOpensAndRunsAgainFromTheFirstStep)
     auto delegate = shell.makeDelegate();
 
     delegate->applicationDidFinishLaunching();
-    EXPECT_EQ(shell.calls, (QStringList{"prepareTestEnvironment", "parkLaunch"}));
+    EXPECT_EQ(shell.calls, (QStringList{"parkLaunch"}));
     EXPECT_FALSE(delegate->isLaunchFinished());
     EXPECT_EQ(delegate->statusItem(), nullptr);
     EXPECT_TRUE(shell.hotKeys->live.empty());
@@ -274,26 +273,23 @@ TEST(Launch, WelcomeNamesTheStoredGlobalShortcutOrTheDefaultBeforeTheHotKeyExist
     EXPECT_EQ(shell.welcomeTexts.last(), QStringLiteral("Ctrl+Alt+V"));
 }
 
-TEST(Launch, PromptsForAccessibilityOnlyWhenUntrustedOutsideATestHostWithoutTheWelcome)
+TEST(Launch, PromptsForAccessibilityOnlyWhenUntrustedWithoutTheWelcome)
 {
     struct Case {
         bool trusted;
-        bool testHost;
         bool welcome;
         bool asked;
         bool prompted;
     };
     const Case cases[] = {
-        {false, false, false, true, true},
-        {true, false, false, true, false},
-        {false, true, false, false, false},
-        {false, false, true, false, false}, // the welcome window's own step asks
+        {false, false, true, true},
+        {true, false, true, false},
+        {false, true, false, false}, // the welcome window's own step asks
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "trusted " << c.trusted << ", test host " << c.testHost << ", welcome " << c.welcome);
+        SCOPED_TRACE(testing::Message() << "trusted " << c.trusted << ", welcome " << c.welcome);
         Shell shell;
         shell.trusted = c.trusted;
-        shell.testHost = c.testHost;
         shell.hasHistory = !c.welcome;
         auto delegate = shell.makeDelegate();
         delegate->applicationDidFinishLaunching();

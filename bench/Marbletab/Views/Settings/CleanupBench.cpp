@@ -150,7 +150,6 @@ void BM_Sweep(benchmark::State& state)
         d.snippets = &snippets;
         d.settings = &settings;
         d.now = [] { return kNow; };
-        d.isTestRun = [] { return false; };
         ClipboardManager manager(d);
         manager.setCleanupDefaults(settings);
         bool loaded = manager.isHistoryLoaded();

@@ -2,6 +2,7 @@
 
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Persistence/ModelContainerProvider.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
@@ -324,6 +325,13 @@ void removeStoreAndSettings()
     QFile::remove(platform::Paths::settingsFile());
 }
 
+void markReturningUser()
+{
+    platform::UserDefaults settings(platform::Paths::settingsFile());
+    SettingsKeys::hasCompletedWelcome.write(settings, true);
+    SettingsKeys::historyCleanupMigrated.write(settings, true);
+}
+
 int historyCount()
 {
     platform::ModelContainer container(ModelContainerProvider::schema(), ModelContainerProvider::storeURL());
@@ -349,7 +357,7 @@ void AppOnTheDesktop::freshProfile(bool returningUser)
     ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is missing";
     removeStoreAndSettings();
     if (returningUser)
-        platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("hasCompletedWelcome"), true);
+        markReturningUser();
     x11test::setAccessibilityEnabled(true);
     qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
 }

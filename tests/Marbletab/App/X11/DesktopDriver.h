@@ -83,6 +83,10 @@ private:
 
 // A first start: the store's files and the settings file removed.
 void removeStoreAndSettings();
+// The settings of a returning user: the welcome seen and the one-time offer to clean up the
+// history answered (without turning the cleanup on), so neither comes forward at the launch or in
+// the overlay, whatever history the test gives them.
+void markReturningUser();
 // The number of items in the store's history, read from its file.
 int historyCount();
 // Copies each text in another program (xclip), each one captured before the next; `owner` keeps
@@ -96,8 +100,7 @@ int historyCount();
 class AppOnTheDesktop : public ::testing::Test {
 protected:
     // A fresh profile: no store or settings file, and the accessibility tree on so controls are
-    // found by name. A returning user has seen the welcome, which an empty store's first launch
-    // would otherwise bring forward.
+    // found by name; a returning user's settings (see markReturningUser()) unless it is a new one.
     void freshProfile(bool returningUser = true);
     // Starts the app and waits until it is ready.
     void launch();

@@ -76,7 +76,7 @@ protected:
     void launch(bool returningUser = true)
     {
         if (returningUser) {
-            platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("hasCompletedWelcome"), true);
+            markReturningUser();
             seedHistory({"alpha first copy", "beta second copy", "gamma third copy"});
         }
         ASSERT_NO_FATAL_FAILURE(AppOnTheDesktop::launch());

@@ -58,7 +58,7 @@ TEST(PastedQuery, TheKeysAfterALongPastedQueryAreAnsweredWhileItIsSearched)
 {
     ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the private session bus is missing";
     removeStoreAndSettings();
-    platform::UserDefaults(platform::Paths::settingsFile()).set(QStringLiteral("hasCompletedWelcome"), true);
+    markReturningUser();
     fillHistory();
     // The searches off the main thread say which query they read.
     qputenv("QT_LOGGING_RULES", "com.marbletab.app.LongTextMatches.debug=true");

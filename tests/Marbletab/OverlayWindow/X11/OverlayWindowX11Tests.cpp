@@ -112,6 +112,7 @@ AppDelegate& shell()
         d.whenHistoryLoaded = [](std::function<void()> work) { work(); };
         d.isStoreOpening = [] { return false; };
         d.hasHistory = [] { return std::optional<bool>(true); };
+        d.promptForAccessibility = [] {};
         d.makeOverlay = [](AppDelegate& delegate) -> std::unique_ptr<OverlayController> {
             OverlayEnvironment environment = OverlayEnvironment::live();
             environment.makeRootView = [&delegate](OverlayWindowPort& window) {

@@ -135,7 +135,6 @@ ClipboardManager::Dependencies CaptureFixture::dependencies()
         buffered.push_back(item);
         return true;
     };
-    d.isTestRun = [this] { return testRun; };
     d.mountedVolumes = [m = mounted] { return m; };
     d.nonLocalVolumes = [n = nonLocal] { return n; };
     d.homePath = QStringLiteral("/home/tester");

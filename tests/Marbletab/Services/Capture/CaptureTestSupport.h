@@ -106,7 +106,6 @@ struct CaptureFixture {
     std::optional<QString> frontmost = QStringLiteral("Editor");
     QDateTime now = QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
     bool demoActive = false;
-    bool testRun = false;
     std::vector<ClipboardManager::ItemPtr> buffered;
     std::vector<QString> recorded;
     std::vector<qsizetype> recordedCharacters; // beside `recorded`

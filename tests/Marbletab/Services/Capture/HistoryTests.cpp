@@ -90,14 +90,10 @@ TEST(Retention, SweepDeletesOnlyOldUnpinnedItemsAndIsDebounced)
     f.container->mainContext().save();
     auto& m = f.make();
 
-    // Not armed, or a test run: nothing goes.
+    // Not armed: nothing goes.
     m.applyCleanupPolicy();
     EXPECT_EQ(m.items().size(), 4u);
     f.settings->set(armed, true);
-    f.testRun = true;
-    m.applyCleanupPolicy();
-    EXPECT_EQ(m.items().size(), 4u);
-    f.testRun = false;
 
     // Launch sweep after 5 s; triggers register once; a burst of volume events costs one sweep,
     // 2 s after the last.

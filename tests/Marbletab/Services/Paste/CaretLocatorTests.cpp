@@ -273,15 +273,3 @@ TEST(CaretLocator, FocusedWindowFrame)
     tree.front.reset();
     EXPECT_FALSE(CaretLocator::focusedWindowRect(tree.readers()));
 }
-
-TEST(CaretLocator, TestHostDetection)
-{
-    qunsetenv("TOVAN_TEST_RUN");
-    qunsetenv("XCTestConfigurationFilePath");
-    EXPECT_FALSE(CaretLocator::isRunningUnderXCTest());
-    qputenv("XCTestConfigurationFilePath", "");
-    EXPECT_TRUE(CaretLocator::isRunningUnderXCTest());
-    qunsetenv("XCTestConfigurationFilePath");
-    qputenv("TOVAN_TEST_RUN", "1");
-    EXPECT_TRUE(CaretLocator::isRunningUnderXCTest());
-}
