@@ -146,14 +146,15 @@ bool drawnInOneColour(const QString& file, int size)
     return colour.has_value();
 }
 
-// The file of the theme's one-colour design of `iconName` nearest `side` (the larger on a tie),
-// its "-symbolic" rendition where it has one; empty when the theme has none. Read once per theme
-// and icon.
-QString oneColourDesign(const QString& iconName, int side)
+// The theme's one-colour design of `iconName` nearest `side` (the larger on a tie), its
+// "-symbolic" rendition where it has one; null when the theme has none. The designs are read once
+// per theme and icon and kept loaded, so a symbol painted with every row is not read from disk
+// again.
+QIcon oneColourDesign(const QString& iconName, int side)
 {
     static QMutex mutex;
     static QHash<QString, ThemeIndex> indexes;
-    static QHash<QString, QList<std::pair<int, QString>>> glyphs;
+    static QHash<QString, QList<std::pair<int, QIcon>>> glyphs;
     QMutexLocker lock(&mutex);
     const QString key = QIcon::themeName() + u'|' + QIcon::fallbackThemeName() + u'|' + iconName;
     auto found = glyphs.find(key);
@@ -168,18 +169,18 @@ QString oneColourDesign(const QString& iconName, int side)
                     all = designs(theme, name, visited, indexes);
             }
         }
-        QList<std::pair<int, QString>> oneColour;
-        for (const auto& design : all)
-            if (drawnInOneColour(design.second, design.first))
-                oneColour.append(design);
+        QList<std::pair<int, QIcon>> oneColour;
+        for (const auto& [size, file] : all)
+            if (drawnInOneColour(file, size))
+                oneColour.append({size, QIcon(file)});
         found = glyphs.insert(key, oneColour);
     }
-    QString nearest;
+    QIcon nearest;
     int distance = std::numeric_limits<int>::max();
-    for (const auto& [size, file] : *found) {
+    for (const auto& [size, design] : *found) {
         if (std::abs(size - side) <= distance) {
             distance = std::abs(size - side);
-            nearest = file;
+            nearest = design;
         }
     }
     return nearest;
@@ -355,9 +356,9 @@ QPixmap IconTheme::monochromePixmap(const QString& symbolName, QSize size, qreal
     install();
     const QString name = freedesktopName(symbolName);
     if (!name.isEmpty()) {
-        const QString design = oneColourDesign(name, std::max(size.width(), size.height()));
-        if (!design.isEmpty())
-            return QIcon(design).pixmap(size, devicePixelRatio);
+        const QIcon design = oneColourDesign(name, std::max(size.width(), size.height()));
+        if (!design.isNull())
+            return design.pixmap(size, devicePixelRatio);
     }
     return icon(symbolName).pixmap(size, devicePixelRatio);
 }
