@@ -8,6 +8,9 @@ CMAKE_GEN := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 SEALED    := bash $(CURDIR)/scripts/sealed.sh
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR    := $(CURDIR)
+# With -g the compiler writes the working directory into the object; ccache then keys on it and a
+# second clone (or worktree) of the tree misses every entry. The directory is not worth a miss.
+export CCACHE_NOHASHDIR  := 1
 
 .PHONY: run test deps install
 
