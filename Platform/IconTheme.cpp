@@ -13,6 +13,8 @@
 #include <QSet>
 
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <limits>
 #include <optional>
 
@@ -89,24 +91,73 @@ ThemeIndex readThemeIndex(const QString& theme)
     return index;
 }
 
+// What has been read of the icon themes: their indexes, and the names in each folder looked at.
+// A theme has up to hundreds of folders (hicolor's index names 650); asking the file system for
+// each candidate file cost a system call per folder, name and suffix, thousands per symbol.
+struct ThemeFiles {
+    QHash<QString, ThemeIndex> indexes;
+    QHash<QString, QSet<QString>> folders;
+
+    const ThemeIndex& index(const QString& theme)
+    {
+        auto found = indexes.find(theme);
+        if (found == indexes.end())
+            found = indexes.insert(theme, readThemeIndex(theme));
+        return *found;
+    }
+
+    // The files of our symbols in `folder`, read once; empty when it does not exist. A folder of
+    // Breeze holds hundreds of icons, of which we draw a few.
+    const QSet<QString>& names(const QString& folder)
+    {
+        auto found = folders.find(folder);
+        if (found == folders.end()) {
+            QSet<QString> entries;
+            if (DIR* dir = opendir(QFile::encodeName(folder).constData())) {
+                while (const dirent* entry = readdir(dir)) {
+                    const QByteArray name = QByteArray::fromRawData(entry->d_name, qsizetype(strlen(entry->d_name)));
+                    if (symbolFiles().contains(name))
+                        entries.insert(QString::fromLatin1(name));
+                }
+                closedir(dir);
+            }
+            found = folders.insert(folder, entries);
+        }
+        return *found;
+    }
+
+    // The file names our symbols can be drawn from: each name of the table, plain and "-symbolic".
+    static const QSet<QByteArray>& symbolFiles()
+    {
+        static const QSet<QByteArray> files = [] {
+            QSet<QByteArray> all;
+            for (const QString& name : IconTheme::table())
+                for (const char* variant : {"", "-symbolic"})
+                    for (const char* suffix : {".svg", ".png"})
+                        all.insert(name.toLatin1() + variant + suffix);
+            return all;
+        }();
+        return files;
+    }
+};
+
 // The files a theme (or the first theme it inherits from that has the icon) draws `iconName`
 // from, by design size, smallest first.
 QList<std::pair<int, QString>> designs(const QString& theme, const QString& iconName, QSet<QString>& visited,
-                                       QHash<QString, ThemeIndex>& indexes)
+                                       ThemeFiles& files)
 {
     if (theme.isEmpty() || visited.contains(theme))
         return {};
     visited.insert(theme);
-    if (!indexes.contains(theme))
-        indexes.insert(theme, readThemeIndex(theme));
-    const ThemeIndex index = indexes.value(theme);
+    const ThemeIndex index = files.index(theme);
     QMap<int, QString> bySize;
     for (const QString& base : index.bases) {
         for (const auto& [folder, size] : index.folders) {
+            const QString path = base + u'/' + folder;
             for (const char* suffix : {".svg", ".png"}) {
-                const QString file = base + u'/' + folder + u'/' + iconName + QLatin1String(suffix);
-                if (!bySize.contains(size) && QFile::exists(file))
-                    bySize.insert(size, file);
+                const QString name = iconName + QLatin1String(suffix);
+                if (!bySize.contains(size) && files.names(path).contains(name))
+                    bySize.insert(size, path + u'/' + name);
             }
         }
     }
@@ -117,7 +168,7 @@ QList<std::pair<int, QString>> designs(const QString& theme, const QString& icon
         return found;
     }
     for (const QString& parent : index.inherits) {
-        const auto found = designs(parent, iconName, visited, indexes);
+        const auto found = designs(parent, iconName, visited, files);
         if (!found.isEmpty())
             return found;
     }
@@ -153,7 +204,7 @@ bool drawnInOneColour(const QString& file, int size)
 QIcon oneColourDesign(const QString& iconName, int side)
 {
     static QMutex mutex;
-    static QHash<QString, ThemeIndex> indexes;
+    static ThemeFiles files;
     static QHash<QString, QList<std::pair<int, QIcon>>> glyphs;
     QMutexLocker lock(&mutex);
     const QString key = QIcon::themeName() + u'|' + QIcon::fallbackThemeName() + u'|' + iconName;
@@ -166,7 +217,7 @@ QIcon oneColourDesign(const QString& iconName, int side)
             for (const QString& theme : QStringList{QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("hicolor")}) {
                 QSet<QString> visited;
                 if (all.isEmpty())
-                    all = designs(theme, name, visited, indexes);
+                    all = designs(theme, name, visited, files);
             }
         }
         QList<std::pair<int, QIcon>> oneColour;
