@@ -86,8 +86,10 @@ QImage TovanMark::appIconImage(qreal size, qreal devicePixelRatio)
 
 QIcon TovanMark::appIcon()
 {
+    // Every window sends each size to the X server as its _NET_WM_ICON when it first shows; a
+    // taskbar or switcher draws at most 128 pixels, and 256 alone was two thirds of the data.
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+    for (const int size : {16, 24, 32, 48, 64, 128})
         icon.addPixmap(QPixmap::fromImage(appIconImage(size)));
     return icon;
 }
