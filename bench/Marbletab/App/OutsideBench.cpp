@@ -25,6 +25,7 @@
 // showing once it ended, the store's log after it and after a quit, the store on disk; then the
 // first run after the import as launch 2 above, and five launches timed.
 // Long texts pasted into the search field over 10 000 items of the same kind (BM_PastedQuery).
+// A text of 100 MB previewed from the overlay (BM_LongTextPreview).
 // Every time is wall time from outside: a key's time starts when XTest sends it and ends when the
 // X server reports the damage it caused; start to ready runs from the process's start to the log's
 // "Launch finished: ready". The machine's load average is reported with each run.
@@ -40,6 +41,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <X11/keysym.h>
 
@@ -634,5 +636,68 @@ void BM_PastedQuery(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PastedQuery)->ArgNames({"items", "bus"})->Args({10'000, 1})->Iterations(1)->Unit(benchmark::kSecond);
+
+// A text of 100 MB copied by another program (xclip), then previewed from the overlay as a user
+// does: Space on its row. Space to the preview's first paint, its repaints until quiet, Escape to
+// the screen under it repainted, the main thread's longest stretch from Space until the app is
+// quiet again, and the memory the preview held beyond what the app held before it.
+void BM_LongTextPreview(benchmark::State& state)
+{
+    const qint64 size = state.range(0) * 1'000'000;
+    ScreenWatch screen;
+    if (!sessionReady(screen, state))
+        return;
+    QTemporaryFile text;
+    if (!text.open())
+        return state.SkipWithError("could not write the text");
+    const QByteArray row = QByteArrayLiteral("row of a long ledger: carried forward, balance checked and signed\n");
+    text.write("Quarterly ledger, first line\n");
+    while (text.size() < size)
+        text.write(row);
+    text.close();
+    for (auto _ : state) {
+        Story story(state);
+        if (!story.home_.writeSettings(R"({"hasCompletedWelcome": true})"))
+            return (void)story.fail("could not write the settings");
+        std::unique_ptr<RunningApp> app;
+        if (story.launch(app, 120'000, true) < 0 || !story.settle(*app))
+            return (void)story.fail("the launch did not settle", &app);
+        if (!copyFileWithXclip(text.fileName(), QStringLiteral("UTF8_STRING")) || !story.settle(*app))
+            return (void)story.fail("the copy was not taken in", &app);
+        std::vector<double> opened, escaped, slices, held;
+        for (int round = 0; round < 3; ++round) {
+            if (!story.showOverlay(screen))
+                return (void)story.fail("the overlay did not show", &app);
+            const qint64 before = ProcessMemory::residentBytes(app->pid(), "VmRSS");
+            ProcessMemory::resetPeak(app->pid());
+            const double pressed = screen.tap(XK_space);
+            const auto shown = screen.first(kPanelSize, 60'000);
+            screen.collect(kRepaintArea, 500, 60'000);
+            const double pressedEscape = screen.tap(XK_Escape);
+            const auto gone = screen.first(kPanelSize, 60'000);
+            if (!shown || !gone)
+                return (void)story.fail("the preview did not show or did not close", &app);
+            // The overlay comes back under the closed preview; it closes once it has the keyboard.
+            screen.collect(kRepaintArea, 300, 5000);
+            if (!app->waitForLog("preview window closed: overlay back", 5000))
+                return (void)story.fail("the overlay did not come back", &app);
+            pump(200);
+            story.closeOverlay(screen);
+            if (!story.settle(*app))
+                return (void)story.fail("the app did not settle after the preview", &app);
+            opened.push_back(shown->atMs - pressed);
+            escaped.push_back(gone->atMs - pressedEscape);
+            slices.push_back(app->longestSliceMs(pressed, monotonicMs()));
+            held.push_back(megabytes(ProcessMemory::residentBytes(app->pid(), "VmHWM") - before));
+        }
+        state.counters["preview_shown_max_ms"] = percentile(opened, 1.0);
+        state.counters["escape_max_ms"] = percentile(escaped, 1.0);
+        state.counters["longest_slice_ms"] = percentile(slices, 1.0);
+        state.counters["held_max_mb"] = percentile(held, 1.0);
+        state.counters["load_end"] = loadAverage();
+        story.keepLog(app);
+    }
+}
+BENCHMARK(BM_LongTextPreview)->ArgNames({"mb", "bus"})->Args({100, 1})->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
