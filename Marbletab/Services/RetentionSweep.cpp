@@ -31,7 +31,7 @@ int RetentionSweep::days(const platform::UserDefaults& defaults)
     // as the longest), and no period at all (0, a negative number) as the default.
     const qint64 stored = SettingsKeys::historyRetentionDays.read(defaults);
     if (stored < choices().front())
-        return int(SettingsKeys::historyRetentionDays.defaultValue);
+        return int(SettingsKeys::historyRetentionDays.fallback());
     for (const int choice : choices())
         if (choice >= stored)
             return choice;
@@ -52,7 +52,7 @@ void RetentionSweep::migrate(platform::UserDefaults& defaults, std::optional<boo
     if (historyCleanupMigrated.read(defaults) || !hasExistingData)
         return;
     if (!defaults.contains(historyRetentionDays.key()))
-        historyRetentionDays.write(defaults, historyRetentionDays.defaultValue);
+        historyRetentionDays.write(defaults, historyRetentionDays.fallback());
     if (*hasExistingData)
         historyCleanupPromptPending.write(defaults, true);
     else

@@ -2,8 +2,6 @@
 
 #include "Platform/UserDefaults.h"
 
-#include <QVariant>
-
 namespace {
 
 bool isInteger(const QVariant& value)
@@ -21,36 +19,57 @@ bool isInteger(const QVariant& value)
 
 } // namespace
 
-template <class T>
-T SettingsKey<T>::fallback() const
+QMetaType::Type Setting::metaType() const
 {
-    if constexpr (std::is_same_v<T, QString>)
-        return QString::fromUtf8(defaultValue ? defaultValue : "");
-    else if constexpr (std::is_same_v<T, QByteArray>)
-        return QByteArray(defaultValue ? defaultValue : "");
-    else
-        return defaultValue;
+    switch (type) {
+    case Type::flag: return QMetaType::Bool;
+    case Type::integer: return QMetaType::LongLong;
+    case Type::real: return QMetaType::Double;
+    case Type::text: return QMetaType::QString;
+    case Type::bytes: return QMetaType::QByteArray;
+    }
+    return QMetaType::UnknownType;
 }
 
-template <class T>
-T SettingsKey<T>::read(const platform::UserDefaults& defaults) const
+QVariant Setting::fallback() const
+{
+    switch (type) {
+    case Type::flag: return flagDefault;
+    case Type::integer: return integerDefault;
+    case Type::real: return realDefault;
+    case Type::text: return QString::fromUtf8(textDefault);
+    case Type::bytes: return QByteArray();
+    }
+    return {};
+}
+
+QVariant Setting::read(const platform::UserDefaults& defaults) const
 {
     const QVariant stored = defaults.object(key());
-    if constexpr (std::is_same_v<T, bool>) {
+    switch (type) {
+    case Type::flag:
         if (stored.typeId() == QMetaType::Bool)
-            return stored.toBool();
-    } else if constexpr (std::is_same_v<T, qint64>) {
-        if (isInteger(stored))
-            return stored.toLongLong();
-    } else if constexpr (std::is_same_v<T, double>) {
+            return stored;
+        break;
+    case Type::integer:
+        if (isInteger(stored)) {
+            const qint64 value = stored.toLongLong();
+            if (value >= range.min && value <= range.max)
+                return value;
+        }
+        break;
+    case Type::real:
         if (stored.typeId() == QMetaType::Double || isInteger(stored))
             return stored.toDouble();
-    } else if constexpr (std::is_same_v<T, QString>) {
+        break;
+    case Type::text:
         if (stored.typeId() == QMetaType::QString)
-            return stored.toString();
-    } else {
+            return stored;
+        break;
+    case Type::bytes:
         if (stored.typeId() == QMetaType::QByteArray)
-            return stored.toByteArray();
+            return stored;
+        break;
     }
     return fallback();
 }

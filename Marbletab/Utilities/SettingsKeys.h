@@ -2,96 +2,199 @@
 
 #include "Marbletab/Utilities/SettingsKey.h"
 
-#include <QList>
-#include <QMetaType>
-#include <QVariant>
+#include <string_view>
 
-// Every key of the settings domain, with its stored type and its default, in one place: the
-// settings window, capture, the paste engine, the overlay and the app shell all read through these
-// constants, so every reader of a key agrees on its default. No default is written into the domain.
+// Every setting of the settings domain, declared once with its key, stored type, default, range
+// and refresh; the settings window, capture, the paste engine, the overlay and the app shell all
+// read through the handles below, so every reader of a key agrees on its default. No default is
+// written into the domain.
 namespace SettingsKeys {
 
-// --- Keys a control of the settings window writes ------------------------------------------------
-inline constexpr SettingsKey<bool> enableNotifications{"enableNotifications", true};
-inline constexpr SettingsKey<bool> autoStartOnLogin{"autoStartOnLogin", false};
-inline constexpr SettingsKey<bool> allowQuit{"allowQuit", true};
-// The switch of automatic cleanup: a user setting despite its migration prefix.
-inline constexpr SettingsKey<bool> historyCleanupArmed{"Tovan.migration.historyCleanupArmed", false};
-inline constexpr SettingsKey<qint64> historyRetentionDays{"historyRetentionDays", 30};
-// 0 system, 1 light, 2 dark.
-inline constexpr SettingsKey<qint64> appearanceMode{"appearanceMode", 0};
-inline constexpr SettingsKey<QString> theme{"Tovan.theme", "system"};
-inline constexpr SettingsKey<QString> panelDensity{"panelDensity", "full"};
-inline constexpr SettingsKey<QString> overlaySide{"overlaySide", "auto"};
-inline constexpr SettingsKey<double> overlayHeightVertical{"overlayHeight.vertical", 600.0};
-inline constexpr SettingsKey<bool> showOverlayTabs{"showOverlayTabs", true};
-inline constexpr SettingsKey<bool> showOverlayFilterBar{"showOverlayFilterBar", true};
-inline constexpr SettingsKey<bool> showOverlayToolbar{"showOverlayToolbar", true};
-inline constexpr SettingsKey<bool> showOverlaySearch{"showOverlaySearch", true};
-// 0 follows the four show keys, 1 hides all four, 2 shows all four.
-inline constexpr SettingsKey<qint64> chromeOverride{"chromeOverride", 0};
-inline constexpr SettingsKey<bool> resetChromeOnReopen{"resetChromeOnReopen", false};
-inline constexpr SettingsKey<bool> rememberOverlayFilter{"rememberOverlayFilter", false};
-inline constexpr SettingsKey<bool> keepOverlayOpen{"keepOverlayOpen", false};
-inline constexpr SettingsKey<bool> alwaysShowRowNumbers{"alwaysShowRowNumbers", false};
-inline constexpr SettingsKey<QString> rowNumberBadgeStyle{"rowNumberBadgeStyle", "chip"};
-inline constexpr SettingsKey<bool> stickyHistory{"stickyHistory", false};
-inline constexpr SettingsKey<bool> stickySaved{"stickySaved", false};
-inline constexpr SettingsKey<bool> stickyLists{"stickyLists", false};
-inline constexpr SettingsKey<bool> groupsOpenLastGroup{"groupsOpenLastGroup", false};
-inline constexpr SettingsKey<bool> listsOpenLastList{"listsOpenLastList", false};
-inline constexpr SettingsKey<bool> singleClickToPaste{"singleClickToPaste", false};
-inline constexpr SettingsKey<QString> mergedTextSeparator{"mergedTextSeparator", "newline"};
-inline constexpr SettingsKey<QString> mergedTextSeparatorCustom{"mergedTextSeparatorCustom", ""};
-inline constexpr SettingsKey<QString> pasteQueueDefaultDelimiter{"pasteQueueDefaultDelimiter", "newline"};
-inline constexpr SettingsKey<QString> pasteQueueDefaultDelimiterCustom{"pasteQueueDefaultDelimiterCustom", ""};
-inline constexpr SettingsKey<bool> pasteQueueSendAfterEachDefault{"pasteQueueSendAfterEachDefault", false};
-inline constexpr SettingsKey<bool> pasteQueueReverseDefault{"pasteQueueReverseDefault", false};
-inline constexpr SettingsKey<QString> pasteQueueHUDPosition{"pasteQueueHUDPosition", "nearWindow"};
-inline constexpr SettingsKey<bool> autoPasteOnEnter{"autoPasteOnEnter", true};
-inline constexpr SettingsKey<bool> blockPasswords{"blockPasswords", true};
-inline constexpr SettingsKey<bool> blockBankingInfo{"blockBankingInfo", true};
-// Comma-separated application names.
-inline constexpr SettingsKey<QString> excludedApps{"excludedApps", ""};
+// A change to these re-renders the open overlay at once.
+inline constexpr auto refreshesOverlay = Setting::Refresh::overlay;
 
-// --- Keys other parts keep, with no settings control ---------------------------------------------
-// JSON records of their owners; absent means the owner's default.
-inline constexpr SettingsKey<QByteArray> globalHotkey{"Tovan.GlobalHotkey"};
-inline constexpr SettingsKey<QByteArray> localShortcuts{"Tovan.localShortcuts"};
-inline constexpr SettingsKey<QByteArray> linkPreviewCache{"linkPreviewCache"};
-inline constexpr SettingsKey<QByteArray> clipboardStatistics{"clipboardStatistics"};
-inline constexpr SettingsKey<bool> hasCompletedWelcome{"hasCompletedWelcome", false};
-inline constexpr SettingsKey<bool> pasteQueueExpanded{"pasteQueueExpanded", false};
-// The last overlay surface; empty reads as History.
-inline constexpr SettingsKey<QString> lastOpenedSurfaceID{"lastOpenedSurfaceID", ""};
-inline constexpr SettingsKey<QString> lastOpenedGroupID{"lastOpenedGroupID", ""};
-inline constexpr SettingsKey<QString> lastOpenedSmartListID{"lastOpenedSmartListID", ""};
-inline constexpr SettingsKey<bool> demoModeMenu{"demoModeMenu", false};
-inline constexpr SettingsKey<bool> debugSummonHook{"debugSummonHook", false};
-inline constexpr SettingsKey<double> overlayWidthVertical{"overlayWidth.vertical", 400.0};
-// The settings window's frame (QWidget::saveGeometry()) and its last tab (a case name).
-inline constexpr SettingsKey<QByteArray> settingsWindowGeometry{"settingsWindowGeometry"};
-inline constexpr SettingsKey<QString> settingsSelectedTab{"settingsSelectedTab", "general"};
+// The rows of the table, one maker per stored type; a default left out is false, 0 or empty.
+constexpr Setting flag(const char* name, bool value = false, Setting::Refresh refresh = Setting::Refresh::whenUsed)
+{
+    return {.name = name, .type = Setting::Type::flag, .flagDefault = value, .refresh = refresh};
+}
+constexpr Setting integer(const char* name, qint64 value, Setting::Range range = {},
+                          Setting::Refresh refresh = Setting::Refresh::whenUsed)
+{
+    return {.name = name, .type = Setting::Type::integer, .integerDefault = value, .range = range, .refresh = refresh};
+}
+constexpr Setting real(const char* name, double value)
+{
+    return {.name = name, .type = Setting::Type::real, .realDefault = value};
+}
+constexpr Setting text(const char* name, const char* value = "", Setting::Refresh refresh = Setting::Refresh::whenUsed)
+{
+    return {.name = name, .type = Setting::Type::text, .textDefault = value, .refresh = refresh};
+}
+constexpr Setting bytes(const char* name)
+{
+    return {.name = name, .type = Setting::Type::bytes};
+}
 
-// --- One-shot migration flags, set once their migration has run ---------------------------------
-inline constexpr SettingsKey<bool> didMigrateAutoPasteOnEnterDefault{"didMigrateAutoPasteOnEnterDefault_v1", false};
-inline constexpr SettingsKey<bool> didMigratePanelDensity{"didMigratePanelDensity_v1", false};
-inline constexpr SettingsKey<bool> didMigrateOverlaySizeKeys{"didMigrateOverlaySizeKeys_v1", false};
-inline constexpr SettingsKey<bool> didMigratePinnedToSaved{"didMigratePinnedToSaved_v1", false};
-inline constexpr SettingsKey<bool> addToQueueOptionQMigrated{"Tovan.migration.addToQueueOptionQ", false};
-inline constexpr SettingsKey<bool> numberRowSchemeV2Migrated{"Tovan.migration.numberRowSchemeV2", false};
-inline constexpr SettingsKey<bool> historyCleanupMigrated{"Tovan.migration.historyCleanupMigrated", false};
-inline constexpr SettingsKey<bool> historyCleanupPromptPending{"Tovan.migration.historyCleanupPromptPending", false};
-inline constexpr SettingsKey<bool> legacySwiftDataMigrationCompleted{"legacySwiftDataMigrationCompleted", false};
-inline constexpr SettingsKey<bool> legacySwiftDataMigrationPending{"legacySwiftDataMigrationPending", false};
+// The settings table: one row per stored key. Reads, defaults, ranges and the overlay's watch list
+// come from here; the tests go over every row.
+inline constexpr Setting all[] = {
+    // --- Keys a control of the settings window writes ----------------------------------------------
+    flag("enableNotifications", true),
+    flag("autoStartOnLogin"),
+    flag("allowQuit", true, refreshesOverlay),
+    // The switch of automatic cleanup: a user setting despite its migration prefix.
+    flag("Tovan.migration.historyCleanupArmed"),
+    integer("historyRetentionDays", 30),
+    // 0 system, 1 light, 2 dark.
+    integer("appearanceMode", 0, {0, 2}, refreshesOverlay),
+    text("Tovan.theme", "system"),
+    text("panelDensity", "full", refreshesOverlay),
+    text("overlaySide", "auto"),
+    real("overlayHeight.vertical", 600.0),
+    flag("showOverlayTabs", true, refreshesOverlay),
+    flag("showOverlayFilterBar", true, refreshesOverlay),
+    flag("showOverlayToolbar", true, refreshesOverlay),
+    flag("showOverlaySearch", true, refreshesOverlay),
+    // 0 follows the four show keys, 1 hides all four, 2 shows all four.
+    integer("chromeOverride", 0, {0, 2}, refreshesOverlay),
+    flag("resetChromeOnReopen", false, refreshesOverlay),
+    flag("rememberOverlayFilter", false, refreshesOverlay),
+    flag("keepOverlayOpen", false, refreshesOverlay),
+    flag("alwaysShowRowNumbers", false, refreshesOverlay),
+    text("rowNumberBadgeStyle", "chip", refreshesOverlay),
+    flag("stickyHistory", false, refreshesOverlay),
+    flag("stickySaved", false, refreshesOverlay),
+    flag("stickyLists", false, refreshesOverlay),
+    flag("groupsOpenLastGroup", false, refreshesOverlay),
+    flag("listsOpenLastList", false, refreshesOverlay),
+    flag("singleClickToPaste", false, refreshesOverlay),
+    text("mergedTextSeparator", "newline"),
+    text("mergedTextSeparatorCustom"),
+    text("pasteQueueDefaultDelimiter", "newline"),
+    text("pasteQueueDefaultDelimiterCustom"),
+    flag("pasteQueueSendAfterEachDefault"),
+    flag("pasteQueueReverseDefault"),
+    text("pasteQueueHUDPosition", "nearWindow"),
+    flag("autoPasteOnEnter", true, refreshesOverlay),
+    flag("blockPasswords", true),
+    flag("blockBankingInfo", true),
+    // Comma-separated application names.
+    text("excludedApps"),
 
-// One line of the table, for code that goes over every key.
-struct Row {
-    QString name;
-    QMetaType::Type type; // Bool, LongLong, Double, QString or QByteArray
-    QVariant defaultValue; // invalid for bytes: their owner's default
+    // --- Keys other parts keep, with no settings control -------------------------------------------
+    // JSON records of their owners; absent means the owner's default.
+    bytes("Tovan.GlobalHotkey"),
+    bytes("Tovan.localShortcuts"),
+    bytes("linkPreviewCache"),
+    bytes("clipboardStatistics"),
+    flag("hasCompletedWelcome"),
+    flag("pasteQueueExpanded"),
+    // The last overlay surface; empty reads as History.
+    text("lastOpenedSurfaceID"),
+    text("lastOpenedGroupID"),
+    text("lastOpenedSmartListID"),
+    flag("demoModeMenu"),
+    flag("debugSummonHook"),
+    real("overlayWidth.vertical", 400.0),
+    // The settings window's frame (QWidget::saveGeometry()) and its last tab (a case name).
+    bytes("settingsWindowGeometry"),
+    text("settingsSelectedTab", "general"),
+    // The statistics window's frame.
+    bytes("TovanAnalytics"),
+
+    // --- One-shot migration flags, set once their migration has run -------------------------------
+    flag("didMigrateAutoPasteOnEnterDefault_v1"),
+    flag("didMigratePanelDensity_v1"),
+    flag("didMigrateOverlaySizeKeys_v1"),
+    flag("didMigratePinnedToSaved_v1"),
+    flag("Tovan.migration.addToQueueOptionQ"),
+    flag("Tovan.migration.numberRowSchemeV2"),
+    flag("Tovan.migration.historyCleanupMigrated"),
+    flag("Tovan.migration.historyCleanupPromptPending"),
+    flag("legacySwiftDataMigrationCompleted"),
+    flag("legacySwiftDataMigrationPending"),
 };
-// Every key above, in the order above.
-const QList<Row>& table();
+
+// The handle of the row with this key; a key missing from the table, or declared with another
+// type, stops the build here.
+template <class T>
+consteval SettingsKey<T> key(std::string_view name)
+{
+    for (const Setting& setting : all) {
+        if (name != setting.name)
+            continue;
+        if (setting.type != settingType<T>)
+            throw "the setting is declared with another type";
+        return {&setting};
+    }
+    throw "no setting has this key";
+}
+
+// The handles code reads and writes settings through.
+inline constexpr auto enableNotifications = key<bool>("enableNotifications");
+inline constexpr auto autoStartOnLogin = key<bool>("autoStartOnLogin");
+inline constexpr auto allowQuit = key<bool>("allowQuit");
+inline constexpr auto historyCleanupArmed = key<bool>("Tovan.migration.historyCleanupArmed");
+inline constexpr auto historyRetentionDays = key<qint64>("historyRetentionDays");
+inline constexpr auto appearanceMode = key<qint64>("appearanceMode");
+inline constexpr auto theme = key<QString>("Tovan.theme");
+inline constexpr auto panelDensity = key<QString>("panelDensity");
+inline constexpr auto overlaySide = key<QString>("overlaySide");
+inline constexpr auto overlayHeightVertical = key<double>("overlayHeight.vertical");
+inline constexpr auto showOverlayTabs = key<bool>("showOverlayTabs");
+inline constexpr auto showOverlayFilterBar = key<bool>("showOverlayFilterBar");
+inline constexpr auto showOverlayToolbar = key<bool>("showOverlayToolbar");
+inline constexpr auto showOverlaySearch = key<bool>("showOverlaySearch");
+inline constexpr auto chromeOverride = key<qint64>("chromeOverride");
+inline constexpr auto resetChromeOnReopen = key<bool>("resetChromeOnReopen");
+inline constexpr auto rememberOverlayFilter = key<bool>("rememberOverlayFilter");
+inline constexpr auto keepOverlayOpen = key<bool>("keepOverlayOpen");
+inline constexpr auto alwaysShowRowNumbers = key<bool>("alwaysShowRowNumbers");
+inline constexpr auto rowNumberBadgeStyle = key<QString>("rowNumberBadgeStyle");
+inline constexpr auto stickyHistory = key<bool>("stickyHistory");
+inline constexpr auto stickySaved = key<bool>("stickySaved");
+inline constexpr auto stickyLists = key<bool>("stickyLists");
+inline constexpr auto groupsOpenLastGroup = key<bool>("groupsOpenLastGroup");
+inline constexpr auto listsOpenLastList = key<bool>("listsOpenLastList");
+inline constexpr auto singleClickToPaste = key<bool>("singleClickToPaste");
+inline constexpr auto mergedTextSeparator = key<QString>("mergedTextSeparator");
+inline constexpr auto mergedTextSeparatorCustom = key<QString>("mergedTextSeparatorCustom");
+inline constexpr auto pasteQueueDefaultDelimiter = key<QString>("pasteQueueDefaultDelimiter");
+inline constexpr auto pasteQueueDefaultDelimiterCustom = key<QString>("pasteQueueDefaultDelimiterCustom");
+inline constexpr auto pasteQueueSendAfterEachDefault = key<bool>("pasteQueueSendAfterEachDefault");
+inline constexpr auto pasteQueueReverseDefault = key<bool>("pasteQueueReverseDefault");
+inline constexpr auto pasteQueueHUDPosition = key<QString>("pasteQueueHUDPosition");
+inline constexpr auto autoPasteOnEnter = key<bool>("autoPasteOnEnter");
+inline constexpr auto blockPasswords = key<bool>("blockPasswords");
+inline constexpr auto blockBankingInfo = key<bool>("blockBankingInfo");
+inline constexpr auto excludedApps = key<QString>("excludedApps");
+
+inline constexpr auto globalHotkey = key<QByteArray>("Tovan.GlobalHotkey");
+inline constexpr auto localShortcuts = key<QByteArray>("Tovan.localShortcuts");
+inline constexpr auto linkPreviewCache = key<QByteArray>("linkPreviewCache");
+inline constexpr auto clipboardStatistics = key<QByteArray>("clipboardStatistics");
+inline constexpr auto hasCompletedWelcome = key<bool>("hasCompletedWelcome");
+inline constexpr auto pasteQueueExpanded = key<bool>("pasteQueueExpanded");
+inline constexpr auto lastOpenedSurfaceID = key<QString>("lastOpenedSurfaceID");
+inline constexpr auto lastOpenedGroupID = key<QString>("lastOpenedGroupID");
+inline constexpr auto lastOpenedSmartListID = key<QString>("lastOpenedSmartListID");
+inline constexpr auto demoModeMenu = key<bool>("demoModeMenu");
+inline constexpr auto debugSummonHook = key<bool>("debugSummonHook");
+inline constexpr auto overlayWidthVertical = key<double>("overlayWidth.vertical");
+inline constexpr auto settingsWindowGeometry = key<QByteArray>("settingsWindowGeometry");
+inline constexpr auto settingsSelectedTab = key<QString>("settingsSelectedTab");
+inline constexpr auto statisticsWindowGeometry = key<QByteArray>("TovanAnalytics");
+
+inline constexpr auto didMigrateAutoPasteOnEnterDefault = key<bool>("didMigrateAutoPasteOnEnterDefault_v1");
+inline constexpr auto didMigratePanelDensity = key<bool>("didMigratePanelDensity_v1");
+inline constexpr auto didMigrateOverlaySizeKeys = key<bool>("didMigrateOverlaySizeKeys_v1");
+inline constexpr auto didMigratePinnedToSaved = key<bool>("didMigratePinnedToSaved_v1");
+inline constexpr auto addToQueueOptionQMigrated = key<bool>("Tovan.migration.addToQueueOptionQ");
+inline constexpr auto numberRowSchemeV2Migrated = key<bool>("Tovan.migration.numberRowSchemeV2");
+inline constexpr auto historyCleanupMigrated = key<bool>("Tovan.migration.historyCleanupMigrated");
+inline constexpr auto historyCleanupPromptPending = key<bool>("Tovan.migration.historyCleanupPromptPending");
+inline constexpr auto legacySwiftDataMigrationCompleted = key<bool>("legacySwiftDataMigrationCompleted");
+inline constexpr auto legacySwiftDataMigrationPending = key<bool>("legacySwiftDataMigrationPending");
 
 } // namespace SettingsKeys

@@ -12,16 +12,14 @@ OverlaySettings::OverlaySettings(platform::UserDefaults& defaults)
 
 const QStringList& OverlaySettings::keys()
 {
-    static const QStringList all{
-        Key::appearanceMode.key(),       Key::autoPasteOnEnter.key(),    Key::singleClickToPaste.key(),
-        Key::alwaysShowRowNumbers.key(), Key::rowNumberBadgeStyle.key(), Key::keepOverlayOpen.key(),
-        Key::rememberOverlayFilter.key(), Key::panelDensity.key(),       Key::allowQuit.key(),
-        Key::stickyHistory.key(),        Key::stickySaved.key(),         Key::stickyLists.key(),
-        Key::groupsOpenLastGroup.key(),  Key::listsOpenLastList.key(),   Key::showOverlayTabs.key(),
-        Key::showOverlayFilterBar.key(), Key::showOverlayToolbar.key(),  Key::showOverlaySearch.key(),
-        Key::chromeOverride.key(),       Key::resetChromeOnReopen.key(),
-    };
-    return all;
+    static const QStringList watched = [] {
+        QStringList keys;
+        for (const Setting& setting : SettingsKeys::all)
+            if (setting.refresh == Setting::Refresh::overlay)
+                keys << setting.key();
+        return keys;
+    }();
+    return watched;
 }
 
 qint64 OverlaySettings::appearanceRaw() const { return Key::appearanceMode.read(defaults_); }

@@ -10,9 +10,9 @@ namespace platform {
 class UserDefaults;
 }
 
-// The overlay's twenty settings, read from the user's settings with their defaults every time
-// they are asked for (the settings window writes the same keys), and the chrome rule that decides
-// which of the four chrome elements show.
+// The overlay's settings, read from the user's settings with their defaults every time they are
+// asked for (the settings window writes the same keys), and the chrome rule that decides which of
+// the four chrome elements show.
 class OverlaySettings {
 public:
     // The four chrome elements, each with its own show setting.
@@ -21,7 +21,7 @@ public:
     explicit OverlaySettings(platform::UserDefaults& defaults);
 
     platform::UserDefaults& defaults() const { return defaults_; }
-    // Every key read here, to watch for changes.
+    // The keys whose change re-renders the open overlay: those the settings table marks so.
     static const QStringList& keys();
 
     // 1 light, 2 dark, anything else follows the system.

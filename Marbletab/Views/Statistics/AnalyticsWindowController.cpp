@@ -2,7 +2,7 @@
 
 #include "Marbletab/Services/Statistics/AnalyticsManager.h"
 #include "Marbletab/Themes/ThemeManager.h"
-#include "Marbletab/Utilities/SettingsKey.h"
+#include "Marbletab/Utilities/SettingsKeys.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
 #include "Marbletab/Views/Common/WindowPresenter.h"
@@ -16,9 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The window's frame (QWidget::saveGeometry()).
-constexpr SettingsKey<QByteArray> geometryKey{"TovanAnalytics"};
 
 // The window's frame: reports its close once.
 class AnalyticsWindow : public QWidget {
@@ -90,7 +87,7 @@ void AnalyticsWindowController::show()
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new ThemedContainer(ThemeManager::shared(), view_));
-        if (!window->restoreGeometry(geometryKey.read(*d_.settings))) {
+        if (!window->restoreGeometry(SettingsKeys::statisticsWindowGeometry.read(*d_.settings))) {
             window->resize(700, 600);
             if (QScreen* screen = window->screen())
                 window->move(screen->availableGeometry().center() - window->rect().center());
@@ -106,7 +103,7 @@ void AnalyticsWindowController::windowWillClose(QWidget* window)
 {
     if (window != window_)
         return;
-    geometryKey.write(*d_.settings, window->saveGeometry());
+    SettingsKeys::statisticsWindowGeometry.write(*d_.settings, window->saveGeometry());
     d_.retire(window);
     window_ = nullptr;
     view_ = nullptr;

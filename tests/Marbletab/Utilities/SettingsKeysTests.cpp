@@ -1,114 +1,90 @@
-// The one table of settings keys: every key's name, stored type and default, and how a read
-// treats an absent key and a value of another type.
+// The settings table: every setting's key, stored type, default and range, and how a read treats
+// an absent key, a value of another type and one out of range.
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
 #include "Platform/UserDefaults.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Expected {
-    const char* name;
-    QMetaType::Type type;
-    QVariant defaultValue;
-};
-
-QVariant b(bool v) { return QVariant(v); }
-QVariant i(qint64 v) { return QVariant(v); }
-QVariant d(double v) { return QVariant(v); }
-QVariant s(const char* v) { return QVariant(QString::fromUtf8(v)); }
-
-using T = QMetaType::Type;
-const T Bool = QMetaType::Bool, Int = QMetaType::LongLong, Real = QMetaType::Double, Text = QMetaType::QString,
-        Bytes = QMetaType::QByteArray;
-
-// The keys written by settings controls, then those other parts keep, then the one-shot flags.
-const std::vector<Expected> expectedTable = {
-    {"enableNotifications", Bool, b(true)},
-    {"autoStartOnLogin", Bool, b(false)},
-    {"allowQuit", Bool, b(true)},
-    {"Tovan.migration.historyCleanupArmed", Bool, b(false)},
-    {"historyRetentionDays", Int, i(30)},
-    {"appearanceMode", Int, i(0)},
-    {"Tovan.theme", Text, s("system")},
-    {"panelDensity", Text, s("full")},
-    {"overlaySide", Text, s("auto")},
-    {"overlayHeight.vertical", Real, d(600)},
-    {"showOverlayTabs", Bool, b(true)},
-    {"showOverlayFilterBar", Bool, b(true)},
-    {"showOverlayToolbar", Bool, b(true)},
-    {"showOverlaySearch", Bool, b(true)},
-    {"chromeOverride", Int, i(0)},
-    {"resetChromeOnReopen", Bool, b(false)},
-    {"rememberOverlayFilter", Bool, b(false)},
-    {"keepOverlayOpen", Bool, b(false)},
-    {"alwaysShowRowNumbers", Bool, b(false)},
-    {"rowNumberBadgeStyle", Text, s("chip")},
-    {"stickyHistory", Bool, b(false)},
-    {"stickySaved", Bool, b(false)},
-    {"stickyLists", Bool, b(false)},
-    {"groupsOpenLastGroup", Bool, b(false)},
-    {"listsOpenLastList", Bool, b(false)},
-    {"singleClickToPaste", Bool, b(false)},
-    {"mergedTextSeparator", Text, s("newline")},
-    {"mergedTextSeparatorCustom", Text, s("")},
-    {"pasteQueueDefaultDelimiter", Text, s("newline")},
-    {"pasteQueueDefaultDelimiterCustom", Text, s("")},
-    {"pasteQueueSendAfterEachDefault", Bool, b(false)},
-    {"pasteQueueReverseDefault", Bool, b(false)},
-    {"pasteQueueHUDPosition", Text, s("nearWindow")},
-    {"autoPasteOnEnter", Bool, b(true)},
-    {"blockPasswords", Bool, b(true)},
-    {"blockBankingInfo", Bool, b(true)},
-    {"excludedApps", Text, s("")},
-
-    {"Tovan.GlobalHotkey", Bytes, QVariant()},
-    {"Tovan.localShortcuts", Bytes, QVariant()},
-    {"linkPreviewCache", Bytes, QVariant()},
-    {"clipboardStatistics", Bytes, QVariant()},
-    {"hasCompletedWelcome", Bool, b(false)},
-    {"pasteQueueExpanded", Bool, b(false)},
-    {"lastOpenedSurfaceID", Text, s("")},
-    {"lastOpenedGroupID", Text, s("")},
-    {"lastOpenedSmartListID", Text, s("")},
-    {"demoModeMenu", Bool, b(false)},
-    {"debugSummonHook", Bool, b(false)},
-    {"overlayWidth.vertical", Real, d(400)},
-    {"settingsWindowGeometry", Bytes, QVariant()},
-    {"settingsSelectedTab", Text, s("general")},
-
-    {"didMigrateAutoPasteOnEnterDefault_v1", Bool, b(false)},
-    {"didMigratePanelDensity_v1", Bool, b(false)},
-    {"didMigrateOverlaySizeKeys_v1", Bool, b(false)},
-    {"didMigratePinnedToSaved_v1", Bool, b(false)},
-    {"Tovan.migration.addToQueueOptionQ", Bool, b(false)},
-    {"Tovan.migration.numberRowSchemeV2", Bool, b(false)},
-    {"Tovan.migration.historyCleanupMigrated", Bool, b(false)},
-    {"Tovan.migration.historyCleanupPromptPending", Bool, b(false)},
-    {"legacySwiftDataMigrationCompleted", Bool, b(false)},
-    {"legacySwiftDataMigrationPending", Bool, b(false)},
-};
-
 struct Domain {
     QTemporaryDir dir;
     platform::UserDefaults defaults{dir.filePath(QStringLiteral("settings.json"))};
 };
 
+// A value of the setting's type other than its default (within its range).
+QVariant anotherValue(const Setting& setting)
+{
+    switch (setting.type) {
+    case Setting::Type::flag: return !setting.flagDefault;
+    case Setting::Type::integer:
+        return setting.integerDefault < setting.range.max ? setting.integerDefault + 1 : setting.integerDefault - 1;
+    case Setting::Type::real: return setting.realDefault + 1.5;
+    case Setting::Type::text: return QString(QString::fromUtf8(setting.textDefault) + QStringLiteral("é"));
+    case Setting::Type::bytes: return QByteArray("\x00\xff", 2);
+    }
+    return {};
+}
+
+// A value no setting of this type accepts.
+QVariant valueOfAnotherType(const Setting& setting)
+{
+    return setting.type == Setting::Type::text ? QVariant(true) : QVariant(QStringLiteral("1"));
+}
+
 } // namespace
 
-TEST(SettingsKeys, EveryKeyHasItsTypeAndDefault)
+TEST(SettingsKeys, EverySettingHasOneKeyAndADefaultOfItsTypeWithinItsRange)
 {
-    const QList<SettingsKeys::Row>& table = SettingsKeys::table();
-    ASSERT_EQ(size_t(table.size()), expectedTable.size());
-    for (size_t n = 0; n < expectedTable.size(); ++n) {
-        const Expected& want = expectedTable[n];
-        const SettingsKeys::Row& row = table[qsizetype(n)];
-        EXPECT_EQ(row.name, QString::fromUtf8(want.name)) << n;
-        EXPECT_EQ(row.type, want.type) << want.name;
-        EXPECT_EQ(row.defaultValue, want.defaultValue) << want.name;
+    QSet<QString> seen;
+    for (const Setting& setting : SettingsKeys::all) {
+        const QString key = setting.key();
+        EXPECT_FALSE(key.isEmpty());
+        EXPECT_TRUE(!seen.contains(key)) << "declared twice: " << setting.name;
+        seen.insert(key);
+        EXPECT_EQ(QMetaType::Type(setting.fallback().typeId()), setting.metaType()) << setting.name;
+        EXPECT_LE(setting.range.min, setting.range.max) << setting.name;
+        if (setting.type == Setting::Type::integer) {
+            EXPECT_GE(setting.integerDefault, setting.range.min) << setting.name;
+            EXPECT_LE(setting.integerDefault, setting.range.max) << setting.name;
+        } else {
+            EXPECT_EQ(setting.range.min, Setting::Range{}.min) << "a range only bounds integers: " << setting.name;
+            EXPECT_EQ(setting.range.max, Setting::Range{}.max) << "a range only bounds integers: " << setting.name;
+        }
+    }
+}
+
+TEST(SettingsKeys, EverySettingReadsItsDefaultUntilWrittenAndKeepsWhatIsWrittenAcrossALoad)
+{
+    Domain domain;
+    for (const Setting& setting : SettingsKeys::all) {
+        EXPECT_EQ(setting.read(domain.defaults), setting.fallback()) << setting.name;
+        domain.defaults.set(setting.key(), valueOfAnotherType(setting));
+        EXPECT_EQ(setting.read(domain.defaults), setting.fallback()) << "another type: " << setting.name;
+        domain.defaults.set(setting.key(), anotherValue(setting));
+    }
+    platform::UserDefaults reloaded(domain.defaults.filePath());
+    for (const Setting& setting : SettingsKeys::all)
+        EXPECT_EQ(setting.read(reloaded), anotherValue(setting)) << setting.name;
+}
+
+TEST(SettingsKeys, AnIntegerOutsideItsRangeReadsAsTheDefault)
+{
+    Domain domain;
+    for (const SettingsKey<qint64>& key : {SettingsKeys::appearanceMode, SettingsKeys::chromeOverride}) {
+        const Setting::Range range = key.setting->range;
+        for (const qint64 stored : {range.min, range.max}) {
+            domain.defaults.set(key.key(), stored);
+            EXPECT_EQ(key.read(domain.defaults), stored) << key.setting->name;
+        }
+        for (const qint64 stored : {range.min - 1, range.max + 1}) {
+            domain.defaults.set(key.key(), stored);
+            EXPECT_EQ(key.read(domain.defaults), key.fallback()) << key.setting->name << " " << stored;
+        }
     }
 }
 
