@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSet>
+#include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
@@ -236,6 +237,13 @@ QIcon oneColourDesign(const QString& iconName, int side)
     }
     return nearest;
 }
+void prepareDesignsOf(QStringList names)
+{
+    if (names.isEmpty())
+        return;
+    oneColourDesign(names.takeLast(), 0);
+    QTimer::singleShot(0, [names = std::move(names)]() mutable { prepareDesignsOf(std::move(names)); });
+}
 } // namespace
 
 void IconTheme::install()
@@ -400,6 +408,13 @@ QIcon IconTheme::icon(const QString& symbolName)
     }
     QIcon generic = QIcon::fromTheme(unknownIconName());
     return generic.isNull() ? drawnGenericIcon() : generic;
+}
+
+void IconTheme::prepareDesigns()
+{
+    install();
+    const QList<QString> names = table().values();
+    prepareDesignsOf(QSet<QString>(names.cbegin(), names.cend()).values());
 }
 
 QPixmap IconTheme::monochromePixmap(const QString& symbolName, QSize size, qreal devicePixelRatio)

@@ -39,6 +39,9 @@ public:
     // Themes draw the larger sizes of many icons as full-colour pictures (a document's page), and
     // pick those for the pixels of a small symbol at scale 2: a tint flattens them into a block.
     static QPixmap monochromePixmap(const QString& symbolName, QSize size, qreal devicePixelRatio);
+    // Reads and tests the one-colour designs of every symbol of the table, one symbol per turn of
+    // the event loop, so a window's first showing does not wait for them.
+    static void prepareDesigns();
 };
 
 } // namespace platform

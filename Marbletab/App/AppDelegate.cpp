@@ -29,6 +29,7 @@
 #include "Marbletab/Views/Common/WindowCloseKeys.h"
 #include "Platform/AccessibilityTrust.h"
 #include "Platform/DebugSummonListener.h"
+#include "Platform/IconTheme.h"
 #include "Platform/Logging.h"
 #include "Platform/TimingLog.h"
 #include "Platform/ObjectStore/ModelContainer.h"
@@ -205,6 +206,9 @@ void AppDelegate::applicationDidFinishLaunching()
     // Copies are checked for phone numbers: the matcher's module opens now, beside the main
     // thread, rather than with the first copy.
     QThreadPool::globalInstance()->start(&PhoneNumberDetection::preload);
+    // The symbols the overlay's rows and bars draw are read now, in short turns, rather than at
+    // the first showing.
+    platform::IconTheme::prepareDesigns();
 }
 
 bool AppDelegate::parkLaunchIfStoreIsOpening()
