@@ -64,7 +64,7 @@ AppearanceManager::AppearanceManager(platform::UserDefaults& defaults,
                                      platform::AppearancePortal* portal, QObject* parent)
     : QObject(parent)
     , defaults_(defaults)
-    , platformPalette_(QGuiApplication::palette())
+    , platformPalette_(contrast::legible(QGuiApplication::palette()))
 {
     if (qobject_cast<QApplication*>(QApplication::instance()))
         platformStyle_ = QApplication::style()->name();
@@ -148,8 +148,8 @@ void AppearanceManager::update()
             if (!forced_)
                 QApplication::setStyle(new ControlStyle(QStringLiteral("Fusion")));
             QApplication::setPalette(palette(dark));
-        } else if (forced_) {
-            if (!platformStyle_.isEmpty())
+        } else {
+            if (forced_ && !platformStyle_.isEmpty())
                 QApplication::setStyle(platformStyle_);
             QApplication::setPalette(platformPalette_);
         }
