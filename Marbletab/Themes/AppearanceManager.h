@@ -16,9 +16,9 @@ class UserDefaults;
 // Applies the light/dark choice to the whole application. Modes light and dark set the Fusion
 // style with our light or dark palette; mode system follows the desktop: the portal's colour
 // scheme while it has a preference, else the platform palette, with the colours it leaves too
-// faint to read moved just far enough (contrast::legible). Every themed colour resolves
-// against the effective scheme, and appearanceChanged() tells when it (or the palette in
-// effect) changes.
+// faint to read moved just far enough (contrast::legible). Fusion, ours or the desktop's, is
+// drawn through ControlStyle. Every themed colour resolves against the effective scheme, and
+// appearanceChanged() tells when it (or the palette in effect) changes.
 class AppearanceManager : public QObject {
     Q_OBJECT
 public:
@@ -63,4 +63,5 @@ private:
     bool platformDark_ = false;
     bool dark_ = false;
     bool forced_ = false;
+    bool styled_ = false;
 };

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
@@ -43,6 +44,16 @@ double strongest(const QImage& picture, const QRect& area, const QColor& backgro
     return best;
 }
 
+// The strongest contrast against the surface at the left edge of an unticked box's border.
+double boxBorder(QWidget& window, const QCheckBox& box, const QColor& surface)
+{
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+    const QPoint edge = box.mapTo(&window, QPoint(indicator.left(), indicator.center().y()));
+    return strongest(window.grab().toImage(), QRect(edge, QSize(2, 1)), surface);
+}
+
 } // namespace
 
 TEST(Contrast, EveryThemeReadsInLightAndDark)
@@ -67,12 +78,7 @@ TEST(Contrast, EveryThemeReadsInLightAndDark)
             ADD_FAILURE() << shot << ": " << fault.toStdString();
 
         const QImage picture = window.grab().toImage();
-        const QColor surface = theme.solidSurface.resolved();
-        QStyleOptionButton option;
-        option.initFrom(box);
-        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-        const QPoint edge = box->mapTo(&window, QPoint(indicator.left(), indicator.center().y()));
-        EXPECT_GE(strongest(picture, QRect(edge, QSize(2, 1)), surface), contrast::control)
+        EXPECT_GE(boxBorder(window, *box, theme.solidSurface.resolved()), contrast::control)
             << shot << ": the unticked box's border";
 
         const QAbstractButton* chosen = picker->segment(QStringLiteral("a"));
@@ -136,4 +142,29 @@ TEST(Contrast, DesktopPalettesAreMadeLegibleOnlyWhereTheyFallShort)
         EXPECT_EQ(made.color(P::Disabled, P::Text), c.desktop.color(P::Disabled, P::Text))
             << "disabled text may read faintly";
     }
+}
+
+// In the desktop's appearance, where the desktop leaves the app Qt's own style and palette, an
+// unticked box and an empty field show borders that read as well.
+TEST(Contrast, DesktopAppearanceDrawsControlBordersThatRead)
+{
+    ThemeManager::shared().setSelected(Theme::system());
+    AppearanceManager::shared().applyMode(AppearanceMode::system);
+    if (AppearanceManager::shared().isDark())
+        GTEST_SKIP() << "the desktop asks for dark: the app draws in its own palette";
+    auto* content = new Surface;
+    auto* layout = new QVBoxLayout(content);
+    auto* box = new QCheckBox(QStringLiteral("Unticked option"), content);
+    auto* field = new QLineEdit(content);
+    layout->addWidget(box);
+    layout->addWidget(field);
+    ThemedWindow window(content);
+    window.resize(320, 120);
+    window.show();
+    settle();
+    const QColor surface = Theme::system().solidSurface.resolved();
+    EXPECT_GE(boxBorder(window, *box, surface), contrast::control) << "the unticked box's border";
+    const QPoint fieldEdge = field->mapTo(&window, QPoint(0, field->height() / 2));
+    EXPECT_GE(strongest(window.grab().toImage(), QRect(fieldEdge, QSize(2, 1)), surface), contrast::control)
+        << "the field's border";
 }
