@@ -64,7 +64,7 @@ AppearanceManager::AppearanceManager(platform::UserDefaults& defaults,
                                      platform::AppearancePortal* portal, QObject* parent)
     : QObject(parent)
     , defaults_(defaults)
-    , platformPalette_(QGuiApplication::palette())
+    , platformPalette_(contrast::legible(QGuiApplication::palette()))
 {
     if (qobject_cast<QApplication*>(QApplication::instance()))
         platformStyle_ = QApplication::style()->name();
@@ -144,15 +144,17 @@ void AppearanceManager::update()
     dark_ = dark;
 
     if (qobject_cast<QApplication*>(QApplication::instance())) {
-        if (forced) {
-            if (!forced_)
-                QApplication::setStyle(new ControlStyle(QStringLiteral("Fusion")));
-            QApplication::setPalette(palette(dark));
-        } else if (forced_) {
-            if (!platformStyle_.isEmpty())
-                QApplication::setStyle(platformStyle_);
-            QApplication::setPalette(platformPalette_);
+        if (forced != forced_ || !styled_) {
+            // Fusion draws field and check-box borders from the window colour, too faint to
+            // read; the desktop's own styles draw theirs.
+            const QString style = forced ? QStringLiteral("Fusion") : platformStyle_;
+            if (style.compare(QStringLiteral("Fusion"), Qt::CaseInsensitive) == 0)
+                QApplication::setStyle(new ControlStyle(style));
+            else if (forced_ && !style.isEmpty())
+                QApplication::setStyle(style);
+            styled_ = true;
         }
+        QApplication::setPalette(forced ? palette(dark) : platformPalette_);
     }
     forced_ = forced;
     platform::IconTheme::setDarkAppearance(dark);

@@ -15,9 +15,10 @@ class UserDefaults;
 
 // Applies the light/dark choice to the whole application. Modes light and dark set the Fusion
 // style with our light or dark palette; mode system follows the desktop: the portal's colour
-// scheme while it has a preference, else the platform palette. Every themed colour resolves
-// against the effective scheme, and appearanceChanged() tells when it (or the palette in
-// effect) changes.
+// scheme while it has a preference, else the platform palette, with the colours it leaves too
+// faint to read moved just far enough (contrast::legible). Fusion, ours or the desktop's, is
+// drawn through ControlStyle. Every themed colour resolves against the effective scheme, and
+// appearanceChanged() tells when it (or the palette in effect) changes.
 class AppearanceManager : public QObject {
     Q_OBJECT
 public:
@@ -38,8 +39,8 @@ public:
     bool isDark() const { return dark_; }
     static bool isDarkTheme();
 
-    // The palette in effect whenever the scheme is `dark`: the platform's own palette while the
-    // desktop is followed and agrees, else ours.
+    // The palette in effect whenever the scheme is `dark`: the platform's own palette, made
+    // legible, while the desktop is followed and agrees, else ours.
     QPalette palette(bool dark) const;
     static QPalette lightPalette();
     static QPalette darkPalette();
@@ -62,4 +63,5 @@ private:
     bool platformDark_ = false;
     bool dark_ = false;
     bool forced_ = false;
+    bool styled_ = false;
 };

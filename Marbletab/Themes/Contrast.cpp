@@ -70,4 +70,38 @@ QColor textFill(const QColor& accent)
     return atLeast(accent, readableInk(accent), text + 0.3);
 }
 
+QPalette legible(QPalette palette)
+{
+    using P = QPalette;
+    struct Minimum {
+        P::ColorRole ink;
+        std::initializer_list<P::ColorRole> backgrounds;
+        double ratio;
+    };
+    static const Minimum minimums[] = {
+        {P::WindowText, {P::Window}, text},
+        {P::Text, {P::Base}, text},
+        {P::ButtonText, {P::Button}, text},
+        {P::ToolTipText, {P::ToolTipBase}, text},
+        {P::PlaceholderText, {P::Window, P::Base}, text},
+        {P::Link, {P::Window, P::Base}, text},
+        {P::Dark, {P::Window, P::Base}, control},
+        {P::Highlight, {P::Window}, control},
+    };
+    // Disabled controls are exempt: they may read faintly.
+    for (const P::ColorGroup group : {P::Active, P::Inactive}) {
+        const auto color = [&](P::ColorRole role) { return palette.color(group, role); };
+        for (const Minimum& minimum : minimums)
+            for (const P::ColorRole background : minimum.backgrounds)
+                palette.setColor(group, minimum.ink, atLeast(color(minimum.ink), color(background), minimum.ratio));
+        const QColor ink = color(P::HighlightedText);
+        const QColor deeper = atLeast(color(P::Highlight), ink, text);
+        if (ratio(deeper, color(P::Window)) >= control)
+            palette.setColor(group, P::Highlight, deeper);
+        else
+            palette.setColor(group, P::HighlightedText, atLeast(ink, color(P::Highlight), text));
+    }
+    return palette;
+}
+
 } // namespace contrast

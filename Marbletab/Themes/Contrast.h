@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 // How well one colour reads on another, as the accessibility guidelines measure it (WCAG 2.1):
 // text wants 4.5:1 against its background, control borders and focus marks 3:1.
@@ -22,5 +23,10 @@ QColor readableInk(const QColor& background);
 // `accent` as a fill under text in its readable ink: a mid-tone accent, on which neither ink
 // reaches 4.5:1, moved just far enough away from the ink.
 QColor textFill(const QColor& accent);
+// `palette` with every active and inactive role that falls short moved just far enough: text,
+// secondary text and links at 4.5:1 on the window and in fields, control borders (Dark) and the
+// highlight as a focus mark at 3:1. Text on the highlight keeps its ink where a deeper highlight
+// still marks focus, else its ink moves. Colours that reach their minimum stay as they are.
+QPalette legible(QPalette palette);
 
 } // namespace contrast

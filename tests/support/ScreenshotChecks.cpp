@@ -1,5 +1,7 @@
 #include "support/ScreenshotChecks.h"
 
+#include "support/ContrastChecks.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAbstractItemModel>
@@ -358,6 +360,7 @@ void expectShowsWell(const QWidget& window, const QString& shot)
         {"unnamed icon button", unnamedIconButtons(window)},
         {"selected segment not told apart", indistinctSegments(window)},
         {"button out of sight", buttonsOutOfSight(window)},
+        {"colours that read too faintly", contrastchecks::faintColors(window)},
     };
     for (const auto& [what, faults] : checks)
         EXPECT_TRUE(faults.isEmpty()) << shot.toStdString() << ": " << what << ":\n  "

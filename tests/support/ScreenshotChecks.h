@@ -3,7 +3,8 @@
 // What a screenshot test checks in the window it shows, beyond writing the picture: every text
 // whole, every control inside its window, the window's own buttons in sight, no "&" lost to a
 // mnemonic or shown as "&amp;", every icon-only button named, and the chosen segment of each
-// segmented picker told apart from the others at a glance. Each check returns one line per fault, naming the widget.
+// segmented picker told apart from the others at a glance, and text, control borders and focus
+// marks that read in the window's theme. Each check returns one line per fault, naming the widget.
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -37,7 +38,8 @@ QStringList windowFrameFaults(const QWidget& window);
 // scattered pixels (a blinking caret) differ by more than a rounding error; else what differs.
 QString imageDifference(const QImage& actual, const QImage& expected);
 
-// Every check above but the window's frame, as test failures that name `shot`.
+// Every check above but the window's frame, and that the window's colours read in its theme
+// (contrastchecks::faintColors), as test failures that name `shot`.
 void expectShowsWell(const QWidget& window, const QString& shot);
 
 } // namespace screenshotchecks

@@ -74,12 +74,14 @@ SnippetRowDelegate::SnippetRowDelegate(const SnippetListModel& model, QObject* p
 std::vector<SnippetRowDelegate::MetaLabel> SnippetRowDelegate::metaLabels(const Snippet& snippet)
 {
     std::vector<MetaLabel> labels{{QStringLiteral("folder"), snippet.category()}};
-    if (snippet.useCount() > 0)
+    const qint64 uses = snippet.useCount();
+    if (uses > 0)
         labels.push_back({QStringLiteral("arrow.up.doc"),
-                          QCoreApplication::translate("SnippetsView", "%1 uses").arg(snippet.useCount())});
-    if (!snippet.placeholders().isEmpty())
+                          QCoreApplication::translate("SnippetsView", uses == 1 ? "%1 use" : "%1 uses").arg(uses)});
+    const qsizetype fields = snippet.placeholders().size();
+    if (fields > 0)
         labels.push_back({QStringLiteral("curlybraces"),
-                          QCoreApplication::translate("SnippetsView", "%1 fields").arg(snippet.placeholders().size()),
+                          QCoreApplication::translate("SnippetsView", fields == 1 ? "%1 field" : "%1 fields").arg(fields),
                           true});
     return labels;
 }

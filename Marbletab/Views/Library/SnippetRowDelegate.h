@@ -29,7 +29,7 @@ public:
         QString text;
         bool isWarning = false;
     };
-    // The category, then "N uses" and "N fields" where they apply.
+    // The category, then "N uses" and "N fields" where they apply ("1 use", "1 field").
     static std::vector<MetaLabel> metaLabels(const Snippet& snippet);
     // The colour a meta label is drawn in on its row's card (opaque): the secondary text colour,
     // or the warning colour moved just far enough to read on the card as text.

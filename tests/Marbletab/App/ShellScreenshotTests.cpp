@@ -3,11 +3,11 @@
 #include "AppTestSupport.h"
 
 #include "Marbletab/App/UpdaterController.h"
-#include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Views/Common/AccessibilityPrompt.h"
 #include "Marbletab/Views/Common/QuitAlerts.h"
 #include "Marbletab/Views/Overlay/DemoMenu.h"
 
+#include "support/ScopedAppearance.h"
 #include "support/ScreenshotChecks.h"
 #include "support/SmallScreens.h"
 
@@ -49,11 +49,9 @@ QStringList buttonTexts(const QMessageBox& box)
 
 TEST(ShellScreenshots, AlertsPromptUpdateMessageAndDemoMenuInLightAndDark)
 {
-    QTemporaryDir dir;
-    platform::UserDefaults defaults(dir.filePath("settings.json"));
-    AppearanceManager appearance(defaults, nullptr);
     for (bool dark : {false, true}) {
-        appearance.applyMode(dark ? AppearanceMode::dark : AppearanceMode::light);
+        // The app's own appearance, which the system theme's colours follow too.
+        ScopedAppearance appearance(Theme::system(), dark);
         const QString suffix = dark ? "-dark" : "-light";
 
         auto saveFailure = QuitAlerts::makeSaveFailure();
@@ -82,7 +80,6 @@ TEST(ShellScreenshots, AlertsPromptUpdateMessageAndDemoMenuInLightAndDark)
             saveScreenshot(*menu, QStringLiteral("demo-menu-%1%2").arg(demoActive ? "on" : "off", suffix));
         }
     }
-    appearance.applyMode(AppearanceMode::system);
 }
 
 TEST(ShellScreenshots, AlertsOnSmallScreens)

@@ -52,6 +52,15 @@ void processEvents()
         QCoreApplication::processEvents();
 }
 
+// The app applies its appearance as it launches: the toast and the queue panel show outside the
+// theme tests in the desktop's appearance as the app sets it.
+class LaunchAppearance : public ::testing::Environment {
+public:
+    void SetUp() override { AppearanceManager::shared().applyMode(AppearanceMode::system); }
+};
+[[maybe_unused]] ::testing::Environment* const launchAppearance =
+    ::testing::AddGlobalTestEnvironment(new LaunchAppearance);
+
 } // namespace
 
 TEST(PasteFeedbackToast, LayoutNumbers)

@@ -224,6 +224,22 @@ TEST_F(SnippetsFixture, EveryTagChipShowsInsideItsRow)
     EXPECT_TRUE(chips[5].text.endsWith(QChar(0x2026))) << "a tag wider than the strip ends in an ellipsis";
 }
 
+// A card counts its uses and fields in words that agree with the number.
+TEST(SnippetRow, CountsUsesAndFieldsInTheSingularForOne)
+{
+    const auto texts = [](qint64 uses, const QString& content) {
+        const Snippet snippet(QUuid::createUuid(), QStringLiteral("Reply"), content, QStringLiteral("Mail"), {},
+                              Snippet::extractPlaceholders(content), false, uses);
+        QStringList shown;
+        for (const SnippetRowDelegate::MetaLabel& label : SnippetRowDelegate::metaLabels(snippet))
+            shown << label.text;
+        return shown.join(QStringLiteral(" | ")).toStdString();
+    };
+    EXPECT_EQ(texts(1, QStringLiteral("Dear {{name}}")), "Mail | 1 use | 1 field");
+    EXPECT_EQ(texts(2, QStringLiteral("{{a}} and {{b}}")), "Mail | 2 uses | 2 fields");
+    EXPECT_EQ(texts(0, QStringLiteral("Plain")), "Mail");
+}
+
 struct GroupWindowFixture : ::testing::Test {
     CaptureFixture f;
     int presented = 0;
