@@ -1,6 +1,7 @@
 #include "Lanternpage/ViewModel/HelpViewModel.h"
 
 #include "Lanternpage/Search/HelpBodyText.h"
+#include "Platform/CaseFolding.h"
 
 #include <QRegularExpression>
 
@@ -22,13 +23,15 @@ const QRegularExpression& whiteSpaceRuns()
     return runs;
 }
 
-// One pattern for all the terms, the longest first so that it wins where several start.
+// One pattern for all the terms, the longest first so that it wins where several start. It is
+// matched against folded texts: case is ignored as every search ignores it, and a fold keeps
+// every character where it was, so a match's place is its place in the text.
 QRegularExpression termsPattern(QStringList terms)
 {
     std::stable_sort(terms.begin(), terms.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
     QStringList alternatives;
     for (const QString& term : terms) {
-        const QStringList words = term.split(whiteSpaceRuns(), Qt::SkipEmptyParts);
+        const QStringList words = platform::caseFolded(term).split(whiteSpaceRuns(), Qt::SkipEmptyParts);
         if (words.isEmpty())
             continue;
         QStringList escaped;
@@ -40,8 +43,7 @@ QRegularExpression termsPattern(QStringList terms)
     }
     if (alternatives.isEmpty())
         return QRegularExpression();
-    return QRegularExpression(alternatives.join(u'|'), QRegularExpression::CaseInsensitiveOption
-                                                           | QRegularExpression::UseUnicodePropertiesOption);
+    return QRegularExpression(alternatives.join(u'|'), QRegularExpression::UseUnicodePropertiesOption);
 }
 
 QList<HighlightedText::Range> rangesOf(const QRegularExpression& pattern, const QString& text)
@@ -49,7 +51,7 @@ QList<HighlightedText::Range> rangesOf(const QRegularExpression& pattern, const 
     QList<HighlightedText::Range> ranges;
     if (pattern.pattern().isEmpty() || text.isEmpty())
         return ranges;
-    for (auto it = pattern.globalMatch(text); it.hasNext();) {
+    for (auto it = pattern.globalMatch(platform::caseFolded(text)); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         if (match.capturedLength() > 0)
             ranges.append({match.capturedStart(), match.capturedLength()});
@@ -59,7 +61,7 @@ QList<HighlightedText::Range> rangesOf(const QRegularExpression& pattern, const 
 
 bool holdsTerm(const QRegularExpression& pattern, const QString& text)
 {
-    return !pattern.pattern().isEmpty() && pattern.match(text).hasMatch();
+    return !pattern.pattern().isEmpty() && pattern.match(platform::caseFolded(text)).hasMatch();
 }
 
 // `sentence` around its match at [start, end), cut at words where it runs on far before or after
@@ -240,7 +242,7 @@ std::optional<QString> HelpViewModel::snippet(const QStringList& terms, const QS
                 for (const QString& sentence : HelpBodyText::sentences(block)) {
                     if (headings && sentence.compare(title.trimmed(), Qt::CaseInsensitive) == 0)
                         continue;
-                    const QRegularExpressionMatch match = pattern.match(sentence);
+                    const QRegularExpressionMatch match = pattern.match(platform::caseFolded(sentence));
                     if (match.hasMatch())
                         return around(sentence, match.capturedStart(), match.capturedEnd());
                 }

@@ -4,6 +4,7 @@
 #include "Marbletab/Models/ItemSnapshot.h"
 #include "Marbletab/Utilities/RegexFactory.h"
 #include "Marbletab/Utilities/TextUtilities.h"
+#include "Platform/CaseFolding.h"
 
 namespace {
 QString normalizedContent(const ClipboardItem& item) { return nfc(item.content()); }
@@ -117,7 +118,7 @@ bool PreparedCriterion::matchesContent(const Item& item) const
     case CriterionOp::contains:
     case CriterionOp::notContains: {
         // An empty operand is contained nowhere.
-        const bool contained = !normalized_.isEmpty() && containsIgnoringCase(normalizedContent(item), normalized_);
+        const bool contained = !normalized_.isEmpty() && platform::containsIgnoringCase(normalizedContent(item), normalized_);
         return op_ == CriterionOp::contains ? contained : !contained;
     }
     case CriterionOp::beginsWith:

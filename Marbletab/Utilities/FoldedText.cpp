@@ -1,5 +1,7 @@
 #include "Marbletab/Utilities/FoldedText.h"
 
+#include "Platform/CaseFolding.h"
+
 #include <algorithm>
 
 namespace {
@@ -18,7 +20,7 @@ void appendFolded(QStringView character, QString& folded)
             kept += decomposed.mid(i, width);
         i += width;
     }
-    folded += kept.toCaseFolded();
+    folded += platform::caseFolded(kept);
 }
 
 } // namespace

@@ -5,9 +5,10 @@
 
 #include <utility>
 
-// A text folded for loose matching: decomposed, its accents dropped and its case folded, so that
-// "Résumé" and "RESUME" fold alike. Every folded character remembers the character of the original
-// text it came from, so a match in the folded text can be marked in the original.
+// A text folded for loose matching: decomposed, its accents dropped and its case folded as every
+// search folds it (Platform/CaseFolding.h), so that "Résumé" and "RESUME" fold alike. Every folded
+// character remembers the character of the original text it came from, so a match in the folded
+// text can be marked in the original.
 class FoldedText {
 public:
     explicit FoldedText(const QString& text);

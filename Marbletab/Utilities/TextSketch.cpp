@@ -1,6 +1,6 @@
 #include "Marbletab/Utilities/TextSketch.h"
 
-#include "Marbletab/Utilities/TextUtilities.h"
+#include "Platform/CaseFolding.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void TextSketch::add(QStringView text)
     char16_t previous = 0;
     bool hasPrevious = false;
     for (const QChar c : text) {
-        const char16_t folded = caseFoldedUnit(c.unicode());
+        const char16_t folded = platform::foldedUnit(c.unicode());
         units_ |= quint64(1) << unitBit(folded);
         if (hasPrevious) {
             const int bit = pairBit(previous, folded);
@@ -48,5 +48,5 @@ bool TextSketch::isUsable(QStringView needle)
 
 bool TextSketch::decidesAlone(QStringView needle)
 {
-    return needle.size() == 1 && unitBit(caseFoldedUnit(needle[0].unicode())) < 36;
+    return needle.size() == 1 && unitBit(platform::foldedUnit(needle[0].unicode())) < 36;
 }

@@ -6,7 +6,7 @@
 
 // Which case-folded UTF-16 units a text holds, and which pairs of adjacent ones, in 32 bytes. A
 // text whose sketch lacks a bit of a needle's sketch cannot contain the needle under
-// containsIgnoringCase(), so most texts are ruled out without being read. The letters a–z and
+// platform::containsIgnoringCase(), so most texts are ruled out without being read. The letters a–z and
 // the digits have a bit each: for a needle that is one of them, the bit is the whole answer.
 // Other units and all pairs share bits. Needles holding surrogates are compared by code point
 // and take no sketch.

@@ -1,7 +1,6 @@
 #include "Marbletab/Utilities/TextUtilities.h"
 
 #include <QTextBoundaryFinder>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -25,61 +24,6 @@ qsizetype asciiGraphemeCount(QStringView text)
 }
 
 } // namespace
-
-bool containsIgnoringCase(QStringView haystack, QStringView needle)
-{
-    const qsizetype length = needle.size();
-    if (length == 0)
-        return true;
-    if (length > haystack.size())
-        return false;
-    // A pair folds as one code point. Without pairs in the needle, a window holding a surrogate
-    // never matches: folding leaves surrogate units surrogates and other units not.
-    QVarLengthArray<char16_t, 64> folded(length);
-    for (qsizetype i = 0; i < length; ++i) {
-        const char16_t unit = needle[i].unicode();
-        if (QChar::isSurrogate(unit))
-            return haystack.contains(needle, Qt::CaseInsensitive);
-        folded[i] = caseFoldedUnit(unit);
-    }
-    const char16_t* units = haystack.utf16();
-    const qsizetype last = haystack.size() - length;
-    for (qsizetype start = 0; start <= last; ++start) {
-        if (caseFoldedUnit(units[start]) != folded[0])
-            continue;
-        qsizetype i = 1;
-        while (i < length && caseFoldedUnit(units[start + i]) == folded[i])
-            ++i;
-        if (i == length)
-            return true;
-    }
-    return false;
-}
-
-std::optional<bool> containsAsciiIgnoringCase(QByteArrayView utf8, QByteArrayView loweredNeedle)
-{
-    const auto lowered = [](uchar c) { return c >= 'A' && c <= 'Z' ? uchar(c + ('a' - 'A')) : c; };
-    const auto* text = reinterpret_cast<const uchar*>(utf8.data());
-    const auto* needle = reinterpret_cast<const uchar*>(loweredNeedle.data());
-    const qsizetype length = loweredNeedle.size();
-    if (length == 0)
-        return true;
-    // Bytes of other characters are 0x80 and above: they never match the needle's.
-    const uchar first = needle[0];
-    const uchar firstUpper = first >= 'a' && first <= 'z' ? uchar(first - ('a' - 'A')) : first;
-    for (qsizetype start = 0; start + length <= utf8.size(); ++start) {
-        if (text[start] != first && text[start] != firstUpper)
-            continue;
-        qsizetype i = 1;
-        while (i < length && lowered(text[start + i]) == needle[i])
-            ++i;
-        if (i == length)
-            return true;
-    }
-    if (std::any_of(text, text + utf8.size(), [](uchar c) { return c >= 0x80; }))
-        return std::nullopt;
-    return false;
-}
 
 QStringView trimmedWhitespace(QStringView text)
 {

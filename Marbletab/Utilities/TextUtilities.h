@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QByteArrayView>
 #include <QChar>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-
-#include <optional>
 
 // The whitespace-and-newline set: Zs, U+0009–U+000D, U+0085, U+2028, U+2029. It is exactly
 // QChar::isSpace, so QString::trimmed() trims this set too.
@@ -38,22 +35,6 @@ QStringView leftGraphemes(QStringView text, qsizetype count);
 // The number of bytes of the text encoded as UTF-8, as QString::toUtf8() writes it (a lone
 // surrogate becomes "?"), counted without encoding it.
 qsizetype utf8Length(QStringView text);
-
-// Whether `haystack` holds `needle` ignoring case: exactly QStringView::contains(needle,
-// Qt::CaseInsensitive) (Unicode simple case folding, unit by unit), several times faster on the
-// common texts. A needle with surrogate pairs goes to Qt's own search.
-bool containsIgnoringCase(QStringView haystack, QStringView needle);
-// containsIgnoringCase() for an ASCII needle (in lower case) over a text in UTF-8, read where it
-// lies: nullopt when the text does not hold the needle but has characters outside ASCII, some of
-// which fold to ASCII letters (KELVIN SIGN to "k").
-std::optional<bool> containsAsciiIgnoringCase(QByteArrayView utf8, QByteArrayView loweredNeedle);
-// One UTF-16 unit case-folded as containsIgnoringCase() folds it, the ASCII letters inline.
-inline char16_t caseFoldedUnit(char16_t unit)
-{
-    if (unit < 0x80)
-        return unsigned(unit - u'A') < 26u ? char16_t(unit + 32) : unit;
-    return char16_t(QChar::toCaseFolded(char32_t(unit)));
-}
 
 // The text without the invisible characters that change the order in which the text after them
 // is shown (bidirectional embeddings, overrides, isolates and marks, the Arabic letter mark, the

@@ -1,6 +1,6 @@
 #include "Marbletab/ViewModels/InMemoryTextSearch.h"
 
-#include "Marbletab/Utilities/TextUtilities.h"
+#include "Platform/CaseFolding.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -18,7 +18,7 @@ bool InMemoryTextSearch::holds(QStringView text, QStringView needle, const std::
     for (qsizetype from = 0; from < text.size(); from += pieceUnits) {
         if (cancelled())
             return false;
-        if (containsIgnoringCase(text.mid(from, pieceUnits + overlap), needle))
+        if (platform::containsIgnoringCase(text.mid(from, pieceUnits + overlap), needle))
             return true;
     }
     return needle.isEmpty();

@@ -6,7 +6,7 @@
 #include <vector>
 
 // Searches texts held in memory (items not saved yet) for a needle on a worker thread, by the
-// rule of containsIgnoringCase(), a piece at a time so that a cancelled search stops within a
+// rule of platform::containsIgnoringCase(), a piece at a time so that a cancelled search stops within a
 // millisecond or so. The texts are shared, not copied.
 class InMemoryTextSearch {
 public:

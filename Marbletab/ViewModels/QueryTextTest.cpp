@@ -1,6 +1,6 @@
 #include "Marbletab/ViewModels/QueryTextTest.h"
 
-#include "Marbletab/Utilities/TextUtilities.h"
+#include "Platform/CaseFolding.h"
 
 #include <algorithm>
 #include <utility>
@@ -11,11 +11,11 @@ QueryTextTest::QueryTextTest(const QString& text, const DatePhraseDetector& dete
     : text_(text), facts_(facts), candidates_(candidates), everyItemSaved_(everyItemSaved), longTexts_(longTexts)
 {
     for (const ContentType type : allContentTypes)
-        labelHolds_[size_t(type)] = containsIgnoringCase(label(type), text);
+        labelHolds_[size_t(type)] = platform::containsIgnoringCase(label(type), text);
     for (const QString& app : facts.apps())
-        appHolds_.push_back(containsIgnoringCase(app, text));
+        appHolds_.push_back(platform::containsIgnoringCase(app, text));
     for (const QString& tag : facts.tags())
-        tagHolds_.push_back(containsIgnoringCase(tag, text));
+        tagHolds_.push_back(platform::containsIgnoringCase(tag, text));
     if (const auto range = SearchQuery::dateRange(text, detector))
         range_ = std::make_pair(range->start.toMSecsSinceEpoch(), range->end.toMSecsSinceEpoch());
     if (QtPrivate::isAscii(text))
@@ -28,7 +28,7 @@ QueryTextTest::QueryTextTest(const QString& text, const DatePhraseDetector& dete
     if (verdicts) {
         // A text holding this one holds the last one: what did not hold that cannot hold this.
         if (verdicts->revision == facts.revision() && !verdicts->text.isEmpty() && sketchUsable_
-            && TextSketch::isUsable(verdicts->text) && containsIgnoringCase(text, verdicts->text))
+            && TextSketch::isUsable(verdicts->text) && platform::containsIgnoringCase(text, verdicts->text))
             ruledOutBefore_ = std::move(verdicts->ruledOut);
         verdicts->text = text;
         verdicts->revision = facts.revision();
@@ -39,7 +39,7 @@ QueryTextTest::QueryTextTest(const QString& text, const DatePhraseDetector& dete
 
 bool QueryTextTest::holds(const QString& text) const
 {
-    return containsIgnoringCase(text, text_);
+    return platform::containsIgnoringCase(text, text_);
 }
 
 QueryTextTest::Verdict QueryTextTest::operator()(quint32 row) const
@@ -195,13 +195,13 @@ std::optional<bool> QueryTextTest::ruleInPlace(const ClipboardItem& item, bool h
     const std::optional<QByteArrayView> content = item.packedText(ClipboardItem::Fields::content.index);
     if (!content)
         return std::nullopt;
-    const std::optional<bool> inContent = containsAsciiIgnoringCase(*content, asciiNeedle_);
+    const std::optional<bool> inContent = platform::containsAsciiIgnoringCase(*content, asciiNeedle_);
     if (inContent == true || !hasNotes)
         return inContent;
     const std::optional<QByteArrayView> notes = item.packedText(ClipboardItem::Fields::notes.index);
     if (!notes)
         return std::nullopt;
-    const std::optional<bool> inNotes = containsAsciiIgnoringCase(*notes, asciiNeedle_);
+    const std::optional<bool> inNotes = platform::containsAsciiIgnoringCase(*notes, asciiNeedle_);
     if (inNotes == true)
         return true;
     return inContent.has_value() && inNotes.has_value() ? std::optional(false) : std::nullopt;

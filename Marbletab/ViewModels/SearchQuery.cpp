@@ -1,6 +1,7 @@
 #include "Marbletab/ViewModels/SearchQuery.h"
 
 #include "Marbletab/Utilities/TextUtilities.h"
+#include "Platform/CaseFolding.h"
 
 #include <algorithm>
 
@@ -9,7 +10,7 @@ namespace {
 // The free text is never empty here: an empty needle is contained in nothing.
 bool holds(const QString& haystack, const QString& needle)
 {
-    return containsIgnoringCase(haystack, needle);
+    return platform::containsIgnoringCase(haystack, needle);
 }
 
 } // namespace

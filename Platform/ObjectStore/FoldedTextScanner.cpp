@@ -1,6 +1,6 @@
 #include "Platform/ObjectStore/FoldedTextScanner.h"
 
-#include "Platform/ObjectStore/SubstringIndex.h"
+#include "Platform/CaseFolding.h"
 
 namespace platform {
 
@@ -24,7 +24,7 @@ qsizetype wholeCharacters(QByteArrayView bytes)
 } // namespace
 
 FoldedTextScanner::FoldedTextScanner(QStringView needle)
-    : needle_(SubstringIndex::foldCase(needle))
+    : needle_(caseFolded(needle))
 {
 }
 
@@ -55,7 +55,7 @@ void FoldedTextScanner::search(QStringView decoded)
 {
     // Folding keeps code points apart, so folding piece by piece folds the whole text.
     QString text = std::exchange(tail_, {});
-    text += SubstringIndex::foldCase(decoded);
+    text += caseFolded(decoded);
     found_ = text.contains(needle_);
     tail_ = text.right(needle_.size() - 1);
 }

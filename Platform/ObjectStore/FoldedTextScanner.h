@@ -6,9 +6,9 @@
 
 namespace platform {
 
-// Looks for a needle in a UTF-8 text that arrives in pieces, compared as SubstringIndex compares
-// (each code point case-folded), holding no more than a piece at a time: a text of any size is
-// searched in small memory, and the search can stop between two pieces.
+// Looks for a needle in a UTF-8 text that arrives in pieces, compared as containsIgnoringCase()
+// compares (Platform/CaseFolding.h), holding no more than a piece at a time: a text of any size
+// is searched in small memory, and the search can stop between two pieces.
 class FoldedTextScanner {
 public:
     explicit FoldedTextScanner(QStringView needle);

@@ -1,5 +1,6 @@
 #include "Platform/ObjectStore/SubstringIndex.h"
 
+#include "Platform/CaseFolding.h"
 #include "Platform/Logging.h"
 #include "Platform/ObjectStore/FoldedTextScanner.h"
 #include "Platform/ObjectStore/PersistentModel.h"
@@ -174,7 +175,7 @@ int run(sqlite3* db, const QString& sql)
 bool writeEntryAfterSave(sqlite3* db, const EntryTables& tables, qint64 ticket, qint64 row, const QString& text)
 {
     // Made before the write lock is taken: the lock is held for SQLite's own work alone.
-    const QString folded = SubstringIndex::foldCase(text);
+    const QString folded = caseFolded(text);
     const QByteArray utf8 = folded.toUtf8();
     const QByteArray tokens = gramTokens(folded);
     run(db, QStringLiteral("BEGIN IMMEDIATE"));
@@ -628,22 +629,6 @@ void SubstringIndex::scheduleMerge(int delayMs)
         d->mergeTimer.start(delayMs);
 }
 
-QString SubstringIndex::foldCase(QStringView text)
-{
-    QString folded;
-    folded.reserve(text.size());
-    forEachCodePoint(text, [&](char32_t c, bool paired) {
-        const char32_t f = paired ? QChar::toCaseFolded(c) : c;  // an unpaired surrogate stays
-        if (QChar::requiresSurrogates(f)) {
-            folded += QChar(QChar::highSurrogate(f));
-            folded += QChar(QChar::lowSurrogate(f));
-        } else {
-            folded += QChar(char16_t(f));
-        }
-    });
-    return folded;
-}
-
 void SubstringIndex::findInTextsInBackground(const QString& needle, std::vector<qint64> rows, std::vector<int> fields,
                                              std::shared_ptr<const std::atomic<bool>> cancelled,
                                              std::function<void(std::optional<RowSet>)> done)
@@ -659,7 +644,7 @@ void SubstringIndex::findInTextsInBackground(const QString& needle, std::vector<
         try {
             if (sqlite3_prepare_v2(db, select.constData(), int(select.size()), &entry, nullptr) != SQLITE_OK)
                 throw StoreError(R, QStringLiteral("Could not prepare a search statement: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
-            const QByteArray folded = foldCase(needle).toUtf8();
+            const QByteArray folded = caseFolded(needle).toUtf8();
             FoldedTextScanner scanner(needle);
             for (const qint64 row : rows) {
                 if (cancelled->load()) {
@@ -792,7 +777,7 @@ void SubstringIndex::writeRow(qint64 row, const PersistentModel& model)
         return;
     }
     d->wroteText = true;
-    const QString folded = foldCase(text);
+    const QString folded = caseFolded(text);
     const QByteArray utf8 = folded.toUtf8();
     sqlite3_stmt* insert = d->statement(QStringLiteral("INSERT INTO %1 (rowid, \"text\") VALUES (?, ?)").arg(d->trigrams));
     sqlite3_bind_int64(insert, 1, row);
@@ -849,7 +834,7 @@ std::optional<RowSet> SubstringIndex::rowsContaining(const QString& needle, std:
         return RowSet();
     if (!d->complete || isAmbiguousNeedle(needle))
         return std::nullopt;
-    const QString folded = foldCase(needle);
+    const QString folded = caseFolded(needle);
     const qsizetype codePoints = folded.size() - std::count_if(folded.begin(), folded.end(), [](QChar c) { return c.isLowSurrogate(); });
     constexpr auto R = StoreError::Kind::read;
 
@@ -935,7 +920,7 @@ std::optional<RowSet> SubstringIndex::rowsContaining(const QString& needle, std:
         return rows;
     }
     for (const auto& [row, model] : d->engine->detachedRows(*definition_.entity, unindexed)) {
-        if (foldCase(definition_.text(*model)).contains(folded))
+        if (containsIgnoringCase(definition_.text(*model), needle))
             rows.insert(row);
     }
     return rows;

@@ -17,14 +17,14 @@ namespace platform {
 class PersistentModel;
 class StoreEngine;
 
-// Finds the rows of one entity whose text contains a needle, compared as Qt compares
-// case-insensitively (each code point case-folded), exactly and without reading the texts: the
-// folded texts are kept in SQLite full-text tables inside the store file, written in the same
-// transaction as the rows; a text over 64 K characters is marked unindexed there (searched
-// directly) and its entry written after the commit by the store's writer thread. Needles of three characters or more are looked up by their trigrams
-// (a phrase of consecutive trigrams is a substring), shorter ones in a table of the one- and
-// two-character grams each text holds. A text longer than Definition::maxIndexedText is left out
-// of the tables and searched directly when asked.
+// Finds the rows of one entity whose text contains a needle, compared as containsIgnoringCase()
+// compares (Platform/CaseFolding.h), exactly and without reading the texts: the folded texts are
+// kept in SQLite full-text tables inside the store file, written in the same transaction as the
+// rows; a text over 64 K characters is marked unindexed there (searched directly) and its entry
+// written after the commit by the store's writer thread. Needles of three characters or more are
+// looked up by their trigrams (a phrase of consecutive trigrams is a substring), shorter ones in a
+// table of the one- and two-character grams each text holds. A text longer than
+// Definition::maxIndexedText is left out of the tables and searched directly when asked.
 //
 // Added to a container with ModelContainer::addSubstringIndex(); a store written before the
 // index existed is indexed a slice at a time by buildStep(). Main thread only.
@@ -102,9 +102,6 @@ public:
     // merge again after that. Bulk writes the app stopped in are ended by the next start.
     void beginBulkWrites();
     void endBulkWrites();
-
-    // Case folding of Qt's case-insensitive comparison, code point by code point.
-    static QString foldCase(QStringView text);
 
 private:
     friend class StoreEngine;

@@ -1,12 +1,14 @@
 #include "Marbletab/Views/Library/SnippetSearch.h"
 
+#include "Platform/CaseFolding.h"
+
 namespace SnippetSearch {
 
 SnippetList filter(const SnippetList& snippets, const QString& text)
 {
     if (text.isEmpty())
         return snippets;
-    const auto contains = [&text](const QString& field) { return field.contains(text, Qt::CaseInsensitive); };
+    const auto contains = [&text](const QString& field) { return platform::containsIgnoringCase(field, text); };
     SnippetList kept;
     for (const auto& snippet : snippets) {
         const QStringList tags = snippet->tags();

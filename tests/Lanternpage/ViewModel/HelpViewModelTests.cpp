@@ -135,6 +135,12 @@ TEST(HelpViewModel, TermsMatchWhereWordsStartAndNeverOverlap)
         {{"hot key"}, "the hot\n  key", {{4, 9}}},
         {{"on", "on your computer"}, "on your computer", {{0, 16}}}, // the longest at one place
         {{"delete", "remove"}, "Remove, then delete.", {{0, 6}, {13, 6}}},
+        // Case ignored as every search ignores it (simple folding, no locale), marked in place.
+        {{"straße"}, "STRAẞE strasse", {{0, 6}}},
+        {{"istanbul"}, "İstanbul", {}},
+        {{"οδυσσευς"}, "ΟΔΥΣΣΕΥΣ", {{0, 8}}},
+        {{"kelvin"}, "😀 \u212Aelvin", {{3, 6}}},
+        {{"ｔｏｖａｎ"}, "ＴＯＶＡＮ tovan", {{0, 5}}},
         {{}, "text", {}},
         {{"a"}, "", {}},
     };

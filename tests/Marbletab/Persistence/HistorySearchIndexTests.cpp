@@ -1,6 +1,7 @@
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Persistence/HistorySearchIndex.h"
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
+#include "Platform/CaseFolding.h"
 #include "Platform/ObjectStore/ObjectStore.h"
 #include "Platform/ObjectStore/StoreEngine.h"
 #include "Platform/ObjectStore/SubstringIndex.h"
@@ -330,6 +331,58 @@ TEST_F(HistorySearchIndexTest, EmptyAndUnanswerableNeedles)
     EXPECT_TRUE(index.provider()(QStringLiteral("xt"), {}, nullptr)->contains(row));  // "Text"
     EXPECT_TRUE(index.provider()(QStringLiteral("xt"), std::vector<qint64>{row}, nullptr)->contains(row));
     EXPECT_FALSE(index.provider()(QStringLiteral("zz"), std::vector<qint64>{row}, nullptr)->contains(row));
+}
+
+// The store and the searches made in memory ignore case by one rule: Unicode simple case folding,
+// without the locale's tailoring, accents kept. Each case is asked of a short text the index
+// keeps and of a long one it leaves out and reads.
+TEST_F(HistorySearchIndexTest, TheStoreFoldsCaseAsTheSearchesInMemoryDo)
+{
+    struct Case {
+        QString text;
+        QString needle;
+        bool holds;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("Straße"), QStringLiteral("STRASSE"), false},  // no full folding of ß
+        {QStringLiteral("STRASSE"), QStringLiteral("straße"), false},
+        {QStringLiteral("Straße"), QStringLiteral("STRAẞE"), true},  // capital sharp s
+        {QStringLiteral("İstanbul"), QStringLiteral("istanbul"), false},  // no Turkish tailoring
+        {QStringLiteral("ISPANAK"), QStringLiteral("ıspanak"), false},
+        {QStringLiteral("İstanbul"), QStringLiteral("İSTANBUL"), true},
+        {QStringLiteral("naïve"), QStringLiteral("naive"), false},  // accents kept
+        {QStringLiteral("NAÏVE"), QStringLiteral("naïve"), true},
+        {QStringLiteral("cafe\u0301"), QStringLiteral("CAF\u00C9"), false},  // decomposed and composed differ
+        {QStringLiteral("cafe\u0301"), QStringLiteral("CAFE\u0301"), true},
+        {QStringLiteral("ＴＯＶＡＮ"), QStringLiteral("ｔｏｖａｎ"), true},  // full-width letters
+        {QStringLiteral("ＴＯＶＡＮ"), QStringLiteral("tovan"), false},
+        {QStringLiteral("ΟΔΥΣΣΕΥΣ"), QStringLiteral("οδυσσευς"), true},  // final sigma
+        {QStringLiteral("\u212Aelvin"), QStringLiteral("KELVIN"), true},  // Kelvin sign
+        {QStringLiteral("\U00010400\U00010428"), QStringLiteral("\U00010428\U00010428"), true},  // Deseret
+        {QStringLiteral("ok \U0001F44D\U0001F3FD done"), QStringLiteral("\U0001F44D"), true},  // emoji
+        {QStringLiteral("\U0001F600"), QStringLiteral("\U0001F603"), false},
+    };
+    auto container = open(true, 200);
+    std::vector<std::pair<ItemPtr, ItemPtr>> pairs;  // short, long
+    for (const Case& c : cases) {
+        auto shortItem = std::make_shared<ClipboardItem>(QUuid::createUuid(), c.text, ContentType::text);
+        auto longItem = std::make_shared<ClipboardItem>(QUuid::createUuid(), QString(300, u'.') + c.text, ContentType::text);
+        container->mainContext().insert(shortItem);
+        container->mainContext().insert(longItem);
+        pairs.emplace_back(shortItem, longItem);
+    }
+    container->mainContext().save();
+    HistorySearchIndex index(*container);
+    ASSERT_TRUE(index.isReady());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const std::vector<ItemPtr> asked{pairs[i].first, pairs[i].second};
+        QSet<QUuid> expected;
+        if (c.holds)
+            expected = {pairs[i].first->id(), pairs[i].second->id()};
+        EXPECT_EQ(platform::containsIgnoringCase(c.text, c.needle), c.holds) << c.text.toStdString() << " / " << c.needle.toStdString();
+        EXPECT_EQ(candidates(index, c.needle, asked), expected) << c.text.toStdString() << " / " << c.needle.toStdString();
+    }
 }
 
 // A needle typed again (a backspace) is answered from the list read for it before only while

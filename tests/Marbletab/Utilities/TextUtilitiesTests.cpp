@@ -1,6 +1,7 @@
 #include "Marbletab/Utilities/RegexFactory.h"
 #include "Marbletab/Utilities/TextSketch.h"
 #include "Marbletab/Utilities/TextUtilities.h"
+#include "Platform/CaseFolding.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -77,66 +78,6 @@ TEST(TextUtilities, NfcEqualityAndCapitalisation)
     EXPECT_EQ(capitalizedWord(u"𝐚bc"), QStringLiteral("𝐚bc")); // non-BMP first character survives
 }
 
-TEST(TextUtilities, CaseInsensitiveContainmentIsQtsOwn)
-{
-    const QString kelvin = QStringLiteral("\u212A"), longS = QStringLiteral("\u017F"), emoji = QStringLiteral("\U0001F600");
-    const std::pair<QString, QString> cases[] = {
-        {QStringLiteral("Quarterly REPORT"), QStringLiteral("report")},
-        {QStringLiteral("Straße"), QStringLiteral("STRASSE")},
-        {QStringLiteral("ΣΊΣΥΦΟΣ"), QStringLiteral("σίσυφος")},
-        {QStringLiteral("ς"), QStringLiteral("Σ")},
-        {QStringLiteral("Café"), QStringLiteral("cafe")},
-        {kelvin + QStringLiteral("ilo"), QStringLiteral("KILO")},
-        {QStringLiteral("mi") + longS + QStringLiteral("s"), QStringLiteral("MISS")},
-        {QStringLiteral("İstanbul"), QStringLiteral("istanbul")},
-        {emoji + QStringLiteral("Ok"), QStringLiteral("ok")},
-        {QStringLiteral("x") + emoji, emoji},
-        {QStringLiteral("x") + emoji, QStringLiteral("x") + emoji.left(1)},
-        {QStringLiteral("ab"), QStringLiteral("abc")},
-        {QStringLiteral("abc"), QString()},
-    };
-    for (const auto& [haystack, needle] : cases)
-        EXPECT_EQ(containsIgnoringCase(haystack, needle), haystack.contains(needle, Qt::CaseInsensitive))
-            << haystack.toStdString() << " / " << needle.toStdString();
-
-    // Random texts over letters whose folding is unusual, against Qt's search.
-    const QString alphabet = QStringLiteral("aAkKsSßẞσςΣİıiIéÉ ") + kelvin + longS + emoji;
-    QRandomGenerator random(7);
-    const auto text = [&](int maxLength) { return randomText(random, alphabet, maxLength); };
-    for (int round = 0; round < 20000; ++round) {
-        const QString haystack = text(12);
-        const QString needle = text(3);
-        ASSERT_EQ(containsIgnoringCase(haystack, needle), haystack.contains(needle, Qt::CaseInsensitive))
-            << haystack.toStdString() << " / " << needle.toStdString();
-    }
-}
-
-// Read from UTF-8 in place, an ASCII needle is decided as Qt decides it, except where a character
-// outside ASCII could fold to ASCII: there the answer is left open.
-TEST(TextUtilities, AsciiContainmentInUtf8IsQtsOwnOrOpen)
-{
-    const QString alphabet = QStringLiteral("aAkKsSzZ09 -\u212A\u017F\u00E9\U0001F600");
-    const QString asciiAlphabet = QStringLiteral("aAkKsSzZ09 -");
-    QRandomGenerator random(5);
-    int open = 0;
-    for (int round = 0; round < 20000; ++round) {
-        const QString haystack = randomText(random, round % 2 ? alphabet : asciiAlphabet, 12);
-        const QString needle = randomText(random, asciiAlphabet, 3);
-        const std::optional<bool> inPlace =
-            containsAsciiIgnoringCase(haystack.toUtf8(), needle.toLatin1().toLower());
-        const bool holds = haystack.contains(needle, Qt::CaseInsensitive);
-        if (!inPlace) {
-            ASSERT_TRUE(!haystack.isEmpty() && !QtPrivate::isAscii(haystack)) << haystack.toStdString();
-            ++open;
-            continue;
-        }
-        ASSERT_EQ(*inPlace, holds) << haystack.toStdString() << " / " << needle.toStdString();
-    }
-    EXPECT_GT(open, 1000) << "texts outside ASCII are left open when the needle is not found";
-    EXPECT_EQ(containsAsciiIgnoringCase(QStringLiteral("\u212Ailo").toUtf8(), "kilo"), std::nullopt);
-    EXPECT_EQ(containsAsciiIgnoringCase(QStringLiteral("Caf\u00E9 KILO").toUtf8(), "kilo"), true);
-}
-
 // A sketch never rules out a text that holds the needle, and a letter or digit it accepts alone
 // is held: random texts over letters whose folding is unusual, digits and other scripts.
 TEST(TextSketch, RulesOutOnlyTextsWithoutTheNeedleAndDecidesLettersAlone)
@@ -150,7 +91,7 @@ TEST(TextSketch, RulesOutOnlyTextsWithoutTheNeedleAndDecidesLettersAlone)
         const QString needle = text(3);
         if (needle.isEmpty() || !TextSketch::isUsable(needle))
             continue;
-        const bool holds = containsIgnoringCase(haystack, needle);
+        const bool holds = platform::containsIgnoringCase(haystack, needle);
         const bool may = TextSketch::of(haystack).mayContain(TextSketch::of(needle));
         ASSERT_TRUE(may || !holds) << haystack.toStdString() << " / " << needle.toStdString();
         if (TextSketch::decidesAlone(needle)) {

@@ -274,8 +274,8 @@ TEST(LongTextSearch, ALongTextNotSavedYetIsSearchedOffTheKeystroke)
     EXPECT_EQ(heads(vm.filteredItems()), (QStringList{"short report", "draft zzzzzz"}));
 }
 
-// The rule of containsIgnoringCase(), read in pieces: a match across two pieces is found, and a
-// cancelled search finds nothing.
+// The rule of platform::containsIgnoringCase(), read in pieces: a match across two pieces is
+// found, and a cancelled search finds nothing.
 TEST(LongTextSearch, TextsInMemoryAreReadInPiecesByTheRule)
 {
     const qsizetype piece = 512 * 1024;

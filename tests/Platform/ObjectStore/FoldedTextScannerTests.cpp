@@ -1,12 +1,13 @@
 #include "Platform/ObjectStore/FoldedTextScanner.h"
-#include "Platform/ObjectStore/SubstringIndex.h"
+#include "Platform/CaseFolding.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 using platform::FoldedTextScanner;
-using platform::SubstringIndex;
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST(FoldedTextScanner, AnswersAsTheWholeFoldedTextWhereverThePiecesEnd)
             needle = words[below(int(words.size()))];
         if (!needle.isValidUtf16())
             continue; // a pair cut in half
-        const bool expected = SubstringIndex::foldCase(text).contains(SubstringIndex::foldCase(needle));
+        const bool expected = platform::containsIgnoringCase(text, needle);
         FoldedTextScanner scanner(needle);
         const QByteArray utf8 = text.toUtf8();
         for (const std::vector<int>& sizes : {std::vector<int>{1}, {2}, {3}, {5, 1, 7}, {64}, {1 << 20}})
