@@ -156,6 +156,7 @@ public:
     void loadItems() { loader_.load(); }
     void loadItemsInSlices() { loader_.loadInSlices(); }
     bool isHistoryLoaded() const { return loader_.isLoaded(); }
+    size_t historyRowsLoading() const { return loader_.rowsLoading(); }
     // Runs `work` once the history is whole: now, or on historyLoaded() (never for a history
     // that could not be read).
     void whenHistoryLoaded(std::function<void()> work);

@@ -4,12 +4,16 @@
 #include "Marbletab/Services/HistoryList.h"
 #include "Platform/Logging.h"
 
+#include <QElapsedTimer>
+
 TOVAN_LOGGING_CATEGORY(lcHistoryLoader, "ClipboardManager")
 
 namespace {
-// The first slice is what a launch waits for; later slices are sized for a short turn each.
+// The first slice is what a launch waits for. Later turns read batches of rows until their share
+// of time is spent: a fixed slice of 10 000 rows took 30-50 ms on a busy machine.
 constexpr size_t firstSliceRows = 2000;
-constexpr size_t sliceRows = 10000;
+constexpr size_t batchRows = 500;
+constexpr qint64 turnMs = 8;
 }
 
 HistoryLoader::HistoryLoader(StorageManager& storage, HistoryList& list, std::function<bool()> isDemoActive,
@@ -62,23 +66,32 @@ void HistoryLoader::loadNextSlice()
         pendingRows_.clear();
         return;
     }
-    const size_t count = std::min(nextPendingRow_ == 0 ? firstSliceRows : sliceRows, pendingRows_.size() - nextPendingRow_);
-    const auto first = pendingRows_.begin() + qsizetype(nextPendingRow_);
-    const std::vector<qint64> slice(first, first + qsizetype(count));
-    nextPendingRow_ += count;
-    auto rows = storage_.itemsOfRows(slice);
-    if (!rows) {
-        // The list stays partial and is not taken for the whole history.
-        qCWarning(lcHistoryLoader) << "Loading the history stopped: a slice could not be read";
-        pendingRows_.clear();
-        return;
-    }
+    const bool first = nextPendingRow_ == 0;
+    std::vector<std::shared_ptr<ClipboardItem>> items;
+    QElapsedTimer turn;
+    turn.start();
+    do {
+        const size_t count = std::min(first ? firstSliceRows : batchRows, pendingRows_.size() - nextPendingRow_);
+        const auto from = pendingRows_.begin() + qsizetype(nextPendingRow_);
+        auto rows = storage_.itemsOfRows(std::vector<qint64>(from, from + qsizetype(count)));
+        if (!rows) {
+            // The list stays partial and is not taken for the whole history.
+            qCWarning(lcHistoryLoader) << "Loading the history stopped: a slice could not be read";
+            pendingRows_.clear();
+            return;
+        }
+        nextPendingRow_ += count;
+        if (items.empty())
+            items = std::move(*rows);
+        else
+            items.insert(items.end(), std::make_move_iterator(rows->begin()), std::make_move_iterator(rows->end()));
+    } while (!first && nextPendingRow_ < pendingRows_.size() && turn.elapsed() < turnMs);
     const bool done = nextPendingRow_ >= pendingRows_.size();
     if (done) {
         pendingRows_.clear();
         loaded_ = true;
     }
-    list_.append(std::move(*rows));
+    list_.append(std::move(items));
     if (done)
         Q_EMIT loaded();
     else

@@ -27,6 +27,9 @@ public:
     // True once the list holds the whole stored history; false while loading and after a read
     // that failed.
     bool isLoaded() const { return loaded_; }
+    // While loadInSlices() goes on: how many items the list will hold from the store once
+    // whole (0 otherwise), so that what follows the list can make room once.
+    size_t rowsLoading() const { return pendingRows_.size(); }
 
 Q_SIGNALS:
     // The history list is whole (after loadInSlices()).

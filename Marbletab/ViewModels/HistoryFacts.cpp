@@ -100,7 +100,7 @@ void HistoryFacts::sync(const std::vector<std::shared_ptr<ClipboardItem>>& items
     first_ = room;
 }
 
-void HistoryFacts::syncAppended(const std::vector<std::shared_ptr<ClipboardItem>>& items)
+void HistoryFacts::syncAppended(const std::vector<std::shared_ptr<ClipboardItem>>& items, size_t expected)
 {
     const size_t kept = live().size();
     if (kept > items.size()) {
@@ -112,7 +112,11 @@ void HistoryFacts::syncAppended(const std::vector<std::shared_ptr<ClipboardItem>
     positions_.clear();
     idPositionsValid_ = false;
     idPositions_.clear();
-    storage_.reserve(first_ + items.size());
+    // Room for the whole list when its size is known, else half again: reserving the exact size
+    // moved every entry at each slice, a turn that grew with the history.
+    const size_t needed = first_ + items.size();
+    if (storage_.capacity() < needed)
+        storage_.reserve(std::max({needed, first_ + expected, storage_.capacity() + storage_.capacity() / 2}));
     for (size_t i = kept; i < items.size(); ++i)
         storage_.push_back(read(*items[i]));
     if (liveness_ && liveness_->revision + 1 == revision_ && liveness_->everyItemLive) {

@@ -72,8 +72,9 @@ public:
     // items put in front (a capture), so every other entry is kept as it is.
     void sync(const std::vector<std::shared_ptr<ClipboardItem>>& items, std::optional<size_t> prepended = std::nullopt);
     // Aligns the entries with `items`, which is the previous list with items added at its end (a
-    // slice of the history loaded at launch): only those are read.
-    void syncAppended(const std::vector<std::shared_ptr<ClipboardItem>>& items);
+    // slice of the history loaded at launch): only those are read. `expected`: how many items the
+    // list will hold once whole, when known, so that the entries move at most once.
+    void syncAppended(const std::vector<std::shared_ptr<ClipboardItem>>& items, size_t expected = 0);
     // Reads the entry of `item` again after its field `fieldIndex` changed in place.
     void refresh(const ClipboardItem& item, int fieldIndex);
 

@@ -141,10 +141,13 @@ void HistoryMirror::catchUpItems() const
                           && std::equal(items_.begin(), items_.end(), source.begin(),
                                         [](const ItemPtr& mine, const ItemPtr& theirs) { return mine == theirs; });
     if (appended) {
+        // Slices of a loading history: room for the whole of it at once (a move per slice grew
+        // with the history), else half again.
+        const size_t expected = std::max(count, clipboardManager_.historyRowsLoading());
         if (items_.capacity() < count)
-            items_.reserve(withRoom);
+            items_.reserve(std::max({withRoom, expected, items_.capacity() + items_.capacity() / 2}));
         items_.insert(items_.end(), source.begin() + qsizetype(items_.size()), source.end());
-        facts_.syncAppended(items_);
+        facts_.syncAppended(items_, expected);
     } else if (prepended) {
         if (items_.capacity() < count)
             items_.reserve(withRoom);

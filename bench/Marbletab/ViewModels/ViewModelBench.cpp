@@ -1,7 +1,8 @@
 // The cost of the overlay's view model over a large history: one search keystroke (a full
 // applyFilters() run through search(query:)) for queries of 1, 2, 3 and 8 characters, and the
-// re-filter that follows one new capture. Reported as the 95th percentile of single runs. Then
-// keystrokes with texts of 100 MB in the history, which are searched off the main thread, and
+// re-filter that follows one new capture. Reported as the 95th percentile of single runs. The
+// whole history listed again a slice per turn, as after an import: the main thread's longest
+// turn. Then keystrokes with texts of 100 MB in the history, which are searched off the main thread, and
 // smart lists whose patterns backtrack without end, over 10 000 sentences, also as keys typed one
 // after another with three such lists (the main thread's longest pause).
 //
@@ -390,6 +391,29 @@ void refilterAfterCapture(benchmark::State& state)
     state.counters["rows"] = double(f.viewModel->filteredItems().size());
 }
 
+// The whole history listed again, as after an import (and at a launch): the stored rows are read
+// a slice per turn while the view model is there, its lists hidden. Timed: the main thread's
+// longest turn from the start to the view model's last delivery.
+void reloadInSlices(benchmark::State& state)
+{
+    ViewModelFixture& f = fixture();
+    ClipboardManager& manager = *f.capture.manager;
+    f.viewModel->setListsShown(false);
+    for (auto _ : state) {
+        bool delivered = false;
+        QMetaObject::Connection connection = QObject::connect(&manager, &ClipboardManager::historyLoaded, [&] {
+            // Queued after the view model's delivery of the last slice.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { delivered = true; }, Qt::QueuedConnection);
+        });
+        const qint64 longest = MainThreadGaps::longestWhile([&] { manager.loadItemsInSlices(); },
+                                                            [&] { return delivered; }, 120'000);
+        QObject::disconnect(connection);
+        state.SetIterationTime(double(longest) / 1e3);
+    }
+    f.viewModel->setListsShown(true);
+    state.counters["items"] = double(f.viewModel->items().size());
+}
+
 void configure(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Iterations(1)->Repetitions(40)->ComputeStatistics("p95", percentile95)->ReportAggregatesOnly(true)
@@ -683,6 +707,7 @@ BENCHMARK(erasedKey)->Apply(configure);
 BENCHMARK(searchKeystroke)->Arg(1)->Arg(2)->Arg(3)->Arg(8)->Apply(configure);
 BENCHMARK(searchKeystrokeWithoutIndex)->Arg(1)->Arg(2)->Arg(3)->Arg(8)->Apply(configure);
 BENCHMARK(refilterAfterCapture)->Apply(configure);
+BENCHMARK(reloadInSlices)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(hugeTextKeystroke)
     ->Args({1, 0})->Args({1, 1})->Args({4, 0})->Args({4, 1})
     ->Iterations(1)->Repetitions(8)->UseManualTime()->ComputeStatistics("max", [](const std::vector<double>& v) {

@@ -466,6 +466,8 @@ TEST(FilterPipeline, RunawayPatternsGiveUpPerItemAtTenThousandItems)
     }
     context.save();
     auto& vm = f.make();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f.capture.manager->isHistoryLoaded(); }));
+    ViewModelFixture::settle();
     ASSERT_EQ(f.capture.manager->items().size(), size_t(itemCount));
 
     for (const QString& pattern : {QStringLiteral(R"(^(\w+\s?)*$)"), QStringLiteral("^([a-z ]+)*$")}) {

@@ -91,3 +91,24 @@ TEST(HistoryFacts, SlicesAppendedOneByOneGiveTheFactsOfOnePassOverTheWholeList)
         EXPECT_EQ(said(sliced), said(fresh));
     }
 }
+
+TEST(HistoryFacts, SlicesAppendedMoveTheEntriesOnlyAsTheListGrowsSeveralFold)
+{
+    // Moving every entry at each slice made each slice's turn grow with the history.
+    Items loaded;
+    HistoryFacts facts;
+    facts.sync(loaded);
+    const HistoryFacts::Entry* at = nullptr;
+    int moves = 0;
+    for (int n = 0; n < 2000; ++n) {
+        loaded.push_back(item(n));
+        if (n % 20 != 19)
+            continue;
+        facts.syncAppended(loaded);
+        if (facts.entries().data() != at)
+            ++moves;
+        at = facts.entries().data();
+    }
+    ASSERT_EQ(facts.entries().size(), loaded.size());
+    EXPECT_LE(moves, 15) << "100 slices growing the list 100-fold";
+}
