@@ -22,7 +22,6 @@
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Themes/TovanIcon.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
-#include "Marbletab/Utilities/ActivationPolicy.h"
 #include "Marbletab/Views/Common/AccessibilityPrompt.h"
 #include "Marbletab/Views/Common/QuitAlerts.h"
 #include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
@@ -73,7 +72,6 @@ AppDelegate::Dependencies AppDelegate::Dependencies::live()
     Dependencies d;
     d.isStoreOpening = &StartupPersistenceRecovery::isOpening;
     d.parkLaunch = &StartupPersistenceRecovery::setDeferredLaunch;
-    d.setAccessoryActivationPolicy = [] { setActivationPolicy(ActivationPolicy::accessory); };
     d.startWindowCoordinator = [] { WelcomePresentationCoordinator::shared().start(); };
     d.terminateWindowCoordinator = [] { WelcomePresentationCoordinator::shared().terminate(); };
     d.restoreWindowOnReopen = [] { return WelcomePresentationCoordinator::shared().restoreWindowOnReopen(); };
@@ -175,7 +173,6 @@ void AppDelegate::applicationDidFinishLaunching()
         return;
     sharedDelegate = this;
     using platform::TimingLog;
-    d_.setAccessoryActivationPolicy();
     d_.startWindowCoordinator();
     WindowCloseKeys::install();
     watchSettingsFile();

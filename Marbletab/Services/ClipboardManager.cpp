@@ -15,7 +15,6 @@
 #include "Platform/UserNotifications.h"
 #include "Platform/Workspace.h"
 
-#include <QDir>
 #include <QPointer>
 #include <QTimer>
 
@@ -71,7 +70,6 @@ ClipboardManager::Dependencies ClipboardManager::Dependencies::live()
     d.bufferCapture = [](const ItemPtr& item) { return DemoModeController::shared().bufferCapture(item); };
     d.mountedVolumes = [] { return MountSnapshot::current(); };
     d.nonLocalVolumes = [] { return FileReference::nonLocalVolumeRoots(); };
-    d.homePath = QDir::homePath();
     return d;
 }
 
@@ -111,7 +109,7 @@ ClipboardManager::ClipboardManager(Dependencies dependencies, QObject* parent)
       writer_(*d_.pasteboard, capture_, d_.schedule),
       sweep_({*d_.storage, list_, d_.settings, [this] { return loader_.isLoaded(); }, d_.isDemoActive, d_.now,
               d_.schedule, d_.observeVolumeEvents}),
-      missingFiles_({*d_.storage, list_, d_.mountedVolumes, d_.nonLocalVolumes, d_.homePath})
+      missingFiles_({*d_.storage, list_, d_.mountedVolumes, d_.nonLocalVolumes})
 {
     connect(&list_, &HistoryList::willChange, this, &ClipboardManager::objectWillChange);
     connect(&list_, &HistoryList::changed, this, &ClipboardManager::itemsChanged);

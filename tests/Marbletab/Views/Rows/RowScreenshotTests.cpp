@@ -155,7 +155,7 @@ struct RowsFixture : ::testing::Test {
         picture->setSourceApp(QStringLiteral("Screenshot"));
         add(ContentType::file, QString(), 60)->setFileURL(report);
         add(ContentType::file, QString(), 90)->setFileURL(QStringLiteral("/home/ana/Documents/Old meeting notes.txt"));
-        add(ContentType::file, QString(), 120)->setFileURL(QStringLiteral("/Volumes/Backup/photos/cat.jpg"));
+        add(ContentType::file, QString(), 120)->setFileURL(QStringLiteral("/media/tovan/Backup/photos/cat.jpg"));
         add(ContentType::code, "SELECT id, total FROM orders\nWHERE customer = 'alvarez'\nORDER BY created_at DESC;", 26 * 60);
         add(ContentType::email, "alvarez@example.org", 3 * 24 * 60);
         add(ContentType::phone, "+1 555 0100", 4 * 24 * 60);
