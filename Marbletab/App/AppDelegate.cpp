@@ -15,6 +15,7 @@
 #include "Marbletab/Persistence/StoreSpaceWarning.h"
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Services/DemoMode/DemoModeController.h"
+#include "Marbletab/Services/SharedDemoMode.h"
 #include "Marbletab/Services/Statistics/AnalyticsManager.h"
 #include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Services/VolumeMonitor.h"
@@ -121,9 +122,9 @@ AppDelegate::Dependencies AppDelegate::Dependencies::live()
     };
 
     d.isControlKeyDown = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::MetaModifier); };
-    d.isDemoActive = [] { return DemoModeController::shared().isActive(); };
-    d.enableDemo = [](DemoScenario scenario) { DemoModeController::shared().enable(scenario); };
-    d.disableDemo = [] { DemoModeController::shared().disable(); };
+    d.isDemoActive = [] { return sharedDemoMode().isActive(); };
+    d.enableDemo = [](DemoScenario scenario) { sharedDemoMode().enable(scenario); };
+    d.disableDemo = [] { sharedDemoMode().disable(); };
     d.appearanceMode = [] { return AppearanceManager::shared().mode(); };
     d.setAppearanceMode = [](AppearanceMode mode) { AppearanceManager::shared().applyMode(mode); };
 

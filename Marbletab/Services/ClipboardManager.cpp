@@ -6,6 +6,7 @@
 #include "Marbletab/Services/DemoMode/DemoModeController.h"
 #include "Marbletab/Services/LinkPreviewManager.h"
 #include "Marbletab/Services/MountSnapshot.h"
+#include "Marbletab/Services/SharedDemoMode.h"
 #include "Marbletab/Services/Statistics/AnalyticsManager.h"
 #include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Services/VolumeMonitor.h"
@@ -66,8 +67,8 @@ ClipboardManager::Dependencies ClipboardManager::Dependencies::live()
     d.recordClipboard = [](const ClipboardItem& item, qsizetype characters) {
         AnalyticsManager::shared().recordClipboard(item, characters);
     };
-    d.isDemoActive = [] { return DemoModeController::shared().isActive(); };
-    d.bufferCapture = [](const ItemPtr& item) { return DemoModeController::shared().bufferCapture(item); };
+    d.isDemoActive = [] { return sharedDemoMode().isActive(); };
+    d.bufferCapture = [](const ItemPtr& item) { return sharedDemoMode().bufferCapture(item); };
     d.mountedVolumes = [] { return MountSnapshot::current(); };
     d.nonLocalVolumes = [] { return FileReference::nonLocalVolumeRoots(); };
     return d;
