@@ -19,6 +19,7 @@
 #include "Platform/UserDefaults.h"
 #include "RowTestSupport.h"
 #include "support/PictureBomb.h"
+#include "support/SaveScreenshot.h"
 #include "support/ScopedAppearance.h"
 #include "support/ContrastChecks.h"
 #include "support/ScreenshotChecks.h"
@@ -29,7 +30,6 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
@@ -50,9 +50,7 @@ namespace {
 
 void save(const QImage& image, const QString& name)
 {
-    QDir().mkpath(QStringLiteral(TOVAN_SCREENSHOT_DIR));
-    const QString path = QStringLiteral(TOVAN_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
+    saveImage(image, QStringLiteral(TOVAN_SCREENSHOT_DIR), name);
 }
 
 // Saves a window's picture and checks what it shows, once the layouts its last changes asked for
