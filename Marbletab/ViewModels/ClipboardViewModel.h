@@ -25,7 +25,6 @@
 #include "Marbletab/ViewModels/SearchSection.h"
 #include "Marbletab/ViewModels/SortMode.h"
 #include "Marbletab/ViewModels/SurfaceSelection.h"
-#include "Marbletab/ViewModels/TagTokens.h"
 #include "Platform/ObjectStore/RowSet.h"
 
 #include <QDateTime>
@@ -82,7 +81,6 @@ public:
     using BatchPasteOrder = ::BatchPasteOrder;
     using ParsedQuery = ::ParsedQuery;
     using DateRange = ::DateRange;
-    using CompleterContext = ::CompleterContext;
     using ExportNotice = ::ExportNotice;
     using Presenter = PasteWriter::Presenter;
 
@@ -233,21 +231,6 @@ public:
     const QStringList& tagsByFrequency() const { return tags_.byFrequency(); }
     void addTag(const ItemPtr& item, const QString& tag) { tags_.add(item, tag); }
     void removeTag(const ItemPtr& item, const QString& tag) { tags_.remove(item, tag); }
-    static std::optional<QString> normalizeTag(const QString& tag) { return TagTokens::normalize(tag); }
-    static QString toggleTagToken(const QString& tag, const QString& query) { return TagTokens::toggle(tag, query); }
-    static std::optional<CompleterContext> completerContext(const QString& query)
-    {
-        return TagTokens::completerContext(query);
-    }
-    static QString applyCompletion(const QString& query, const QString& chosenTag)
-    {
-        return TagTokens::applyCompletion(query, chosenTag);
-    }
-    static QStringList rankedTagCompletions(const QStringList& candidates, const QString& partial,
-                                            const QStringList& excluding, int limit)
-    {
-        return TagTokens::rankedCompletions(candidates, partial, excluding, limit);
-    }
 
     // --- Item actions and notices ------------------------------------------------------------
     void deleteItems(const ItemList& items) { actions_.deleteItems(items); }
@@ -259,7 +242,6 @@ public:
     {
         return actions_.exportHistory(format, includeSnippets, includeStats);
     }
-    static QString demoItemsNotFiledMessage() { return ItemActions::demoItemsNotFiledMessage(); }
     static QString exportRefusedInDemoModeMessage() { return ItemActions::exportRefusedInDemoModeMessage(); }
     void showNotification(const QString& message) { actions_.showNotification(message); }
 
