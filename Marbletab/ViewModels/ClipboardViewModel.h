@@ -273,28 +273,6 @@ public:
     }
 
     // --- Orders, queries and the everywhere search -------------------------------------------
-    static ItemList sortedForHistory(const ItemList& items, SortMode mode)
-    {
-        return HistoryOrder::sortedForHistory(items, mode);
-    }
-    static ItemList sortedForReservoir(const ItemList& items, const QDateTime& asOf)
-    {
-        return HistoryOrder::sortedForReservoir(items, asOf);
-    }
-    static ParsedQuery parseQuery(const QString& query) { return SearchQuery::parse(query); }
-    static bool itemMatchesQuery(const ClipboardItem& item, const QString& text,
-                                 const std::optional<DateRange>& dateRange)
-    {
-        return SearchQuery::itemMatches(item, text, dateRange);
-    }
-    static bool itemMatchesAllTags(const QStringList& itemTags, const QStringList& queryTags)
-    {
-        return SearchQuery::itemHasAllTags(itemTags, queryTags);
-    }
-    static std::optional<DateRange> searchDateRange(const QString& text, const DatePhraseDetector& detector)
-    {
-        return SearchQuery::dateRange(text, detector);
-    }
     // The complete answer at once (see FilterPipeline::crossRoomSections()): not for a keystroke.
     static std::vector<SearchSection> crossRoomSections(const ItemList& items, const CollectionList& collections,
                                                         const SmartListList& smartLists, const ParsedQuery& parsed,
