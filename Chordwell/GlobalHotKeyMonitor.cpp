@@ -17,30 +17,14 @@ GlobalHotKeyMonitor::Dependencies GlobalHotKeyMonitor::Dependencies::live()
     };
 }
 
-GlobalHotKeyMonitor::GlobalHotKeyMonitor(quint32 signature, Dependencies dependencies)
-    : signature_(signature), dependencies_(std::move(dependencies)), context_(std::make_unique<QObject>())
-{
-}
-
-GlobalHotKeyMonitor::GlobalHotKeyMonitor(const QString& signature, Dependencies dependencies)
-    : GlobalHotKeyMonitor(fourCharCode(signature), std::move(dependencies))
+GlobalHotKeyMonitor::GlobalHotKeyMonitor(Dependencies dependencies)
+    : dependencies_(std::move(dependencies)), context_(std::make_unique<QObject>())
 {
 }
 
 GlobalHotKeyMonitor::~GlobalHotKeyMonitor()
 {
     unregisterAll();
-}
-
-quint32 GlobalHotKeyMonitor::fourCharCode(const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    if (bytes.size() != 4)
-        return defaultSignature;
-    quint32 code = 0;
-    for (char byte : bytes)
-        code = (code << 8) | quint8(byte);
-    return code;
 }
 
 quint32 GlobalHotKeyMonitor::hotKeyModifiers(ModifierFlags flags)

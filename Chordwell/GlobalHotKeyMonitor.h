@@ -3,7 +3,6 @@
 #include "Chordwell/HotKeyRegistering.h"
 
 #include <QObject>
-#include <QString>
 
 #include <functional>
 #include <map>
@@ -24,22 +23,15 @@ public:
         static Dependencies live();
     };
 
-    static constexpr quint32 defaultSignature = 0x43574748; // "CWGH"
-
-    explicit GlobalHotKeyMonitor(quint32 signature = defaultSignature, Dependencies dependencies = Dependencies::live());
-    explicit GlobalHotKeyMonitor(const QString& signature, Dependencies dependencies = Dependencies::live());
+    explicit GlobalHotKeyMonitor(Dependencies dependencies = Dependencies::live());
     // Releases every grab still held.
     ~GlobalHotKeyMonitor() override;
-
-    quint32 signature() const { return signature_; }
 
     bool registerHotKey(const CustomKeyboardShortcut& shortcut, quint32 id, std::function<void()> onTrigger) override;
     void unregister(quint32 id) override;
     void unregisterAll() override;
     bool isRegistered(quint32 id) const override;
 
-    // Four UTF-8 bytes, first in the most significant position; any other length gives "CWGH".
-    static quint32 fourCharCode(const QString& text);
     // The hot-key centre's bits for the four shortcut modifiers; other flags dropped.
     static quint32 hotKeyModifiers(ModifierFlags flags);
 
@@ -51,7 +43,6 @@ private:
 
     void triggered(quint32 id);
 
-    quint32 signature_;
     Dependencies dependencies_;
     std::map<quint32, Entry> entries_;
     // Queued presses are dropped with it when the monitor goes away.

@@ -1,20 +1,11 @@
 #include "Platform/FileViewer.h"
 
+#include "Platform/DesktopBusCall.h"
 #include "Platform/Logging.h"
-
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 
 TOVAN_LOGGING_CATEGORY(lcFileViewer, "FileViewer")
 
 namespace platform {
-
-namespace {
-const QString service = QStringLiteral("org.freedesktop.FileManager1");
-const QString path = QStringLiteral("/org/freedesktop/FileManager1");
-constexpr int callTimeoutMs = 5000;
-} // namespace
 
 void FileViewer::reveal(const QUrl& fileURL)
 {
@@ -23,17 +14,10 @@ void FileViewer::reveal(const QUrl& fileURL)
 
 void FileViewer::reveal(const QUrl& fileURL, const QString& connectionName)
 {
-    QDBusConnection bus = connectionName.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(connectionName);
-    if (!bus.isConnected())
-        return;
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("ShowItems"));
-    call << QStringList{fileURL.toString(QUrl::FullyEncoded)} << QString();
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, callTimeoutMs));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [](QDBusPendingCallWatcher* finished) {
-        finished->deleteLater();
-        if (finished->isError())
-            qCDebug(lcFileViewer) << "No file manager showed the file:" << finished->error().name();
-    });
+    callDesktopService(connectionName, QStringLiteral("org.freedesktop.FileManager1"),
+                       QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("ShowItems"),
+                       {QStringList{fileURL.toString(QUrl::FullyEncoded)}, QString()}, nullptr,
+                       [](const QString& error) { qCDebug(lcFileViewer) << "No file manager showed the file:" << error; });
 }
 
 } // namespace platform

@@ -15,6 +15,7 @@
 #include "Marbletab/Persistence/StoreSpaceWarning.h"
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Services/DemoMode/DemoModeController.h"
+#include "Marbletab/Services/SharedDemoMode.h"
 #include "Marbletab/Services/Statistics/AnalyticsManager.h"
 #include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Services/VolumeMonitor.h"
@@ -22,7 +23,6 @@
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Themes/TovanIcon.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
-#include "Marbletab/Utilities/ActivationPolicy.h"
 #include "Marbletab/Views/Common/AccessibilityPrompt.h"
 #include "Marbletab/Views/Common/QuitAlerts.h"
 #include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
@@ -74,7 +74,6 @@ AppDelegate::Dependencies AppDelegate::Dependencies::live()
     Dependencies d;
     d.isStoreOpening = &StartupPersistenceRecovery::isOpening;
     d.parkLaunch = &StartupPersistenceRecovery::setDeferredLaunch;
-    d.setAccessoryActivationPolicy = [] { setActivationPolicy(ActivationPolicy::accessory); };
     d.startWindowCoordinator = [] { WelcomePresentationCoordinator::shared().start(); };
     d.terminateWindowCoordinator = [] { WelcomePresentationCoordinator::shared().terminate(); };
     d.restoreWindowOnReopen = [] { return WelcomePresentationCoordinator::shared().restoreWindowOnReopen(); };
@@ -124,9 +123,9 @@ AppDelegate::Dependencies AppDelegate::Dependencies::live()
     };
 
     d.isControlKeyDown = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::MetaModifier); };
-    d.isDemoActive = [] { return DemoModeController::shared().isActive(); };
-    d.enableDemo = [](DemoScenario scenario) { DemoModeController::shared().enable(scenario); };
-    d.disableDemo = [] { DemoModeController::shared().disable(); };
+    d.isDemoActive = [] { return sharedDemoMode().isActive(); };
+    d.enableDemo = [](DemoScenario scenario) { sharedDemoMode().enable(scenario); };
+    d.disableDemo = [] { sharedDemoMode().disable(); };
     d.appearanceMode = [] { return AppearanceManager::shared().mode(); };
     d.setAppearanceMode = [](AppearanceMode mode) { AppearanceManager::shared().applyMode(mode); };
 
@@ -176,7 +175,6 @@ void AppDelegate::applicationDidFinishLaunching()
         return;
     sharedDelegate = this;
     using platform::TimingLog;
-    d_.setAccessoryActivationPolicy();
     d_.startWindowCoordinator();
     WindowCloseKeys::install();
     watchSettingsFile();

@@ -44,8 +44,6 @@ public:
         // The store's opening loop: whether it runs, and the slot for a parked launch.
         std::function<bool()> isStoreOpening;
         std::function<void(std::function<void()>)> parkLaunch;
-        // Window coordination: no dock icon, no menu bar of our own.
-        std::function<void()> setAccessoryActivationPolicy;
         // Window coordination: start / stop watching our ordinary windows; bring a window
         // session back (true when one was restored).
         std::function<void()> startWindowCoordinator;

@@ -17,8 +17,7 @@ struct RemovableArea {
     int minComponents;
     int maxComponents;
 };
-constexpr std::array<RemovableArea, 4> kRemovableAreas{{
-    {u"/Volumes/", 1, 1},
+constexpr std::array<RemovableArea, 3> kRemovableAreas{{
     {u"/run/media/", 2, 2},
     {u"/media/", 1, 2},
     {u"/mnt/", 1, 1},
@@ -95,12 +94,9 @@ FileReference::Resolved FileReference::resolve(const std::optional<QString>& pat
     if (localPath.isEmpty())
         return Resolved::missing();
     if (const auto root = volumeRoot(localPath, mountedVolumes); root && !mountedVolumes.contains(*root)) {
-        // "/Volumes/<name>" is decided from the text alone. The Linux roots ("/media", "/mnt", …)
-        // may be plain folders on the boot volume, so a file that is there is used; only a
-        // missing one is put down to the volume being away.
-        if (root->startsWith(u"/Volumes/") || !isThere(localPath))
-            return Resolved::volumeOffline();
-        return Resolved::ok(url);
+        // The removable roots ("/media", "/mnt", …) may be plain folders on the boot volume, so a
+        // file that is there is used; only a missing one is put down to the volume being away.
+        return isThere(localPath) ? Resolved::ok(url) : Resolved::volumeOffline();
     }
     return isThere(localPath) ? Resolved::ok(url) : Resolved::missing();
 }

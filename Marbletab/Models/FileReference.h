@@ -29,12 +29,11 @@ public:
 
     // `path` is a plain path (relative ones count from the current directory) or "file://" URL
     // text; `mountedVolumes` the mounted volume paths (absolute, no trailing slash, "/" for the
-    // boot volume). A location under an unmounted "/Volumes/<name>" is classified from its text
-    // alone; anything else costs one existence test.
+    // boot volume). It costs one existence test.
     static Resolved resolve(const std::optional<QString>& path, const QSet<QString>& mountedVolumes,
                             const ExistenceTest& exists = {});
 
-    // The removable root the path names ("/Volumes/<name>", "/run/media/<user>/<name>",
+    // The removable root the path names ("/run/media/<user>/<name>",
     // "/media/<user>/<name>" or "/media/<name>", "/mnt/<name>"), whatever mounts lie above it,
     // unless a known mount at or below it holds the path; otherwise the innermost known mount
     // (other than "/") holding the path; otherwise none.

@@ -6,6 +6,7 @@
 #include "Marbletab/Services/DemoMode/DemoModeController.h"
 #include "Marbletab/Services/LinkPreviewManager.h"
 #include "Marbletab/Services/MountSnapshot.h"
+#include "Marbletab/Services/SharedDemoMode.h"
 #include "Marbletab/Services/Statistics/AnalyticsManager.h"
 #include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Services/VolumeMonitor.h"
@@ -15,7 +16,6 @@
 #include "Platform/UserNotifications.h"
 #include "Platform/Workspace.h"
 
-#include <QDir>
 #include <QPointer>
 #include <QTimer>
 
@@ -67,11 +67,10 @@ ClipboardManager::Dependencies ClipboardManager::Dependencies::live()
     d.recordClipboard = [](const ClipboardItem& item, qsizetype characters) {
         AnalyticsManager::shared().recordClipboard(item, characters);
     };
-    d.isDemoActive = [] { return DemoModeController::shared().isActive(); };
-    d.bufferCapture = [](const ItemPtr& item) { return DemoModeController::shared().bufferCapture(item); };
+    d.isDemoActive = [] { return sharedDemoMode().isActive(); };
+    d.bufferCapture = [](const ItemPtr& item) { return sharedDemoMode().bufferCapture(item); };
     d.mountedVolumes = [] { return MountSnapshot::current(); };
     d.nonLocalVolumes = [] { return FileReference::nonLocalVolumeRoots(); };
-    d.homePath = QDir::homePath();
     return d;
 }
 
@@ -111,7 +110,7 @@ ClipboardManager::ClipboardManager(Dependencies dependencies, QObject* parent)
       writer_(*d_.pasteboard, capture_, d_.schedule),
       sweep_({*d_.storage, list_, d_.settings, [this] { return loader_.isLoaded(); }, d_.isDemoActive, d_.now,
               d_.schedule, d_.observeVolumeEvents}),
-      missingFiles_({*d_.storage, list_, d_.mountedVolumes, d_.nonLocalVolumes, d_.homePath})
+      missingFiles_({*d_.storage, list_, d_.mountedVolumes, d_.nonLocalVolumes})
 {
     connect(&list_, &HistoryList::willChange, this, &ClipboardManager::objectWillChange);
     connect(&list_, &HistoryList::changed, this, &ClipboardManager::itemsChanged);

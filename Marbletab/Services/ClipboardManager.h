@@ -74,7 +74,6 @@ public:
         // Inputs of the missing-file scan; called off the main thread.
         std::function<QSet<QString>()> mountedVolumes;
         std::function<QSet<QString>()> nonLocalVolumes;
-        QString homePath;
 
         // The frontmost application's name, none when it is this program (live).
         static std::optional<QString> frontmostOtherAppName();

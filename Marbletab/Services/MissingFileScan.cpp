@@ -29,7 +29,7 @@ std::vector<MissingFileScan::FileRefSnapshot> MissingFileScan::fileRefSnapshots(
 
 QList<QUuid> MissingFileScan::missingFileCandidateIDs(const std::vector<FileRefSnapshot>& snapshots,
                                                        const QSet<QString>& mountedVolumes,
-                                                       const QSet<QString>& nonLocalVolumes, const QString& iCloudRoot)
+                                                       const QSet<QString>& nonLocalVolumes)
 {
     QList<QUuid> missing;
     for (const auto& snapshot : snapshots) {
@@ -44,8 +44,6 @@ QList<QUuid> MissingFileScan::missingFileCandidateIDs(const std::vector<FileRefS
         } else {
             resolvedPath = QUrl::fromLocalFile(snapshot.path).toLocalFile();
         }
-        if (resolvedPath == iCloudRoot || resolvedPath.startsWith(iCloudRoot + QLatin1Char('/')))
-            continue;
         if (const auto root = FileReference::volumeRoot(resolvedPath, mountedVolumes);
             root && nonLocalVolumes.contains(*root))
             continue;
@@ -61,9 +59,8 @@ void MissingFileScan::scan(std::function<void(QList<QUuid>)> completion)
     QPointer<MissingFileScan> self(this);
     FileWorkers::shared().start([self, snapshots = std::move(snapshots), mounted = parts_.mountedVolumes,
                                  nonLocal = parts_.nonLocalVolumes,
-                                 iCloudRoot = QString(parts_.homePath + QStringLiteral("/Library/Mobile Documents")),
                                  completion = std::move(completion)]() mutable {
-        const QList<QUuid> found = missingFileCandidateIDs(snapshots, mounted(), nonLocal(), iCloudRoot);
+        const QList<QUuid> found = missingFileCandidateIDs(snapshots, mounted(), nonLocal());
         if (!self)
             return;
         QMetaObject::invokeMethod(

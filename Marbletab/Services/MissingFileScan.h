@@ -29,7 +29,6 @@ public:
         // Called off the main thread.
         std::function<QSet<QString>()> mountedVolumes;
         std::function<QSet<QString>()> nonLocalVolumes;
-        QString homePath;
     };
     explicit MissingFileScan(Parts parts, QObject* parent = nullptr);
 
@@ -44,7 +43,7 @@ public:
     static std::vector<FileRefSnapshot> fileRefSnapshots(const std::vector<ItemPtr>& items);
     static QList<QUuid> missingFileCandidateIDs(const std::vector<FileRefSnapshot>& snapshots,
                                                 const QSet<QString>& mountedVolumes,
-                                                const QSet<QString>& nonLocalVolumes, const QString& iCloudRoot);
+                                                const QSet<QString>& nonLocalVolumes);
 
 private:
     Parts parts_;

@@ -10,6 +10,7 @@
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Services/DemoMode/DemoModeController.h"
 #include "Marbletab/Services/PasteFeedbackPresenter.h"
+#include "Marbletab/Services/SharedDemoMode.h"
 #include "Marbletab/Services/Statistics/AnalyticsManager.h"
 #include "Platform/FileViewer.h"
 #include "Platform/UserDefaults.h"
@@ -48,7 +49,7 @@ ClipboardViewModel::Dependencies ClipboardViewModel::Dependencies::live()
     d.dateDetector = std::make_shared<DatePhraseDetector>(d.now);
     d.searchCandidates = HistorySearchIndex::shared().provider();
     d.searchLongTexts = HistorySearchIndex::shared().longTextSearch();
-    d.isDemoActive = [] { return DemoModeController::shared().isActive(); };
+    d.isDemoActive = [] { return sharedDemoMode().isActive(); };
     d.recordSearch = [] { AnalyticsManager::shared().recordSearch(); };
     d.undoShortcut = []() -> std::optional<chordwell::CustomKeyboardShortcut> { return std::nullopt; };
     d.postNotification = [](const QString& title, const QString& body, std::function<void()> undelivered) {

@@ -25,7 +25,6 @@
 #include "Marbletab/ViewModels/SearchSection.h"
 #include "Marbletab/ViewModels/SortMode.h"
 #include "Marbletab/ViewModels/SurfaceSelection.h"
-#include "Marbletab/ViewModels/TagTokens.h"
 #include "Platform/ObjectStore/RowSet.h"
 
 #include <QDateTime>
@@ -82,7 +81,6 @@ public:
     using BatchPasteOrder = ::BatchPasteOrder;
     using ParsedQuery = ::ParsedQuery;
     using DateRange = ::DateRange;
-    using CompleterContext = ::CompleterContext;
     using ExportNotice = ::ExportNotice;
     using Presenter = PasteWriter::Presenter;
 
@@ -233,21 +231,6 @@ public:
     const QStringList& tagsByFrequency() const { return tags_.byFrequency(); }
     void addTag(const ItemPtr& item, const QString& tag) { tags_.add(item, tag); }
     void removeTag(const ItemPtr& item, const QString& tag) { tags_.remove(item, tag); }
-    static std::optional<QString> normalizeTag(const QString& tag) { return TagTokens::normalize(tag); }
-    static QString toggleTagToken(const QString& tag, const QString& query) { return TagTokens::toggle(tag, query); }
-    static std::optional<CompleterContext> completerContext(const QString& query)
-    {
-        return TagTokens::completerContext(query);
-    }
-    static QString applyCompletion(const QString& query, const QString& chosenTag)
-    {
-        return TagTokens::applyCompletion(query, chosenTag);
-    }
-    static QStringList rankedTagCompletions(const QStringList& candidates, const QString& partial,
-                                            const QStringList& excluding, int limit)
-    {
-        return TagTokens::rankedCompletions(candidates, partial, excluding, limit);
-    }
 
     // --- Item actions and notices ------------------------------------------------------------
     void deleteItems(const ItemList& items) { actions_.deleteItems(items); }
@@ -259,7 +242,6 @@ public:
     {
         return actions_.exportHistory(format, includeSnippets, includeStats);
     }
-    static QString demoItemsNotFiledMessage() { return ItemActions::demoItemsNotFiledMessage(); }
     static QString exportRefusedInDemoModeMessage() { return ItemActions::exportRefusedInDemoModeMessage(); }
     void showNotification(const QString& message) { actions_.showNotification(message); }
 
@@ -291,28 +273,6 @@ public:
     }
 
     // --- Orders, queries and the everywhere search -------------------------------------------
-    static ItemList sortedForHistory(const ItemList& items, SortMode mode)
-    {
-        return HistoryOrder::sortedForHistory(items, mode);
-    }
-    static ItemList sortedForReservoir(const ItemList& items, const QDateTime& asOf)
-    {
-        return HistoryOrder::sortedForReservoir(items, asOf);
-    }
-    static ParsedQuery parseQuery(const QString& query) { return SearchQuery::parse(query); }
-    static bool itemMatchesQuery(const ClipboardItem& item, const QString& text,
-                                 const std::optional<DateRange>& dateRange)
-    {
-        return SearchQuery::itemMatches(item, text, dateRange);
-    }
-    static bool itemMatchesAllTags(const QStringList& itemTags, const QStringList& queryTags)
-    {
-        return SearchQuery::itemHasAllTags(itemTags, queryTags);
-    }
-    static std::optional<DateRange> searchDateRange(const QString& text, const DatePhraseDetector& detector)
-    {
-        return SearchQuery::dateRange(text, detector);
-    }
     // The complete answer at once (see FilterPipeline::crossRoomSections()): not for a keystroke.
     static std::vector<SearchSection> crossRoomSections(const ItemList& items, const CollectionList& collections,
                                                         const SmartListList& smartLists, const ParsedQuery& parsed,

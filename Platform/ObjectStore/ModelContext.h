@@ -48,12 +48,7 @@ public:
     template <class M>
     std::vector<std::shared_ptr<M>> fetch(const FetchDescriptor<M>& descriptor = {})
     {
-        std::vector<std::shared_ptr<PersistentModel>> models = fetchModels(M::entity(), toRequest(descriptor));
-        std::vector<std::shared_ptr<M>> result;
-        result.reserve(models.size());
-        for (auto& model : models)
-            result.push_back(std::static_pointer_cast<M>(std::move(model)));
-        return result;
+        return downcast<M>(fetchModels(M::entity(), toRequest(descriptor)));
     }
 
     template <class M>
@@ -90,12 +85,7 @@ public:
     template <class M>
     std::vector<std::shared_ptr<M>> fetchRows(const std::vector<qint64>& rowIDs)
     {
-        std::vector<std::shared_ptr<PersistentModel>> models = fetchModelRows(M::entity(), rowIDs);
-        std::vector<std::shared_ptr<M>> result;
-        result.reserve(models.size());
-        for (auto& model : models)
-            result.push_back(std::static_pointer_cast<M>(std::move(model)));
-        return result;
+        return downcast<M>(fetchModelRows(M::entity(), rowIDs));
     }
 
     // Counts the saved models `descriptor` selects off the calling thread (unsaved changes are
@@ -143,6 +133,17 @@ private:
     struct Private;
 
     ModelContext(ModelContainer& container, bool autosave);
+
+    // The models of one entity as its own class.
+    template <class M>
+    static std::vector<std::shared_ptr<M>> downcast(std::vector<std::shared_ptr<PersistentModel>> models)
+    {
+        std::vector<std::shared_ptr<M>> result;
+        result.reserve(models.size());
+        for (auto& model : models)
+            result.push_back(std::static_pointer_cast<M>(std::move(model)));
+        return result;
+    }
 
     template <class M>
     static FetchRequest toRequest(const FetchDescriptor<M>& descriptor)

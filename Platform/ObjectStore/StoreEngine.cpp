@@ -6,6 +6,7 @@
 #include "Platform/ObjectStore/ModelContainer.h"
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/ObjectStore/PackedRow.h"
+#include "Platform/ObjectStore/SqlIdentifier.h"
 #include "Platform/ObjectStore/StoreError.h"
 #include "Platform/ObjectStore/SubstringIndex.h"
 
@@ -37,15 +38,9 @@ namespace platform {
 namespace {
 
 using namespace fieldkinds;
+using sql::quoted;
 
 std::atomic<quint64> nextStoreID{1};
-
-QString quoted(const QString& identifier)
-{
-    QString escaped = identifier;
-    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
 
 QString sideTableName(const EntityType& entity)
 {

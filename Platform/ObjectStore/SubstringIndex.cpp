@@ -5,6 +5,7 @@
 #include "Platform/ObjectStore/FoldedTextScanner.h"
 #include "Platform/ObjectStore/PersistentModel.h"
 #include "Platform/ObjectStore/SlicedRowReader.h"
+#include "Platform/ObjectStore/SqlIdentifier.h"
 #include "Platform/ObjectStore/StoreEngine.h"
 #include "Platform/ObjectStore/StoreError.h"
 
@@ -27,12 +28,7 @@ namespace platform {
 
 namespace {
 
-QString quoted(const QString& identifier)
-{
-    QString escaped = identifier;
-    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
+using sql::quoted;
 
 constexpr quint64 pairFlag = quint64(1) << 63;
 

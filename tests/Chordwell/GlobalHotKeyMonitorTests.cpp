@@ -44,7 +44,7 @@ struct FakeCenter {
 TEST(GlobalHotKeyMonitor, TranslatesKeysAndModifiersForTheGrab)
 {
     FakeCenter center;
-    GlobalHotKeyMonitor monitor(GlobalHotKeyMonitor::defaultSignature, center.dependencies());
+    GlobalHotKeyMonitor monitor(center.dependencies());
     ASSERT_TRUE(monitor.registerHotKey(key(9, super | shift | Modifier::capsLock | Modifier::function), 1, [] {}));
     ASSERT_EQ(center.grabbed.size(), 1u);
     EXPECT_EQ(center.grabbed.begin()->second, (std::pair<quint32, quint32>{55, HotKeyCenter::Super | HotKeyCenter::Shift}));
@@ -57,7 +57,7 @@ TEST(GlobalHotKeyMonitor, TranslatesKeysAndModifiersForTheGrab)
 TEST(GlobalHotKeyMonitor, ReRegisteringReplacesAndARefusalLeavesTheIdUnregistered)
 {
     FakeCenter center;
-    GlobalHotKeyMonitor monitor(GlobalHotKeyMonitor::defaultSignature, center.dependencies());
+    GlobalHotKeyMonitor monitor(center.dependencies());
     ASSERT_TRUE(monitor.registerHotKey(key(9, ctrl), 1, [] {}));
     // Unbound: refused at once, the live registration stays.
     EXPECT_FALSE(monitor.registerHotKey(CustomKeyboardShortcut::none(), 1, [] {}));
@@ -73,7 +73,7 @@ TEST(GlobalHotKeyMonitor, ReRegisteringReplacesAndARefusalLeavesTheIdUnregistere
 TEST(GlobalHotKeyMonitor, PressesRunOnTheNextTurnAndOnlyWhileRegistered)
 {
     FakeCenter center;
-    GlobalHotKeyMonitor monitor(GlobalHotKeyMonitor::defaultSignature, center.dependencies());
+    GlobalHotKeyMonitor monitor(center.dependencies());
     int fired = 0;
     ASSERT_TRUE(monitor.registerHotKey(key(9, ctrl), 1, [&] { ++fired; }));
     const quint64 token = center.grabbed.begin()->first;
@@ -93,22 +93,13 @@ TEST(GlobalHotKeyMonitor, PressesRunOnTheNextTurnAndOnlyWhileRegistered)
     EXPECT_TRUE(center.grabbed.empty());
 
     // Destroying a monitor releases its grabs and drops presses still queued.
-    auto owned = std::make_unique<GlobalHotKeyMonitor>(GlobalHotKeyMonitor::defaultSignature, center.dependencies());
+    auto owned = std::make_unique<GlobalHotKeyMonitor>(center.dependencies());
     ASSERT_TRUE(owned->registerHotKey(key(9, ctrl), 3, [&] { ++fired; }));
     center.hooks.rbegin()->second();
     owned.reset();
     QCoreApplication::processEvents();
     EXPECT_EQ(fired, 1);
     EXPECT_TRUE(center.grabbed.empty());
-}
-
-TEST(GlobalHotKeyMonitor, SignaturesFromText)
-{
-    EXPECT_EQ(GlobalHotKeyMonitor::fourCharCode(QStringLiteral("ABCD")), 0x41424344u);
-    EXPECT_EQ(GlobalHotKeyMonitor::fourCharCode(QStringLiteral("ABC")), GlobalHotKeyMonitor::defaultSignature);
-    EXPECT_EQ(GlobalHotKeyMonitor::fourCharCode(QStringLiteral("ABCDE")), GlobalHotKeyMonitor::defaultSignature);
-    EXPECT_EQ(GlobalHotKeyMonitor::fourCharCode(QStringLiteral("éé")), 0xC3A9C3A9u);
-    EXPECT_EQ(GlobalHotKeyMonitor(QStringLiteral("XY"), {}).signature(), 0x43574748u);
 }
 
 TEST(GlobalHotKeyMonitor, WithoutAnXServerEveryRegistrationFailsCleanly)

@@ -1,17 +1,23 @@
 #pragma once
 
-// Writes a widget's picture to <directory>/<name>.png, for people to look at, and returns it.
+// Screenshots for people to look at, written to <directory>/<name>.png.
 #include <QDir>
 #include <QImage>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-inline QImage saveScreenshot(QWidget& widget, const QString& directory, const QString& name)
+inline void saveImage(const QImage& image, const QString& directory, const QString& name)
 {
     QDir().mkpath(directory);
     const QString path = directory + QLatin1Char('/') + name + QStringLiteral(".png");
-    const QImage image = widget.grab().toImage();
     EXPECT_TRUE(image.save(path)) << path.toStdString();
+}
+
+// A widget's picture, saved and returned.
+inline QImage saveScreenshot(QWidget& widget, const QString& directory, const QString& name)
+{
+    const QImage image = widget.grab().toImage();
+    saveImage(image, directory, name);
     return image;
 }

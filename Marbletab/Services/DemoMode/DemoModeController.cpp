@@ -1,7 +1,6 @@
 #include "Marbletab/Services/DemoMode/DemoModeController.h"
 
 #include "Marbletab/Models/ClipboardItem.h"
-#include "Marbletab/Services/ClipboardManager.h"
 #include "Platform/Logging.h"
 
 TOVAN_LOGGING_CATEGORY(lcDemoMode, "DemoMode")
@@ -15,24 +14,6 @@ bool isTextKind(const ClipboardItem& item)
 }
 
 } // namespace
-
-DemoModeController::Dependencies DemoModeController::Dependencies::live()
-{
-    return {
-        .items = [] { return ClipboardManager::shared().items(); },
-        .setItems = [](ItemList items) { ClipboardManager::shared().setItems(std::move(items)); },
-        .ingestBufferedCaptures =
-            [](const std::vector<ItemPtr>& captures) { ClipboardManager::shared().ingestBufferedCaptures(captures); },
-        .syncChangeCount = [] { ClipboardManager::shared().syncChangeCountToPasteboard(); },
-        .factory = DemoDataFactory(),
-    };
-}
-
-DemoModeController& DemoModeController::shared()
-{
-    static DemoModeController* instance = new DemoModeController(Dependencies::live());
-    return *instance;
-}
 
 DemoModeController::DemoModeController(Dependencies dependencies, QObject* parent)
     : QObject(parent), d_(std::move(dependencies))

@@ -36,10 +36,8 @@ public:
         // Takes the clipboard's current state as seen, so it is not captured when demo mode ends.
         std::function<void()> syncChangeCount;
         DemoDataFactory factory;
-        static Dependencies live();
     };
 
-    static DemoModeController& shared();
     explicit DemoModeController(Dependencies dependencies, QObject* parent = nullptr);
 
     bool isActive() const { return isActive_; }

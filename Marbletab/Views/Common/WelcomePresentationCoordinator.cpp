@@ -1,21 +1,17 @@
 #include "Marbletab/Views/Common/WelcomePresentationCoordinator.h"
 
 #include "Marbletab/Utilities/WindowIdentifiers.h"
-#include "Platform/Logging.h"
 #include "Platform/WindowSystem.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QTimer>
 
-TOVAN_LOGGING_CATEGORY(lcWelcomePresentation, "WelcomePresentation")
-
 WelcomePresentationCoordinator::Dependencies WelcomePresentationCoordinator::Dependencies::live()
 {
     Dependencies d;
     d.windows = [] { return QApplication::topLevelWidgets(); };
     d.isHidden = [] { return false; };
-    d.changePolicy = &setActivationPolicy;
     d.enqueue = [](std::function<void()> work) { QTimer::singleShot(0, qApp, std::move(work)); };
     d.raise = &platform::WindowSystem::bringToFront;
     return d;
@@ -138,22 +134,12 @@ void WelcomePresentationCoordinator::beginWelcomeSession(QWidget* window)
     if (sessionActive_)
         return;
     sessionActive_ = true;
-    changingPolicy_ = true;
-    const bool accepted = d_.changePolicy(ActivationPolicy::regular);
-    changingPolicy_ = false;
-    ownsRegularPolicy_ = accepted;
-    if (!accepted)
-        qCCritical(lcWelcomePresentation) << "Welcome activation policy promotion rejected";
 }
 
 void WelcomePresentationCoordinator::reconcile()
 {
     if (terminating_)
         return;
-    if (changingPolicy_) {
-        scheduleReconciliation();
-        return;
-    }
     purge();
     for (QWidget* window : d_.windows()) {
         if (isOrdinary(window) && !entries_.contains(window) && (window->isVisible() || window->isMinimized()))
@@ -172,9 +158,6 @@ void WelcomePresentationCoordinator::reconcile()
             return;
     }
     sessionActive_ = false;
-    if (ownsRegularPolicy_ && !d_.changePolicy(ActivationPolicy::accessory))
-        qCCritical(lcWelcomePresentation) << "Welcome activation policy demotion rejected";
-    ownsRegularPolicy_ = false;
 }
 
 bool WelcomePresentationCoordinator::restoreWindowOnReopen()

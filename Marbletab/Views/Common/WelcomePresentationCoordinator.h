@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Marbletab/Utilities/ActivationPolicy.h"
-
 #include <QEvent>
 #include <QHash>
 #include <QObject>
@@ -12,9 +10,9 @@
 
 // Keeps track of the application's ordinary windows (titled top-level windows at the normal
 // level that carry an identifier: welcome, settings, help, statistics, groups …) and owns the
-// welcome session: showing the welcome window switches the application to the regular policy,
-// and once no tracked window is open any more it goes back to the accessory policy. Other
-// windows only keep a running session alive. Windows are noticed as they are activated, closed,
+// welcome session: showing the welcome window starts it, and it ends once no tracked window is
+// open any more; while it runs, a reopen brings its windows back. Other windows only keep a
+// running session alive. Windows are noticed as they are activated, closed,
 // shown, hidden and minimised, and reconciled after every pass of the event loop while a
 // session runs. Main thread only.
 class WelcomePresentationCoordinator : public QObject {
@@ -25,8 +23,6 @@ public:
         std::function<QList<QWidget*>()> windows;
         // Whether the application is hidden as a whole (never, on Linux desktops).
         std::function<bool()> isHidden;
-        // Applies a policy; true when accepted.
-        std::function<bool(ActivationPolicy)> changePolicy;
         // Runs work at a later turn of the main loop.
         std::function<void(std::function<void()>)> enqueue;
         // Brings a window to the front (restoring it when minimised).
@@ -43,25 +39,23 @@ public:
 
     // Starts watching the application's windows (once).
     void start();
-    // An ordinary window is open; never changes the policy.
+    // An ordinary window is open; never starts a session.
     void registerOpen(QWidget* window);
     // An ordinary window closed for good; one reconciliation follows at a later turn.
     void retire(QWidget* window);
-    // The welcome window is shown: tracked as open, and a session starts (regular policy) when
-    // none is running.
+    // The welcome window is shown: tracked as open, and a session starts when none is running.
     void beginWelcomeSession(QWidget* window);
     // Refreshes the registry and ends the session when nothing tracked is open.
     void reconcile();
     // During a session, raises the welcome window, else another open tracked window; true when
     // it raised one.
     bool restoreWindowOnReopen();
-    // At quit: stops everything for good; the policy is left as it is.
+    // At quit: stops everything for good.
     void terminate();
 
     static bool isOrdinary(const QWidget* window);
 
     bool sessionActive() const { return sessionActive_; }
-    bool ownsRegularPolicy() const { return ownsRegularPolicy_; }
     bool reconciliationPending() const { return reconciliationPending_; }
     // Whether the window has an entry, and whether that entry counts as open.
     bool isTracked(const QWidget* window) const;
@@ -88,7 +82,5 @@ private:
     bool reconciliationPending_ = false;
     bool observing_ = false;
     bool terminating_ = false;
-    bool ownsRegularPolicy_ = false;
-    bool changingPolicy_ = false;
     bool sessionActive_ = false;
 };

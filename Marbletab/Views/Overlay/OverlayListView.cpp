@@ -283,12 +283,7 @@ void OverlayListView::reset()
     // Laid out now, both land in one paint.
     executeDelayedItemsLayout();
     scroller_.stop();
-    pressedRow_.reset();
-    controlPressRow_.reset();
-    heights_.rebuildHeights();
-    layoutViewport();
-    viewport()->update();
-    updateHoverFromCursor();
+    rowsMoved();
 }
 
 void OverlayListView::rowsInserted(const QModelIndex& parent, int start, int end)

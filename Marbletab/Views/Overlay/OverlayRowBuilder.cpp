@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Overlay/OverlayRowBuilder.h"
 
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
+#include "Marbletab/ViewModels/SearchQuery.h"
 
 OverlayRowInputs OverlayRowBuilder::inputs(const OverlayRowContext& context, qreal listWidth, int index,
                                            int displayCount, const ClipboardItem& item)
@@ -31,6 +32,6 @@ qreal OverlayRowBuilder::imageWidth(qreal listWidth)
 
 QSet<QString> OverlayRowBuilder::activeTags(const QString& searchText)
 {
-    const QStringList tags = ClipboardViewModel::parseQuery(searchText).tags;
+    const QStringList tags = SearchQuery::parse(searchText).tags;
     return QSet<QString>(tags.begin(), tags.end());
 }

@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Overlay/OverlaySearch.h"
 
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
+#include "Marbletab/ViewModels/TagTokens.h"
 #include "Marbletab/Views/Overlay/OverlayHeader.h"
 #include "Marbletab/Views/Overlay/OverlaySettings.h"
 #include "Marbletab/Views/Overlay/OverlayTagCompletion.h"
@@ -58,14 +59,14 @@ void OverlaySearch::typeAhead(const QString& text)
 void OverlaySearch::acceptCompletion(const QString& tag)
 {
     revealed_ = true;
-    apply(ClipboardViewModel::applyCompletion(query_, tag));
+    apply(TagTokens::applyCompletion(query_, tag));
     Q_EMIT revealed();
 }
 
 void OverlaySearch::toggleTag(const QString& tag)
 {
     revealed_ = true;
-    apply(ClipboardViewModel::toggleTagToken(tag, query_));
+    apply(TagTokens::toggle(tag, query_));
     Q_EMIT revealed();
 }
 

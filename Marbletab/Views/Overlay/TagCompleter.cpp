@@ -1,16 +1,16 @@
 #include "Marbletab/Views/Overlay/TagCompleter.h"
 
-#include "Marbletab/ViewModels/ClipboardViewModel.h"
+#include "Marbletab/ViewModels/TagTokens.h"
 
 QStringList TagCompleter::completions(const QString& query, bool fieldFocused,
                                       const std::function<const QStringList&()>& allTags)
 {
     if (!fieldFocused)
         return {};
-    const std::optional<ClipboardViewModel::CompleterContext> context = ClipboardViewModel::completerContext(query);
+    const std::optional<CompleterContext> context = TagTokens::completerContext(query);
     if (!context)
         return {};
-    return ClipboardViewModel::rankedTagCompletions(allTags(), context->partial, context->priorTags, kLimit);
+    return TagTokens::rankedCompletions(allTags(), context->partial, context->priorTags, kLimit);
 }
 
 void TagCompleter::move(bool down)

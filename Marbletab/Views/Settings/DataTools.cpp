@@ -3,6 +3,7 @@
 #include "Marbletab/Persistence/ExportImportManager.h"
 #include "Marbletab/Services/ClipboardManager.h"
 #include "Marbletab/Services/DemoMode/DemoModeController.h"
+#include "Marbletab/Services/SharedDemoMode.h"
 
 DataTools::Dependencies DataTools::Dependencies::live()
 {
@@ -15,7 +16,7 @@ DataTools::Dependencies DataTools::Dependencies::live()
             return {std::nullopt, result.error};
         return {Written{*result.value, qsizetype(items.size())}, QString()};
     };
-    d.isDemoActive = [] { return DemoModeController::shared().isActive(); };
+    d.isDemoActive = [] { return sharedDemoMode().isActive(); };
     return d;
 }
 

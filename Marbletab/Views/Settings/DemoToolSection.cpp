@@ -1,6 +1,7 @@
 #include "Marbletab/Views/Settings/DemoToolSection.h"
 
 #include "Marbletab/Services/DemoMode/DemoModeController.h"
+#include "Marbletab/Services/SharedDemoMode.h"
 #include "Marbletab/Themes/AppearanceManager.h"
 #include "Marbletab/Themes/SymbolImage.h"
 #include "Marbletab/Views/Common/Mnemonics.h"
@@ -91,7 +92,7 @@ protected:
 DemoToolSection::Dependencies DemoToolSection::Dependencies::live()
 {
     return {
-        .controller = &DemoModeController::shared(),
+        .controller = &sharedDemoMode(),
         .currentAppearance = [] { return demoCaptureAppearance(AppearanceManager::shared().mode()); },
         .applyAppearance =
             [](DemoCaptureAppearance appearance) { AppearanceManager::shared().applyMode(appearanceMode(appearance)); },

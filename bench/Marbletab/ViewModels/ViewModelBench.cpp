@@ -19,6 +19,7 @@
 #include "Marbletab/App/MarbletabApp.h"
 #include "Marbletab/Persistence/HistorySearchIndex.h"
 #include "Marbletab/Persistence/JSONToSwiftDataMigrator.h"
+#include "Marbletab/ViewModels/SearchQuery.h"
 #include "Platform/ObjectStore/ModelContainer.h"
 #include "Platform/ObjectStore/StoreError.h"
 #include "Platform/ObjectStore/SubstringIndex.h"
@@ -664,7 +665,7 @@ void nestedPatternListsTypedKeys(benchmark::State& state)
         std::vector<std::vector<std::pair<QString, size_t>>> expected;
         for (qsizetype length = 1; length <= typed.size(); ++length)
             expected.push_back(shape(ClipboardViewModel::crossRoomSections(vm.items(), vm.collections(), vm.smartLists(),
-                                                           ClipboardViewModel::parseQuery(typed.left(length)), vm.activeFilter(),
+                                                           SearchQuery::parse(typed.left(length)), vm.activeFilter(),
                                                            std::nullopt, SortMode::recency, std::nullopt, std::nullopt,
                                                            f.now(), detector, {})));
         state.ResumeTiming();

@@ -37,7 +37,6 @@ AppDelegate::Dependencies Shell::dependencies()
         note(QStringLiteral("parkLaunch"));
         parked = std::move(work);
     };
-    d.setAccessoryActivationPolicy = record("setAccessoryActivationPolicy");
     d.startWindowCoordinator = record("startWindowCoordinator");
     d.terminateWindowCoordinator = record("terminateWindowCoordinator");
     d.restoreWindowOnReopen = [this] {
@@ -80,7 +79,7 @@ AppDelegate::Dependencies Shell::dependencies()
     d.settings = &settings;
     d.postNotice = [this](const QString& title, const QString& body) { notices << title + u'\n' + body; };
     d.hotKeyRegistrar = [this] { return hotKeys; };
-    d.systemShortcutState = [] { return chordwell::SystemShortcutState::stubbed({}); };
+    d.systemShortcutState = [] { return chordwell::SystemShortcutState::live(); };
     d.registerDebugSummon = [this](std::function<void()> onSummon) -> std::unique_ptr<QObject> {
         ++summonRegistrations;
         summon = std::move(onSummon);

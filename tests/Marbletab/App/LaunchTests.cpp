@@ -19,7 +19,6 @@ using namespace apptest;
 namespace {
 
 const QStringList kLaunchOrder{
-    "setAccessoryActivationPolicy",
     "startWindowCoordinator",
     "applyAppearance",
     "cleanupTempFiles",
@@ -75,7 +74,6 @@ TEST(Launch, RunsEveryStepInItsOrder)
 
     EXPECT_EQ(shell.calls, kLaunchOrder);
     EXPECT_TRUE(delegate->isLaunchFinished());
-    EXPECT_EQ(seen["setAccessoryActivationPolicy"], QStringList{"shared"});
     EXPECT_EQ(seen["applyAppearance"], (QStringList{"early migrations", "shared"}));
     EXPECT_EQ(seen["setupOverlayPanel"], (QStringList{"early migrations", "shared"}));
     EXPECT_EQ(seen["installOutsideClickMonitor"],

@@ -60,16 +60,15 @@ TEST(FileReference, ResolveClassifiesLocations)
     EXPECT_EQ(FileReference::resolve(dangling, mounts).kind, Kind::missing);
 }
 
-TEST(FileReference, UnmountedRemovableVolumesAreOfflineWithoutTouchingTheDisk)
+TEST(FileReference, UnmountedRemovableVolumesAreOffline)
 {
-    const QSet<QString> mounts = desktopMounts({QStringLiteral("/Volumes/Backup")});
-    EXPECT_EQ(FileReference::resolve(QStringLiteral("/Volumes/Photos/a.png"), mounts).kind, Kind::volumeOffline);
+    const QSet<QString> mounts = desktopMounts({QStringLiteral("/media/ann/Backup")});
     EXPECT_EQ(FileReference::resolve(QStringLiteral("file:///media/ann/USB%20Stick/a.png"), mounts).kind,
               Kind::volumeOffline);
     // "/run" is mounted, yet the drive under it is not.
     EXPECT_EQ(FileReference::resolve(QStringLiteral("/run/media/ann/Card/x"), mounts).kind, Kind::volumeOffline);
     // Mounted: the existence test decides.
-    EXPECT_EQ(FileReference::resolve(QStringLiteral("/Volumes/Backup/none"), mounts).kind, Kind::missing);
+    EXPECT_EQ(FileReference::resolve(QStringLiteral("/media/ann/Backup/none"), mounts).kind, Kind::missing);
     // The mount point itself exists.
     QTemporaryDir dir;
     EXPECT_EQ(FileReference::resolve(dir.path(), {dir.path()}).kind, Kind::ok);
@@ -107,10 +106,11 @@ TEST(FileReference, VolumeRoots)
         {"/", std::nullopt},
         {"/srv/slash/x", std::nullopt},        // a mount written with a trailing slash matches only itself
         {"/srv/slash/", "/srv/slash/"},
-        {"/Volumes/Photos/a/b", "/Volumes/Photos"},
-        {"/Volumes/Photos", "/Volumes/Photos"},
-        {"/Volumes//x", std::nullopt},
-        {"/Volumes/", std::nullopt},
+        {"/mnt/Photos/a/b", "/mnt/Photos"},
+        {"/mnt/Photos", "/mnt/Photos"},
+        {"/mnt//x", std::nullopt},
+        {"/mnt/", std::nullopt},
+        {"/Volumes/Photos/a/b", std::nullopt}, // an ordinary folder here
         // The removable areas name their volume whatever is mounted above ("/run", "/media"); a
         // mount at or below the volume's name wins.
         {"/media/ann/USB/x", "/media/ann/USB"},

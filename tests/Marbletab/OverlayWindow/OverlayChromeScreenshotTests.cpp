@@ -11,11 +11,11 @@
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Utilities/SettingsKeys.h"
 #include "OverlayWindowTestSupport.h"
+#include "support/SaveScreenshot.h"
 #include "support/ScopedAppearance.h"
 #include "support/ScreenshotChecks.h"
 #include "support/SmallScreens.h"
 
-#include <QDir>
 #include <QPainter>
 
 #include <optional>
@@ -47,9 +47,7 @@ QImage onDesktop(QWidget& panel)
 
 void save(const QImage& image, const QString& name)
 {
-    QDir().mkpath(QStringLiteral(TOVAN_SCREENSHOT_DIR));
-    const QString path = QStringLiteral(TOVAN_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
+    saveImage(image, QStringLiteral(TOVAN_SCREENSHOT_DIR), name);
 }
 
 // The overlay and the paste-queue panel as they open in one theme and scheme.

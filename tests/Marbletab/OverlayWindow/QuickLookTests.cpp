@@ -423,7 +423,7 @@ TEST(MarbletabQLPreviewItem, TitlesByContentType)
         {image, QStringLiteral("Image \u2014 ") + image->formattedDate()},
         {fileItem(existing), QStringLiteral("Budget.xlsx")},
         {fileItem(existing, QStringLiteral("Q3 budget")), QStringLiteral("Q3 budget")},
-        {fileItem(QStringLiteral("/Volumes/Backup/notes.txt")), QStringLiteral("/Volumes/Backup/notes.txt")},
+        {fileItem(QStringLiteral("/media/tovan/Backup/notes.txt")), QStringLiteral("/media/tovan/Backup/notes.txt")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MarbletabQLPreviewItem(c.item).previewItemTitle(), c.title) << c.item->content().toStdString();

@@ -1,6 +1,7 @@
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Persistence/HistorySearchIndex.h"
 #include "Marbletab/ViewModels/ClipboardViewModel.h"
+#include "Marbletab/ViewModels/SearchQuery.h"
 #include "Platform/CaseFolding.h"
 #include "Platform/ObjectStore/ObjectStore.h"
 #include "Platform/ObjectStore/StoreEngine.h"
@@ -273,7 +274,7 @@ TEST_F(HistorySearchIndexTest, TheHistorySearchListsExactlyWhatTheRuleMatches)
         const QString needle = corpus.needle(items);
         if (needle.isEmpty())
             continue;
-        const auto range = ClipboardViewModel::searchDateRange(needle, detector);
+        const auto range = SearchQuery::dateRange(needle, detector);
         for (const size_t count : {items.size(), size_t(150)}) {
             const ClipboardViewModel::ItemList some(items.begin(), items.begin() + qsizetype(count));
             const auto sections = ClipboardViewModel::crossRoomSections(
@@ -285,7 +286,7 @@ TEST_F(HistorySearchIndexTest, TheHistorySearchListsExactlyWhatTheRuleMatches)
                     listed.insert(item->id());
             QSet<QUuid> expected;
             for (const auto& item : some)
-                if (ClipboardViewModel::itemMatchesQuery(*item, needle, range))
+                if (SearchQuery::itemMatches(*item, needle, range))
                     expected.insert(item->id());
             EXPECT_EQ(listed, expected) << "needle \"" << needle.toStdString() << "\" over " << count << " items";
         }

@@ -30,8 +30,7 @@ QString screenshotDir()
 
 void save(const QImage& image, const QString& name)
 {
-    const QString path = screenshotDir() + u'/' + name;
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
+    saveImage(image, QStringLiteral(TOVAN_SCREENSHOT_DIR), name);
 }
 
 void drawChecker(QPainter& p, const QRectF& rect)
@@ -109,7 +108,7 @@ TEST(ThemeScreenshots, SwatchSheetsOfEveryThemeInLightAndDark)
     for (const Theme& theme : Theme::all()) {
         for (bool dark : {false, true}) {
             const QImage sheet = swatchSheet(theme, dark);
-            save(sheet, theme.id + (dark ? "-dark.png" : "-light.png"));
+            save(sheet, theme.id + (dark ? "-dark" : "-light"));
         }
     }
 }
@@ -142,7 +141,7 @@ TEST(ThemeScreenshots, ACardShowsTheSelectedThemesSurface)
 TEST(ThemeScreenshots, MarkAppIconAndStatusIcon)
 {
     for (qreal ratio : {1.0, 2.0}) {
-        const QString suffix = ratio == 1 ? QStringLiteral("@1x.png") : QStringLiteral("@2x.png");
+        const QString suffix = ratio == 1 ? QStringLiteral("@1x") : QStringLiteral("@2x");
         save(TovanMark::appIconImage(128, ratio), "app-icon-128" + suffix);
 
         // The status icon as a tray shows it, on a light and on a dark panel: in the colour the
@@ -177,7 +176,7 @@ TEST(ThemeScreenshots, MarkAppIconAndStatusIcon)
                 }
             }
             p.end();
-            save(zoom, QStringLiteral("status-icon-zoom.png"));
+            save(zoom, QStringLiteral("status-icon-zoom"));
         }
 
         // The mark: its three colours and the content lines.

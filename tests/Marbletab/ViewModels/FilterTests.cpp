@@ -2,6 +2,8 @@
 #include "ViewModelTestSupport.h"
 
 #include "Marbletab/Persistence/HistorySearchIndex.h"
+#include "Marbletab/ViewModels/HistoryOrder.h"
+#include "Marbletab/ViewModels/SearchQuery.h"
 #include "Platform/ObjectStore/FieldValue.h"
 #include "support/ThreadPoolGate.h"
 #include "support/WaitUntil.h"
@@ -349,11 +351,11 @@ TEST(FilterPipeline, ASearchTypedKeyByKeyListsWhatTheRuleMatches)
                 ViewModelFixture::settle();
             }
             vm.search(query.left(length));
-            const QString needle = VM::parseQuery(query.left(length)).text;
-            const auto range = VM::searchDateRange(needle, detector);
+            const QString needle = SearchQuery::parse(query.left(length)).text;
+            const auto range = SearchQuery::dateRange(needle, detector);
             QStringList expected;
-            for (const auto& item : VM::sortedForHistory(vm.items(), SortMode::recency))
-                if (needle.isEmpty() || VM::itemMatchesQuery(*item, needle, range))
+            for (const auto& item : HistoryOrder::sortedForHistory(vm.items(), SortMode::recency))
+                if (needle.isEmpty() || SearchQuery::itemMatches(*item, needle, range))
                     expected.append(item->id().toString());
             QStringList listed;
             for (const auto& item : vm.filteredItems())

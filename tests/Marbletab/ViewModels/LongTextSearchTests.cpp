@@ -3,7 +3,9 @@
 #include "ViewModelTestSupport.h"
 
 #include "Marbletab/Persistence/HistorySearchIndex.h"
+#include "Marbletab/ViewModels/HistoryOrder.h"
 #include "Marbletab/ViewModels/InMemoryTextSearch.h"
+#include "Marbletab/ViewModels/SearchQuery.h"
 #include "support/WaitUntil.h"
 
 #include <QRandomGenerator>
@@ -97,11 +99,11 @@ TEST(LongTextSearch, TypedKeyByKeyTheListEndsAsTheRuleMatches)
             vm.search(query.left(length));
             EXPECT_EQ(f.capture.container->externalReadCount(), reads);
         }
-        const QString needle = VM::parseQuery(query).text;
-        const auto range = VM::searchDateRange(needle, detector);
+        const QString needle = SearchQuery::parse(query).text;
+        const auto range = SearchQuery::dateRange(needle, detector);
         QStringList expected;
-        for (const auto& item : VM::sortedForHistory(vm.items(), SortMode::recency))
-            if (VM::itemMatchesQuery(*item, needle, range))
+        for (const auto& item : HistoryOrder::sortedForHistory(vm.items(), SortMode::recency))
+            if (SearchQuery::itemMatches(*item, needle, range))
                 expected.append(item->id().toString());
         const auto listed = [&] {
             QStringList ids;
@@ -184,7 +186,7 @@ TEST(LongTextSearch, APastedQueryTooLongToLookUpWholeIsAnsweredOffTheKeystroke)
     QString pasted;
     for (int i = 0; i < 2500; ++i)
         pasted += QStringLiteral("the ");
-    const QString needle = VM::parseQuery(pasted).text;
+    const QString needle = SearchQuery::parse(pasted).text;
     // Both long enough to be kept in the store; the second holds the query's start, not all of it.
     auto holder = f.add(QStringLiteral("quoted: ") + needle + QStringLiteral(" end"), ContentType::text, 3);
     auto part = f.add(QStringLiteral("the the the the the the end ") + QString(3000, u'z'), ContentType::text, 2);

@@ -35,10 +35,10 @@ TEST(Orders, HistoryByCopyOrByLastUse)
         item(QStringLiteral("mid, used last week"), 4, 2, 7.0),
         item(QStringLiteral("newest, never used"), 0.5),
     };
-    EXPECT_EQ(contents(VM::sortedForHistory(items, SortMode::recency)),
+    EXPECT_EQ(contents(HistoryOrder::sortedForHistory(items, SortMode::recency)),
               (QStringList{"newest, never used", "new, never used", "mid, used last week", "tie A", "tie B",
                            "old, used yesterday"}));
-    EXPECT_EQ(contents(VM::sortedForHistory(items, SortMode::mru)),
+    EXPECT_EQ(contents(HistoryOrder::sortedForHistory(items, SortMode::mru)),
               (QStringList{"old, used yesterday", "mid, used last week", "newest, never used", "new, never used",
                            "tie A", "tie B"}));
 }
@@ -76,7 +76,7 @@ TEST(Orders, GroupsByDecayingUseScore)
         item(QStringLiteral("once, used after asOf"), 60, 1, -1.0),     // scores its full count
     };
     // Equal scores of 1 fall back to the later use; equal zero scores to any use, then the copy.
-    EXPECT_EQ(contents(VM::sortedForReservoir(items, asOf)),
+    EXPECT_EQ(contents(HistoryOrder::sortedForReservoir(items, asOf)),
               (QStringList{"three times, 40 days ago", "once, used after asOf", "once, now", "twice, 30 days ago",
                            "count 0 but a last use", "never used, newer", "never used, older"}));
 }

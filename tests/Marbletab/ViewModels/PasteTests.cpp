@@ -35,7 +35,7 @@ struct PasteFixture : ViewModelFixture {
         missing = add(QStringLiteral("gone.txt"), ContentType::file, 11);
         missing->setFileURL(capture.dir.filePath(QStringLiteral("gone.txt")));
         offline = add(QStringLiteral("x.txt"), ContentType::file, 13);
-        offline->setFileURL(QStringLiteral("/Volumes/Gone/x.txt"));
+        offline->setFileURL(QStringLiteral("/media/tovan/Gone/x.txt"));
         make();
     }
 

@@ -1,6 +1,8 @@
 // Query parsing, item matching and the date phrases of a query.
 #include "ViewModelTestSupport.h"
 
+#include "Marbletab/ViewModels/SearchQuery.h"
+
 #include <gtest/gtest.h>
 
 using VM = ClipboardViewModel;
@@ -21,7 +23,7 @@ TEST(QueryParsing, SplitsTagsFromFreeText)
         {QStringLiteral("c# a#b #Über"), {QStringLiteral("über")}, QStringLiteral("c# a#b")},
     };
     for (const auto& c : cases) {
-        const VM::ParsedQuery parsed = VM::parseQuery(c.query);
+        const VM::ParsedQuery parsed = SearchQuery::parse(c.query);
         EXPECT_EQ(parsed.tags, c.tags) << c.query.toStdString();
         EXPECT_EQ(parsed.text, c.text) << c.query.toStdString();
     }
@@ -55,20 +57,20 @@ TEST(QueryMatching, TestsEachTextOfTheItemThenTheDateRange)
         {QStringLiteral("unrelated"), rangeEndingAtCopy, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(VM::itemMatchesQuery(item, c.text, c.range), c.matches) << c.text.toStdString();
+        EXPECT_EQ(SearchQuery::itemMatches(item, c.text, c.range), c.matches) << c.text.toStdString();
 
     const ClipboardItem bare(QUuid::createUuid(), QStringLiteral("x"), ContentType::text, copied);
-    EXPECT_FALSE(VM::itemMatchesQuery(bare, QStringLiteral(" "), std::nullopt)) << "absent app and notes are empty";
+    EXPECT_FALSE(SearchQuery::itemMatches(bare, QStringLiteral(" "), std::nullopt)) << "absent app and notes are empty";
 }
 
 TEST(QueryMatching, TagsMatchWholeAndIgnoreCase)
 {
     const QStringList itemTags{QStringLiteral("Work"), QStringLiteral("Invoices")};
-    EXPECT_TRUE(VM::itemMatchesAllTags(itemTags, {}));
-    EXPECT_TRUE(VM::itemMatchesAllTags(itemTags, {QStringLiteral("invoices"), QStringLiteral("work")}));
-    EXPECT_FALSE(VM::itemMatchesAllTags(itemTags, {QStringLiteral("invoice")}));
-    EXPECT_FALSE(VM::itemMatchesAllTags(itemTags, {QStringLiteral("work"), QStringLiteral("home")}));
-    EXPECT_FALSE(VM::itemMatchesAllTags({}, {QStringLiteral("work")}));
+    EXPECT_TRUE(SearchQuery::itemHasAllTags(itemTags, {}));
+    EXPECT_TRUE(SearchQuery::itemHasAllTags(itemTags, {QStringLiteral("invoices"), QStringLiteral("work")}));
+    EXPECT_FALSE(SearchQuery::itemHasAllTags(itemTags, {QStringLiteral("invoice")}));
+    EXPECT_FALSE(SearchQuery::itemHasAllTags(itemTags, {QStringLiteral("work"), QStringLiteral("home")}));
+    EXPECT_FALSE(SearchQuery::itemHasAllTags({}, {QStringLiteral("work")}));
 }
 
 namespace {
@@ -118,7 +120,7 @@ TEST(QueryDates, PhrasesGiveADayAnHourOrAPeriod)
         {QStringLiteral("todays list"), std::nullopt},       // whole words only
     };
     for (const auto& c : cases) {
-        const auto range = VM::searchDateRange(c.text, detector);
+        const auto range = SearchQuery::dateRange(c.text, detector);
         ASSERT_EQ(range.has_value(), c.range.has_value()) << c.text.toStdString();
         if (range) {
             EXPECT_EQ(range->start, c.range->start) << c.text.toStdString();
@@ -136,10 +138,10 @@ TEST(QueryDates, WeeksFollowTheLocaleAndDaysTheZone)
         return QDateTime(QDate(2026, month, day), QTime(0, 0), QTimeZone("America/New_York"));
     };
 
-    const auto today = VM::searchDateRange(QStringLiteral("today"), detector);
+    const auto today = SearchQuery::dateRange(QStringLiteral("today"), detector);
     ASSERT_TRUE(today);
     EXPECT_EQ(*today, (VM::DateRange{at(3, 31), at(4, 1)}));
-    const auto thisWeek = VM::searchDateRange(QStringLiteral("this week"), detector);
+    const auto thisWeek = SearchQuery::dateRange(QStringLiteral("this week"), detector);
     ASSERT_TRUE(thisWeek);
     EXPECT_EQ(*thisWeek, (VM::DateRange{at(3, 29), at(4, 5)})) << "US weeks start on Sunday";
 }

@@ -1,4 +1,5 @@
 // Tags in use, editing tags, tag tokens in the query and the tag completer.
+#include "Marbletab/ViewModels/TagTokens.h"
 #include "ViewModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ TEST(Tags, NormalizedTags)
         {QStringLiteral("Cafe\u0301"), QStringLiteral("Caf\u00E9")},
     };
     for (const auto& [typed, normalized] : cases)
-        EXPECT_EQ(VM::normalizeTag(typed), normalized) << typed.toStdString();
+        EXPECT_EQ(TagTokens::normalize(typed), normalized) << typed.toStdString();
 }
 
 TEST(Tags, AddingReusesTheWrittenFormAndRemovingIsExact)
@@ -82,9 +83,9 @@ TEST(Tags, TagTokensInTheQuery)
         {QStringLiteral("a"), QStringLiteral("#a"), QString()},
     };
     for (const auto& [tag, query, result] : toggles)
-        EXPECT_EQ(VM::toggleTagToken(tag, query), result) << query.toStdString();
+        EXPECT_EQ(TagTokens::toggle(tag, query), result) << query.toStdString();
 
-    using Context = VM::CompleterContext;
+    using Context = CompleterContext;
     const std::pair<QString, std::optional<Context>> contexts[] = {
         {QStringLiteral("foo #ab"), Context{QStringLiteral("ab"), {}}},
         {QStringLiteral("#Done x #ab"), Context{QStringLiteral("ab"), {QStringLiteral("done")}}},
@@ -94,7 +95,7 @@ TEST(Tags, TagTokensInTheQuery)
         {QString(), std::nullopt},
     };
     for (const auto& [query, context] : contexts)
-        EXPECT_EQ(VM::completerContext(query), context) << query.toStdString();
+        EXPECT_EQ(TagTokens::completerContext(query), context) << query.toStdString();
 
     const std::tuple<QString, QString, QString> completions[] = {
         {QStringLiteral("foo #pro"), QStringLiteral("Project"), QStringLiteral("foo #Project ")},
@@ -102,22 +103,22 @@ TEST(Tags, TagTokensInTheQuery)
         {QString(), QStringLiteral("Project"), QStringLiteral("#Project ")},
     };
     for (const auto& [query, chosen, result] : completions)
-        EXPECT_EQ(VM::applyCompletion(query, chosen), result) << query.toStdString();
+        EXPECT_EQ(TagTokens::applyCompletion(query, chosen), result) << query.toStdString();
 }
 
 TEST(Tags, CompletionsRankPrefixesFirst)
 {
     const QStringList candidates{"reproject", "Projects", "alpha", "subproject", "Done", "project"};
-    EXPECT_EQ(VM::rankedTagCompletions(candidates, QStringLiteral("Proj"), {}, 8),
+    EXPECT_EQ(TagTokens::rankedCompletions(candidates, QStringLiteral("Proj"), {}, 8),
               (QStringList{"project", "Projects", "reproject", "subproject"}));
-    EXPECT_EQ(VM::rankedTagCompletions(candidates, QStringLiteral("proj"), {QStringLiteral("PROJECT")}, 8),
+    EXPECT_EQ(TagTokens::rankedCompletions(candidates, QStringLiteral("proj"), {QStringLiteral("PROJECT")}, 8),
               (QStringList{"Projects", "reproject", "subproject"}));
-    EXPECT_EQ(VM::rankedTagCompletions(candidates, QString(), {QStringLiteral("done")}, 3),
+    EXPECT_EQ(TagTokens::rankedCompletions(candidates, QString(), {QStringLiteral("done")}, 3),
               (QStringList{"alpha", "project", "Projects"}));
 
     QStringList many;
     for (int i = 0; i < 12; ++i)
         many.append(QStringLiteral("tag%1").arg(11 - i, 2, 10, QLatin1Char('0')));
-    EXPECT_EQ(VM::rankedTagCompletions(many, QStringLiteral("tag"), {}, 8),
+    EXPECT_EQ(TagTokens::rankedCompletions(many, QStringLiteral("tag"), {}, 8),
               (QStringList{"tag00", "tag01", "tag02", "tag03", "tag04", "tag05", "tag06", "tag07"}));
 }

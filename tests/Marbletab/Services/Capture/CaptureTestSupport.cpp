@@ -137,7 +137,6 @@ ClipboardManager::Dependencies CaptureFixture::dependencies()
     };
     d.mountedVolumes = [m = mounted] { return m; };
     d.nonLocalVolumes = [n = nonLocal] { return n; };
-    d.homePath = QStringLiteral("/home/tester");
     return d;
 }
 

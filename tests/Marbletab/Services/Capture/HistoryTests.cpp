@@ -452,16 +452,13 @@ TEST(MissingFiles, CandidatesAndTheScan)
         {goneId, gone, false},
         {goneUrlId, QUrl::fromLocalFile(gone).toString(), false},
         {QUuid::createUuid(), present, false},
-        {QUuid::createUuid(), QStringLiteral("/Volumes/Offline/x.txt"), false},
+        {QUuid::createUuid(), QStringLiteral("/media/tester/Offline/x.txt"), false},
         {QUuid::createUuid(), QStringLiteral("/net/share/x.txt"), false},
-        {QUuid::createUuid(), QStringLiteral("/home/u/Library/Mobile Documents/x.txt"), false},
-        {QUuid::createUuid(), QStringLiteral("/home/u/Library/Mobile Documents"), false},
         {QUuid::createUuid(), QStringLiteral("file://%zz"), false},
         {QUuid::createUuid(), QString(), false},
     };
     const auto found = MissingFileScan::missingFileCandidateIDs(
-        snaps, {QStringLiteral("/"), QStringLiteral("/net/share")}, {QStringLiteral("/net/share")},
-        QStringLiteral("/home/u/Library/Mobile Documents"));
+        snaps, {QStringLiteral("/"), QStringLiteral("/net/share")}, {QStringLiteral("/net/share")});
     EXPECT_EQ(found, (QList<QUuid>{goneId, goneUrlId}));
 
     // The scan: unpinned file items and image items without bytes, in list order.

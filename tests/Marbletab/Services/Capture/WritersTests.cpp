@@ -60,7 +60,7 @@ TEST_F(Writers, TextItems)
     EXPECT_EQ(writeNow(m, empty), Refused);
     // A file item names why: its drive is away, or its file is gone.
     auto stale = item(ContentType::file);
-    stale->setFileURL(QStringLiteral("/Volumes/Away/file.txt"));
+    stale->setFileURL(QStringLiteral("/media/tovan/Away/file.txt"));
     EXPECT_EQ(writeNow(m, stale), ClipboardManager::WriteResult::volumeOffline);
     auto noBytes = item(ContentType::image);
     noBytes->setFileURL(QStringLiteral("/nonexistent/pic.png"));

@@ -248,7 +248,7 @@ TEST_F(QueueFixture, RefusalsAndStaleSources)
     auto a = add("A");
     auto b = add("B");
     auto file = std::make_shared<ClipboardItem>(QUuid::createUuid(), QString(), ContentType::file);
-    file->setFileURL(QStringLiteral("/Volumes/Gone/report.pdf"));
+    file->setFileURL(QStringLiteral("/media/tovan/Gone/report.pdf"));
     history[file->id()] = file;
     queue->enqueue({a, file, b});
 

@@ -13,21 +13,15 @@
 
 namespace {
 
-// The coordinator over recorded operations: policy changes, queued work and raised windows.
+// The coordinator over recorded operations: queued work and raised windows.
 struct Harness {
     QList<QWidget*> windows;
-    QList<ActivationPolicy> policies;
-    bool acceptPolicy = true;
     bool hidden = false;
     std::deque<std::function<void()>> queued;
     QList<QWidget*> raised;
     WelcomePresentationCoordinator coordinator{{
         [this] { return windows; },
         [this] { return hidden; },
-        [this](ActivationPolicy policy) {
-            policies << policy;
-            return acceptPolicy;
-        },
         [this](std::function<void()> work) { queued.push_back(std::move(work)); },
         [this](QWidget* window) { raised << window; },
     }};
@@ -87,19 +81,17 @@ TEST(WelcomePresentationCoordinator, TheSessionLastsUntilNoTrackedWindowIsOpen)
     auto overlay = window(WindowIdentifiers::overlay(), Qt::Tool | Qt::FramelessWindowHint);
     h.windows = {welcome.get(), settings.get(), overlay.get()};
 
-    // Settings alone never changes the policy.
+    // Settings alone never starts a session.
     settings->show();
     h.coordinator.registerOpen(settings.get());
     h.coordinator.reconcile();
-    EXPECT_TRUE(h.policies.isEmpty());
+    EXPECT_FALSE(h.coordinator.sessionActive());
 
     welcome->show();
     overlay->show();
     h.coordinator.beginWelcomeSession(welcome.get());
-    h.coordinator.beginWelcomeSession(welcome.get()); // no second promotion
-    EXPECT_EQ(h.policies, QList<ActivationPolicy>{ActivationPolicy::regular});
+    h.coordinator.beginWelcomeSession(welcome.get());
     EXPECT_TRUE(h.coordinator.sessionActive());
-    EXPECT_TRUE(h.coordinator.ownsRegularPolicy());
 
     // The welcome window closes; settings keeps the session; the overlay never counts.
     welcome->hide();
@@ -122,24 +114,6 @@ TEST(WelcomePresentationCoordinator, TheSessionLastsUntilNoTrackedWindowIsOpen)
     h.coordinator.retire(settings.get());
     h.runQueued();
     EXPECT_FALSE(h.coordinator.sessionActive());
-    EXPECT_EQ(h.policies, (QList<ActivationPolicy>{ActivationPolicy::regular, ActivationPolicy::accessory}));
-    EXPECT_FALSE(h.coordinator.ownsRegularPolicy());
-}
-
-TEST(WelcomePresentationCoordinator, ARefusedPromotionStillRunsTheSessionAndEndsWithoutDemotion)
-{
-    Harness h;
-    h.acceptPolicy = false;
-    auto welcome = window(WelcomePresentationCoordinator::welcomeID());
-    welcome->show();
-    h.coordinator.beginWelcomeSession(welcome.get());
-    EXPECT_TRUE(h.coordinator.sessionActive());
-    EXPECT_FALSE(h.coordinator.ownsRegularPolicy());
-    welcome->hide();
-    h.coordinator.retire(welcome.get());
-    h.runQueued();
-    EXPECT_FALSE(h.coordinator.sessionActive());
-    EXPECT_EQ(h.policies, QList<ActivationPolicy>{ActivationPolicy::regular});
 }
 
 TEST(WelcomePresentationCoordinator, HiddenOrderedOutAndDeletedWindows)
@@ -232,7 +206,6 @@ TEST(WelcomePresentationCoordinator, RetirementsInOneTurnQueueOneReconciliationA
     EXPECT_TRUE(h.queued.empty());
     EXPECT_FALSE(h.coordinator.sessionActive());
     EXPECT_FALSE(h.coordinator.restoreWindowOnReopen());
-    EXPECT_TRUE(h.policies.isEmpty());
     QCoreApplication::sendEvent(c.get(), &activate);
     EXPECT_FALSE(h.coordinator.isOpen(c.get()));
 }

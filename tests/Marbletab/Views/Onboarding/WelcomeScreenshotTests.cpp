@@ -63,7 +63,6 @@ TEST(WelcomeScreenshots, OnSmallScreens)
         WelcomeFixture f;
         std::vector<std::function<void()>> queued; // the coordinator's later work: not needed here
         WelcomePresentationCoordinator coordinator({[] { return QList<QWidget*>{}; }, [] { return false; },
-                                                    [](ActivationPolicy) { return true; },
                                                     [&](std::function<void()> work) { queued.push_back(std::move(work)); },
                                                     [](QWidget*) {}});
         WelcomeWindowController controller({f.dependencies(), &coordinator, [](QWidget* window) { window->show(); }, {}});

@@ -110,13 +110,8 @@ TEST(WelcomeWindowController, ShowsOnceTheSwitchIsKnownAndAnyCloseCompletesTheWe
 {
     WelcomeFixture f;
     f.trusted = true;
-    QList<ActivationPolicy> policies;
     std::deque<std::function<void()>> queued;
     WelcomePresentationCoordinator coordinator({[] { return QList<QWidget*>{}; }, [] { return false; },
-                                                [&](ActivationPolicy p) {
-                                                    policies << p;
-                                                    return true;
-                                                },
                                                 [&](std::function<void()> work) { queued.push_back(std::move(work)); },
                                                 [](QWidget*) {}});
     int activations = 0;
@@ -136,13 +131,11 @@ TEST(WelcomeWindowController, ShowsOnceTheSwitchIsKnownAndAnyCloseCompletesTheWe
     // Granted from the first frame.
     EXPECT_EQ(controller.view()->gateTitle()->text(), "Accessibility access granted");
     EXPECT_TRUE(coordinator.sessionActive());
-    EXPECT_EQ(policies, QList<ActivationPolicy>{ActivationPolicy::regular});
 
-    // Shown again: the same window, brought forward, no second promotion.
+    // Shown again: the same window, brought forward.
     controller.show("Ctrl+Alt+V");
     EXPECT_EQ(controller.window(), window);
     EXPECT_EQ(activations, 2);
-    EXPECT_EQ(policies.size(), 1);
 
     // The close button completes the welcome and ends the session.
     window->close();

@@ -26,12 +26,12 @@
 #include "support/LiveRetheme.h"
 #include "support/WaitUntil.h"
 #include "support/QuietOverlayWindow.h"
+#include "support/SaveScreenshot.h"
 #include "support/ScopedAppearance.h"
 #include "support/ScreenshotChecks.h"
 #include "support/SmallScreens.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -72,9 +72,7 @@ QImage sheet(const std::vector<Cell>& cells, int columns)
 
 void save(const QImage& image, const QString& name)
 {
-    const QString dir = QStringLiteral(TOVAN_SCREENSHOT_DIR);
-    QDir().mkpath(dir);
-    ASSERT_TRUE(image.save(dir + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
+    saveImage(image, QStringLiteral(TOVAN_SCREENSHOT_DIR), name);
 }
 
 // The panel's backdrop behind the content, as the overlay window paints it.

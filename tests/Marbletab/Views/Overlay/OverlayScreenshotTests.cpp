@@ -18,10 +18,10 @@
 #include "OverlayTestSupport.h"
 #include "Platform/IconTheme.h"
 #include "Platform/UserDefaults.h"
+#include "support/SaveScreenshot.h"
 #include "support/ScopedAppearance.h"
 #include "support/ScreenshotChecks.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -91,9 +91,7 @@ QImage sheet(const std::vector<Cell>& cells, int columns)
 
 void save(const QImage& image, const QString& name)
 {
-    const QString dir = QStringLiteral(TOVAN_SCREENSHOT_DIR);
-    QDir().mkpath(dir);
-    ASSERT_TRUE(image.save(dir + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
+    saveImage(image, QStringLiteral(TOVAN_SCREENSHOT_DIR), name);
 }
 
 struct ScreenshotFixture : ::testing::Test {

@@ -270,7 +270,7 @@ TEST_F(StatesFixture, FilePresentMovedAndBack)
 
 TEST_F(StatesFixture, UnmountedRemovableRootsAndDeletedItems)
 {
-    for (const QString& path : {QStringLiteral("/Volumes/Stick/report.pdf"), QStringLiteral("/media/tovan/Stick/report.pdf"),
+    for (const QString& path : {QStringLiteral("/run/media/tovan/Stick/report.pdf"), QStringLiteral("/media/tovan/Stick/report.pdf"),
                                 QStringLiteral("/mnt/backup/photos/cat.png")}) {
         auto item = fileItem(path);
         ASSERT_TRUE(settle(item, PanelDensity::full, [](const auto& s) { return s.fileInfo.has_value(); }));

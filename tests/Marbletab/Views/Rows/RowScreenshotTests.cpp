@@ -19,6 +19,7 @@
 #include "Platform/UserDefaults.h"
 #include "RowTestSupport.h"
 #include "support/PictureBomb.h"
+#include "support/SaveScreenshot.h"
 #include "support/ScopedAppearance.h"
 #include "support/ContrastChecks.h"
 #include "support/ScreenshotChecks.h"
@@ -29,7 +30,6 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
@@ -50,9 +50,7 @@ namespace {
 
 void save(const QImage& image, const QString& name)
 {
-    QDir().mkpath(QStringLiteral(TOVAN_SCREENSHOT_DIR));
-    const QString path = QStringLiteral(TOVAN_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
+    saveImage(image, QStringLiteral(TOVAN_SCREENSHOT_DIR), name);
 }
 
 // Saves a window's picture and checks what it shows, once the layouts its last changes asked for
@@ -155,7 +153,7 @@ struct RowsFixture : ::testing::Test {
         picture->setSourceApp(QStringLiteral("Screenshot"));
         add(ContentType::file, QString(), 60)->setFileURL(report);
         add(ContentType::file, QString(), 90)->setFileURL(QStringLiteral("/home/ana/Documents/Old meeting notes.txt"));
-        add(ContentType::file, QString(), 120)->setFileURL(QStringLiteral("/Volumes/Backup/photos/cat.jpg"));
+        add(ContentType::file, QString(), 120)->setFileURL(QStringLiteral("/media/tovan/Backup/photos/cat.jpg"));
         add(ContentType::code, "SELECT id, total FROM orders\nWHERE customer = 'alvarez'\nORDER BY created_at DESC;", 26 * 60);
         add(ContentType::email, "alvarez@example.org", 3 * 24 * 60);
         add(ContentType::phone, "+1 555 0100", 4 * 24 * 60);
