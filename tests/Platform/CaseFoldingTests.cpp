@@ -1,4 +1,5 @@
 #include "Platform/CaseFolding.h"
+#include "support/RandomText.h"
 
 #include <QRandomGenerator>
 
@@ -7,19 +8,6 @@
 using platform::caseFolded;
 using platform::containsAsciiIgnoringCase;
 using platform::containsIgnoringCase;
-
-namespace {
-
-// Up to `maxLength` UTF-16 units drawn from `alphabet` (so lone surrogates too).
-QString randomText(QRandomGenerator& random, const QString& alphabet, int maxLength)
-{
-    QString made;
-    for (int i = int(random.bounded(maxLength + 1)); i > 0; --i)
-        made += alphabet.at(int(random.bounded(alphabet.size())));
-    return made;
-}
-
-} // namespace
 
 TEST(CaseFolding, ContainmentIsQtsCaseInsensitiveSearchAndTheFoldsContainment)
 {

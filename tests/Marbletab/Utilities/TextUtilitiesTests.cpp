@@ -2,24 +2,12 @@
 #include "Marbletab/Utilities/TextSketch.h"
 #include "Marbletab/Utilities/TextUtilities.h"
 #include "Platform/CaseFolding.h"
+#include "support/RandomText.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-// Up to `maxLength` characters drawn from `alphabet`.
-QString randomText(QRandomGenerator& random, const QString& alphabet, int maxLength)
-{
-    QString made;
-    for (int i = int(random.bounded(maxLength + 1)); i > 0; --i)
-        made += alphabet.at(int(random.bounded(alphabet.size())));
-    return made;
-}
-
-} // namespace
 
 TEST(TextUtilities, WhitespaceSetIsZsTabsAndNewlines)
 {
