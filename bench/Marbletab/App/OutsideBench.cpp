@@ -144,6 +144,17 @@ public:
         return app->loggedAtMs("Launch finished: ready") - app->startedAtMs();
     }
 
+    // A user who has used the app before (the welcome done), launched with the slice log and
+    // settled; false, the run failed, when not.
+    bool launchReturningUser(std::unique_ptr<RunningApp>& app)
+    {
+        if (!home_.writeSettings(R"({"hasCompletedWelcome": true})"))
+            return fail("could not write the settings");
+        if (launch(app, 120'000, true) < 0 || !settle(*app))
+            return fail("the first launch did not settle", &app);
+        return true;
+    }
+
     // The size and the bus, for the names of the files a run keeps: "100000-bus-on".
     QString runName() const
     {
@@ -522,16 +533,13 @@ void BM_ImportedHistory(benchmark::State& state)
         return;
     for (auto _ : state) {
         Story story(state);
-        // Someone who has used the app before, restoring a backup: the welcome is done.
-        if (!story.home_.writeSettings(R"({"hasCompletedWelcome": true})"))
-            return (void)story.fail("could not write the settings");
+        // Launch 1, of someone who has used the app before, restoring a backup: an empty store,
+        // the import, its index merged in the steps after it. The main thread's longest stretch
+        // while the import runs and until the app is quiet again, and the hot key pressed now and
+        // then meanwhile.
         std::unique_ptr<RunningApp> app;
-
-        // Launch 1: an empty store, the import, its index merged in the steps after it. The
-        // main thread's longest stretch while the import runs and until the app is quiet again,
-        // and the hot key pressed now and then meanwhile.
-        if (story.launch(app, 120'000, true) < 0 || !story.settle(*app))
-            return (void)story.fail("the first launch did not settle", &app);
+        if (!story.launchReturningUser(app))
+            return;
         const double importFrom = monotonicMs();
         const double imported = story.importThroughSettings(*app, screen, exported, items);
         if (imported < 0)
@@ -657,11 +665,9 @@ void BM_LongTextPreview(benchmark::State& state)
     text.close();
     for (auto _ : state) {
         Story story(state);
-        if (!story.home_.writeSettings(R"({"hasCompletedWelcome": true})"))
-            return (void)story.fail("could not write the settings");
         std::unique_ptr<RunningApp> app;
-        if (story.launch(app, 120'000, true) < 0 || !story.settle(*app))
-            return (void)story.fail("the launch did not settle", &app);
+        if (!story.launchReturningUser(app))
+            return;
         if (!copyFileWithXclip(text.fileName(), QStringLiteral("UTF8_STRING")) || !story.settle(*app))
             return (void)story.fail("the copy was not taken in", &app);
         std::vector<double> opened, escaped, slices, held;
