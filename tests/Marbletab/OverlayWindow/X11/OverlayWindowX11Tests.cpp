@@ -219,6 +219,10 @@ protected:
             << "the hot key did not open the overlay, focused: visible " << panel().isVisible() << ", exposed "
             << panel().windowHandle()->isExposed() << ", active " << panel().isActiveWindow() << ", frontmost "
             << frontmostPid().value_or(0);
+        // Where a user sees it: on a busy machine Qt can take a moment to learn the window's
+        // place from the X server, and a click aimed by Qt's stale idea would land beside it.
+        ASSERT_TRUE(waitUntil([] { return !settledGeometry().isEmpty(); }))
+            << "Qt never agreed with the X server on the overlay's place";
     }
 };
 
