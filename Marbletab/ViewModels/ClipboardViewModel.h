@@ -147,22 +147,13 @@ public:
     const ItemList& items() const { return mirror_.items(); }
     const ItemList& filteredItems() const { return *lists().items(); }
     const std::vector<SearchSection>& searchSections() const { return *lists().sections(); }
-    // The same lists to hold on to: a run of the pipeline publishes new ones and never changes
-    // what it published before, with one exception: when a list without sections follows one
-    // without sections and only a few items came, went or moved (a capture, an item used again in
-    // recent-use order, a deletion), the item list is edited in place and listEdit() says how.
-    using SharedItemList = ListPublisher::SharedItemList;
-    using SharedSections = SharedSearchSections;
-    const SharedItemList& sharedFilteredItems() const { return lists().items(); }
-    const SharedSections& sharedSearchSections() const { return lists().sections(); }
-    // When each item of `filteredItems` was copied (milliseconds since 1970), in the same order,
-    // for counts that would otherwise read every listed item.
-    const std::vector<qint64>& filteredCopiedAt() const { return lists().copiedAt(); }
-    // Counts the lists published: a run that lists the same rows as the last keeps its lists.
-    quint64 publication() const { return lists().publication(); }
-    // How the item list of the publication before this one was edited in place into this one's;
-    // null when this publication's list was made afresh.
-    const ListEdit* listEdit() const { return lists().listEdit(); }
+    // The published lists themselves, to hold on to: a run of the pipeline publishes new ones and
+    // never changes what it published before, with one exception: when a list without sections
+    // follows one without sections and only a few items came, went or moved (a capture, an item
+    // used again in recent-use order, a deletion), the item list is edited in place and
+    // listEdit() says how. Their copy times serve counts that would otherwise read every listed
+    // item; publication() counts the runs that listed other rows than the last.
+    const ListPublisher& lists() const { return pipeline_.lists(); }
     bool isSearchActive() const { return lists().isSearchActive(); }
     bool didWidenSearch() const { return lists().didWidenSearch(); }
     SortMode sortMode() const { return sortMode_; }
@@ -308,7 +299,6 @@ Q_SIGNALS:
     void notificationUndelivered(const QString& message, bool failed);
 
 private:
-    const ListPublisher& lists() const { return pipeline_.lists(); }
     // The selected group or smart list went away with a delivery: the History is shown.
     void dropSelectionIf(bool gone);
     // applyFilters() on inputs that left the cached lists valid; inside a batch, at its end.

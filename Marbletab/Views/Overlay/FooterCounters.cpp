@@ -79,7 +79,7 @@ bool FooterCounters::isFooterVisible(qint64 chromeOverride, bool showOverlayTool
 FooterModel FooterModel::make(const ClipboardViewModel& viewModel, const FooterCounters& counters)
 {
     FooterModel model;
-    model.todayCount = counters.todayItemCount(viewModel.filteredCopiedAt());
+    model.todayCount = counters.todayItemCount(viewModel.lists().copiedAt());
     model.shownCount = int(viewModel.filteredItems().size());
     model.isPrivacyMode = viewModel.isPrivacyMode();
     model.accessibleLabel = FooterCounters::countAccessibilityLabel(
