@@ -186,8 +186,9 @@ public:
     // The selected group's members, or the unsaved history (also while a smart list is shown),
     // in history order.
     const ItemList& surfaceItems() const { return surface_.items(); }
-    // Their number, without listing them.
-    int surfaceCount() const { return surface_.count(); }
+    // The surface shown, for what the view model does not answer itself (such as how many items
+    // it holds, without listing them).
+    const SurfaceSelection& surface() const { return surface_; }
     QString surfaceName() const { return surface_.name(); }
     CollectionPtr lastUsedReservoir() const { return surface_.lastUsedReservoir(); }
     SmartListPtr lastOpenedSmartList() const { return surface_.lastOpenedSmartList(); }

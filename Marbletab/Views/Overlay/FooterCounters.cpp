@@ -83,7 +83,7 @@ FooterModel FooterModel::make(const ClipboardViewModel& viewModel, const FooterC
     model.shownCount = int(viewModel.filteredItems().size());
     model.isPrivacyMode = viewModel.isPrivacyMode();
     model.accessibleLabel = FooterCounters::countAccessibilityLabel(
-        viewModel.selectedCollection() != nullptr, viewModel.surfaceCount(), viewModel.surfaceName(),
+        viewModel.selectedCollection() != nullptr, viewModel.surface().count(), viewModel.surfaceName(),
         model.shownCount, model.todayCount);
     return model;
 }

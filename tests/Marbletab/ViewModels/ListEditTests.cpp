@@ -186,11 +186,11 @@ TEST(ListEdits, AHiddenListCaughtUpByAnEditEqualsAFullRun)
         EXPECT_EQ(vm.lists().listEdit() != nullptr, c.edited);
         const ListedState caughtUp = listed(vm);
 
-        const int surfaceCount = vm.surfaceCount();
+        const int surfaceCount = vm.surface().count();
         EXPECT_EQ(surfaceCount, int(vm.surfaceItems().size()));
         vm.applyFilters();
         ASSERT_EQ(vm.lists().listEdit(), nullptr) << "a full run lists afresh";
-        EXPECT_EQ(vm.surfaceCount(), surfaceCount);
+        EXPECT_EQ(vm.surface().count(), surfaceCount);
         EXPECT_EQ(caughtUp, listed(vm));
         EXPECT_FALSE(caughtUp.items.empty());
     }

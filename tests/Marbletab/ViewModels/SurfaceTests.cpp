@@ -222,13 +222,13 @@ TEST(Surfaces, ChangesWhileTheListsAreNotShownWaitForTheNextShowing)
     vm.setListsShown(false);
     QSignalSpy refiltered(&vm, &VM::filteredItemsChanged);
     const quint64 publication = vm.lists().publication();
-    const int count = vm.surfaceCount();
+    const int count = vm.surface().count();
 
     f.add(QStringLiteral("copied out of sight"));
     f.addGroup(QStringLiteral("Made out of sight"));
     ViewModelFixture::settle();
     // The history is taken in by whichever reader comes first.
-    EXPECT_EQ(vm.surfaceCount(), count + 1);
+    EXPECT_EQ(vm.surface().count(), count + 1);
     EXPECT_TRUE(contents(vm.surfaceItems()).contains("copied out of sight"));
     EXPECT_TRUE(contents(vm.items()).contains("copied out of sight")) << "the history itself is current";
     EXPECT_EQ(refiltered.count(), 0);
