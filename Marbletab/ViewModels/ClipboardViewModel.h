@@ -234,7 +234,6 @@ public:
     {
         return actions_.exportHistory(format, includeSnippets, includeStats);
     }
-    static QString exportRefusedInDemoModeMessage() { return ItemActions::exportRefusedInDemoModeMessage(); }
     void showNotification(const QString& message) { actions_.showNotification(message); }
 
     // --- Batch commit and paste preparation --------------------------------------------------
@@ -247,10 +246,6 @@ public:
     bool writePlainText(const ItemPtr& item) { return writer_.writePlainText(item); }
     void copyTextWithFeedback(const QString& text, const QString& detail) { writer_.copyTextWithFeedback(text, detail); }
     static bool isTextLike(const ClipboardItem& item) { return PasteWriter::isTextLike(item); }
-    static QString unwritableItemDetail(const ClipboardItem& item, ClipboardManager::WriteResult refusal)
-    {
-        return PasteWriter::unwritableItemDetail(item, refusal);
-    }
 
     // --- Paste outcome texts -----------------------------------------------------------------
     static std::optional<QString> pasteOutcomeMessage(const AutoPasteService::Outcome& outcome,

@@ -23,7 +23,7 @@ PastePreparation OverlayCommitter::singlePreparation(const ItemPtr& item, WriteR
 {
     if (written == WriteResult::written)
         return {1, 1, shouldPaste, std::nullopt};
-    return {0, 1, shouldPaste, ClipboardViewModel::unwritableItemDetail(*item, written)};
+    return {0, 1, shouldPaste, PasteWriter::unwritableItemDetail(*item, written)};
 }
 
 void OverlayCommitter::write(const ItemPtr& item, std::function<void(WriteResult)> done)

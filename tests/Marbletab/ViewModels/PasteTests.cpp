@@ -285,7 +285,7 @@ TEST(SingleWriters, KindsAndRefusals)
         {f.picture, W::refused, needsContent},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VM::unwritableItemDetail(*c.item, c.refusal), c.detail) << c.item->content().toStdString();
+        EXPECT_EQ(PasteWriter::unwritableItemDetail(*c.item, c.refusal), c.detail) << c.item->content().toStdString();
 
     f.one->setContentTypeRaw(QStringLiteral("gif"));
     EXPECT_TRUE(VM::isTextLike(*f.one));
