@@ -10,7 +10,6 @@
 #include "Marbletab/Services/HistoryLoader.h"
 #include "Marbletab/Services/MissingFileScan.h"
 #include "Marbletab/Services/RetentionSweep.h"
-#include "Platform/ObjectStore/FetchDescriptor.h"
 #include "Platform/Pasteboard.h"
 
 #include <QDateTime>
@@ -109,7 +108,6 @@ public:
     qint64 lastSeenChangeCount() const { return capture_.lastSeenChangeCount(); }
 
     // --- Retention (see RetentionSweep) ------------------------------------------------------
-    static const QList<int>& retentionChoices() { return RetentionSweep::choices(); }
     static int retentionDays(const platform::UserDefaults& defaults) { return RetentionSweep::days(defaults); }
     static bool setRetentionDays(int days, platform::UserDefaults& defaults)
     {
@@ -122,10 +120,6 @@ public:
     static std::vector<ItemPtr> itemsToSweep(const std::vector<ItemPtr>& items, const QDateTime& cutoff)
     {
         return RetentionSweep::itemsToSweep(items, cutoff);
-    }
-    static platform::FetchDescriptor<ClipboardItem> sweepDescriptor(const QDateTime& cutoff)
-    {
-        return RetentionSweep::descriptor(cutoff);
     }
     void applyCleanupPolicy() { sweep_.apply(); }
     bool isSweeping() const { return sweep_.isSweeping(); }
@@ -167,7 +161,6 @@ public:
 
     // --- Writers (see ClipboardWriter) -------------------------------------------------------
     using WriteResult = ClipboardWriter::WriteResult;
-    static bool isRefusal(WriteResult result) { return ClipboardWriter::isRefusal(result); }
     void write(const ItemPtr& item, std::function<void(WriteResult)> done) { writer_.write(item, std::move(done)); }
     bool writeMergedText(const std::vector<ItemPtr>& items, const QString& separator)
     {

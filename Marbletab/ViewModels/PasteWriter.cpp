@@ -131,7 +131,7 @@ void PasteWriter::commitBatch(const ItemList& items, const ItemPtr& anchor, bool
     manager.write(chosen, [self, chosen, selected, optionHeld, done = std::move(done)](ClipboardManager::WriteResult result) {
         if (!self || result == ClipboardManager::WriteResult::superseded)
             return;
-        if (ClipboardManager::isRefusal(result)) {
+        if (ClipboardWriter::isRefusal(result)) {
             done({0, selected, !optionHeld, unwritableItemDetail(*chosen, result)});
             return;
         }

@@ -44,7 +44,7 @@ void OverlayCommitter::quietCopy(const ItemPtr& item)
     // Only the use of a commit is recorded: the write itself, not write().
     QPointer<OverlayCommitter> self(this);
     viewModel_.clipboardManager().write(item, [self, item](WriteResult result) {
-        if (self && ClipboardManager::isRefusal(result))
+        if (self && ClipboardWriter::isRefusal(result))
             self->reportUnwritten(item, result);
     });
 }

@@ -97,7 +97,7 @@ void BM_NarrowingCount(benchmark::State& state)
     auto container = ModelContainerProvider::openStore(store(), QString());
     PersistenceSaveRecovery recovery;
     StorageManager storage(&container->mainContext(), &recovery);
-    const auto descriptor = ClipboardManager::sweepDescriptor(kNow.addDays(-100));
+    const auto descriptor = RetentionSweep::descriptor(kNow.addDays(-100));
     QObject receiver;
     BusyMeter meter;
     double inCall = 0, busiest = 0;
