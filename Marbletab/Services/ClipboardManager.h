@@ -80,7 +80,7 @@ public:
     };
 
     static ClipboardManager& shared();
-    // Starts loading the history (see loadItemsInSlices()); starts nothing else.
+    // Starts loading the history (see HistoryLoader::loadInSlices()); starts nothing else.
     explicit ClipboardManager(Dependencies dependencies, QObject* parent = nullptr);
 
     // --- The published state -----------------------------------------------------------------
@@ -147,9 +147,8 @@ public:
     void deleteGroup(const std::shared_ptr<ClipboardCollection>& group, bool keepItems);
     // See HistoryLoader.
     void loadItems() { loader_.load(); }
-    void loadItemsInSlices() { loader_.loadInSlices(); }
-    bool isHistoryLoaded() const { return loader_.isLoaded(); }
-    size_t historyRowsLoading() const { return loader_.rowsLoading(); }
+    HistoryLoader& loader() { return loader_; }
+    const HistoryLoader& loader() const { return loader_; }
     // Runs `work` once the history is whole: now, or on historyLoaded() (never for a history
     // that could not be read).
     void whenHistoryLoaded(std::function<void()> work);
@@ -178,7 +177,7 @@ Q_SIGNALS:
     void objectWillChange();
     void itemsChanged();
     void privacyModeChanged(bool on);
-    // The history list is whole (after loadItemsInSlices()).
+    // The history list is whole (after HistoryLoader::loadInSlices()).
     void historyLoaded();
 
 private:

@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     const qint64 ready = clock.elapsed();
     const qint64 readyCpu = cpuMilliseconds();
 
-    bool loaded = manager.isHistoryLoaded();
+    bool loaded = manager.loader().isLoaded();
     QObject::connect(&manager, &ClipboardManager::historyLoaded, [&] { loaded = true; });
     while (!loaded)
         QCoreApplication::processEvents();

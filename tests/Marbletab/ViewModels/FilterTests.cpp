@@ -468,7 +468,7 @@ TEST(FilterPipeline, RunawayPatternsGiveUpPerItemAtTenThousandItems)
     }
     context.save();
     auto& vm = f.make();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return f.capture.manager->isHistoryLoaded(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f.capture.manager->loader().isLoaded(); }));
     ViewModelFixture::settle();
     ASSERT_EQ(f.capture.manager->items().size(), size_t(itemCount));
 

@@ -58,7 +58,7 @@ CaptureFixture& fixtureWith(int rows)
         manager.startMonitoring();
         // Measure the steady state: a large history is listed in slices on later turns of the
         // event loop, which must not be counted as capture work.
-        while (!manager.isHistoryLoaded())
+        while (!manager.loader().isLoaded())
             QCoreApplication::processEvents();
     }
     return *slot;

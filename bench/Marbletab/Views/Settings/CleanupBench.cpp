@@ -152,7 +152,7 @@ void BM_Sweep(benchmark::State& state)
         d.now = [] { return kNow; };
         ClipboardManager manager(d);
         manager.setCleanupDefaults(settings);
-        bool loaded = manager.isHistoryLoaded();
+        bool loaded = manager.loader().isLoaded();
         QObject::connect(&manager, &ClipboardManager::historyLoaded, [&] { loaded = true; });
         while (!loaded)
             QCoreApplication::processEvents();

@@ -149,7 +149,7 @@ TEST(Retention, ALongSweepRemovesASliceAtATimeAndAsksTheRuleAgain)
     context.save();
     auto& m = f.make();
     // A long history loads in slices.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m.isHistoryLoaded(); })) << "the history never loaded";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m.loader().isLoaded(); })) << "the history never loaded";
     f.settings->set(armed, true);
 
     m.applyCleanupPolicy();
@@ -182,7 +182,7 @@ TEST(Retention, ALongHistoryIsReadForTheSweepASliceAtATime)
     }
     context.save();
     auto& m = f.make();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m.isHistoryLoaded(); })) << "the history never loaded";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m.loader().isLoaded(); })) << "the history never loaded";
     f.settings->set(armed, true);
 
     // Demo mode between two turns ends the sweep without removing anything, and a later one runs.
@@ -374,7 +374,7 @@ TEST(History, AnUnreadableHistoryIsNotTakenForAnEmptyOne)
     // The launch steps: load, the one-time move of pins into Saved, reconciliation.
     auto& m = f.make();
     m.loadItems();
-    EXPECT_FALSE(m.isHistoryLoaded());
+    EXPECT_FALSE(m.loader().isLoaded());
     m.migratePinnedToSavedIfNeeded(*f.settings);
     m.reconcileReservoirMembership();
 
@@ -502,7 +502,7 @@ TEST(HistoryLoading, ALongHistoryLoadsInSlicesWhileCaptureGoesOn)
     const auto expected = f.storage->loadItems().value();
 
     ClipboardManager& m = f.make();
-    EXPECT_FALSE(m.isHistoryLoaded());
+    EXPECT_FALSE(m.loader().isLoaded());
     EXPECT_LT(m.items().size(), size_t(count));
     EXPECT_EQ(m.items().front(), expected.front());  // pinned first, newest first
     int signals = 0;
@@ -513,7 +513,7 @@ TEST(HistoryLoading, ALongHistoryLoadsInSlicesWhileCaptureGoesOn)
     m.startMonitoring();
     f.pasteboard.copyText(QStringLiteral("copied while loading"));
     m.pollTick();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m.isHistoryLoaded(); })) << "the history never loaded";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m.loader().isLoaded(); })) << "the history never loaded";
     EXPECT_EQ(signals, 1);
     EXPECT_TRUE(ranAfterLoad);
     ASSERT_EQ(m.items().size(), size_t(count) + 1);
