@@ -167,10 +167,7 @@ public:
     }
     bool writeOutgoingText(const QString& text) { return writer_.writeOutgoingText(text); }
     bool writeFileURLs(const QList<QUrl>& urls) { return writer_.writeFileURLs(urls); }
-    void writeFiles(const std::vector<ItemPtr>& items, std::function<void(WriteResult, std::vector<ItemPtr> offered)> done)
-    {
-        writer_.writeFiles(items, std::move(done));
-    }
+    ClipboardWriter& writer() { return writer_; }
 
 Q_SIGNALS:
     // Before the list, the privacy mode or an item's fields change.

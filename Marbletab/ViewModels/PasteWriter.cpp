@@ -98,8 +98,8 @@ void PasteWriter::commitBatch(const ItemList& items, const ItemPtr& anchor, bool
             return;
         }
         QPointer<PasteWriter> self(this);
-        manager.writeFiles(written, [self, selected, done = std::move(done)](ClipboardManager::WriteResult result,
-                                                                           ItemList offered) {
+        manager.writer().writeFiles(written, [self, selected, done = std::move(done)](
+                                                     ClipboardManager::WriteResult result, ItemList offered) {
             using W = ClipboardManager::WriteResult;
             if (!self || result == W::superseded)
                 return;
