@@ -103,9 +103,9 @@ public:
 
     // --- Poll (see CapturePipeline) ----------------------------------------------------------
     void startMonitoring() { capture_.startMonitoring(); }
-    void pollTick() { capture_.pollTick(); }
     void syncChangeCountToPasteboard() { capture_.syncChangeCountToPasteboard(); }
-    qint64 lastSeenChangeCount() const { return capture_.lastSeenChangeCount(); }
+    CapturePipeline& capture() { return capture_; }
+    const CapturePipeline& capture() const { return capture_; }
 
     // --- Retention (see RetentionSweep) ------------------------------------------------------
     static int retentionDays(const platform::UserDefaults& defaults) { return RetentionSweep::days(defaults); }

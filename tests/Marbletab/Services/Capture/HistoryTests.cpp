@@ -512,7 +512,7 @@ TEST(HistoryLoading, ALongHistoryLoadsInSlicesWhileCaptureGoesOn)
 
     m.startMonitoring();
     f.pasteboard.copyText(QStringLiteral("copied while loading"));
-    m.pollTick();
+    m.capture().pollTick();
     ASSERT_TRUE(testsupport::waitUntil([&] { return m.loader().isLoaded(); })) << "the history never loaded";
     EXPECT_EQ(signals, 1);
     EXPECT_TRUE(ranAfterLoad);
