@@ -90,12 +90,11 @@ public:
     // when it ends.
     void setItems(ItemList items);
     bool isPrivacyMode() const { return privacy_.isPrivacyMode(); }
-    // The user's switch. Turning it off while capture is held (see isCaptureHeld()) is the user
-    // choosing to capture without the settings that could not be read.
+    // The user's switch. Turning it off while capture is held (see CapturePrivacy::isCaptureHeld())
+    // is the user choosing to capture without the settings that could not be read.
     void setPrivacyMode(bool on) { privacy_.setPrivacyMode(on); }
-    // Capture fails closed: while the capture rules or the excluded applications cannot be read,
-    // privacy mode is on and the user was told why. It ends by itself once they read again.
-    bool isCaptureHeld() const { return privacy_.isCaptureHeld(); }
+    // The capture filters; see there for how capture fails closed while its settings cannot be read.
+    const CapturePrivacy& privacy() const { return privacy_; }
     static const QStringList& passwordKeywords() { return CapturePrivacy::passwordKeywords(); }
     bool isBatchPasting = false;
     platform::UserDefaults& cleanupDefaults() const { return sweep_.defaults(); }
