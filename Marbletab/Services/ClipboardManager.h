@@ -121,8 +121,8 @@ public:
         return RetentionSweep::itemsToSweep(items, cutoff);
     }
     void applyCleanupPolicy() { sweep_.apply(); }
-    bool isSweeping() const { return sweep_.isSweeping(); }
     void startCleanupTriggers() { sweep_.startTriggers(); }
+    const RetentionSweep& sweep() const { return sweep_; }
 
     // --- Missing files (see MissingFileScan) -------------------------------------------------
     void missingFileItemIDs(std::function<void(QList<QUuid>)> completion) { missingFiles_.scan(std::move(completion)); }

@@ -163,7 +163,7 @@ void BM_Sweep(benchmark::State& state)
         wall.start();
         meter.start();
         manager.applyCleanupPolicy();
-        while (manager.isSweeping())
+        while (manager.sweep().isSweeping())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
         busiest = std::max(busiest, meter.stopMs());
