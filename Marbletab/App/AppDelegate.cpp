@@ -32,6 +32,7 @@
 #include "Platform/IconTheme.h"
 #include "Platform/Logging.h"
 #include "Platform/TimingLog.h"
+#include "Platform/ObjectStore/FetchDescriptor.h"
 #include "Platform/ObjectStore/ModelContainer.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserNotifications.h"

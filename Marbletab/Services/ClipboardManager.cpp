@@ -117,7 +117,7 @@ ClipboardManager::ClipboardManager(Dependencies dependencies, QObject* parent)
     connect(&privacy_, &CapturePrivacy::willChange, this, &ClipboardManager::objectWillChange);
     connect(&privacy_, &CapturePrivacy::privacyModeChanged, this, &ClipboardManager::privacyModeChanged);
     connect(&loader_, &HistoryLoader::loaded, this, &ClipboardManager::historyLoaded);
-    loadItemsInSlices();
+    loader_.loadInSlices();
 }
 
 void ClipboardManager::setItems(ItemList items)
@@ -323,7 +323,7 @@ void ClipboardManager::deleteGroup(const std::shared_ptr<ClipboardCollection>& g
 
 void ClipboardManager::whenHistoryLoaded(std::function<void()> work)
 {
-    if (isHistoryLoaded()) {
+    if (loader_.isLoaded()) {
         work();
         return;
     }

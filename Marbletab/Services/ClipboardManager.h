@@ -10,7 +10,6 @@
 #include "Marbletab/Services/HistoryLoader.h"
 #include "Marbletab/Services/MissingFileScan.h"
 #include "Marbletab/Services/RetentionSweep.h"
-#include "Platform/ObjectStore/FetchDescriptor.h"
 #include "Platform/Pasteboard.h"
 
 #include <QDateTime>
@@ -81,7 +80,7 @@ public:
     };
 
     static ClipboardManager& shared();
-    // Starts loading the history (see loadItemsInSlices()); starts nothing else.
+    // Starts loading the history (see HistoryLoader::loadInSlices()); starts nothing else.
     explicit ClipboardManager(Dependencies dependencies, QObject* parent = nullptr);
 
     // --- The published state -----------------------------------------------------------------
@@ -91,12 +90,11 @@ public:
     // when it ends.
     void setItems(ItemList items);
     bool isPrivacyMode() const { return privacy_.isPrivacyMode(); }
-    // The user's switch. Turning it off while capture is held (see isCaptureHeld()) is the user
-    // choosing to capture without the settings that could not be read.
+    // The user's switch. Turning it off while capture is held (see CapturePrivacy::isCaptureHeld())
+    // is the user choosing to capture without the settings that could not be read.
     void setPrivacyMode(bool on) { privacy_.setPrivacyMode(on); }
-    // Capture fails closed: while the capture rules or the excluded applications cannot be read,
-    // privacy mode is on and the user was told why. It ends by itself once they read again.
-    bool isCaptureHeld() const { return privacy_.isCaptureHeld(); }
+    // The capture filters; see there for how capture fails closed while its settings cannot be read.
+    const CapturePrivacy& privacy() const { return privacy_; }
     static const QStringList& passwordKeywords() { return CapturePrivacy::passwordKeywords(); }
     bool isBatchPasting = false;
     platform::UserDefaults& cleanupDefaults() const { return sweep_.defaults(); }
@@ -104,12 +102,11 @@ public:
 
     // --- Poll (see CapturePipeline) ----------------------------------------------------------
     void startMonitoring() { capture_.startMonitoring(); }
-    void pollTick() { capture_.pollTick(); }
     void syncChangeCountToPasteboard() { capture_.syncChangeCountToPasteboard(); }
-    qint64 lastSeenChangeCount() const { return capture_.lastSeenChangeCount(); }
+    CapturePipeline& capture() { return capture_; }
+    const CapturePipeline& capture() const { return capture_; }
 
     // --- Retention (see RetentionSweep) ------------------------------------------------------
-    static const QList<int>& retentionChoices() { return RetentionSweep::choices(); }
     static int retentionDays(const platform::UserDefaults& defaults) { return RetentionSweep::days(defaults); }
     static bool setRetentionDays(int days, platform::UserDefaults& defaults)
     {
@@ -123,13 +120,9 @@ public:
     {
         return RetentionSweep::itemsToSweep(items, cutoff);
     }
-    static platform::FetchDescriptor<ClipboardItem> sweepDescriptor(const QDateTime& cutoff)
-    {
-        return RetentionSweep::descriptor(cutoff);
-    }
     void applyCleanupPolicy() { sweep_.apply(); }
-    bool isSweeping() const { return sweep_.isSweeping(); }
     void startCleanupTriggers() { sweep_.startTriggers(); }
+    const RetentionSweep& sweep() const { return sweep_; }
 
     // --- Missing files (see MissingFileScan) -------------------------------------------------
     void missingFileItemIDs(std::function<void(QList<QUuid>)> completion) { missingFiles_.scan(std::move(completion)); }
@@ -153,9 +146,8 @@ public:
     void deleteGroup(const std::shared_ptr<ClipboardCollection>& group, bool keepItems);
     // See HistoryLoader.
     void loadItems() { loader_.load(); }
-    void loadItemsInSlices() { loader_.loadInSlices(); }
-    bool isHistoryLoaded() const { return loader_.isLoaded(); }
-    size_t historyRowsLoading() const { return loader_.rowsLoading(); }
+    HistoryLoader& loader() { return loader_; }
+    const HistoryLoader& loader() const { return loader_; }
     // Runs `work` once the history is whole: now, or on historyLoaded() (never for a history
     // that could not be read).
     void whenHistoryLoaded(std::function<void()> work);
@@ -167,7 +159,6 @@ public:
 
     // --- Writers (see ClipboardWriter) -------------------------------------------------------
     using WriteResult = ClipboardWriter::WriteResult;
-    static bool isRefusal(WriteResult result) { return ClipboardWriter::isRefusal(result); }
     void write(const ItemPtr& item, std::function<void(WriteResult)> done) { writer_.write(item, std::move(done)); }
     bool writeMergedText(const std::vector<ItemPtr>& items, const QString& separator)
     {
@@ -175,17 +166,14 @@ public:
     }
     bool writeOutgoingText(const QString& text) { return writer_.writeOutgoingText(text); }
     bool writeFileURLs(const QList<QUrl>& urls) { return writer_.writeFileURLs(urls); }
-    void writeFiles(const std::vector<ItemPtr>& items, std::function<void(WriteResult, std::vector<ItemPtr> offered)> done)
-    {
-        writer_.writeFiles(items, std::move(done));
-    }
+    ClipboardWriter& writer() { return writer_; }
 
 Q_SIGNALS:
     // Before the list, the privacy mode or an item's fields change.
     void objectWillChange();
     void itemsChanged();
     void privacyModeChanged(bool on);
-    // The history list is whole (after loadItemsInSlices()).
+    // The history list is whole (after HistoryLoader::loadInSlices()).
     void historyLoaded();
 
 private:

@@ -24,7 +24,7 @@ HistoryImport::Dependencies HistoryImport::Dependencies::live()
     d.runInBackground = [](std::function<void()> work) { FileWorkers::shared().start(std::move(work)); };
     d.beginMerge = [&manager](ClipboardExport data) { return manager.beginMerge(std::move(data)); };
     // A long history comes back a slice per turn of the event loop, so the app stays responsive.
-    d.reloadHistory = [] { ClipboardManager::shared().loadItemsInSlices(); };
+    d.reloadHistory = [] { ClipboardManager::shared().loader().loadInSlices(); };
     d.saveRetryDelay = std::chrono::milliseconds(PersistenceSaveRecovery::lockedRetryMs);
     return d;
 }

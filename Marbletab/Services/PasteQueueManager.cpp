@@ -205,7 +205,7 @@ bool PasteQueueManager::pasteWritten(const QueueEntry& entry, ClipboardManager::
 {
     if (written == ClipboardManager::WriteResult::superseded)
         return false;
-    if (ClipboardManager::isRefusal(written)) {
+    if (ClipboardWriter::isRefusal(written)) {
         // The writer found out why on its worker; the entry's file is not looked at here.
         setLastRefusal(written == ClipboardManager::WriteResult::volumeOffline
                            ? AutoPasteService::Refusal::sourceVolumeOffline

@@ -147,22 +147,13 @@ public:
     const ItemList& items() const { return mirror_.items(); }
     const ItemList& filteredItems() const { return *lists().items(); }
     const std::vector<SearchSection>& searchSections() const { return *lists().sections(); }
-    // The same lists to hold on to: a run of the pipeline publishes new ones and never changes
-    // what it published before, with one exception: when a list without sections follows one
-    // without sections and only a few items came, went or moved (a capture, an item used again in
-    // recent-use order, a deletion), the item list is edited in place and listEdit() says how.
-    using SharedItemList = ListPublisher::SharedItemList;
-    using SharedSections = SharedSearchSections;
-    const SharedItemList& sharedFilteredItems() const { return lists().items(); }
-    const SharedSections& sharedSearchSections() const { return lists().sections(); }
-    // When each item of `filteredItems` was copied (milliseconds since 1970), in the same order,
-    // for counts that would otherwise read every listed item.
-    const std::vector<qint64>& filteredCopiedAt() const { return lists().copiedAt(); }
-    // Counts the lists published: a run that lists the same rows as the last keeps its lists.
-    quint64 publication() const { return lists().publication(); }
-    // How the item list of the publication before this one was edited in place into this one's;
-    // null when this publication's list was made afresh.
-    const ListEdit* listEdit() const { return lists().listEdit(); }
+    // The published lists themselves, to hold on to: a run of the pipeline publishes new ones and
+    // never changes what it published before, with one exception: when a list without sections
+    // follows one without sections and only a few items came, went or moved (a capture, an item
+    // used again in recent-use order, a deletion), the item list is edited in place and
+    // listEdit() says how. Their copy times serve counts that would otherwise read every listed
+    // item; publication() counts the runs that listed other rows than the last.
+    const ListPublisher& lists() const { return pipeline_.lists(); }
     bool isSearchActive() const { return lists().isSearchActive(); }
     bool didWidenSearch() const { return lists().didWidenSearch(); }
     SortMode sortMode() const { return sortMode_; }
@@ -195,8 +186,9 @@ public:
     // The selected group's members, or the unsaved history (also while a smart list is shown),
     // in history order.
     const ItemList& surfaceItems() const { return surface_.items(); }
-    // Their number, without listing them.
-    int surfaceCount() const { return surface_.count(); }
+    // The surface shown, for what the view model does not answer itself (such as how many items
+    // it holds, without listing them).
+    const SurfaceSelection& surface() const { return surface_; }
     QString surfaceName() const { return surface_.name(); }
     CollectionPtr lastUsedReservoir() const { return surface_.lastUsedReservoir(); }
     SmartListPtr lastOpenedSmartList() const { return surface_.lastOpenedSmartList(); }
@@ -242,7 +234,6 @@ public:
     {
         return actions_.exportHistory(format, includeSnippets, includeStats);
     }
-    static QString exportRefusedInDemoModeMessage() { return ItemActions::exportRefusedInDemoModeMessage(); }
     void showNotification(const QString& message) { actions_.showNotification(message); }
 
     // --- Batch commit and paste preparation --------------------------------------------------
@@ -255,10 +246,6 @@ public:
     bool writePlainText(const ItemPtr& item) { return writer_.writePlainText(item); }
     void copyTextWithFeedback(const QString& text, const QString& detail) { writer_.copyTextWithFeedback(text, detail); }
     static bool isTextLike(const ClipboardItem& item) { return PasteWriter::isTextLike(item); }
-    static QString unwritableItemDetail(const ClipboardItem& item, ClipboardManager::WriteResult refusal)
-    {
-        return PasteWriter::unwritableItemDetail(item, refusal);
-    }
 
     // --- Paste outcome texts -----------------------------------------------------------------
     static std::optional<QString> pasteOutcomeMessage(const AutoPasteService::Outcome& outcome,
@@ -308,7 +295,6 @@ Q_SIGNALS:
     void notificationUndelivered(const QString& message, bool failed);
 
 private:
-    const ListPublisher& lists() const { return pipeline_.lists(); }
     // The selected group or smart list went away with a delivery: the History is shown.
     void dropSelectionIf(bool gone);
     // applyFilters() on inputs that left the cached lists valid; inside a batch, at its end.

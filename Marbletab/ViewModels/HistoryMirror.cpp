@@ -143,7 +143,7 @@ void HistoryMirror::catchUpItems() const
     if (appended) {
         // Slices of a loading history: room for the whole of it at once (a move per slice grew
         // with the history), else half again.
-        const size_t expected = std::max(count, clipboardManager_.historyRowsLoading());
+        const size_t expected = std::max(count, clipboardManager_.loader().rowsLoading());
         if (items_.capacity() < count)
             items_.reserve(std::max({withRoom, expected, items_.capacity() + items_.capacity() / 2}));
         items_.insert(items_.end(), source.begin() + qsizetype(items_.size()), source.end());

@@ -98,8 +98,8 @@ void PasteWriter::commitBatch(const ItemList& items, const ItemPtr& anchor, bool
             return;
         }
         QPointer<PasteWriter> self(this);
-        manager.writeFiles(written, [self, selected, done = std::move(done)](ClipboardManager::WriteResult result,
-                                                                           ItemList offered) {
+        manager.writer().writeFiles(written, [self, selected, done = std::move(done)](
+                                                     ClipboardManager::WriteResult result, ItemList offered) {
             using W = ClipboardManager::WriteResult;
             if (!self || result == W::superseded)
                 return;
@@ -131,7 +131,7 @@ void PasteWriter::commitBatch(const ItemList& items, const ItemPtr& anchor, bool
     manager.write(chosen, [self, chosen, selected, optionHeld, done = std::move(done)](ClipboardManager::WriteResult result) {
         if (!self || result == ClipboardManager::WriteResult::superseded)
             return;
-        if (ClipboardManager::isRefusal(result)) {
+        if (ClipboardWriter::isRefusal(result)) {
             done({0, selected, !optionHeld, unwritableItemDetail(*chosen, result)});
             return;
         }

@@ -13,7 +13,7 @@ CountDetailModel::Inputs CountDetailModel::Inputs::from(const ClipboardViewModel
     const auto& surface = viewModel.surfaceItems();
     inputs.surfaceName = viewModel.surfaceName();
     inputs.groupSelected = viewModel.selectedCollection() != nullptr;
-    inputs.todayCount = counters.todayItemCount(viewModel.filteredCopiedAt());
+    inputs.todayCount = counters.todayItemCount(viewModel.lists().copiedAt());
     inputs.surfaceCount = int(surface.size());
     inputs.pinnedCount = FooterCounters::pinnedItemCount(viewModel.items());
     inputs.filteredCount = int(viewModel.filteredItems().size());

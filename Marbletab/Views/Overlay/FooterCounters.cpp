@@ -79,11 +79,11 @@ bool FooterCounters::isFooterVisible(qint64 chromeOverride, bool showOverlayTool
 FooterModel FooterModel::make(const ClipboardViewModel& viewModel, const FooterCounters& counters)
 {
     FooterModel model;
-    model.todayCount = counters.todayItemCount(viewModel.filteredCopiedAt());
+    model.todayCount = counters.todayItemCount(viewModel.lists().copiedAt());
     model.shownCount = int(viewModel.filteredItems().size());
     model.isPrivacyMode = viewModel.isPrivacyMode();
     model.accessibleLabel = FooterCounters::countAccessibilityLabel(
-        viewModel.selectedCollection() != nullptr, viewModel.surfaceCount(), viewModel.surfaceName(),
+        viewModel.selectedCollection() != nullptr, viewModel.surface().count(), viewModel.surfaceName(),
         model.shownCount, model.todayCount);
     return model;
 }

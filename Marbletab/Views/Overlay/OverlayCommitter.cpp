@@ -23,7 +23,7 @@ PastePreparation OverlayCommitter::singlePreparation(const ItemPtr& item, WriteR
 {
     if (written == WriteResult::written)
         return {1, 1, shouldPaste, std::nullopt};
-    return {0, 1, shouldPaste, ClipboardViewModel::unwritableItemDetail(*item, written)};
+    return {0, 1, shouldPaste, PasteWriter::unwritableItemDetail(*item, written)};
 }
 
 void OverlayCommitter::write(const ItemPtr& item, std::function<void(WriteResult)> done)
@@ -44,7 +44,7 @@ void OverlayCommitter::quietCopy(const ItemPtr& item)
     // Only the use of a commit is recorded: the write itself, not write().
     QPointer<OverlayCommitter> self(this);
     viewModel_.clipboardManager().write(item, [self, item](WriteResult result) {
-        if (self && ClipboardManager::isRefusal(result))
+        if (self && ClipboardWriter::isRefusal(result))
             self->reportUnwritten(item, result);
     });
 }

@@ -73,16 +73,16 @@ void OverlayListPresenter::refresh()
 {
     const ItemList& filtered = viewModel_.filteredItems();
     const bool empty = filtered.empty();
-    const ListSource source{viewModel_.publication(), listReversed()};
+    const ListSource source{viewModel_.lists().publication(), listReversed()};
     if (source != listSource_) {
         // A list edited in place since the one shown changes by rows; anything else starts over.
-        const ListEdit* edit = viewModel_.listEdit();
+        const ListEdit* edit = viewModel_.lists().listEdit();
         if (edit && listSource_ && listSource_->reversed == source.reversed
             && listSource_->publication + 1 == source.publication
-            && model_.showsFlatList(viewModel_.sharedFilteredItems()))
+            && model_.showsFlatList(viewModel_.lists().items()))
             model_.applyEdit(*edit);
         else
-            model_.setContent(viewModel_.sharedFilteredItems(), viewModel_.sharedSearchSections(), source.reversed);
+            model_.setContent(viewModel_.lists().items(), viewModel_.lists().sections(), source.reversed);
         listSource_ = source;
     }
     list_.setVisible(!empty);

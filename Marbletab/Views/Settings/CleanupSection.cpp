@@ -31,7 +31,7 @@ CleanupSection::CleanupSection(CleanupSectionModel::Dependencies dependencies, S
     rowLayout->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(QStringLiteral("Keep unsaved items for:"), row);
     picker_ = new QComboBox(row);
-    for (int days : ClipboardManager::retentionChoices())
+    for (int days : RetentionSweep::choices())
         picker_->addItem(RetentionChange::retentionLabel(days), days);
     label->setBuddy(picker_);
     rowLayout->addWidget(label);

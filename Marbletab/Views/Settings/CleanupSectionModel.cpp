@@ -14,7 +14,7 @@ CleanupSectionModel::Dependencies CleanupSectionModel::Dependencies::live()
     d.settings = &platform::UserDefaults::standard();
     d.now = [] { return QDateTime::currentDateTimeUtc(); };
     d.countSweepable = [](const QDateTime& cutoff, QObject* receiver, std::function<void(std::optional<qint64>)> done) {
-        StorageManager::shared().countInBackground(ClipboardManager::sweepDescriptor(cutoff), receiver, std::move(done));
+        StorageManager::shared().countInBackground(RetentionSweep::descriptor(cutoff), receiver, std::move(done));
     };
     return d;
 }

@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     const qint64 ready = clock.elapsed();
     const qint64 readyCpu = cpuMilliseconds();
 
-    bool loaded = manager.isHistoryLoaded();
+    bool loaded = manager.loader().isLoaded();
     QObject::connect(&manager, &ClipboardManager::historyLoaded, [&] { loaded = true; });
     while (!loaded)
         QCoreApplication::processEvents();
@@ -92,7 +92,7 @@ int main(int argc, char** argv)
                 text += HistoryCorpus::word(i * 7 + text.size() % 300) + u' ';
             pasteboard.copyText(text);
             text.clear();
-            manager.pollTick();
+            manager.capture().pollTick();
             QCoreApplication::processEvents();  // the queued insertion and its save
             pasteboard.clearContents();
             manager.syncChangeCountToPasteboard();

@@ -173,7 +173,7 @@ ViewModelFixture& fixture()
         f->addSmartList(QStringLiteral("Current App"), {}, SmartMatchMode::all, true);
         f->make();
         // The manager lists a long history in slices on later turns: the whole of it is searched.
-        while (!f->capture.manager->isHistoryLoaded())
+        while (!f->capture.manager->loader().isLoaded())
             QCoreApplication::processEvents();
         ViewModelFixture::settle();
         static HistorySearchIndex index(*f->capture.container);
@@ -257,7 +257,7 @@ ViewModelFixture& userHistory()
         // The overlay's view model exists while the history loads, as in the app: the facts are
         // made a slice at a time.
         f->make();
-        while (!f->capture.manager->isHistoryLoaded())
+        while (!f->capture.manager->loader().isLoaded())
             QCoreApplication::processEvents();
         ViewModelFixture::settle();
         stages.heapLoadedMb = heapMb();
@@ -406,7 +406,7 @@ void reloadInSlices(benchmark::State& state)
             // Queued after the view model's delivery of the last slice.
             QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { delivered = true; }, Qt::QueuedConnection);
         });
-        const qint64 longest = MainThreadGaps::longestWhile([&] { manager.loadItemsInSlices(); },
+        const qint64 longest = MainThreadGaps::longestWhile([&] { manager.loader().loadInSlices(); },
                                                             [&] { return delivered; }, 120'000);
         QObject::disconnect(connection);
         state.SetIterationTime(double(longest) / 1e3);
@@ -454,7 +454,7 @@ HugeTextHistory& hugeTextHistory(int huge)
         context.save();
     }
     f->make();
-    while (!f->capture.manager->isHistoryLoaded())
+    while (!f->capture.manager->loader().isLoaded())
         QCoreApplication::processEvents();
     ViewModelFixture::settle();
     history->index = std::make_unique<HistorySearchIndex>(*f->capture.container);
@@ -562,7 +562,7 @@ ViewModelFixture& sentenceHistory()
         }
         context.save();
         f->make();
-        while (!f->capture.manager->isHistoryLoaded())
+        while (!f->capture.manager->loader().isLoaded())
             QCoreApplication::processEvents();
         ViewModelFixture::settle();
         return f;
@@ -629,7 +629,7 @@ ViewModelFixture& nestedQuantifierHistory()
         }
         context.save();
         f->make();
-        while (!f->capture.manager->isHistoryLoaded())
+        while (!f->capture.manager->loader().isLoaded())
             QCoreApplication::processEvents();
         ViewModelFixture::settle();
         return f;

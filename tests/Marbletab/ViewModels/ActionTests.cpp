@@ -253,7 +253,7 @@ TEST(ItemActions, ExportIsRefusedWhileDemoModeShowsItsData)
     f.demoActive = true;
     const ExportNotice notice = vm.exportHistory(ExportFormat::json);
     EXPECT_TRUE(f.exports.empty());
-    EXPECT_EQ(notice.text, VM::exportRefusedInDemoModeMessage());
+    EXPECT_EQ(notice.text, ItemActions::exportRefusedInDemoModeMessage());
     EXPECT_TRUE(notice.failed);
     // No export ran: no desktop notification tells of one, the caller's notice is the only one.
     EXPECT_TRUE(f.notifications.isEmpty()) << f.notifications.join(u'\n').toStdString();

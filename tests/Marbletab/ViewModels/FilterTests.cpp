@@ -162,12 +162,12 @@ TEST(FilterPipeline, DeletedItemsDropOutUnlessDemoModeShowsThem)
     f.capture.manager->setItems({neverStored, kept});
     ViewModelFixture::settle();
     EXPECT_EQ(contents(vm.filteredItems()), QStringList{"kept"});
-    EXPECT_EQ(vm.filteredCopiedAt(), copyTimes(vm.filteredItems()));
+    EXPECT_EQ(vm.lists().copiedAt(), copyTimes(vm.filteredItems()));
 
     f.demoActive = true;
     vm.applyFilters();
     EXPECT_EQ(contents(vm.filteredItems()), (QStringList{"demo", "kept"}));
-    EXPECT_EQ(vm.filteredCopiedAt(), copyTimes(vm.filteredItems()));
+    EXPECT_EQ(vm.lists().copiedAt(), copyTimes(vm.filteredItems()));
 }
 
 TEST(FilterPipeline, SearchListsEveryPlaceWithTheCurrentSurfaceFirst)
@@ -202,7 +202,7 @@ TEST(FilterPipeline, SearchListsEveryPlaceWithTheCurrentSurfaceFirst)
     EXPECT_EQ(contents(vm.filteredItems()),
               (QStringList{"report loose", "report.png", "report filed twice", "report filed twice", "report loose",
                            "report filed twice", "report.png"}));
-    EXPECT_EQ(vm.filteredCopiedAt(), copyTimes(vm.filteredItems()));
+    EXPECT_EQ(vm.lists().copiedAt(), copyTimes(vm.filteredItems()));
 
     struct Case {
         const char* name;
@@ -468,7 +468,7 @@ TEST(FilterPipeline, RunawayPatternsGiveUpPerItemAtTenThousandItems)
     }
     context.save();
     auto& vm = f.make();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return f.capture.manager->isHistoryLoaded(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f.capture.manager->loader().isLoaded(); }));
     ViewModelFixture::settle();
     ASSERT_EQ(f.capture.manager->items().size(), size_t(itemCount));
 

@@ -32,7 +32,7 @@ ListedState listed(const VM& vm)
     ListedState state;
     for (const auto& item : vm.filteredItems())
         state.items.push_back(item.get());
-    state.copiedAt = vm.filteredCopiedAt();
+    state.copiedAt = vm.lists().copiedAt();
     for (const SearchSection& section : vm.searchSections())
         state.sections.push_back(section.id + QString::number(section.items().size()));
     return state;
@@ -179,18 +179,18 @@ TEST(ListEdits, AHiddenListCaughtUpByAnEditEqualsAFullRun)
         vm.setListsShown(false);
         c.hidden(f);
         ViewModelFixture::settle();
-        const quint64 publication = vm.publication();
+        const quint64 publication = vm.lists().publication();
         vm.setListsShown(true);
         ViewModelFixture::settle();
-        ASSERT_EQ(vm.publication(), publication + 1);
-        EXPECT_EQ(vm.listEdit() != nullptr, c.edited);
+        ASSERT_EQ(vm.lists().publication(), publication + 1);
+        EXPECT_EQ(vm.lists().listEdit() != nullptr, c.edited);
         const ListedState caughtUp = listed(vm);
 
-        const int surfaceCount = vm.surfaceCount();
+        const int surfaceCount = vm.surface().count();
         EXPECT_EQ(surfaceCount, int(vm.surfaceItems().size()));
         vm.applyFilters();
-        ASSERT_EQ(vm.listEdit(), nullptr) << "a full run lists afresh";
-        EXPECT_EQ(vm.surfaceCount(), surfaceCount);
+        ASSERT_EQ(vm.lists().listEdit(), nullptr) << "a full run lists afresh";
+        EXPECT_EQ(vm.surface().count(), surfaceCount);
         EXPECT_EQ(caughtUp, listed(vm));
         EXPECT_FALSE(caughtUp.items.empty());
     }

@@ -81,7 +81,7 @@ TEST(BatchCommit, TextsAreMergedInTimestampOrder)
               (PastePreparation{2, 3, true, QStringLiteral("Empty items skipped")}));
     EXPECT_EQ(f.clipboardText(), QStringLiteral("one\nthree"));
     EXPECT_EQ(f.capture.pasteboard.order, QStringList{T::string});
-    EXPECT_EQ(manager.lastSeenChangeCount(), f.capture.pasteboard.count) << "our own write is not captured";
+    EXPECT_EQ(manager.capture().lastSeenChangeCount(), f.capture.pasteboard.count) << "our own write is not captured";
     EXPECT_TRUE(manager.isBatchPasting);
     ViewModelFixture::settle();
     EXPECT_FALSE(manager.isBatchPasting);
@@ -242,7 +242,7 @@ TEST(SingleWriters, PutOnlyPlainText)
 
     EXPECT_TRUE(vm.writePlainText(f.one));
     EXPECT_EQ(f.capture.pasteboard.order, QStringList{T::string});
-    EXPECT_EQ(f.capture.manager->lastSeenChangeCount(), f.capture.pasteboard.count);
+    EXPECT_EQ(f.capture.manager->capture().lastSeenChangeCount(), f.capture.pasteboard.count);
 
     vm.copyTextWithFeedback(QStringLiteral("transformed"), QStringLiteral("Plain text"));
     EXPECT_EQ(f.clipboardText(), QStringLiteral("transformed"));
@@ -285,7 +285,7 @@ TEST(SingleWriters, KindsAndRefusals)
         {f.picture, W::refused, needsContent},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VM::unwritableItemDetail(*c.item, c.refusal), c.detail) << c.item->content().toStdString();
+        EXPECT_EQ(PasteWriter::unwritableItemDetail(*c.item, c.refusal), c.detail) << c.item->content().toStdString();
 
     f.one->setContentTypeRaw(QStringLiteral("gif"));
     EXPECT_TRUE(VM::isTextLike(*f.one));

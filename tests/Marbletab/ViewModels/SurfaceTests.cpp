@@ -196,7 +196,7 @@ TEST(Surfaces, UpdatesInABatchFilterOnceAndUnchangedInputsNotAtAll)
 
     // Inputs set to what they are, and the same query again, leave the published lists alone.
     refiltered.clear();
-    const quint64 publication = vm.publication();
+    const quint64 publication = vm.lists().publication();
     {
         const VM::UpdateBatch batch(vm);
         vm.resetSurfaceToHistory();
@@ -205,7 +205,7 @@ TEST(Surfaces, UpdatesInABatchFilterOnceAndUnchangedInputsNotAtAll)
         vm.search(QString());
     }
     EXPECT_EQ(refiltered.count(), 0);
-    EXPECT_EQ(vm.publication(), publication);
+    EXPECT_EQ(vm.lists().publication(), publication);
 
     // A type filter set without refiltering is applied by the next search, even of the same query.
     vm.setActiveFilter(OverlayFilter::images);
@@ -221,18 +221,18 @@ TEST(Surfaces, ChangesWhileTheListsAreNotShownWaitForTheNextShowing)
     vm.search(QStringLiteral("o"));
     vm.setListsShown(false);
     QSignalSpy refiltered(&vm, &VM::filteredItemsChanged);
-    const quint64 publication = vm.publication();
-    const int count = vm.surfaceCount();
+    const quint64 publication = vm.lists().publication();
+    const int count = vm.surface().count();
 
     f.add(QStringLiteral("copied out of sight"));
     f.addGroup(QStringLiteral("Made out of sight"));
     ViewModelFixture::settle();
     // The history is taken in by whichever reader comes first.
-    EXPECT_EQ(vm.surfaceCount(), count + 1);
+    EXPECT_EQ(vm.surface().count(), count + 1);
     EXPECT_TRUE(contents(vm.surfaceItems()).contains("copied out of sight"));
     EXPECT_TRUE(contents(vm.items()).contains("copied out of sight")) << "the history itself is current";
     EXPECT_EQ(refiltered.count(), 0);
-    EXPECT_EQ(vm.publication(), publication);
+    EXPECT_EQ(vm.lists().publication(), publication);
 
     // A showing's resets run the filters once, also when the query stays what it was.
     vm.setListsShown(true);
@@ -262,29 +262,29 @@ TEST(Surfaces, ARunListingTheSameRowsKeepsThePublishedLists)
     VM& vm = *f.viewModel;
     QSignalSpy refiltered(&vm, &VM::filteredItemsChanged);
     vm.search(QStringLiteral("lo"));
-    const quint64 publication = vm.publication();
-    const VM::SharedItemList items = vm.sharedFilteredItems();
-    const VM::SharedSections sections = vm.sharedSearchSections();
+    const quint64 publication = vm.lists().publication();
+    const ListPublisher::SharedItemList items = vm.lists().items();
+    const SharedSearchSections sections = vm.lists().sections();
     ASSERT_FALSE(sections->empty());
 
     for (const QString& query : {QStringLiteral("loo"), QStringLiteral("LOOSE")})
         vm.search(query);
     EXPECT_EQ(refiltered.count(), 3) << "every run announces its outcome";
-    EXPECT_EQ(vm.publication(), publication);
-    EXPECT_EQ(vm.sharedFilteredItems(), items);
-    EXPECT_EQ(vm.sharedSearchSections(), sections);
+    EXPECT_EQ(vm.lists().publication(), publication);
+    EXPECT_EQ(vm.lists().items(), items);
+    EXPECT_EQ(vm.lists().sections(), sections);
 
     // Other rows, the same item listed without sections, or items changed in place from outside
     // publish new lists.
     vm.search(QStringLiteral("l"));
-    EXPECT_GT(vm.publication(), publication);
+    EXPECT_GT(vm.lists().publication(), publication);
     vm.search(QString());
     EXPECT_FALSE(vm.isSearchActive());
     EXPECT_TRUE(vm.searchSections().empty());
     EXPECT_EQ(contents(vm.filteredItems()), QStringList{"loose"});
-    const quint64 unchanged = vm.publication();
+    const quint64 unchanged = vm.lists().publication();
     vm.applyFilters();
-    EXPECT_EQ(vm.publication(), unchanged + 1);
+    EXPECT_EQ(vm.lists().publication(), unchanged + 1);
 }
 
 TEST(Surfaces, ASearchListingTheHistoryAsItIsKeepsItsItemList)
@@ -293,13 +293,13 @@ TEST(Surfaces, ASearchListingTheHistoryAsItIsKeepsItsItemList)
     f.add(QStringLiteral("alpha"), ContentType::text, 1);
     f.add(QStringLiteral("beta"), ContentType::text, 2);
     VM& vm = f.make();
-    const VM::SharedItemList history = vm.sharedFilteredItems();
-    const quint64 publication = vm.publication();
+    const ListPublisher::SharedItemList history = vm.lists().items();
+    const quint64 publication = vm.lists().publication();
 
     vm.search(QStringLiteral("a"));
     ASSERT_EQ(vm.searchSections().size(), 1u);
-    EXPECT_GT(vm.publication(), publication) << "the list is sectioned now";
-    EXPECT_EQ(vm.sharedFilteredItems(), history);
+    EXPECT_GT(vm.lists().publication(), publication) << "the list is sectioned now";
+    EXPECT_EQ(vm.lists().items(), history);
     EXPECT_EQ(vm.searchSections().front().sharedRows(), history);
 
     vm.search(QStringLiteral("al"));

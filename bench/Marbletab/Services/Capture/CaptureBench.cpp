@@ -58,7 +58,7 @@ CaptureFixture& fixtureWith(int rows)
         manager.startMonitoring();
         // Measure the steady state: a large history is listed in slices on later turns of the
         // event loop, which must not be counted as capture work.
-        while (!manager.isHistoryLoaded())
+        while (!manager.loader().isLoaded())
             QCoreApplication::processEvents();
     }
     return *slot;
@@ -68,7 +68,7 @@ void pollTickWithoutChange(benchmark::State& state)
 {
     auto& f = fixtureWith(1'000);
     for (auto _ : state)
-        f.manager->pollTick();
+        f.manager->capture().pollTick();
 }
 BENCHMARK(pollTickWithoutChange);
 
@@ -79,7 +79,7 @@ void captureOneKilobyteText(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         f.pasteboard.copyText(QStringLiteral("%1 %2").arg(n++).arg(filler).left(1024));
-        f.manager->pollTick();
+        f.manager->capture().pollTick();
         QCoreApplication::processEvents(); // the queued insertion and its save
         // Copies come seconds apart: the index merges in the pause (timed by the next benchmark).
         state.PauseTiming();
@@ -101,7 +101,7 @@ void idleMergeAfterCapture(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         f.pasteboard.copyText(QStringLiteral("%1 %2").arg(n++).arg(filler).left(1024));
-        f.manager->pollTick();
+        f.manager->capture().pollTick();
         QCoreApplication::processEvents();
         state.ResumeTiming();
         steps += mergeIndex(f);
@@ -127,7 +127,7 @@ void captureLongText(benchmark::State& state)
         f.pasteboard.copyText(text);
         const size_t before = f.manager->items().size();
         state.ResumeTiming();
-        longest = std::max(longest, MainThreadGaps::longestWhile([&] { f.manager->pollTick(); }, [&] {
+        longest = std::max(longest, MainThreadGaps::longestWhile([&] { f.manager->capture().pollTick(); }, [&] {
                                const auto& items = f.manager->items();
                                return items.size() > before && !items.front()->isContentResident();
                            }));

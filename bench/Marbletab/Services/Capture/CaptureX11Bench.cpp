@@ -101,7 +101,7 @@ struct LiveCapture {
         QObject::connect(&poll, &QTimer::timeout, [this] {
             QElapsedTimer tick;
             tick.start();
-            manager->pollTick();
+            manager->capture().pollTick();
             longestTick = std::max(longestTick, tick.elapsed());
         });
         poll.start();

@@ -97,7 +97,7 @@ void BM_NarrowingCount(benchmark::State& state)
     auto container = ModelContainerProvider::openStore(store(), QString());
     PersistenceSaveRecovery recovery;
     StorageManager storage(&container->mainContext(), &recovery);
-    const auto descriptor = ClipboardManager::sweepDescriptor(kNow.addDays(-100));
+    const auto descriptor = RetentionSweep::descriptor(kNow.addDays(-100));
     QObject receiver;
     BusyMeter meter;
     double inCall = 0, busiest = 0;
@@ -152,7 +152,7 @@ void BM_Sweep(benchmark::State& state)
         d.now = [] { return kNow; };
         ClipboardManager manager(d);
         manager.setCleanupDefaults(settings);
-        bool loaded = manager.isHistoryLoaded();
+        bool loaded = manager.loader().isLoaded();
         QObject::connect(&manager, &ClipboardManager::historyLoaded, [&] { loaded = true; });
         while (!loaded)
             QCoreApplication::processEvents();
@@ -163,7 +163,7 @@ void BM_Sweep(benchmark::State& state)
         wall.start();
         meter.start();
         manager.applyCleanupPolicy();
-        while (manager.isSweeping())
+        while (manager.sweep().isSweeping())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
         busiest = std::max(busiest, meter.stopMs());

@@ -148,7 +148,7 @@ ClipboardManager& CaptureFixture::make()
 
 void CaptureFixture::poll()
 {
-    manager->pollTick();
+    manager->capture().pollTick();
     QCoreApplication::processEvents();
 }
 

@@ -47,7 +47,7 @@ TEST(FailClosed, UnreadableRulesHoldCaptureUntilTheyReadAgain)
     EXPECT_TRUE(m.items().empty());
     EXPECT_TRUE(f.stored().empty());
     EXPECT_TRUE(m.isPrivacyMode());
-    EXPECT_TRUE(m.isCaptureHeld());
+    EXPECT_TRUE(m.privacy().isCaptureHeld());
     ASSERT_EQ(f.notices.size(), 1) << "told once, not per copy";
     EXPECT_TRUE(f.notices[0].contains(QStringLiteral("capture rules could not be read")));
 
@@ -62,7 +62,7 @@ TEST(FailClosed, UnreadableRulesHoldCaptureUntilTheyReadAgain)
     f.poll();
     f.pasteboard.copyText(QStringLiteral("plain"));
     f.poll();
-    EXPECT_FALSE(again.isCaptureHeld());
+    EXPECT_FALSE(again.privacy().isCaptureHeld());
     EXPECT_EQ(contents(again.items()), QStringList{QStringLiteral("plain")});
 }
 
@@ -74,10 +74,10 @@ TEST(FailClosed, TheUserCanTurnCaptureBackOnOverUnreadableRules)
     m.startMonitoring();
     f.pasteboard.copyText(QStringLiteral("held back"));
     f.poll();
-    ASSERT_TRUE(m.isCaptureHeld());
+    ASSERT_TRUE(m.privacy().isCaptureHeld());
 
     m.setPrivacyMode(false);
-    EXPECT_FALSE(m.isCaptureHeld());
+    EXPECT_FALSE(m.privacy().isCaptureHeld());
     f.pasteboard.copyText(QStringLiteral("CONFIDENTIAL, captured by choice"));
     f.poll();
     EXPECT_EQ(contents(m.items()), QStringList{QStringLiteral("CONFIDENTIAL, captured by choice")});
@@ -113,7 +113,7 @@ TEST(FailClosed, AnUnreadableExcludedApplicationsListHoldsCaptureToo)
         f.pasteboard.copyText(QStringLiteral("hunter2"));
         f.poll();
         EXPECT_TRUE(m.items().empty());
-        EXPECT_TRUE(m.isCaptureHeld());
+        EXPECT_TRUE(m.privacy().isCaptureHeld());
         ASSERT_EQ(f.notices.size(), 1);
         EXPECT_TRUE(f.notices[0].contains(QStringLiteral("excluded applications could not be read")));
 
@@ -122,7 +122,7 @@ TEST(FailClosed, AnUnreadableExcludedApplicationsListHoldsCaptureToo)
         f.pasteboard.copyText(QStringLiteral("hunter3"));
         f.poll();
         EXPECT_TRUE(m.items().empty()) << "the excluded application is still excluded";
-        EXPECT_FALSE(m.isCaptureHeld());
+        EXPECT_FALSE(m.privacy().isCaptureHeld());
         f.pasteboard.source = QStringLiteral("Editor");
         f.pasteboard.copyText(QStringLiteral("notes"));
         f.poll();

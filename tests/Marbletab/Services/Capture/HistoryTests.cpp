@@ -128,7 +128,7 @@ TEST(Retention, AHandWrittenPeriodBeyondAYearKeepsAYear)
     f.settings->set(retention, qint64(10000));
 
     m.applyCleanupPolicy();
-    EXPECT_FALSE(m.isSweeping());
+    EXPECT_FALSE(m.sweep().isSweeping());
     EXPECT_EQ(ids(m.items()), QList<QUuid>{halfYear->id()});
     EXPECT_EQ(f.stored().size(), 1u);
 }
@@ -149,18 +149,18 @@ TEST(Retention, ALongSweepRemovesASliceAtATimeAndAsksTheRuleAgain)
     context.save();
     auto& m = f.make();
     // A long history loads in slices.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m.isHistoryLoaded(); })) << "the history never loaded";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m.loader().isLoaded(); })) << "the history never loaded";
     f.settings->set(armed, true);
 
     m.applyCleanupPolicy();
     // One slice at once, the rest on later turns of the event loop.
-    EXPECT_TRUE(m.isSweeping());
+    EXPECT_TRUE(m.sweep().isSweeping());
     EXPECT_EQ(m.items().size(), size_t(old) + 1 - RetentionSweep::slice);
     // Saved meanwhile: no longer the sweep's.
     const auto keep = made.front(); // the oldest, in the last slice
     keep->setIsPinned(true);
     m.applyCleanupPolicy(); // one sweep at a time
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m.isSweeping(); })) << "the sweep never ended";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !m.sweep().isSweeping(); })) << "the sweep never ended";
     EXPECT_EQ(ids(m.items()), (QList<QUuid>{recent->id(), keep->id()}));
     EXPECT_EQ(f.stored().size(), 2u);
 }
@@ -182,28 +182,28 @@ TEST(Retention, ALongHistoryIsReadForTheSweepASliceAtATime)
     }
     context.save();
     auto& m = f.make();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m.isHistoryLoaded(); })) << "the history never loaded";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m.loader().isLoaded(); })) << "the history never loaded";
     f.settings->set(armed, true);
 
     // Demo mode between two turns ends the sweep without removing anything, and a later one runs.
     m.applyCleanupPolicy();
-    EXPECT_TRUE(m.isSweeping());
+    EXPECT_TRUE(m.sweep().isSweeping());
     f.demoActive = true;
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m.isSweeping(); })) << "a sweep ended by demo mode still counts as under way";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !m.sweep().isSweeping(); })) << "a sweep ended by demo mode still counts as under way";
     EXPECT_EQ(m.items().size(), size_t(recent + old));
     f.demoActive = false;
 
     m.applyCleanupPolicy();
     // The first turn read the recent items and some old ones; nothing is removed before the rest
     // is read.
-    EXPECT_TRUE(m.isSweeping());
+    EXPECT_TRUE(m.sweep().isSweeping());
     EXPECT_EQ(m.items().size(), size_t(recent + old));
     // Pinned meanwhile, one already read and one not: both stay.
     const auto read = made[size_t(recent)];
     const auto unread = made.back();
     read->setIsPinned(true);
     unread->setIsPinned(true);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m.isSweeping(); })) << "the sweep never ended";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !m.sweep().isSweeping(); })) << "the sweep never ended";
     QList<QUuid> kept = ids(m.items());
     std::sort(kept.begin(), kept.end());
     QList<QUuid> expected;
@@ -374,7 +374,7 @@ TEST(History, AnUnreadableHistoryIsNotTakenForAnEmptyOne)
     // The launch steps: load, the one-time move of pins into Saved, reconciliation.
     auto& m = f.make();
     m.loadItems();
-    EXPECT_FALSE(m.isHistoryLoaded());
+    EXPECT_FALSE(m.loader().isLoaded());
     m.migratePinnedToSavedIfNeeded(*f.settings);
     m.reconcileReservoirMembership();
 
@@ -502,7 +502,7 @@ TEST(HistoryLoading, ALongHistoryLoadsInSlicesWhileCaptureGoesOn)
     const auto expected = f.storage->loadItems().value();
 
     ClipboardManager& m = f.make();
-    EXPECT_FALSE(m.isHistoryLoaded());
+    EXPECT_FALSE(m.loader().isLoaded());
     EXPECT_LT(m.items().size(), size_t(count));
     EXPECT_EQ(m.items().front(), expected.front());  // pinned first, newest first
     int signals = 0;
@@ -512,8 +512,8 @@ TEST(HistoryLoading, ALongHistoryLoadsInSlicesWhileCaptureGoesOn)
 
     m.startMonitoring();
     f.pasteboard.copyText(QStringLiteral("copied while loading"));
-    m.pollTick();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m.isHistoryLoaded(); })) << "the history never loaded";
+    m.capture().pollTick();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m.loader().isLoaded(); })) << "the history never loaded";
     EXPECT_EQ(signals, 1);
     EXPECT_TRUE(ranAfterLoad);
     ASSERT_EQ(m.items().size(), size_t(count) + 1);

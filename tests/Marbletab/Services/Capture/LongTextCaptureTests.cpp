@@ -125,7 +125,7 @@ TEST_F(LongTextCaptures, TheMainThreadDoesNoWorkThatGrowsWithTheText)
     f.pasteboard.copyText(text);
     {
         ThreadPoolGate gate;
-        m.pollTick();
+        m.capture().pollTick();
         bool ticked = false;
         QTimer::singleShot(0, [&] { ticked = true; });
         ASSERT_TRUE(testsupport::waitUntil([&] { return ticked; }));

@@ -47,7 +47,7 @@ TEST_F(Writers, TextItems)
     rich->setRtfData(QByteArray("{\\rtf1 bold}"));
     ASSERT_EQ(writeNow(m, rich), Written);
     EXPECT_EQ(f.pasteboard.order, (QStringList{T::rtf, T::string}));
-    EXPECT_EQ(m.lastSeenChangeCount(), f.pasteboard.count) << "our own write is not captured";
+    EXPECT_EQ(m.capture().lastSeenChangeCount(), f.pasteboard.count) << "our own write is not captured";
 
     auto url = item(ContentType::url, QStringLiteral("https://example.org"));
     ASSERT_EQ(writeNow(m, url), Written);
@@ -74,10 +74,10 @@ TEST_F(Writers, TextItems)
     // The merged and file writers resync themselves, also when empty.
     m.writeMergedText({item(ContentType::text, QString()), item(ContentType::text, QString())}, QStringLiteral(", "));
     EXPECT_EQ(f.pasteboard.formats.value(T::string), QByteArray());
-    EXPECT_EQ(m.lastSeenChangeCount(), f.pasteboard.count);
+    EXPECT_EQ(m.capture().lastSeenChangeCount(), f.pasteboard.count);
     m.writeFileURLs({});
     EXPECT_TRUE(f.pasteboard.order.isEmpty());
-    EXPECT_EQ(m.lastSeenChangeCount(), f.pasteboard.count);
+    EXPECT_EQ(m.capture().lastSeenChangeCount(), f.pasteboard.count);
 }
 
 TEST_F(Writers, ImageAndFileItems)
@@ -296,7 +296,7 @@ TEST_F(Writers, FilesOfOtherProgramsAndLargePicturesAreNeverReadOnTheMainThread)
     }
     EXPECT_EQ(QImage::fromData(f.pasteboard.formats.value(T::png)).size(), QSize(4000, 3000));
     EXPECT_FALSE(f.pasteboard.formats.value(T::tiff).isEmpty());
-    EXPECT_EQ(m.lastSeenChangeCount(), f.pasteboard.count);
+    EXPECT_EQ(m.capture().lastSeenChangeCount(), f.pasteboard.count);
 }
 
 // A picture item names a file that is a device (directly or through a link) or a pipe: nothing is

@@ -642,7 +642,7 @@ TEST_F(ContentFixture, AnExportsNoticeShowsOnceAndOnlyASuccessWithTheCheckMark)
         std::optional<QString> error;
         QString notice;
     } failures[] = {
-        {"refused in demo mode", true, std::nullopt, ClipboardViewModel::exportRefusedInDemoModeMessage()},
+        {"refused in demo mode", true, std::nullopt, ItemActions::exportRefusedInDemoModeMessage()},
         {"failed", false, QStringLiteral("No space left on device"), QStringLiteral("Export failed: No space left on device")},
     };
     for (const auto& c : failures) {

@@ -25,7 +25,7 @@ using Pending = CleanupSectionModel::PendingNarrowing;
 
 TEST(RetentionChange, LabelsMessagesAndTitles)
 {
-    EXPECT_EQ(ClipboardManager::retentionChoices(), (QList<int>{1, 7, 30, 90, 365}));
+    EXPECT_EQ(RetentionSweep::choices(), (QList<int>{1, 7, 30, 90, 365}));
     const std::vector<std::pair<int, const char*>> labels{
         {1, "1 day"}, {7, "1 week"}, {30, "1 month"}, {90, "3 months"}, {365, "1 year"}, {14, "14 days"}};
     for (const auto& [days, label] : labels)
@@ -177,7 +177,7 @@ TEST(CleanupCount, TheBackgroundCountMatchesTheSweepRuleOnARealStore)
     QObject receiver;
     std::optional<std::optional<qint64>> answer;
     Qt::HANDLE answeredOn = nullptr;
-    storage.countInBackground(ClipboardManager::sweepDescriptor(cutoff), &receiver, [&](std::optional<qint64> count) {
+    storage.countInBackground(RetentionSweep::descriptor(cutoff), &receiver, [&](std::optional<qint64> count) {
         answer = count;
         answeredOn = QThread::currentThreadId();
     });
@@ -190,7 +190,7 @@ TEST(CleanupCount, TheBackgroundCountMatchesTheSweepRuleOnARealStore)
     bool delivered = false;
     {
         QObject shortLived;
-        storage.countInBackground(ClipboardManager::sweepDescriptor(cutoff), &shortLived,
+        storage.countInBackground(RetentionSweep::descriptor(cutoff), &shortLived,
                                   [&](std::optional<qint64>) { delivered = true; });
     }
     spin(200);
