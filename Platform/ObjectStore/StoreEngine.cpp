@@ -975,6 +975,12 @@ struct StoreEngine::Private {
         version.step(StoreError::Kind::open);
         return sqlite3_column_int64(version.get(), 0);
     }
+    // A save's transaction: begun with the write lock (a lock held by this engine's own writer is
+    // told apart), rolled back with the substring indexes' pending changes.
+    struct Save;
+    void beginSave();
+    void rollBackSave();
+
     void createOrUpgrade();
     void addColumn(const EntityType& entity, const FieldDescriptor& field);
     void moveLongTextsAside(const EntityType& entity, int field);
@@ -1359,155 +1365,166 @@ std::optional<bool> StoreEngine::scanLongTexts(sqlite3* db, const EntityType& en
     return false;
 }
 
-std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& deleted, const std::vector<PersistentModel*>& changed,
-                                       const std::vector<PersistentModel*>& inserted)
-{
-    const bool inject = failNextWrites > 0;
-    if (inject)
-        --failNextWrites;
-    constexpr auto W = StoreError::Kind::write;
-    const quint64 writerLockings = d->writerLockings.load();
-    try {
-        d->cached(QStringLiteral("BEGIN IMMEDIATE"), W).step(W);
-    } catch (StoreError& error) {
-        if (error.isBusy() && (d->writerLocking.load() > 0 || d->writerLockings.load() != writerLockings))
-            error.setHeldByOwnWriter();
-        throw;
-    }
-    std::vector<qint64> rowIDs;
-    // Bytes written ahead that this save takes over (or removes, once nothing else holds them).
-    // The prewriter adds to the list only after its own transaction, so holding the list for the
-    // whole save cannot deadlock.
-    std::lock_guard prewrittenLock(d->prewrittenMutex);
-    auto& prewritten = d->prewritten;
-    std::vector<qint64> claimed; // their side rows
-    try {
-        const auto statement = [&](const QString& sql) -> Statement& { return d->cached(sql, W); };
-        // What a side row holds: bytes, or a long text stored as its UTF-8.
-        const auto writeSide = [&](const EntityType& entity, qint64 row, int field, const SideValue* value, bool replace) {
-            const QString side = quoted(sideTableName(entity));
-            if (replace) {
-                Statement& remove = statement(QStringLiteral("DELETE FROM %1 WHERE \"owner\" = ? AND \"field\" = ?").arg(side));
-                sqlite3_bind_int64(remove.get(), 1, row);
-                bindText(remove.get(), 2, entity.field(field).name);
-                remove.step(W);
-            }
-            if (!value)
-                return;
-            Statement& insert = statement(QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(side));
-            sqlite3_bind_int64(insert.get(), 1, row);
-            bindText(insert.get(), 2, entity.field(field).name);
-            insertSideRow(d->db, insert, 3, sideTableName(entity), *value);
-        };
-        // Binds a field's column (and the length column of an on-demand text, at `lengthIndex`);
-        // returns what goes to the side table.
-        const auto bindField = [&](sqlite3_stmt* stmt, int index, int lengthIndex, const FieldDescriptor& field,
-                                   const FieldValue& value) -> std::optional<SideValue> {
-            if (field.options.externalStorage) {
-                bindExternalMarker(stmt, index, value);
-                if (const QByteArray* bytes = externalBytes(value))
-                    return *bytes;
-                return std::nullopt;
-            }
-            const QString* text = field.options.textOnDemand ? textOf(value) : nullptr;
-            if (text && text->size() > onDemandTextLimit) {
-                bindText(stmt, index, textHead(*text));
-                sqlite3_bind_int64(stmt, lengthIndex, text->size());
-                return *text;
-            }
-            bindValue(stmt, index, value);
-            if (field.options.textOnDemand)
-                sqlite3_bind_null(stmt, lengthIndex);
-            return std::nullopt;
-        };
+// One save's transaction on the main connection, in the order it writes: deleted rows, changed
+// fields, inserted rows, the substring indexes, then the bytes written ahead that no save takes.
+struct StoreEngine::Private::Save {
+    static constexpr auto W = StoreError::Kind::write;
 
-        for (PersistentModel* model : deleted) {
-            const EntityType& entity = *model->type_;
-            d->texts.forget(&entity, model->rowID_);
-            Statement& remove = statement(QStringLiteral("DELETE FROM %1 WHERE \"_pk\" = ?").arg(quoted(entity.name())));
-            sqlite3_bind_int64(remove.get(), 1, model->rowID_);
+    Private& d;
+    std::vector<qint64> rowIDs;  // of the inserted models, in order
+    // Bytes written ahead that this save takes over (or removes, once nothing else holds them):
+    // their side rows.
+    std::vector<qint64> claimed;
+
+    Statement& statement(const QString& sql) { return d.cached(sql, W); }
+    bool isClaimed(qint64 sideRow) const { return std::find(claimed.begin(), claimed.end(), sideRow) != claimed.end(); }
+
+    // What a side row holds: bytes, or a long text stored as its UTF-8.
+    void writeSide(const EntityType& entity, qint64 row, int field, const SideValue* value, bool replace)
+    {
+        const QString side = quoted(sideTableName(entity));
+        if (replace) {
+            Statement& remove = statement(QStringLiteral("DELETE FROM %1 WHERE \"owner\" = ? AND \"field\" = ?").arg(side));
+            sqlite3_bind_int64(remove.get(), 1, row);
+            bindText(remove.get(), 2, entity.field(field).name);
             remove.step(W);
-            if (hasExternalFields(entity)) {
-                Statement& side = statement(QStringLiteral("DELETE FROM %1 WHERE \"owner\" = ?").arg(quoted(sideTableName(entity))));
-                sqlite3_bind_int64(side.get(), 1, model->rowID_);
-                side.step(W);
+        }
+        if (!value)
+            return;
+        Statement& insert = statement(QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(side));
+        sqlite3_bind_int64(insert.get(), 1, row);
+        bindText(insert.get(), 2, entity.field(field).name);
+        insertSideRow(d.db, insert, 3, sideTableName(entity), *value);
+    }
+
+    // Binds a field's column (and the length column of an on-demand text, at `lengthIndex`);
+    // returns what goes to the side table.
+    static std::optional<SideValue> bindField(sqlite3_stmt* stmt, int index, int lengthIndex, const FieldDescriptor& field,
+                                              const FieldValue& value)
+    {
+        if (field.options.externalStorage) {
+            bindExternalMarker(stmt, index, value);
+            if (const QByteArray* bytes = externalBytes(value))
+                return *bytes;
+            return std::nullopt;
+        }
+        const QString* text = field.options.textOnDemand ? textOf(value) : nullptr;
+        if (text && text->size() > onDemandTextLimit) {
+            bindText(stmt, index, textHead(*text));
+            sqlite3_bind_int64(stmt, lengthIndex, text->size());
+            return *text;
+        }
+        bindValue(stmt, index, value);
+        if (field.options.textOnDemand)
+            sqlite3_bind_null(stmt, lengthIndex);
+        return std::nullopt;
+    }
+
+    void deleteRow(const PersistentModel& model)
+    {
+        const EntityType& entity = *model.type_;
+        d.texts.forget(&entity, model.rowID_);
+        Statement& remove = statement(QStringLiteral("DELETE FROM %1 WHERE \"_pk\" = ?").arg(quoted(entity.name())));
+        sqlite3_bind_int64(remove.get(), 1, model.rowID_);
+        remove.step(W);
+        if (hasExternalFields(entity)) {
+            Statement& side = statement(QStringLiteral("DELETE FROM %1 WHERE \"owner\" = ?").arg(quoted(sideTableName(entity))));
+            sqlite3_bind_int64(side.get(), 1, model.rowID_);
+            side.step(W);
+        }
+    }
+
+    // Writes the changed fields of a saved model; its side rows of those fields are replaced.
+    void updateRow(const PersistentModel& model)
+    {
+        const EntityType& entity = *model.type_;
+        QStringList assignments;
+        std::vector<int> fields;
+        for (int i = 0; i < entity.fieldCount(); ++i) {
+            if (model.changedMask_ & (quint64(1) << i)) {
+                assignments.append(quoted(entity.field(i).name) + QStringLiteral(" = ?"));
+                fields.push_back(i);
             }
         }
-
-        for (PersistentModel* model : changed) {
-            const EntityType& entity = *model->type_;
-            QStringList assignments;
-            std::vector<int> fields;
-            for (int i = 0; i < entity.fieldCount(); ++i) {
-                if (model->changedMask_ & (quint64(1) << i)) {
-                    assignments.append(quoted(entity.field(i).name) + QStringLiteral(" = ?"));
-                    fields.push_back(i);
-                }
-            }
-            if (fields.empty())
-                continue;
-            d->texts.forget(&entity, model->rowID_);
-            for (int field : fields)
-                if (entity.field(field).options.textOnDemand)
-                    assignments.append(quoted(lengthColumnName(entity.field(field))) + QStringLiteral(" = ?"));
-            Statement& update = statement(QStringLiteral("UPDATE %1 SET %2 WHERE \"_pk\" = ?").arg(quoted(entity.name()), assignments.join(QStringLiteral(", "))));
-            std::vector<std::pair<int, std::optional<SideValue>>> sideValues;
-            int lengthIndex = int(fields.size()) + 1;
-            for (size_t i = 0; i < fields.size(); ++i) {
-                const FieldDescriptor& field = entity.field(fields[i]);
-                const int lengthSlot = field.options.textOnDemand ? lengthIndex++ : 0;
-                auto side = bindField(update.get(), int(i) + 1, lengthSlot, field, model->slot(fields[i]));
-                if (field.options.externalStorage || field.options.textOnDemand)
-                    sideValues.emplace_back(fields[i], std::move(side));
-            }
-            sqlite3_bind_int64(update.get(), lengthIndex, model->rowID_);
-            update.step(W);
-            for (const auto& [field, bytes] : sideValues)
-                writeSide(entity, model->rowID_, field, bytes ? &*bytes : nullptr, true);
+        if (fields.empty())
+            return;
+        d.texts.forget(&entity, model.rowID_);
+        for (int field : fields)
+            if (entity.field(field).options.textOnDemand)
+                assignments.append(quoted(lengthColumnName(entity.field(field))) + QStringLiteral(" = ?"));
+        Statement& update = statement(QStringLiteral("UPDATE %1 SET %2 WHERE \"_pk\" = ?").arg(quoted(entity.name()), assignments.join(QStringLiteral(", "))));
+        std::vector<std::pair<int, std::optional<SideValue>>> sideValues;
+        int lengthIndex = int(fields.size()) + 1;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const FieldDescriptor& field = entity.field(fields[i]);
+            const int lengthSlot = field.options.textOnDemand ? lengthIndex++ : 0;
+            auto side = bindField(update.get(), int(i) + 1, lengthSlot, field, model.slot(fields[i]));
+            if (field.options.externalStorage || field.options.textOnDemand)
+                sideValues.emplace_back(fields[i], std::move(side));
         }
+        sqlite3_bind_int64(update.get(), lengthIndex, model.rowID_);
+        update.step(W);
+        for (const auto& [field, bytes] : sideValues)
+            writeSide(entity, model.rowID_, field, bytes ? &*bytes : nullptr, true);
+    }
 
-        for (PersistentModel* model : inserted) {
-            const EntityType& entity = *model->type_;
-            // Bytes of this model written ahead: the model takes the row id reserved for them.
-            const auto ahead = std::find_if(prewritten.begin(), prewritten.end(), [&](const Private::Prewritten& p) {
-                return p.entity == &entity && p.holds(model->storedValue(p.field))
-                    && std::find(claimed.begin(), claimed.end(), p.sideRow) == claimed.end();
-            });
-            const bool reserved = ahead != prewritten.end();
-            QString columns = reserved ? QStringLiteral("\"_pk\"") : QString();
-            QString marks = reserved ? QStringLiteral("?") : QString();
-            const std::vector<int> onDemand = onDemandFields(entity);
-            for (int i = 0; i < entity.fieldCount(); ++i) {
-                columns += (i || reserved ? QStringLiteral(", ") : QString()) + quoted(entity.field(i).name);
-                marks += i || reserved ? QStringLiteral(", ?") : QStringLiteral("?");
-            }
-            for (int index : onDemand) {
-                columns += QStringLiteral(", ") + quoted(lengthColumnName(entity.field(index)));
-                marks += QStringLiteral(", ?");
-            }
-            Statement& insert = statement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(entity.name()), columns, marks));
-            const int first = reserved ? 2 : 1;
-            if (reserved)
-                sqlite3_bind_int64(insert.get(), 1, ahead->ownerRow);
-            std::vector<std::pair<int, SideValue>> sideValues;
-            int lengthIndex = entity.fieldCount() + first;
-            for (int i = 0; i < entity.fieldCount(); ++i) {
-                const FieldDescriptor& field = entity.field(i);
-                const int lengthSlot = field.options.textOnDemand ? lengthIndex++ : 0;
-                auto side = bindField(insert.get(), i + first, lengthSlot, field, model->storedValue(i));
-                if (side && !(reserved && i == ahead->field))
-                    sideValues.emplace_back(i, std::move(*side));
-            }
-            insert.step(W);
-            const qint64 row = sqlite3_last_insert_rowid(d->db);
-            rowIDs.push_back(row);
-            if (reserved)
-                claimed.push_back(ahead->sideRow);
-            for (const auto& [field, bytes] : sideValues)
-                writeSide(entity, row, field, &bytes, false);
+    // Bytes of this model written ahead and not yet taken by another model of this save.
+    const Prewritten* prewrittenFor(const PersistentModel& model) const
+    {
+        const auto ahead = std::find_if(d.prewritten.begin(), d.prewritten.end(), [&](const Prewritten& p) {
+            return p.entity == model.type_ && p.holds(model.storedValue(p.field)) && !isClaimed(p.sideRow);
+        });
+        return ahead == d.prewritten.end() ? nullptr : &*ahead;
+    }
+
+    // INSERT INTO <table> ([_pk,] fields…, length columns…) VALUES (?, …).
+    static QString insertSql(const EntityType& entity, bool reserved)
+    {
+        QString columns = reserved ? QStringLiteral("\"_pk\"") : QString();
+        QString marks = reserved ? QStringLiteral("?") : QString();
+        for (int i = 0; i < entity.fieldCount(); ++i) {
+            columns += (i || reserved ? QStringLiteral(", ") : QString()) + quoted(entity.field(i).name);
+            marks += i || reserved ? QStringLiteral(", ?") : QStringLiteral("?");
         }
+        for (int index : onDemandFields(entity)) {
+            columns += QStringLiteral(", ") + quoted(lengthColumnName(entity.field(index)));
+            marks += QStringLiteral(", ?");
+        }
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(entity.name()), columns, marks);
+    }
 
-        for (const auto& index : d->indexes) {
+    // Inserts a new model's row, under the row id reserved for its bytes written ahead if any
+    // (those are not written again), then its side rows.
+    void insertRow(const PersistentModel& model)
+    {
+        const EntityType& entity = *model.type_;
+        const Prewritten* ahead = prewrittenFor(model);
+        Statement& insert = statement(insertSql(entity, ahead));
+        const int first = ahead ? 2 : 1;
+        if (ahead)
+            sqlite3_bind_int64(insert.get(), 1, ahead->ownerRow);
+        std::vector<std::pair<int, SideValue>> sideValues;
+        int lengthIndex = entity.fieldCount() + first;
+        for (int i = 0; i < entity.fieldCount(); ++i) {
+            const FieldDescriptor& field = entity.field(i);
+            const int lengthSlot = field.options.textOnDemand ? lengthIndex++ : 0;
+            auto side = bindField(insert.get(), i + first, lengthSlot, field, model.storedValue(i));
+            if (side && !(ahead && i == ahead->field))
+                sideValues.emplace_back(i, std::move(*side));
+        }
+        insert.step(W);
+        const qint64 row = sqlite3_last_insert_rowid(d.db);
+        rowIDs.push_back(row);
+        if (ahead)
+            claimed.push_back(ahead->sideRow);
+        for (const auto& [field, bytes] : sideValues)
+            writeSide(entity, row, field, &bytes, false);
+    }
+
+    void updateIndexes(const std::vector<PersistentModel*>& deleted, const std::vector<PersistentModel*>& changed,
+                       const std::vector<PersistentModel*>& inserted)
+    {
+        for (const auto& index : d.indexes) {
             const SubstringIndex::Definition& definition = index->definition();
             for (PersistentModel* model : deleted)
                 if (model->type_ == definition.entity)
@@ -1519,33 +1536,80 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
                 if (inserted[i]->type_ == definition.entity)
                     index->writeRow(rowIDs[i], *inserted[i]);
         }
+    }
 
-        // Written ahead, but no save will come for them: only the list still holds the bytes.
-        for (const Private::Prewritten& p : prewritten) {
-            if (!p.onlyHeldHere() || std::find(claimed.begin(), claimed.end(), p.sideRow) != claimed.end())
+    // Written ahead, but no save will come for them: only the list still holds the bytes.
+    void dropAbandonedPrewrites()
+    {
+        for (const Prewritten& p : d.prewritten) {
+            if (!p.onlyHeldHere() || isClaimed(p.sideRow))
                 continue;
             Statement& drop = statement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(sideTableName(*p.entity))));
             sqlite3_bind_int64(drop.get(), 1, p.sideRow);
             drop.step(W);
             claimed.push_back(p.sideRow);
         }
+    }
 
-        if (inject)
-            throw StoreError(StoreError::Kind::injected, QStringLiteral("Injected write failure"));
-        d->cached(QStringLiteral("COMMIT"), W).step(W);
-    } catch (...) {
-        if (!sqlite3_get_autocommit(d->db))
-            sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
-        for (const auto& index : d->indexes)
-            index->didRollBack();
+    // After the commit: what this save took over or removed is no longer written ahead.
+    void forgetClaimed()
+    {
+        std::erase_if(d.prewritten, [&](const Prewritten& p) { return isClaimed(p.sideRow); });
+    }
+};
+
+void StoreEngine::Private::beginSave()
+{
+    constexpr auto W = StoreError::Kind::write;
+    const quint64 lockingsBefore = writerLockings.load();
+    try {
+        cached(QStringLiteral("BEGIN IMMEDIATE"), W).step(W);
+    } catch (StoreError& error) {
+        if (error.isBusy() && (writerLocking.load() > 0 || writerLockings.load() != lockingsBefore))
+            error.setHeldByOwnWriter();
         throw;
     }
-    std::erase_if(prewritten, [&](const Private::Prewritten& p) {
-        return std::find(claimed.begin(), claimed.end(), p.sideRow) != claimed.end();
-    });
+}
+
+void StoreEngine::Private::rollBackSave()
+{
+    if (!sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (const auto& index : indexes)
+        index->didRollBack();
+}
+
+std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& deleted, const std::vector<PersistentModel*>& changed,
+                                       const std::vector<PersistentModel*>& inserted)
+{
+    const bool inject = failNextWrites > 0;
+    if (inject)
+        --failNextWrites;
+    d->beginSave();
+    // The prewriter adds to the list only after its own transaction, so holding the list for the
+    // whole save cannot deadlock.
+    std::lock_guard prewrittenLock(d->prewrittenMutex);
+    Private::Save save{*d, {}, {}};
+    try {
+        for (PersistentModel* model : deleted)
+            save.deleteRow(*model);
+        for (PersistentModel* model : changed)
+            save.updateRow(*model);
+        for (PersistentModel* model : inserted)
+            save.insertRow(*model);
+        save.updateIndexes(deleted, changed, inserted);
+        save.dropAbandonedPrewrites();
+        if (inject)
+            throw StoreError(StoreError::Kind::injected, QStringLiteral("Injected write failure"));
+        d->cached(QStringLiteral("COMMIT"), Private::Save::W).step(Private::Save::W);
+    } catch (...) {
+        d->rollBackSave();
+        throw;
+    }
+    save.forgetClaimed();
     for (const auto& index : d->indexes)
         index->didCommit();
-    return rowIDs;
+    return std::move(save.rowIDs);
 }
 
 void StoreEngine::prewriteExternal(const EntityType& entity, int field, const QByteArray& bytes, std::function<void()> done)
