@@ -7,7 +7,9 @@
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/ObjectStore/PackedRow.h"
 #include "Platform/ObjectStore/SqlIdentifier.h"
+#include "Platform/ObjectStore/SqlStatement.h"
 #include "Platform/ObjectStore/StoreError.h"
+#include "Platform/ObjectStore/StoreWriter.h"
 #include "Platform/ObjectStore/SubstringIndex.h"
 
 #include <QFile>
@@ -38,7 +40,9 @@ namespace platform {
 namespace {
 
 using namespace fieldkinds;
+using sql::exec;
 using sql::quoted;
+using sql::Statement;
 
 std::atomic<quint64> nextStoreID{1};
 
@@ -82,60 +86,6 @@ std::vector<int> onDemandFields(const EntityType& entity)
     return fields;
 }
 
-
-class Statement {
-public:
-    Statement(sqlite3* db, const QString& sql, StoreError::Kind kind) : db_(db)
-    {
-        const QByteArray text = sql.toUtf8();
-        const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr);
-        if (rc != SQLITE_OK)
-            throw StoreError(kind, QStringLiteral("Could not prepare a store statement: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))), rc);
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    sqlite3_stmt* get() const { return stmt_; }
-    // SQLITE_ROW → true, SQLITE_DONE → false, anything else throws. A finished statement lets go
-    // of its values at once: a kept statement would otherwise hold a copy of the last bytes bound.
-    // A failed one is reset before the throw: a statement that stopped on a lock stays active,
-    // keeping its transaction open and every later COMMIT of the connection refused.
-    bool step(StoreError::Kind kind)
-    {
-        const int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE) {
-            reset();
-            return false;
-        }
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
-        const int systemError = sqlite3_system_errno(db_);
-        reset();
-        throw StoreError(kind, QStringLiteral("Store operation failed: %1").arg(message), rc, systemError);
-    }
-    void reset()
-    {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-void exec(sqlite3* db, const QString& sql, StoreError::Kind kind)
-{
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
-    if (rc != SQLITE_OK) {
-        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_free(error);
-        throw StoreError(kind, QStringLiteral("Store operation failed: %1").arg(message), rc, sqlite3_system_errno(db));
-    }
-}
 
 // A read-only connection of its own, for one thread at a time: it sees what saves committed and
 // never waits for a save in progress (write-ahead log).
@@ -622,43 +572,27 @@ struct StoreEngine::Private {
     };
     std::mutex prewrittenMutex;
     std::vector<Prewritten> prewritten;
-    bool abandonedBytesRemoved = false; // prewriter's thread only
-    QThreadPool prewriter;         // one thread: writes ahead in order
-    sqlite3* prewriteDb = nullptr; // the prewriter's own connection
+    bool abandonedBytesRemoved = false; // writer's thread only
+    StoreWriter writer;
     QThreadPool reader;            // one thread: reads off the calling thread
     sqlite3* readerDb = nullptr;   // the reader's own read-only connection
-    // While the writer's connection may hold the store's write lock, and how many times it took
-    // it: a save of the main connection that finds the store locked meanwhile was kept out by
-    // this engine's own writer, not by another program.
-    std::atomic<int> writerLocking{0};
-    std::atomic<quint64> writerLockings{0};
-    struct WriterLocking {
-        explicit WriterLocking(Private& d) : d_(d)
-        {
-            d_.writerLockings.fetch_add(1);
-            d_.writerLocking.fetch_add(1);
-        }
-        ~WriterLocking() { d_.writerLocking.fetch_sub(1); }
-        WriterLocking(const WriterLocking&) = delete;
-        WriterLocking& operator=(const WriterLocking&) = delete;
-        Private& d_;
-    };
-    // A sync of the log is queued on the prewriter's thread; commits meanwhile ride on it.
-    std::atomic<bool> syncQueued{false};
-    // The queued sync also copies the log into the store file.
-    std::atomic<bool> checkpointWanted{false};
-    std::function<void()> beforeLogSync; // test hook, on the prewriter's thread
+
+    Private(const QString& path, const Schema& schema, std::function<void()> beforeLogSync)
+        : path(path), schema(&schema), writer(path, std::move(beforeLogSync))
+    {
+        // Its connection serves one thread at a time.
+        reader.setMaxThreadCount(1);
+    }
 
     ~Private()
     {
         if (db)
-            sqlite3_wal_hook(db, nullptr, nullptr);
-        prewriter.waitForDone();
+            writer.stopFollowing(db);
+        writer.waitForDone();
         reader.waitForDone();
         indexes.clear();
         statements.clear();
-        if (prewriteDb)
-            sqlite3_close_v2(prewriteDb);
+        writer.close();
         if (readerDb)
             sqlite3_close_v2(readerDb);
         if (db) {
@@ -667,136 +601,6 @@ struct StoreEngine::Private {
             sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
             sqlite3_close_v2(db);
         }
-    }
-
-    // On the prewriter's thread, once: its own connection to the store.
-    void openPrewriteConnection()
-    {
-        constexpr auto W = StoreError::Kind::write;
-        if (prewriteDb)
-            return;
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &prewriteDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-            throw StoreError(W, QStringLiteral("Cannot open a second connection to the store"));
-        sqlite3_busy_timeout(prewriteDb, prewriteBusyTimeoutMs);
-        exec(prewriteDb, QStringLiteral("PRAGMA wal_autocheckpoint = 0"), W);
-    }
-
-    // After every commit of the main connection, on the committing thread. The main connection
-    // commits without waiting for the disk (synchronous=OFF, no checkpoints of its own): the commit
-    // is in the log at once, for every reader of the store and for this process dying, and the
-    // prewriter's thread flushes the log a moment later, which makes it durable. (At NORMAL the first
-    // commit into a log the prewriter had just copied over would flush the log's new header on the
-    // main thread, once per copy when copies come a second apart; the store file is written only by
-    // checkpoints that flush the log first, so a header lost to a power cut loses the commits after
-    // it, never the store.)
-    static int committed(void* self, sqlite3*, const char*, int logFrames)
-    {
-        static_cast<Private*>(self)->scheduleLogSync(logFrames >= checkpointLogFrames);
-        return SQLITE_OK;
-    }
-
-    // The log is copied into the store file once it holds this many pages (SQLite's own automatic
-    // checkpoint size), not after every commit: a capture touches the same few pages of every
-    // table and index, which a copy per commit wrote into the store file and flushed each time.
-    static constexpr int checkpointLogFrames = 1000;
-    // What the log is cut back to after it was copied into the store file (SQLite's
-    // journal_size_limit): about the pages of one batch.
-    static constexpr qint64 logSizeLimitBytes = 4 * 1024 * 1024;
-    static constexpr int prewriteBusyTimeoutMs = 5000;
-    // A log this large came from one large transaction, never from the batches between copies.
-    static constexpr qint64 logCutBytes = 16 * logSizeLimitBytes;
-
-    void scheduleLogSync(bool checkpoint)
-    {
-        if (checkpoint)
-            checkpointWanted = true;
-        if (syncQueued.exchange(true))
-            return;
-        prewriter.start([this] {
-            // Commits from now on need a sync after this one.
-            syncQueued = false;
-            const bool copyIntoStore = checkpointWanted.exchange(false);
-            if (beforeLogSync)
-                beforeLogSync();
-            try {
-                if (copyIntoStore)
-                    syncLog();
-                else
-                    flushLogFile();
-            } catch (const StoreError& error) {
-                qCWarning(lcObjectStore) << "Could not write the store's log to disk:" << error.message();
-            }
-        });
-    }
-
-    // On the prewriter's thread: flushes the log, copies it into the store file and flushes that
-    // (a checkpoint at full durability, which also lets the log start over). When frames stay in
-    // the log (a reader still needs them, or the store file could not grow) the log itself is
-    // flushed where it is.
-    void syncLog()
-    {
-        constexpr auto W = StoreError::Kind::write;
-        openPrewriteConnection();
-        exec(prewriteDb, QStringLiteral("PRAGMA synchronous = FULL"), W);
-        int logFrames = 0;
-        int copiedFrames = 0;
-        const int rc = sqlite3_wal_checkpoint_v2(prewriteDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);
-        if (rc == SQLITE_OK && copiedFrames >= logFrames) {
-            cutCopiedLog();
-            return;
-        }
-        flushLogFile();
-        if (rc != SQLITE_OK && rc != SQLITE_BUSY)
-            throw StoreError(W, QStringLiteral("Cannot copy the store's log into the store: %1").arg(QString::fromUtf8(sqlite3_errmsg(prewriteDb))), rc);
-    }
-
-    // On the prewriter's thread, once the log was copied in whole: the next commit starts it over
-    // and cuts it back to the limit, but after a transaction far larger than a batch (a migration)
-    // no commit may come for the rest of the session, and the log would stay hundreds of megabytes
-    // until the quit; and that commit would cut it on the main thread, which for a log of a few
-    // hundred megabytes takes a file system a few hundred milliseconds. So such a log is cut to
-    // nothing here, unless someone is using the store this moment (waiting would hold up the main
-    // thread's next commit; a busy store's next commit cuts the log anyway). A save on the main
-    // thread meanwhile finds the store locked, as it would by another program, and is made again.
-    void cutCopiedLog()
-    {
-        if (QFileInfo(path + QStringLiteral("-wal")).size() <= logCutBytes)
-            return;
-        const WriterLocking locking(*this);
-        sqlite3_busy_timeout(prewriteDb, 0);
-        sqlite3_wal_checkpoint_v2(prewriteDb, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-        sqlite3_busy_timeout(prewriteDb, prewriteBusyTimeoutMs);
-    }
-
-    // On the prewriter's thread: copies what is left of the log into the store file at full
-    // durability and cuts the log to nothing, unless a reader still needs it.
-    void emptyLog()
-    {
-        try {
-            openPrewriteConnection();
-            exec(prewriteDb, QStringLiteral("PRAGMA synchronous = FULL"), StoreError::Kind::write);
-        } catch (const StoreError& error) {
-            qCWarning(lcObjectStore) << "Could not empty the store's log:" << error.message();
-            return;
-        }
-        const WriterLocking locking(*this);
-        sqlite3_wal_checkpoint_v2(prewriteDb, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    }
-
-    void flushLogFile()
-    {
-        constexpr auto W = StoreError::Kind::write;
-        const int fd = ::open(QFile::encodeName(path + QStringLiteral("-wal")).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno == ENOENT)
-                return;
-            throw StoreError(W, QStringLiteral("Cannot open the store's log: %1").arg(QString::fromLocal8Bit(strerror(errno))));
-        }
-        const int synced = ::fdatasync(fd);
-        const int error = errno;
-        ::close(fd);
-        if (synced != 0)
-            throw StoreError(W, QStringLiteral("Cannot flush the store's log: %1").arg(QString::fromLocal8Bit(strerror(error))));
     }
 
     // On the reader's thread, once: a read-only connection of its own, which sees what saves
@@ -808,7 +612,7 @@ struct StoreEngine::Private {
         return readerDb;
     }
 
-    // On the prewriter's thread, before this engine first writes ahead: removes the bytes written
+    // On the writer's thread, before this engine first writes ahead: removes the bytes written
     // ahead for a save that never came (the app stopped first). Only an engine that writes ahead
     // does this: another connection to the store (a second process that only reads it, say) would
     // take bytes another engine has just written ahead, whose save is still to come, for abandoned.
@@ -834,37 +638,37 @@ struct StoreEngine::Private {
     void removeAbandonedBytes(const EntityType& entity)
     {
         constexpr auto W = StoreError::Kind::write;
-        openPrewriteConnection();
+        sqlite3* const writerDb = writer.connection();
         const QString side = quoted(sideTableName(entity));
         const QString ownerMissing = QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 WHERE \"_pk\" = \"owner\")").arg(quoted(entity.name()));
         std::vector<qint64> abandoned;
         {
-            Statement select(prewriteDb, QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(side, ownerMissing), StoreError::Kind::read);
+            Statement select(writerDb, QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(side, ownerMissing), StoreError::Kind::read);
             while (select.step(StoreError::Kind::read))
                 abandoned.push_back(sqlite3_column_int64(select.get(), 0));
         }
         if (abandoned.empty())
             return;
-        const WriterLocking locking(*this);
-        exec(prewriteDb, QStringLiteral("BEGIN IMMEDIATE"), W);
+        const StoreWriter::Locking locking(writer);
+        exec(writerDb, QStringLiteral("BEGIN IMMEDIATE"), W);
         try {
             {
-                Statement remove(prewriteDb, QStringLiteral("DELETE FROM %1 WHERE rowid = ? AND %2").arg(side, ownerMissing), W);
+                Statement remove(writerDb, QStringLiteral("DELETE FROM %1 WHERE rowid = ? AND %2").arg(side, ownerMissing), W);
                 for (const qint64 row : abandoned) {
                     sqlite3_bind_int64(remove.get(), 1, row);
                     remove.step(W);
                     remove.reset();
                 }
             }
-            exec(prewriteDb, QStringLiteral("COMMIT"), W);
+            exec(writerDb, QStringLiteral("COMMIT"), W);
         } catch (...) {
-            if (!sqlite3_get_autocommit(prewriteDb))
-                sqlite3_exec(prewriteDb, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (!sqlite3_get_autocommit(writerDb))
+                sqlite3_exec(writerDb, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
     }
 
-    // On the prewriter's thread: reserves the next row id of the entity's table (SQLite hands
+    // On the writer's thread: reserves the next row id of the entity's table (SQLite hands
     // out ids above the one it keeps in sqlite_sequence) and writes the bytes under it, in one
     // short transaction that does not wait for the disk; then, outside the transaction and
     // without holding the write lock, copies the log into the store file at full durability. The
@@ -873,42 +677,42 @@ struct StoreEngine::Private {
     Prewritten prewrite(const EntityType& entity, int field, const SideValue& value)
     {
         constexpr auto W = StoreError::Kind::write;
-        openPrewriteConnection();
-        exec(prewriteDb, QStringLiteral("PRAGMA synchronous = OFF"), W);
+        sqlite3* const writerDb = writer.connection();
+        exec(writerDb, QStringLiteral("PRAGMA synchronous = OFF"), W);
         const QString table = quoted(entity.name());
-        const WriterLocking locking(*this);
-        exec(prewriteDb, QStringLiteral("BEGIN IMMEDIATE"), W);
+        const StoreWriter::Locking locking(writer);
+        exec(writerDb, QStringLiteral("BEGIN IMMEDIATE"), W);
         try {
             qint64 ownerRow = 0;
             qint64 sideRow = 0;
             {
                 const QString highest = QStringLiteral("(SELECT coalesce(max(\"_pk\"), 0) FROM %1)").arg(table);
-                Statement bump(prewriteDb, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, %1) + 1 WHERE name = ?").arg(highest), W);
+                Statement bump(writerDb, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, %1) + 1 WHERE name = ?").arg(highest), W);
                 bindText(bump.get(), 1, entity.name());
                 bump.step(W);
-                if (sqlite3_changes(prewriteDb) == 0) {
-                    Statement first(prewriteDb, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, %1 + 1)").arg(highest), W);
+                if (sqlite3_changes(writerDb) == 0) {
+                    Statement first(writerDb, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, %1 + 1)").arg(highest), W);
                     bindText(first.get(), 1, entity.name());
                     first.step(W);
                 }
-                Statement reserved(prewriteDb, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), W);
+                Statement reserved(writerDb, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), W);
                 bindText(reserved.get(), 1, entity.name());
                 reserved.step(W);
                 ownerRow = sqlite3_column_int64(reserved.get(), 0);
 
-                Statement insert(prewriteDb, QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(quoted(sideTableName(entity))), W);
+                Statement insert(writerDb, QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(quoted(sideTableName(entity))), W);
                 sqlite3_bind_int64(insert.get(), 1, ownerRow);
                 bindText(insert.get(), 2, entity.field(field).name);
-                sideRow = insertSideRow(prewriteDb, insert, 3, sideTableName(entity), value);
+                sideRow = insertSideRow(writerDb, insert, 3, sideTableName(entity), value);
             } // statements finished: nothing of this connection reads on while it checkpoints
-            exec(prewriteDb, QStringLiteral("COMMIT"), W);
+            exec(writerDb, QStringLiteral("COMMIT"), W);
             // Flushes the log, copies it into the store file and flushes that.
-            exec(prewriteDb, QStringLiteral("PRAGMA synchronous = FULL"), W);
-            sqlite3_wal_checkpoint_v2(prewriteDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            exec(writerDb, QStringLiteral("PRAGMA synchronous = FULL"), W);
+            sqlite3_wal_checkpoint_v2(writerDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             return {&entity, field, value, ownerRow, sideRow};
         } catch (...) {
-            if (!sqlite3_get_autocommit(prewriteDb))
-                sqlite3_exec(prewriteDb, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (!sqlite3_get_autocommit(writerDb))
+                sqlite3_exec(writerDb, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
     }
@@ -1104,13 +908,8 @@ void StoreEngine::Private::addColumn(const EntityType& entity, const FieldDescri
 }
 
 StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelContainerOptions& options)
-    : failNextWrites(options.failNextWrites), d(std::make_unique<Private>()), storeID_(nextStoreID++)
+    : failNextWrites(options.failNextWrites), d(std::make_unique<Private>(path, schema, options.beforeLogSync)), storeID_(nextStoreID++)
 {
-    d->path = path;
-    d->schema = &schema;
-    d->prewriter.setMaxThreadCount(1);
-    // Its connection serves one thread at a time.
-    d->reader.setMaxThreadCount(1);
     const QByteArray nativePath = QFile::encodeName(path);
     // Everything is checked before anything is changed.
     for (const char* suffix : {"-wal", "-shm"})
@@ -1145,13 +944,12 @@ StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelC
             if (!mode.step(StoreError::Kind::open) || columnText(mode.get(), 0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
                 throw StoreError(StoreError::Kind::open, QStringLiteral("The store %1 cannot use write-ahead logging").arg(path));
         }
-        d->beforeLogSync = options.beforeLogSync;
-        sqlite3_wal_hook(d->db, &Private::committed, d.get());
+        d->writer.followCommits(d->db);
         // A log that grew (one large save, a migration) is cut back to a few MB once its pages are
         // in the store file, at the next commit; quitting empties it (waitForWrites()).
         exec(d->db, QStringLiteral("PRAGMA synchronous = OFF; PRAGMA foreign_keys = OFF; PRAGMA temp_store = MEMORY; "
                               "PRAGMA mmap_size = 0; PRAGMA cache_size = -2048; PRAGMA journal_size_limit = %1")
-                        .arg(Private::logSizeLimitBytes),
+                        .arg(StoreWriter::logSizeLimitBytes),
              StoreError::Kind::open);
         d->createOrUpgrade();
         if (options.maxPageCount)
@@ -1561,11 +1359,11 @@ struct StoreEngine::Private::Save {
 void StoreEngine::Private::beginSave()
 {
     constexpr auto W = StoreError::Kind::write;
-    const quint64 lockingsBefore = writerLockings.load();
+    const quint64 lockingsBefore = writer.lockings();
     try {
         cached(QStringLiteral("BEGIN IMMEDIATE"), W).step(W);
     } catch (StoreError& error) {
-        if (error.isBusy() && (writerLocking.load() > 0 || writerLockings.load() != lockingsBefore))
+        if (error.isBusy() && writer.mayHaveLockedSince(lockingsBefore))
             error.setHeldByOwnWriter();
         throw;
     }
@@ -1586,7 +1384,7 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
     if (inject)
         --failNextWrites;
     d->beginSave();
-    // The prewriter adds to the list only after its own transaction, so holding the list for the
+    // The writer adds to the list only after its own transaction, so holding the list for the
     // whole save cannot deadlock.
     std::lock_guard prewrittenLock(d->prewrittenMutex);
     Private::Save save{*d, {}, {}};
@@ -1625,7 +1423,7 @@ void StoreEngine::prewriteLongText(const EntityType& entity, int field, const QS
 void StoreEngine::prewrite(const EntityType& entity, int field, std::variant<QByteArray, QString> value, std::function<void()> done)
 {
     // The engine waits for this task before it goes.
-    d->prewriter.start([this, &entity, field, value = std::move(value), done = std::move(done)] {
+    d->writer.start([this, &entity, field, value = std::move(value), done = std::move(done)] {
         // Looking over every side row costs tens of milliseconds in a large store: here, off the
         // main thread, rather than on the way to an open store.
         d->removeAbandonedBytesOnce();
@@ -1653,17 +1451,17 @@ std::shared_ptr<PersistentModel> StoreEngine::detachedCopy(const PersistentModel
 void StoreEngine::runOnWriter(std::function<void(sqlite3*)> task)
 {
     // The engine waits for this task before it goes.
-    d->prewriter.start([this, task = std::move(task)] {
+    d->writer.start([this, task = std::move(task)] {
         try {
-            d->openPrewriteConnection();
+            sqlite3* const writerDb = d->writer.connection();
             // The commit does not wait for the disk while it holds the write lock; the log is
             // flushed after it.
-            exec(d->prewriteDb, QStringLiteral("PRAGMA synchronous = OFF"), StoreError::Kind::write);
+            exec(writerDb, QStringLiteral("PRAGMA synchronous = OFF"), StoreError::Kind::write);
             {
-                const Private::WriterLocking locking(*d);
-                task(d->prewriteDb);
+                const StoreWriter::Locking locking(d->writer);
+                task(writerDb);
             }
-            d->syncLog();
+            d->writer.syncLog();
         } catch (const StoreError& error) {
             qCWarning(lcObjectStore) << "A write on the store's writer thread failed:" << error.message();
         }
@@ -1747,10 +1545,8 @@ std::optional<QByteArray> StoreEngine::loadExternal(const EntityType& entity, qi
 
 bool StoreEngine::waitForWrites(int timeoutMs)
 {
-    d->scheduleLogSync(true);
-    // Then the log goes: a store at rest is its file alone.
-    d->prewriter.start([p = d.get()] { p->emptyLog(); });
-    return d->prewriter.waitForDone(timeoutMs);
+    d->writer.finishLog();
+    return d->writer.waitForDone(timeoutMs);
 }
 
 void StoreEngine::setBusyTimeout(int milliseconds)
