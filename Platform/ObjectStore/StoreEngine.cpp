@@ -7,7 +7,9 @@
 #include "Platform/ObjectStore/ModelContext.h"
 #include "Platform/ObjectStore/PackedRow.h"
 #include "Platform/ObjectStore/SqlIdentifier.h"
+#include "Platform/ObjectStore/SqlStatement.h"
 #include "Platform/ObjectStore/StoreError.h"
+#include "Platform/ObjectStore/StoreWriter.h"
 #include "Platform/ObjectStore/SubstringIndex.h"
 
 #include <QFile>
@@ -38,7 +40,9 @@ namespace platform {
 namespace {
 
 using namespace fieldkinds;
+using sql::exec;
 using sql::quoted;
+using sql::Statement;
 
 std::atomic<quint64> nextStoreID{1};
 
@@ -82,60 +86,6 @@ std::vector<int> onDemandFields(const EntityType& entity)
     return fields;
 }
 
-
-class Statement {
-public:
-    Statement(sqlite3* db, const QString& sql, StoreError::Kind kind) : db_(db)
-    {
-        const QByteArray text = sql.toUtf8();
-        const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr);
-        if (rc != SQLITE_OK)
-            throw StoreError(kind, QStringLiteral("Could not prepare a store statement: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))), rc);
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    sqlite3_stmt* get() const { return stmt_; }
-    // SQLITE_ROW → true, SQLITE_DONE → false, anything else throws. A finished statement lets go
-    // of its values at once: a kept statement would otherwise hold a copy of the last bytes bound.
-    // A failed one is reset before the throw: a statement that stopped on a lock stays active,
-    // keeping its transaction open and every later COMMIT of the connection refused.
-    bool step(StoreError::Kind kind)
-    {
-        const int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE) {
-            reset();
-            return false;
-        }
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
-        const int systemError = sqlite3_system_errno(db_);
-        reset();
-        throw StoreError(kind, QStringLiteral("Store operation failed: %1").arg(message), rc, systemError);
-    }
-    void reset()
-    {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-void exec(sqlite3* db, const QString& sql, StoreError::Kind kind)
-{
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
-    if (rc != SQLITE_OK) {
-        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_free(error);
-        throw StoreError(kind, QStringLiteral("Store operation failed: %1").arg(message), rc, sqlite3_system_errno(db));
-    }
-}
 
 // A read-only connection of its own, for one thread at a time: it sees what saves committed and
 // never waits for a save in progress (write-ahead log).
@@ -622,43 +572,27 @@ struct StoreEngine::Private {
     };
     std::mutex prewrittenMutex;
     std::vector<Prewritten> prewritten;
-    bool abandonedBytesRemoved = false; // prewriter's thread only
-    QThreadPool prewriter;         // one thread: writes ahead in order
-    sqlite3* prewriteDb = nullptr; // the prewriter's own connection
+    bool abandonedBytesRemoved = false; // writer's thread only
+    StoreWriter writer;
     QThreadPool reader;            // one thread: reads off the calling thread
     sqlite3* readerDb = nullptr;   // the reader's own read-only connection
-    // While the writer's connection may hold the store's write lock, and how many times it took
-    // it: a save of the main connection that finds the store locked meanwhile was kept out by
-    // this engine's own writer, not by another program.
-    std::atomic<int> writerLocking{0};
-    std::atomic<quint64> writerLockings{0};
-    struct WriterLocking {
-        explicit WriterLocking(Private& d) : d_(d)
-        {
-            d_.writerLockings.fetch_add(1);
-            d_.writerLocking.fetch_add(1);
-        }
-        ~WriterLocking() { d_.writerLocking.fetch_sub(1); }
-        WriterLocking(const WriterLocking&) = delete;
-        WriterLocking& operator=(const WriterLocking&) = delete;
-        Private& d_;
-    };
-    // A sync of the log is queued on the prewriter's thread; commits meanwhile ride on it.
-    std::atomic<bool> syncQueued{false};
-    // The queued sync also copies the log into the store file.
-    std::atomic<bool> checkpointWanted{false};
-    std::function<void()> beforeLogSync; // test hook, on the prewriter's thread
+
+    Private(const QString& path, const Schema& schema, std::function<void()> beforeLogSync)
+        : path(path), schema(&schema), writer(path, std::move(beforeLogSync))
+    {
+        // Its connection serves one thread at a time.
+        reader.setMaxThreadCount(1);
+    }
 
     ~Private()
     {
         if (db)
-            sqlite3_wal_hook(db, nullptr, nullptr);
-        prewriter.waitForDone();
+            writer.stopFollowing(db);
+        writer.waitForDone();
         reader.waitForDone();
         indexes.clear();
         statements.clear();
-        if (prewriteDb)
-            sqlite3_close_v2(prewriteDb);
+        writer.close();
         if (readerDb)
             sqlite3_close_v2(readerDb);
         if (db) {
@@ -667,136 +601,6 @@ struct StoreEngine::Private {
             sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
             sqlite3_close_v2(db);
         }
-    }
-
-    // On the prewriter's thread, once: its own connection to the store.
-    void openPrewriteConnection()
-    {
-        constexpr auto W = StoreError::Kind::write;
-        if (prewriteDb)
-            return;
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &prewriteDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-            throw StoreError(W, QStringLiteral("Cannot open a second connection to the store"));
-        sqlite3_busy_timeout(prewriteDb, prewriteBusyTimeoutMs);
-        exec(prewriteDb, QStringLiteral("PRAGMA wal_autocheckpoint = 0"), W);
-    }
-
-    // After every commit of the main connection, on the committing thread. The main connection
-    // commits without waiting for the disk (synchronous=OFF, no checkpoints of its own): the commit
-    // is in the log at once, for every reader of the store and for this process dying, and the
-    // prewriter's thread flushes the log a moment later, which makes it durable. (At NORMAL the first
-    // commit into a log the prewriter had just copied over would flush the log's new header on the
-    // main thread, once per copy when copies come a second apart; the store file is written only by
-    // checkpoints that flush the log first, so a header lost to a power cut loses the commits after
-    // it, never the store.)
-    static int committed(void* self, sqlite3*, const char*, int logFrames)
-    {
-        static_cast<Private*>(self)->scheduleLogSync(logFrames >= checkpointLogFrames);
-        return SQLITE_OK;
-    }
-
-    // The log is copied into the store file once it holds this many pages (SQLite's own automatic
-    // checkpoint size), not after every commit: a capture touches the same few pages of every
-    // table and index, which a copy per commit wrote into the store file and flushed each time.
-    static constexpr int checkpointLogFrames = 1000;
-    // What the log is cut back to after it was copied into the store file (SQLite's
-    // journal_size_limit): about the pages of one batch.
-    static constexpr qint64 logSizeLimitBytes = 4 * 1024 * 1024;
-    static constexpr int prewriteBusyTimeoutMs = 5000;
-    // A log this large came from one large transaction, never from the batches between copies.
-    static constexpr qint64 logCutBytes = 16 * logSizeLimitBytes;
-
-    void scheduleLogSync(bool checkpoint)
-    {
-        if (checkpoint)
-            checkpointWanted = true;
-        if (syncQueued.exchange(true))
-            return;
-        prewriter.start([this] {
-            // Commits from now on need a sync after this one.
-            syncQueued = false;
-            const bool copyIntoStore = checkpointWanted.exchange(false);
-            if (beforeLogSync)
-                beforeLogSync();
-            try {
-                if (copyIntoStore)
-                    syncLog();
-                else
-                    flushLogFile();
-            } catch (const StoreError& error) {
-                qCWarning(lcObjectStore) << "Could not write the store's log to disk:" << error.message();
-            }
-        });
-    }
-
-    // On the prewriter's thread: flushes the log, copies it into the store file and flushes that
-    // (a checkpoint at full durability, which also lets the log start over). When frames stay in
-    // the log (a reader still needs them, or the store file could not grow) the log itself is
-    // flushed where it is.
-    void syncLog()
-    {
-        constexpr auto W = StoreError::Kind::write;
-        openPrewriteConnection();
-        exec(prewriteDb, QStringLiteral("PRAGMA synchronous = FULL"), W);
-        int logFrames = 0;
-        int copiedFrames = 0;
-        const int rc = sqlite3_wal_checkpoint_v2(prewriteDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);
-        if (rc == SQLITE_OK && copiedFrames >= logFrames) {
-            cutCopiedLog();
-            return;
-        }
-        flushLogFile();
-        if (rc != SQLITE_OK && rc != SQLITE_BUSY)
-            throw StoreError(W, QStringLiteral("Cannot copy the store's log into the store: %1").arg(QString::fromUtf8(sqlite3_errmsg(prewriteDb))), rc);
-    }
-
-    // On the prewriter's thread, once the log was copied in whole: the next commit starts it over
-    // and cuts it back to the limit, but after a transaction far larger than a batch (a migration)
-    // no commit may come for the rest of the session, and the log would stay hundreds of megabytes
-    // until the quit; and that commit would cut it on the main thread, which for a log of a few
-    // hundred megabytes takes a file system a few hundred milliseconds. So such a log is cut to
-    // nothing here, unless someone is using the store this moment (waiting would hold up the main
-    // thread's next commit; a busy store's next commit cuts the log anyway). A save on the main
-    // thread meanwhile finds the store locked, as it would by another program, and is made again.
-    void cutCopiedLog()
-    {
-        if (QFileInfo(path + QStringLiteral("-wal")).size() <= logCutBytes)
-            return;
-        const WriterLocking locking(*this);
-        sqlite3_busy_timeout(prewriteDb, 0);
-        sqlite3_wal_checkpoint_v2(prewriteDb, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-        sqlite3_busy_timeout(prewriteDb, prewriteBusyTimeoutMs);
-    }
-
-    // On the prewriter's thread: copies what is left of the log into the store file at full
-    // durability and cuts the log to nothing, unless a reader still needs it.
-    void emptyLog()
-    {
-        try {
-            openPrewriteConnection();
-            exec(prewriteDb, QStringLiteral("PRAGMA synchronous = FULL"), StoreError::Kind::write);
-        } catch (const StoreError& error) {
-            qCWarning(lcObjectStore) << "Could not empty the store's log:" << error.message();
-            return;
-        }
-        const WriterLocking locking(*this);
-        sqlite3_wal_checkpoint_v2(prewriteDb, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    }
-
-    void flushLogFile()
-    {
-        constexpr auto W = StoreError::Kind::write;
-        const int fd = ::open(QFile::encodeName(path + QStringLiteral("-wal")).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno == ENOENT)
-                return;
-            throw StoreError(W, QStringLiteral("Cannot open the store's log: %1").arg(QString::fromLocal8Bit(strerror(errno))));
-        }
-        const int synced = ::fdatasync(fd);
-        const int error = errno;
-        ::close(fd);
-        if (synced != 0)
-            throw StoreError(W, QStringLiteral("Cannot flush the store's log: %1").arg(QString::fromLocal8Bit(strerror(error))));
     }
 
     // On the reader's thread, once: a read-only connection of its own, which sees what saves
@@ -808,7 +612,7 @@ struct StoreEngine::Private {
         return readerDb;
     }
 
-    // On the prewriter's thread, before this engine first writes ahead: removes the bytes written
+    // On the writer's thread, before this engine first writes ahead: removes the bytes written
     // ahead for a save that never came (the app stopped first). Only an engine that writes ahead
     // does this: another connection to the store (a second process that only reads it, say) would
     // take bytes another engine has just written ahead, whose save is still to come, for abandoned.
@@ -834,37 +638,37 @@ struct StoreEngine::Private {
     void removeAbandonedBytes(const EntityType& entity)
     {
         constexpr auto W = StoreError::Kind::write;
-        openPrewriteConnection();
+        sqlite3* const writerDb = writer.connection();
         const QString side = quoted(sideTableName(entity));
         const QString ownerMissing = QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 WHERE \"_pk\" = \"owner\")").arg(quoted(entity.name()));
         std::vector<qint64> abandoned;
         {
-            Statement select(prewriteDb, QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(side, ownerMissing), StoreError::Kind::read);
+            Statement select(writerDb, QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(side, ownerMissing), StoreError::Kind::read);
             while (select.step(StoreError::Kind::read))
                 abandoned.push_back(sqlite3_column_int64(select.get(), 0));
         }
         if (abandoned.empty())
             return;
-        const WriterLocking locking(*this);
-        exec(prewriteDb, QStringLiteral("BEGIN IMMEDIATE"), W);
+        const StoreWriter::Locking locking(writer);
+        exec(writerDb, QStringLiteral("BEGIN IMMEDIATE"), W);
         try {
             {
-                Statement remove(prewriteDb, QStringLiteral("DELETE FROM %1 WHERE rowid = ? AND %2").arg(side, ownerMissing), W);
+                Statement remove(writerDb, QStringLiteral("DELETE FROM %1 WHERE rowid = ? AND %2").arg(side, ownerMissing), W);
                 for (const qint64 row : abandoned) {
                     sqlite3_bind_int64(remove.get(), 1, row);
                     remove.step(W);
                     remove.reset();
                 }
             }
-            exec(prewriteDb, QStringLiteral("COMMIT"), W);
+            exec(writerDb, QStringLiteral("COMMIT"), W);
         } catch (...) {
-            if (!sqlite3_get_autocommit(prewriteDb))
-                sqlite3_exec(prewriteDb, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (!sqlite3_get_autocommit(writerDb))
+                sqlite3_exec(writerDb, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
     }
 
-    // On the prewriter's thread: reserves the next row id of the entity's table (SQLite hands
+    // On the writer's thread: reserves the next row id of the entity's table (SQLite hands
     // out ids above the one it keeps in sqlite_sequence) and writes the bytes under it, in one
     // short transaction that does not wait for the disk; then, outside the transaction and
     // without holding the write lock, copies the log into the store file at full durability. The
@@ -873,42 +677,42 @@ struct StoreEngine::Private {
     Prewritten prewrite(const EntityType& entity, int field, const SideValue& value)
     {
         constexpr auto W = StoreError::Kind::write;
-        openPrewriteConnection();
-        exec(prewriteDb, QStringLiteral("PRAGMA synchronous = OFF"), W);
+        sqlite3* const writerDb = writer.connection();
+        exec(writerDb, QStringLiteral("PRAGMA synchronous = OFF"), W);
         const QString table = quoted(entity.name());
-        const WriterLocking locking(*this);
-        exec(prewriteDb, QStringLiteral("BEGIN IMMEDIATE"), W);
+        const StoreWriter::Locking locking(writer);
+        exec(writerDb, QStringLiteral("BEGIN IMMEDIATE"), W);
         try {
             qint64 ownerRow = 0;
             qint64 sideRow = 0;
             {
                 const QString highest = QStringLiteral("(SELECT coalesce(max(\"_pk\"), 0) FROM %1)").arg(table);
-                Statement bump(prewriteDb, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, %1) + 1 WHERE name = ?").arg(highest), W);
+                Statement bump(writerDb, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, %1) + 1 WHERE name = ?").arg(highest), W);
                 bindText(bump.get(), 1, entity.name());
                 bump.step(W);
-                if (sqlite3_changes(prewriteDb) == 0) {
-                    Statement first(prewriteDb, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, %1 + 1)").arg(highest), W);
+                if (sqlite3_changes(writerDb) == 0) {
+                    Statement first(writerDb, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, %1 + 1)").arg(highest), W);
                     bindText(first.get(), 1, entity.name());
                     first.step(W);
                 }
-                Statement reserved(prewriteDb, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), W);
+                Statement reserved(writerDb, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), W);
                 bindText(reserved.get(), 1, entity.name());
                 reserved.step(W);
                 ownerRow = sqlite3_column_int64(reserved.get(), 0);
 
-                Statement insert(prewriteDb, QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(quoted(sideTableName(entity))), W);
+                Statement insert(writerDb, QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(quoted(sideTableName(entity))), W);
                 sqlite3_bind_int64(insert.get(), 1, ownerRow);
                 bindText(insert.get(), 2, entity.field(field).name);
-                sideRow = insertSideRow(prewriteDb, insert, 3, sideTableName(entity), value);
+                sideRow = insertSideRow(writerDb, insert, 3, sideTableName(entity), value);
             } // statements finished: nothing of this connection reads on while it checkpoints
-            exec(prewriteDb, QStringLiteral("COMMIT"), W);
+            exec(writerDb, QStringLiteral("COMMIT"), W);
             // Flushes the log, copies it into the store file and flushes that.
-            exec(prewriteDb, QStringLiteral("PRAGMA synchronous = FULL"), W);
-            sqlite3_wal_checkpoint_v2(prewriteDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            exec(writerDb, QStringLiteral("PRAGMA synchronous = FULL"), W);
+            sqlite3_wal_checkpoint_v2(writerDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             return {&entity, field, value, ownerRow, sideRow};
         } catch (...) {
-            if (!sqlite3_get_autocommit(prewriteDb))
-                sqlite3_exec(prewriteDb, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (!sqlite3_get_autocommit(writerDb))
+                sqlite3_exec(writerDb, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
     }
@@ -975,6 +779,12 @@ struct StoreEngine::Private {
         version.step(StoreError::Kind::open);
         return sqlite3_column_int64(version.get(), 0);
     }
+    // A save's transaction: begun with the write lock (a lock held by this engine's own writer is
+    // told apart), rolled back with the substring indexes' pending changes.
+    struct Save;
+    void beginSave();
+    void rollBackSave();
+
     void createOrUpgrade();
     void addColumn(const EntityType& entity, const FieldDescriptor& field);
     void moveLongTextsAside(const EntityType& entity, int field);
@@ -1098,13 +908,8 @@ void StoreEngine::Private::addColumn(const EntityType& entity, const FieldDescri
 }
 
 StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelContainerOptions& options)
-    : failNextWrites(options.failNextWrites), d(std::make_unique<Private>()), storeID_(nextStoreID++)
+    : failNextWrites(options.failNextWrites), d(std::make_unique<Private>(path, schema, options.beforeLogSync)), storeID_(nextStoreID++)
 {
-    d->path = path;
-    d->schema = &schema;
-    d->prewriter.setMaxThreadCount(1);
-    // Its connection serves one thread at a time.
-    d->reader.setMaxThreadCount(1);
     const QByteArray nativePath = QFile::encodeName(path);
     // Everything is checked before anything is changed.
     for (const char* suffix : {"-wal", "-shm"})
@@ -1139,13 +944,12 @@ StoreEngine::StoreEngine(const Schema& schema, const QString& path, const ModelC
             if (!mode.step(StoreError::Kind::open) || columnText(mode.get(), 0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
                 throw StoreError(StoreError::Kind::open, QStringLiteral("The store %1 cannot use write-ahead logging").arg(path));
         }
-        d->beforeLogSync = options.beforeLogSync;
-        sqlite3_wal_hook(d->db, &Private::committed, d.get());
+        d->writer.followCommits(d->db);
         // A log that grew (one large save, a migration) is cut back to a few MB once its pages are
         // in the store file, at the next commit; quitting empties it (waitForWrites()).
         exec(d->db, QStringLiteral("PRAGMA synchronous = OFF; PRAGMA foreign_keys = OFF; PRAGMA temp_store = MEMORY; "
                               "PRAGMA mmap_size = 0; PRAGMA cache_size = -2048; PRAGMA journal_size_limit = %1")
-                        .arg(Private::logSizeLimitBytes),
+                        .arg(StoreWriter::logSizeLimitBytes),
              StoreError::Kind::open);
         d->createOrUpgrade();
         if (options.maxPageCount)
@@ -1359,155 +1163,166 @@ std::optional<bool> StoreEngine::scanLongTexts(sqlite3* db, const EntityType& en
     return false;
 }
 
-std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& deleted, const std::vector<PersistentModel*>& changed,
-                                       const std::vector<PersistentModel*>& inserted)
-{
-    const bool inject = failNextWrites > 0;
-    if (inject)
-        --failNextWrites;
-    constexpr auto W = StoreError::Kind::write;
-    const quint64 writerLockings = d->writerLockings.load();
-    try {
-        d->cached(QStringLiteral("BEGIN IMMEDIATE"), W).step(W);
-    } catch (StoreError& error) {
-        if (error.isBusy() && (d->writerLocking.load() > 0 || d->writerLockings.load() != writerLockings))
-            error.setHeldByOwnWriter();
-        throw;
-    }
-    std::vector<qint64> rowIDs;
-    // Bytes written ahead that this save takes over (or removes, once nothing else holds them).
-    // The prewriter adds to the list only after its own transaction, so holding the list for the
-    // whole save cannot deadlock.
-    std::lock_guard prewrittenLock(d->prewrittenMutex);
-    auto& prewritten = d->prewritten;
-    std::vector<qint64> claimed; // their side rows
-    try {
-        const auto statement = [&](const QString& sql) -> Statement& { return d->cached(sql, W); };
-        // What a side row holds: bytes, or a long text stored as its UTF-8.
-        const auto writeSide = [&](const EntityType& entity, qint64 row, int field, const SideValue* value, bool replace) {
-            const QString side = quoted(sideTableName(entity));
-            if (replace) {
-                Statement& remove = statement(QStringLiteral("DELETE FROM %1 WHERE \"owner\" = ? AND \"field\" = ?").arg(side));
-                sqlite3_bind_int64(remove.get(), 1, row);
-                bindText(remove.get(), 2, entity.field(field).name);
-                remove.step(W);
-            }
-            if (!value)
-                return;
-            Statement& insert = statement(QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(side));
-            sqlite3_bind_int64(insert.get(), 1, row);
-            bindText(insert.get(), 2, entity.field(field).name);
-            insertSideRow(d->db, insert, 3, sideTableName(entity), *value);
-        };
-        // Binds a field's column (and the length column of an on-demand text, at `lengthIndex`);
-        // returns what goes to the side table.
-        const auto bindField = [&](sqlite3_stmt* stmt, int index, int lengthIndex, const FieldDescriptor& field,
-                                   const FieldValue& value) -> std::optional<SideValue> {
-            if (field.options.externalStorage) {
-                bindExternalMarker(stmt, index, value);
-                if (const QByteArray* bytes = externalBytes(value))
-                    return *bytes;
-                return std::nullopt;
-            }
-            const QString* text = field.options.textOnDemand ? textOf(value) : nullptr;
-            if (text && text->size() > onDemandTextLimit) {
-                bindText(stmt, index, textHead(*text));
-                sqlite3_bind_int64(stmt, lengthIndex, text->size());
-                return *text;
-            }
-            bindValue(stmt, index, value);
-            if (field.options.textOnDemand)
-                sqlite3_bind_null(stmt, lengthIndex);
-            return std::nullopt;
-        };
+// One save's transaction on the main connection, in the order it writes: deleted rows, changed
+// fields, inserted rows, the substring indexes, then the bytes written ahead that no save takes.
+struct StoreEngine::Private::Save {
+    static constexpr auto W = StoreError::Kind::write;
 
-        for (PersistentModel* model : deleted) {
-            const EntityType& entity = *model->type_;
-            d->texts.forget(&entity, model->rowID_);
-            Statement& remove = statement(QStringLiteral("DELETE FROM %1 WHERE \"_pk\" = ?").arg(quoted(entity.name())));
-            sqlite3_bind_int64(remove.get(), 1, model->rowID_);
+    Private& d;
+    std::vector<qint64> rowIDs;  // of the inserted models, in order
+    // Bytes written ahead that this save takes over (or removes, once nothing else holds them):
+    // their side rows.
+    std::vector<qint64> claimed;
+
+    Statement& statement(const QString& sql) { return d.cached(sql, W); }
+    bool isClaimed(qint64 sideRow) const { return std::find(claimed.begin(), claimed.end(), sideRow) != claimed.end(); }
+
+    // What a side row holds: bytes, or a long text stored as its UTF-8.
+    void writeSide(const EntityType& entity, qint64 row, int field, const SideValue* value, bool replace)
+    {
+        const QString side = quoted(sideTableName(entity));
+        if (replace) {
+            Statement& remove = statement(QStringLiteral("DELETE FROM %1 WHERE \"owner\" = ? AND \"field\" = ?").arg(side));
+            sqlite3_bind_int64(remove.get(), 1, row);
+            bindText(remove.get(), 2, entity.field(field).name);
             remove.step(W);
-            if (hasExternalFields(entity)) {
-                Statement& side = statement(QStringLiteral("DELETE FROM %1 WHERE \"owner\" = ?").arg(quoted(sideTableName(entity))));
-                sqlite3_bind_int64(side.get(), 1, model->rowID_);
-                side.step(W);
+        }
+        if (!value)
+            return;
+        Statement& insert = statement(QStringLiteral("INSERT INTO %1 (\"owner\", \"field\", \"data\") VALUES (?, ?, ?)").arg(side));
+        sqlite3_bind_int64(insert.get(), 1, row);
+        bindText(insert.get(), 2, entity.field(field).name);
+        insertSideRow(d.db, insert, 3, sideTableName(entity), *value);
+    }
+
+    // Binds a field's column (and the length column of an on-demand text, at `lengthIndex`);
+    // returns what goes to the side table.
+    static std::optional<SideValue> bindField(sqlite3_stmt* stmt, int index, int lengthIndex, const FieldDescriptor& field,
+                                              const FieldValue& value)
+    {
+        if (field.options.externalStorage) {
+            bindExternalMarker(stmt, index, value);
+            if (const QByteArray* bytes = externalBytes(value))
+                return *bytes;
+            return std::nullopt;
+        }
+        const QString* text = field.options.textOnDemand ? textOf(value) : nullptr;
+        if (text && text->size() > onDemandTextLimit) {
+            bindText(stmt, index, textHead(*text));
+            sqlite3_bind_int64(stmt, lengthIndex, text->size());
+            return *text;
+        }
+        bindValue(stmt, index, value);
+        if (field.options.textOnDemand)
+            sqlite3_bind_null(stmt, lengthIndex);
+        return std::nullopt;
+    }
+
+    void deleteRow(const PersistentModel& model)
+    {
+        const EntityType& entity = *model.type_;
+        d.texts.forget(&entity, model.rowID_);
+        Statement& remove = statement(QStringLiteral("DELETE FROM %1 WHERE \"_pk\" = ?").arg(quoted(entity.name())));
+        sqlite3_bind_int64(remove.get(), 1, model.rowID_);
+        remove.step(W);
+        if (hasExternalFields(entity)) {
+            Statement& side = statement(QStringLiteral("DELETE FROM %1 WHERE \"owner\" = ?").arg(quoted(sideTableName(entity))));
+            sqlite3_bind_int64(side.get(), 1, model.rowID_);
+            side.step(W);
+        }
+    }
+
+    // Writes the changed fields of a saved model; its side rows of those fields are replaced.
+    void updateRow(const PersistentModel& model)
+    {
+        const EntityType& entity = *model.type_;
+        QStringList assignments;
+        std::vector<int> fields;
+        for (int i = 0; i < entity.fieldCount(); ++i) {
+            if (model.changedMask_ & (quint64(1) << i)) {
+                assignments.append(quoted(entity.field(i).name) + QStringLiteral(" = ?"));
+                fields.push_back(i);
             }
         }
-
-        for (PersistentModel* model : changed) {
-            const EntityType& entity = *model->type_;
-            QStringList assignments;
-            std::vector<int> fields;
-            for (int i = 0; i < entity.fieldCount(); ++i) {
-                if (model->changedMask_ & (quint64(1) << i)) {
-                    assignments.append(quoted(entity.field(i).name) + QStringLiteral(" = ?"));
-                    fields.push_back(i);
-                }
-            }
-            if (fields.empty())
-                continue;
-            d->texts.forget(&entity, model->rowID_);
-            for (int field : fields)
-                if (entity.field(field).options.textOnDemand)
-                    assignments.append(quoted(lengthColumnName(entity.field(field))) + QStringLiteral(" = ?"));
-            Statement& update = statement(QStringLiteral("UPDATE %1 SET %2 WHERE \"_pk\" = ?").arg(quoted(entity.name()), assignments.join(QStringLiteral(", "))));
-            std::vector<std::pair<int, std::optional<SideValue>>> sideValues;
-            int lengthIndex = int(fields.size()) + 1;
-            for (size_t i = 0; i < fields.size(); ++i) {
-                const FieldDescriptor& field = entity.field(fields[i]);
-                const int lengthSlot = field.options.textOnDemand ? lengthIndex++ : 0;
-                auto side = bindField(update.get(), int(i) + 1, lengthSlot, field, model->slot(fields[i]));
-                if (field.options.externalStorage || field.options.textOnDemand)
-                    sideValues.emplace_back(fields[i], std::move(side));
-            }
-            sqlite3_bind_int64(update.get(), lengthIndex, model->rowID_);
-            update.step(W);
-            for (const auto& [field, bytes] : sideValues)
-                writeSide(entity, model->rowID_, field, bytes ? &*bytes : nullptr, true);
+        if (fields.empty())
+            return;
+        d.texts.forget(&entity, model.rowID_);
+        for (int field : fields)
+            if (entity.field(field).options.textOnDemand)
+                assignments.append(quoted(lengthColumnName(entity.field(field))) + QStringLiteral(" = ?"));
+        Statement& update = statement(QStringLiteral("UPDATE %1 SET %2 WHERE \"_pk\" = ?").arg(quoted(entity.name()), assignments.join(QStringLiteral(", "))));
+        std::vector<std::pair<int, std::optional<SideValue>>> sideValues;
+        int lengthIndex = int(fields.size()) + 1;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const FieldDescriptor& field = entity.field(fields[i]);
+            const int lengthSlot = field.options.textOnDemand ? lengthIndex++ : 0;
+            auto side = bindField(update.get(), int(i) + 1, lengthSlot, field, model.slot(fields[i]));
+            if (field.options.externalStorage || field.options.textOnDemand)
+                sideValues.emplace_back(fields[i], std::move(side));
         }
+        sqlite3_bind_int64(update.get(), lengthIndex, model.rowID_);
+        update.step(W);
+        for (const auto& [field, bytes] : sideValues)
+            writeSide(entity, model.rowID_, field, bytes ? &*bytes : nullptr, true);
+    }
 
-        for (PersistentModel* model : inserted) {
-            const EntityType& entity = *model->type_;
-            // Bytes of this model written ahead: the model takes the row id reserved for them.
-            const auto ahead = std::find_if(prewritten.begin(), prewritten.end(), [&](const Private::Prewritten& p) {
-                return p.entity == &entity && p.holds(model->storedValue(p.field))
-                    && std::find(claimed.begin(), claimed.end(), p.sideRow) == claimed.end();
-            });
-            const bool reserved = ahead != prewritten.end();
-            QString columns = reserved ? QStringLiteral("\"_pk\"") : QString();
-            QString marks = reserved ? QStringLiteral("?") : QString();
-            const std::vector<int> onDemand = onDemandFields(entity);
-            for (int i = 0; i < entity.fieldCount(); ++i) {
-                columns += (i || reserved ? QStringLiteral(", ") : QString()) + quoted(entity.field(i).name);
-                marks += i || reserved ? QStringLiteral(", ?") : QStringLiteral("?");
-            }
-            for (int index : onDemand) {
-                columns += QStringLiteral(", ") + quoted(lengthColumnName(entity.field(index)));
-                marks += QStringLiteral(", ?");
-            }
-            Statement& insert = statement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(entity.name()), columns, marks));
-            const int first = reserved ? 2 : 1;
-            if (reserved)
-                sqlite3_bind_int64(insert.get(), 1, ahead->ownerRow);
-            std::vector<std::pair<int, SideValue>> sideValues;
-            int lengthIndex = entity.fieldCount() + first;
-            for (int i = 0; i < entity.fieldCount(); ++i) {
-                const FieldDescriptor& field = entity.field(i);
-                const int lengthSlot = field.options.textOnDemand ? lengthIndex++ : 0;
-                auto side = bindField(insert.get(), i + first, lengthSlot, field, model->storedValue(i));
-                if (side && !(reserved && i == ahead->field))
-                    sideValues.emplace_back(i, std::move(*side));
-            }
-            insert.step(W);
-            const qint64 row = sqlite3_last_insert_rowid(d->db);
-            rowIDs.push_back(row);
-            if (reserved)
-                claimed.push_back(ahead->sideRow);
-            for (const auto& [field, bytes] : sideValues)
-                writeSide(entity, row, field, &bytes, false);
+    // Bytes of this model written ahead and not yet taken by another model of this save.
+    const Prewritten* prewrittenFor(const PersistentModel& model) const
+    {
+        const auto ahead = std::find_if(d.prewritten.begin(), d.prewritten.end(), [&](const Prewritten& p) {
+            return p.entity == model.type_ && p.holds(model.storedValue(p.field)) && !isClaimed(p.sideRow);
+        });
+        return ahead == d.prewritten.end() ? nullptr : &*ahead;
+    }
+
+    // INSERT INTO <table> ([_pk,] fields…, length columns…) VALUES (?, …).
+    static QString insertSql(const EntityType& entity, bool reserved)
+    {
+        QString columns = reserved ? QStringLiteral("\"_pk\"") : QString();
+        QString marks = reserved ? QStringLiteral("?") : QString();
+        for (int i = 0; i < entity.fieldCount(); ++i) {
+            columns += (i || reserved ? QStringLiteral(", ") : QString()) + quoted(entity.field(i).name);
+            marks += i || reserved ? QStringLiteral(", ?") : QStringLiteral("?");
         }
+        for (int index : onDemandFields(entity)) {
+            columns += QStringLiteral(", ") + quoted(lengthColumnName(entity.field(index)));
+            marks += QStringLiteral(", ?");
+        }
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(entity.name()), columns, marks);
+    }
 
-        for (const auto& index : d->indexes) {
+    // Inserts a new model's row, under the row id reserved for its bytes written ahead if any
+    // (those are not written again), then its side rows.
+    void insertRow(const PersistentModel& model)
+    {
+        const EntityType& entity = *model.type_;
+        const Prewritten* ahead = prewrittenFor(model);
+        Statement& insert = statement(insertSql(entity, ahead));
+        const int first = ahead ? 2 : 1;
+        if (ahead)
+            sqlite3_bind_int64(insert.get(), 1, ahead->ownerRow);
+        std::vector<std::pair<int, SideValue>> sideValues;
+        int lengthIndex = entity.fieldCount() + first;
+        for (int i = 0; i < entity.fieldCount(); ++i) {
+            const FieldDescriptor& field = entity.field(i);
+            const int lengthSlot = field.options.textOnDemand ? lengthIndex++ : 0;
+            auto side = bindField(insert.get(), i + first, lengthSlot, field, model.storedValue(i));
+            if (side && !(ahead && i == ahead->field))
+                sideValues.emplace_back(i, std::move(*side));
+        }
+        insert.step(W);
+        const qint64 row = sqlite3_last_insert_rowid(d.db);
+        rowIDs.push_back(row);
+        if (ahead)
+            claimed.push_back(ahead->sideRow);
+        for (const auto& [field, bytes] : sideValues)
+            writeSide(entity, row, field, &bytes, false);
+    }
+
+    void updateIndexes(const std::vector<PersistentModel*>& deleted, const std::vector<PersistentModel*>& changed,
+                       const std::vector<PersistentModel*>& inserted)
+    {
+        for (const auto& index : d.indexes) {
             const SubstringIndex::Definition& definition = index->definition();
             for (PersistentModel* model : deleted)
                 if (model->type_ == definition.entity)
@@ -1519,33 +1334,80 @@ std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& dele
                 if (inserted[i]->type_ == definition.entity)
                     index->writeRow(rowIDs[i], *inserted[i]);
         }
+    }
 
-        // Written ahead, but no save will come for them: only the list still holds the bytes.
-        for (const Private::Prewritten& p : prewritten) {
-            if (!p.onlyHeldHere() || std::find(claimed.begin(), claimed.end(), p.sideRow) != claimed.end())
+    // Written ahead, but no save will come for them: only the list still holds the bytes.
+    void dropAbandonedPrewrites()
+    {
+        for (const Prewritten& p : d.prewritten) {
+            if (!p.onlyHeldHere() || isClaimed(p.sideRow))
                 continue;
             Statement& drop = statement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(sideTableName(*p.entity))));
             sqlite3_bind_int64(drop.get(), 1, p.sideRow);
             drop.step(W);
             claimed.push_back(p.sideRow);
         }
+    }
 
-        if (inject)
-            throw StoreError(StoreError::Kind::injected, QStringLiteral("Injected write failure"));
-        d->cached(QStringLiteral("COMMIT"), W).step(W);
-    } catch (...) {
-        if (!sqlite3_get_autocommit(d->db))
-            sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
-        for (const auto& index : d->indexes)
-            index->didRollBack();
+    // After the commit: what this save took over or removed is no longer written ahead.
+    void forgetClaimed()
+    {
+        std::erase_if(d.prewritten, [&](const Prewritten& p) { return isClaimed(p.sideRow); });
+    }
+};
+
+void StoreEngine::Private::beginSave()
+{
+    constexpr auto W = StoreError::Kind::write;
+    const quint64 lockingsBefore = writer.lockings();
+    try {
+        cached(QStringLiteral("BEGIN IMMEDIATE"), W).step(W);
+    } catch (StoreError& error) {
+        if (error.isBusy() && writer.mayHaveLockedSince(lockingsBefore))
+            error.setHeldByOwnWriter();
         throw;
     }
-    std::erase_if(prewritten, [&](const Private::Prewritten& p) {
-        return std::find(claimed.begin(), claimed.end(), p.sideRow) != claimed.end();
-    });
+}
+
+void StoreEngine::Private::rollBackSave()
+{
+    if (!sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (const auto& index : indexes)
+        index->didRollBack();
+}
+
+std::vector<qint64> StoreEngine::write(const std::vector<PersistentModel*>& deleted, const std::vector<PersistentModel*>& changed,
+                                       const std::vector<PersistentModel*>& inserted)
+{
+    const bool inject = failNextWrites > 0;
+    if (inject)
+        --failNextWrites;
+    d->beginSave();
+    // The writer adds to the list only after its own transaction, so holding the list for the
+    // whole save cannot deadlock.
+    std::lock_guard prewrittenLock(d->prewrittenMutex);
+    Private::Save save{*d, {}, {}};
+    try {
+        for (PersistentModel* model : deleted)
+            save.deleteRow(*model);
+        for (PersistentModel* model : changed)
+            save.updateRow(*model);
+        for (PersistentModel* model : inserted)
+            save.insertRow(*model);
+        save.updateIndexes(deleted, changed, inserted);
+        save.dropAbandonedPrewrites();
+        if (inject)
+            throw StoreError(StoreError::Kind::injected, QStringLiteral("Injected write failure"));
+        d->cached(QStringLiteral("COMMIT"), Private::Save::W).step(Private::Save::W);
+    } catch (...) {
+        d->rollBackSave();
+        throw;
+    }
+    save.forgetClaimed();
     for (const auto& index : d->indexes)
         index->didCommit();
-    return rowIDs;
+    return std::move(save.rowIDs);
 }
 
 void StoreEngine::prewriteExternal(const EntityType& entity, int field, const QByteArray& bytes, std::function<void()> done)
@@ -1561,7 +1423,7 @@ void StoreEngine::prewriteLongText(const EntityType& entity, int field, const QS
 void StoreEngine::prewrite(const EntityType& entity, int field, std::variant<QByteArray, QString> value, std::function<void()> done)
 {
     // The engine waits for this task before it goes.
-    d->prewriter.start([this, &entity, field, value = std::move(value), done = std::move(done)] {
+    d->writer.start([this, &entity, field, value = std::move(value), done = std::move(done)] {
         // Looking over every side row costs tens of milliseconds in a large store: here, off the
         // main thread, rather than on the way to an open store.
         d->removeAbandonedBytesOnce();
@@ -1589,17 +1451,17 @@ std::shared_ptr<PersistentModel> StoreEngine::detachedCopy(const PersistentModel
 void StoreEngine::runOnWriter(std::function<void(sqlite3*)> task)
 {
     // The engine waits for this task before it goes.
-    d->prewriter.start([this, task = std::move(task)] {
+    d->writer.start([this, task = std::move(task)] {
         try {
-            d->openPrewriteConnection();
+            sqlite3* const writerDb = d->writer.connection();
             // The commit does not wait for the disk while it holds the write lock; the log is
             // flushed after it.
-            exec(d->prewriteDb, QStringLiteral("PRAGMA synchronous = OFF"), StoreError::Kind::write);
+            exec(writerDb, QStringLiteral("PRAGMA synchronous = OFF"), StoreError::Kind::write);
             {
-                const Private::WriterLocking locking(*d);
-                task(d->prewriteDb);
+                const StoreWriter::Locking locking(d->writer);
+                task(writerDb);
             }
-            d->syncLog();
+            d->writer.syncLog();
         } catch (const StoreError& error) {
             qCWarning(lcObjectStore) << "A write on the store's writer thread failed:" << error.message();
         }
@@ -1683,10 +1545,8 @@ std::optional<QByteArray> StoreEngine::loadExternal(const EntityType& entity, qi
 
 bool StoreEngine::waitForWrites(int timeoutMs)
 {
-    d->scheduleLogSync(true);
-    // Then the log goes: a store at rest is its file alone.
-    d->prewriter.start([p = d.get()] { p->emptyLog(); });
-    return d->prewriter.waitForDone(timeoutMs);
+    d->writer.finishLog();
+    return d->writer.waitForDone(timeoutMs);
 }
 
 void StoreEngine::setBusyTimeout(int milliseconds)

@@ -303,6 +303,213 @@ void placeLine(QList<MetaPiece>& pieces, qreal x, qreal y, qreal lineHeight, qre
     }
 }
 
+// --- The sections of the standard layout ----------------------------------------------------
+
+// The content column of a standard row, filled top to bottom by its sections: each appends its
+// elements at `y` and moves `y` below them.
+struct StandardColumn {
+    const ClipboardItemRow& row;
+    const Theme& t;
+    RowLayout& layout;
+    qreal x;
+    qreal width;
+    qreal y;
+};
+
+// The icon column: the symbol, the badge under it. Returns the column's bottom.
+qreal appendIconColumn(const ClipboardItemRow& row, const Theme& t, qreal padding, RowLayout& layout)
+{
+    const qreal iconSide = symbolSize(textStyleFont(TextStyle::title3));
+    const bool reachable = row.rowFileState() == ClipboardItemRow::RowFileState::ok;
+    layout.elements.append(symbolElement(Part::icon, row.contentIcon(),
+                                         QRectF(padding + (kIconColumnWidth - iconSide) / 2, padding, iconSide, iconSide),
+                                         row.contentColor(), reachable ? 1 : 0.4));
+    Element numberBadge = badge(row, t, row.dark);
+    moveTo(numberBadge, padding + (kIconColumnWidth - numberBadge.rect.width()) / 2,
+           padding + iconSide + kIconColumnSpacing);
+    layout.elements.append(numberBadge);
+    return numberBadge.rect.bottom();
+}
+
+// The hover hint sits at the trailing edge; its room is kept whenever it can appear, so the
+// content never re-wraps under the pointer. Returns where the content column ends.
+qreal placeHoverHint(const ClipboardItemRow& row, const Theme& t, qreal width, qreal padding, qreal spacing,
+                     RowLayout& layout)
+{
+    if (!row.singleClickToPaste)
+        return width - padding;
+    const QFont hintFont = [] {
+        QFont font = textStyleFont(TextStyle::caption2);
+        font.setWeight(QFont::Medium);
+        return font;
+    }();
+    const QColor accent = t.accent.resolved(row.dark);
+    Element hint = capsule(Part::hoverHint, QStringLiteral("hand.tap.fill"), symbolSize(hintFont),
+                           QStringLiteral("Paste"), hintFont, 3, accent,
+                           withAlpha(accent, t.isGlass ? 0.22 : 0.16), 0, 6, 2);
+    hint.radius = hint.rect.height() / 2;
+    moveTo(hint, width - padding - hint.rect.width(), padding);
+    if (row.isHovered)
+        layout.elements.append(hint);
+    return hint.rect.left() - spacing;
+}
+
+// The preview: the thumbnail or its placeholder, a file's name, or the wrapped text.
+void appendPreview(StandardColumn& column, bool compact)
+{
+    const ClipboardItemRow& row = column.row;
+    const Theme& t = column.t;
+    const qreal x = column.x;
+    const qreal y = column.y;
+    const qreal columnWidth = column.width;
+    QList<Element>& elements = column.layout.elements;
+    const ContentType type = row.contentType();
+    const QColor primary = primaryTextColor(row.palette);
+    const QColor secondary = secondaryTextColor(row.palette);
+    const QFont body = textStyleFont(TextStyle::body, row.item && row.item->isCode());
+    const qreal bodyLine = TextLines::lineHeight(body);
+    const QString preview = row.item ? row.item->previewText() : QString();
+    if (type == ContentType::image && row.thumbnailSize) {
+        const qreal height = ClipboardItemRow::thumbnailHeight(*row.thumbnailSize, row.maxImageHeight, row.imageWidth);
+        Element thumbnail;
+        thumbnail.part = Part::thumbnail;
+        thumbnail.rect = QRectF(x, y, columnWidth, height);
+        const QSizeF fitted = row.thumbnailSize->scaled(QSizeF(columnWidth, height), Qt::KeepAspectRatio);
+        thumbnail.symbolRect = QRectF(x + (columnWidth - fitted.width()) / 2, y + (height - fitted.height()) / 2,
+                                      fitted.width(), fitted.height());
+        thumbnail.radius = kSmallRadius;
+        thumbnail.stroke = t.hairline.resolved(row.dark);
+        thumbnail.strokeWidth = 1;
+        elements.append(thumbnail);
+        column.y += height;
+    } else if (type == ContentType::image) {
+        const qreal side = symbolSize(body);
+        std::optional<Element> pill = statePill(row.rowFileState(), t, row.dark);
+        const qreal line = std::max({side, bodyLine, pill ? pill->rect.height() : 0});
+        elements.append(symbolElement(Part::placeholderSymbol, QStringLiteral("photo"),
+                                      QRectF(x, y + (line - side) / 2, side, side), secondary));
+        const qreal textWidth = std::min(TextLines::width(preview, body), columnWidth - side - 6);
+        elements.append(textElement(Part::placeholderText, {TextLines::elided(preview, body, textWidth)}, body,
+                                    secondary, QRectF(x + side + 6, y + (line - bodyLine) / 2, textWidth, bodyLine)));
+        if (pill) {
+            moveTo(*pill, x + side + 6 + textWidth + 6, y + (line - pill->rect.height()) / 2);
+            elements.append(*pill);
+        }
+        column.y += line;
+    } else if (type == ContentType::file) {
+        elements.append(textElement(Part::previewText, {TextLines::elided(preview, body, columnWidth, Qt::ElideMiddle)},
+                                    body, primary, QRectF(x, y, columnWidth, bodyLine)));
+        column.y += bodyLine;
+    } else {
+        const QStringList lines = TextLines::wrapped(preview, body, columnWidth, compact ? 2 : 3);
+        const qreal height = lines.size() * bodyLine;
+        elements.append(textElement(Part::previewText, lines, body, primary, QRectF(x, y, columnWidth, height)));
+        column.y += height;
+    }
+}
+
+void appendLinkCard(StandardColumn& column)
+{
+    const ClipboardItemRow& row = column.row;
+    RowLayout card = row.linkCard->layout(column.width, column.t, row.dark, row.palette);
+    card.translate(QPointF(column.x, column.y));
+    column.layout.elements.append(card.elements);
+    column.y += card.size.height();
+}
+
+// The metadata line: pin, kind, date and source (a file's detail and state pill too), dotted
+// apart and shrunk to the column's width.
+void appendMetadataLine(StandardColumn& column)
+{
+    const ClipboardItemRow& row = column.row;
+    const Theme& t = column.t;
+    const std::shared_ptr<ClipboardItem>& item = row.item;
+    const QColor secondary = secondaryTextColor(row.palette);
+    const QFont caption = textStyleFont(TextStyle::caption);
+    const qreal captionLine = TextLines::lineHeight(caption);
+    QList<MetaPiece> pieces;
+    const auto addText = [&](const QString& text, bool lastToShrink = false) {
+        MetaPiece piece;
+        piece.element = textElement(Part::metaText, {text}, caption, secondary,
+                                    QRectF(0, 0, TextLines::width(text, caption), captionLine));
+        piece.width = piece.element.rect.width();
+        piece.shrinkable = true;
+        piece.lastToShrink = lastToShrink;
+        pieces.append(piece);
+    };
+    const auto addDot = [&] {
+        MetaPiece piece;
+        piece.element = textElement(Part::metaDot, {QStringLiteral("•")}, caption, secondary,
+                                    QRectF(0, 0, TextLines::width(QStringLiteral("•"), caption), captionLine));
+        piece.width = piece.element.rect.width();
+        pieces.append(piece);
+    };
+    if (item && item->isPinned()) {
+        const qreal side = symbolSize(caption);
+        MetaPiece pin;
+        pin.element = symbolElement(Part::pin, QStringLiteral("pin.fill"), QRectF(0, 0, side, side), t.warning.resolved(row.dark));
+        pin.width = side;
+        pieces.append(pin);
+    }
+    const std::optional<QString> source = item ? item->sourceApp() : std::nullopt;
+    if (row.contentType() == ContentType::file) {
+        const ClipboardItemRow::RowFileState state = row.rowFileState();
+        const std::optional<ClipboardItemRow::FileRowInfo>& fileInfo = row.fileInfo;
+        addText(fileInfo ? fileInfo->kind : (item ? item->typeLabel() : QString()));
+        if (state == ClipboardItemRow::RowFileState::ok && fileInfo && fileInfo->detail) {
+            addDot();
+            addText(*fileInfo->detail);
+        }
+        addDot();
+        addText(item ? item->formattedDate() : QString());
+        if (source) {
+            addDot();
+            addText(*source);
+        }
+        if (std::optional<Element> pill = statePill(state, t, row.dark)) {
+            MetaPiece piece;
+            piece.width = pill->rect.width();
+            piece.element = std::move(*pill);
+            pieces.append(piece);
+        }
+    } else {
+        addText(item ? item->typeLabel() : QString());
+        addDot();
+        addText(item ? item->formattedDateTime() : QString(), true);
+        if (source) {
+            addDot();
+            addText(*source);
+        }
+    }
+    qreal lineHeight = captionLine;
+    for (const MetaPiece& piece : pieces)
+        lineHeight = std::max(lineHeight, piece.element.rect.height());
+    placeLine(pieces, column.x, column.y, lineHeight, column.width);
+    for (const MetaPiece& piece : pieces)
+        column.layout.elements.append(piece.element);
+    column.y += lineHeight;
+}
+
+// The tag chips, cut at the column's edge like the start of a scroll area.
+void appendTagChips(StandardColumn& column)
+{
+    const ClipboardItemRow& row = column.row;
+    qreal chipX = column.x;
+    qreal rowHeight = 0;
+    const QRectF clip(column.x, column.y, column.width, 1000);
+    for (const QString& tag : row.item->tags()) {
+        if (chipX >= column.x + column.width)
+            break;
+        Element chip = tagChip(row, tag, column.t, row.dark);
+        moveTo(chip, chipX, column.y);
+        chip.clip = clip;
+        chipX += chip.rect.width() + kChipSpacing;
+        rowHeight = std::max(rowHeight, chip.rect.height());
+        column.layout.elements.append(chip);
+    }
+    column.y += rowHeight;
+}
+
 } // namespace
 
 RowLayout ClipboardItemRow::layout(qreal width) const
@@ -329,185 +536,27 @@ RowLayout ClipboardItemRow::standardLayout(qreal width) const
     const qreal padding = compact ? 6 : 10;
     const qreal spacing = compact ? 8 : 12;
     const qreal columnSpacing = compact ? 3 : 6;
-    const ContentType type = contentType();
-    const RowFileState state = rowFileState();
-    const QColor primary = primaryTextColor(palette);
-    const QColor secondary = secondaryTextColor(palette);
     RowLayout layout;
-
-    // Icon column: the symbol, the badge under it.
-    const qreal iconSide = symbolSize(textStyleFont(TextStyle::title3));
-    layout.elements.append(symbolElement(Part::icon, contentIcon(),
-                                         QRectF(padding + (kIconColumnWidth - iconSide) / 2, padding, iconSide, iconSide),
-                                         contentColor(), state == RowFileState::ok ? 1 : 0.4));
-    Element numberBadge = badge(*this, t, dark);
-    moveTo(numberBadge, padding + (kIconColumnWidth - numberBadge.rect.width()) / 2,
-           padding + iconSide + kIconColumnSpacing);
-    const qreal iconColumnBottom = numberBadge.rect.bottom();
-    layout.elements.append(numberBadge);
-
-    // The hover hint sits at the trailing edge; its room is kept whenever it can appear, so the
-    // content never re-wraps under the pointer.
-    qreal contentRight = width - padding;
-    if (singleClickToPaste) {
-        const QFont hintFont = [] {
-            QFont font = textStyleFont(TextStyle::caption2);
-            font.setWeight(QFont::Medium);
-            return font;
-        }();
-        const QColor accent = t.accent.resolved(dark);
-        Element hint = capsule(Part::hoverHint, QStringLiteral("hand.tap.fill"), symbolSize(hintFont),
-                               QStringLiteral("Paste"), hintFont, 3, accent,
-                               withAlpha(accent, t.isGlass ? 0.22 : 0.16), 0, 6, 2);
-        hint.radius = hint.rect.height() / 2;
-        moveTo(hint, width - padding - hint.rect.width(), padding);
-        contentRight = hint.rect.left() - spacing;
-        if (isHovered)
-            layout.elements.append(hint);
-    }
-
+    const qreal iconColumnBottom = appendIconColumn(*this, t, padding, layout);
+    const qreal contentRight = placeHoverHint(*this, t, width, padding, spacing, layout);
     const qreal x = padding + kIconColumnWidth + spacing;
-    const qreal columnWidth = std::max<qreal>(contentRight - x, 1);
-    qreal y = padding;
+    StandardColumn column{*this, t, layout, x, std::max<qreal>(contentRight - x, 1), padding};
 
-    // 1. The preview.
-    const QFont body = textStyleFont(TextStyle::body, item && item->isCode());
-    const qreal bodyLine = TextLines::lineHeight(body);
-    const QString preview = item ? item->previewText() : QString();
-    if (type == ContentType::image && thumbnailSize) {
-        const qreal height = thumbnailHeight(*thumbnailSize, maxImageHeight, imageWidth);
-        Element thumbnail;
-        thumbnail.part = Part::thumbnail;
-        thumbnail.rect = QRectF(x, y, columnWidth, height);
-        const QSizeF fitted = thumbnailSize->scaled(QSizeF(columnWidth, height), Qt::KeepAspectRatio);
-        thumbnail.symbolRect = QRectF(x + (columnWidth - fitted.width()) / 2, y + (height - fitted.height()) / 2,
-                                      fitted.width(), fitted.height());
-        thumbnail.radius = kSmallRadius;
-        thumbnail.stroke = t.hairline.resolved(dark);
-        thumbnail.strokeWidth = 1;
-        layout.elements.append(thumbnail);
-        y += height;
-    } else if (type == ContentType::image) {
-        const qreal side = symbolSize(body);
-        std::optional<Element> pill = statePill(state, t, dark);
-        const qreal line = std::max({side, bodyLine, pill ? pill->rect.height() : 0});
-        layout.elements.append(symbolElement(Part::placeholderSymbol, QStringLiteral("photo"),
-                                             QRectF(x, y + (line - side) / 2, side, side), secondary));
-        const qreal textWidth = std::min(TextLines::width(preview, body), columnWidth - side - 6);
-        layout.elements.append(textElement(Part::placeholderText, {TextLines::elided(preview, body, textWidth)}, body,
-                                           secondary, QRectF(x + side + 6, y + (line - bodyLine) / 2, textWidth, bodyLine)));
-        if (pill) {
-            moveTo(*pill, x + side + 6 + textWidth + 6, y + (line - pill->rect.height()) / 2);
-            layout.elements.append(*pill);
-        }
-        y += line;
-    } else if (type == ContentType::file) {
-        layout.elements.append(textElement(Part::previewText, {TextLines::elided(preview, body, columnWidth, Qt::ElideMiddle)},
-                                           body, primary, QRectF(x, y, columnWidth, bodyLine)));
-        y += bodyLine;
-    } else {
-        const QStringList lines = TextLines::wrapped(preview, body, columnWidth, compact ? 2 : 3);
-        const qreal height = lines.size() * bodyLine;
-        layout.elements.append(textElement(Part::previewText, lines, body, primary, QRectF(x, y, columnWidth, height)));
-        y += height;
-    }
-
-    // 2. The link card, 4 points further down. Without a preview its strip would only repeat the
+    appendPreview(column, compact);
+    // The link card, 4 points further down. Without a preview its strip would only repeat the
     // address the row already shows.
-    if (type == ContentType::url && linkCard && linkCard->face() != LinkPreviewView::Face::fallback) {
-        y += columnSpacing + 4;
-        RowLayout card = linkCard->layout(columnWidth, t, dark, palette);
-        card.translate(QPointF(x, y));
-        layout.elements.append(card.elements);
-        y += card.size.height();
+    if (contentType() == ContentType::url && linkCard && linkCard->face() != LinkPreviewView::Face::fallback) {
+        column.y += columnSpacing + 4;
+        appendLinkCard(column);
     }
-
-    // 3. The metadata line.
-    y += columnSpacing;
-    {
-        const QFont caption = textStyleFont(TextStyle::caption);
-        const qreal captionLine = TextLines::lineHeight(caption);
-        QList<MetaPiece> pieces;
-        const auto addText = [&](const QString& text, bool lastToShrink = false) {
-            MetaPiece piece;
-            piece.element = textElement(Part::metaText, {text}, caption, secondary,
-                                        QRectF(0, 0, TextLines::width(text, caption), captionLine));
-            piece.width = piece.element.rect.width();
-            piece.shrinkable = true;
-            piece.lastToShrink = lastToShrink;
-            pieces.append(piece);
-        };
-        const auto addDot = [&] {
-            MetaPiece piece;
-            piece.element = textElement(Part::metaDot, {QStringLiteral("•")}, caption, secondary,
-                                        QRectF(0, 0, TextLines::width(QStringLiteral("•"), caption), captionLine));
-            piece.width = piece.element.rect.width();
-            pieces.append(piece);
-        };
-        if (item && item->isPinned()) {
-            const qreal side = symbolSize(caption);
-            MetaPiece pin;
-            pin.element = symbolElement(Part::pin, QStringLiteral("pin.fill"), QRectF(0, 0, side, side), t.warning.resolved(dark));
-            pin.width = side;
-            pieces.append(pin);
-        }
-        const std::optional<QString> source = item ? item->sourceApp() : std::nullopt;
-        if (type == ContentType::file) {
-            addText(fileInfo ? fileInfo->kind : (item ? item->typeLabel() : QString()));
-            if (state == RowFileState::ok && fileInfo && fileInfo->detail) {
-                addDot();
-                addText(*fileInfo->detail);
-            }
-            addDot();
-            addText(item ? item->formattedDate() : QString());
-            if (source) {
-                addDot();
-                addText(*source);
-            }
-            if (std::optional<Element> pill = statePill(state, t, dark)) {
-                MetaPiece piece;
-                piece.width = pill->rect.width();
-                piece.element = std::move(*pill);
-                pieces.append(piece);
-            }
-        } else {
-            addText(item ? item->typeLabel() : QString());
-            addDot();
-            addText(item ? item->formattedDateTime() : QString(), true);
-            if (source) {
-                addDot();
-                addText(*source);
-            }
-        }
-        qreal lineHeight = captionLine;
-        for (const MetaPiece& piece : pieces)
-            lineHeight = std::max(lineHeight, piece.element.rect.height());
-        placeLine(pieces, x, y, lineHeight, columnWidth);
-        for (const MetaPiece& piece : pieces)
-            layout.elements.append(piece.element);
-        y += lineHeight;
-    }
-
-    // 4. The tag chips, cut at the column's edge like the start of a scroll area.
+    column.y += columnSpacing;
+    appendMetadataLine(column);
     if (showsTagChips()) {
-        y += columnSpacing;
-        qreal chipX = x;
-        qreal rowHeight = 0;
-        const QRectF clip(x, y, columnWidth, 1000);
-        for (const QString& tag : item->tags()) {
-            if (chipX >= x + columnWidth)
-                break;
-            Element chip = tagChip(*this, tag, t, dark);
-            moveTo(chip, chipX, y);
-            chip.clip = clip;
-            chipX += chip.rect.width() + kChipSpacing;
-            rowHeight = std::max(rowHeight, chip.rect.height());
-            layout.elements.append(chip);
-        }
-        y += rowHeight;
+        column.y += columnSpacing;
+        appendTagChips(column);
     }
 
-    layout.size = QSizeF(width, std::max(y, iconColumnBottom) + padding);
+    layout.size = QSizeF(width, std::max(column.y, iconColumnBottom) + padding);
     return layout;
 }
 
