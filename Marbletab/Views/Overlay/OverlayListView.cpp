@@ -68,11 +68,9 @@ void OverlayListView::syncRowEnvironment()
         return;
     const OverlayRowContext& context = model_->rowContext();
     ClipboardItemDelegate::Environment environment;
-    environment.density = OverlayRowHeights::density(*model_);
+    environment.appearance = context.appearance;
     environment.listWidth = model_->listWidth();
     environment.activeTags = context.activeTags;
-    environment.singleClickToPaste = context.singleClickToPaste;
-    environment.badgeStyle = rowNumberBadgeStyleOrChip(context.rowNumberBadgeStyle);
     rowDelegate_->setEnvironment(environment);
 }
 

@@ -237,7 +237,7 @@ Element badge(const ClipboardItemRow& row, const Theme& theme, bool dark)
 {
     const QFont font = textStyleFont(TextStyle::caption);
     const QColor accent = theme.accent.resolved(dark);
-    const bool chip = row.badgeStyle == RowNumberBadgeStyle::chip;
+    const bool chip = row.appearance.badgeStyle == RowNumberBadgeStyle::chip;
     Element element = capsule(Part::badge, QString(), 0, ClipboardItemRow::badgeText(row.rowNumber), font, 0, accent,
                               chip ? withAlpha(accent, theme.isGlass ? 0.22 : 0.16) : QColor(Qt::transparent),
                               kSmallRadius, chip ? 4 : 0, chip ? 1 : 0);
@@ -307,7 +307,7 @@ void placeLine(QList<MetaPiece>& pieces, qreal x, qreal y, qreal lineHeight, qre
 
 RowLayout ClipboardItemRow::layout(qreal width) const
 {
-    RowLayout layout = density == PanelDensity::list ? listLayout(width) : standardLayout(width);
+    RowLayout layout = appearance.density == PanelDensity::list ? listLayout(width) : standardLayout(width);
     // The selection decoration: the whole row, drawn first.
     const Theme& t = activeTheme();
     const QColor accent = t.accent.resolved(dark);
@@ -325,7 +325,7 @@ RowLayout ClipboardItemRow::layout(qreal width) const
 RowLayout ClipboardItemRow::standardLayout(qreal width) const
 {
     const Theme& t = activeTheme();
-    const bool compact = density == PanelDensity::compact;
+    const bool compact = appearance.density == PanelDensity::compact;
     const qreal padding = compact ? 6 : 10;
     const qreal spacing = compact ? 8 : 12;
     const qreal columnSpacing = compact ? 3 : 6;
@@ -349,7 +349,7 @@ RowLayout ClipboardItemRow::standardLayout(qreal width) const
     // The hover hint sits at the trailing edge; its room is kept whenever it can appear, so the
     // content never re-wraps under the pointer.
     qreal contentRight = width - padding;
-    if (singleClickToPaste) {
+    if (appearance.singleClickToPaste) {
         const QFont hintFont = [] {
             QFont font = textStyleFont(TextStyle::caption2);
             font.setWeight(QFont::Medium);

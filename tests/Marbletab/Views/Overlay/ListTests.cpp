@@ -448,26 +448,26 @@ TEST_F(ListFixture, RowsStandAtTheHeightTheirDelegateMeasuresInEveryDensity)
     processEvents();
 
     // Each row where the delegate says, the rows 4 apart.
-    const auto expectDelegateGeometry = [&](const char* density) {
+    const auto expectDelegateGeometry = [&](PanelDensity density) {
         for (int row = 0; row < 3; ++row) {
             const QRect rect = view->visualRect(model.index(row));
             QStyleOptionViewItem option;
             option.rect = rect;
             option.widget = view;
             const qreal height = view->rowDelegate().layout(model.index(row), option).size.height();
-            EXPECT_EQ(rect.height(), int(std::ceil(height))) << density << " row " << row;
+            EXPECT_EQ(rect.height(), int(std::ceil(height))) << toString(density).toStdString() << " row " << row;
             if (row > 0) {
                 EXPECT_EQ(rect.top(), view->visualRect(model.index(row - 1)).bottom() + 1 + OverlayListView::kRowSpacing);
             }
         }
     };
     std::vector<int> textHeights;
-    for (const char* density : {"full", "compact", "list"}) {
+    for (const PanelDensity density : allPanelDensities) {
         OverlayRowContext context;
-        context.panelDensity = QString::fromLatin1(density);
+        context.appearance.density = density;
         model.setRowContext(context);
         processEvents();
-        if (context.panelDensity != "list")
+        if (density != PanelDensity::list)
             QTRY_VERIFY(view->thumbnails().cached(image->id())); // decoded off the main thread
         processEvents();
         expectDelegateGeometry(density);
