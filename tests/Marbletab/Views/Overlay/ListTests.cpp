@@ -2,6 +2,7 @@
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Overlay/OverlayListModel.h"
+#include "Marbletab/Views/Overlay/OverlayListPointer.h"
 #include "Marbletab/Views/Overlay/OverlayListScrollModel.h"
 #include "Marbletab/Views/Overlay/OverlayListView.h"
 #include "Marbletab/Views/Overlay/OverlayRowHeights.h"
@@ -264,6 +265,56 @@ struct ListFixture : ::testing::Test {
 };
 
 } // namespace
+
+TEST(OverlayListPointer, ALeftPressPairsWithItsReleaseOnTheSameRowOnly)
+{
+    using Release = OverlayListPointer::Release;
+    const OverlayRowID a = OverlayRowID::flat(QUuid::createUuid());
+    const OverlayRowID b = OverlayRowID::flat(QUuid::createUuid());
+    const OverlayRowID aInSection = OverlayRowID::sectioned(QStringLiteral("group-1"), a.itemID);
+    enum class Between { nothing, rightPress, rowsChanged };
+    struct Case {
+        const char* name;
+        std::optional<OverlayRowID> pressed;
+        bool byControl;
+        Between between;
+        std::optional<OverlayRowID> released;
+        Release expected;
+    };
+    const std::vector<Case> cases{
+        {"same row", a, false, Between::nothing, a, Release::tap},
+        {"another row", a, false, Between::nothing, b, Release::nothing},
+        {"the same item in a section", a, false, Between::nothing, aInSection, Release::nothing},
+        {"released outside the rows", a, false, Between::nothing, std::nullopt, Release::nothing},
+        {"pressed outside the rows", std::nullopt, false, Between::nothing, a, Release::nothing},
+        {"a control's press", a, true, Between::nothing, a, Release::control},
+        {"a control's press released on another row", a, true, Between::nothing, b, Release::nothing},
+        {"a right press in between", a, false, Between::rightPress, a, Release::nothing},
+        {"the rows changed in between", a, false, Between::rowsChanged, a, Release::nothing},
+        {"the rows changed under a control's press", a, true, Between::rowsChanged, a, Release::nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlayListPointer pointer;
+        pointer.pressLeft(c.pressed, c.byControl);
+        if (c.between == Between::rightPress)
+            pointer.pressOther();
+        else if (c.between == Between::rowsChanged)
+            pointer.forgetPresses();
+        EXPECT_EQ(pointer.release(c.released), c.expected);
+        EXPECT_EQ(pointer.release(c.released), Release::nothing) << "a release ends the press";
+    }
+
+    // Hover changes with the row or with where it now stands.
+    OverlayListPointer pointer;
+    EXPECT_FALSE(pointer.hover(std::nullopt, -1));
+    EXPECT_TRUE(pointer.hover(a, 3));
+    EXPECT_FALSE(pointer.hover(a, 3));
+    EXPECT_TRUE(pointer.hover(a, 4));
+    EXPECT_EQ(pointer.hovered(), a);
+    EXPECT_EQ(pointer.hoveredHint(), 4);
+    EXPECT_TRUE(pointer.hover(std::nullopt, -1));
+}
 
 TEST_F(ListFixture, HundredThousandRowsScrollToTheEndAndBackWithBoundedState)
 {
