@@ -215,6 +215,7 @@ void ContentView::observe()
             appearanceRaw_ = appearance;
             d_.applyAppearance();
         }
+        rows_->settingsDidChange();
         refreshAll();
     });
 }

@@ -98,7 +98,7 @@ void OverlayListModel::setRowContext(const OverlayRowContext& context)
 {
     if (context == context_)
         return;
-    const bool geometry = context.panelDensity != context_.panelDensity;
+    const bool geometry = context.appearance.density != context_.appearance.density;
     context_ = context;
     if (geometry)
         Q_EMIT rowGeometryChanged();

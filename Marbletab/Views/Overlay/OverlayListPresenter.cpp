@@ -22,7 +22,13 @@ OverlayListPresenter::OverlayListPresenter(ClipboardViewModel& viewModel, const 
     , model_(model)
     , list_(list)
     , empty_(empty)
+    , appearance_(RowAppearance::read(settings.defaults()))
 {
+}
+
+void OverlayListPresenter::settingsDidChange()
+{
+    appearance_ = RowAppearance::read(settings_.defaults());
 }
 
 bool OverlayListPresenter::listReversed() const
@@ -100,12 +106,9 @@ void OverlayListPresenter::refreshRowContext()
     OverlayRowContext context;
     context.multiSelection = selection_.multiSelection;
     context.selectedIndex = selection_.selectedIndex;
-    context.panelDensity = settings_.panelDensityRaw();
+    context.appearance = appearance_;
     context.activeTags = OverlayRowBuilder::activeTags(query_);
-    context.singleClickToPaste = settings_.singleClickToPaste();
-    context.alwaysShowRowNumbers = settings_.alwaysShowRowNumbers();
     context.badgesArmed = badgesArmed_;
-    context.rowNumberBadgeStyle = settings_.rowNumberBadgeStyleRaw();
     context.listReversed = listReversed();
     model_.setRowContext(context);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Marbletab/Views/Overlay/OverlaySelection.h"
+#include "Marbletab/Views/Rows/RowAppearance.h"
 
 #include <QObject>
 
@@ -45,6 +46,8 @@ public:
     // selected before.
     void startOnFirstRow() { selectFirstRow_ = true; }
 
+    // A setting changed: the rows' settings are read again for the refresh that follows.
+    void settingsDidChange();
     // Re-reads the list (rows or empty state) and the rows' context.
     void refresh();
     void refreshRowContext();
@@ -88,6 +91,7 @@ private:
     bool reversed_ = false;
     bool badgesArmed_ = false;
     bool selectFirstRow_ = false;
+    RowAppearance appearance_;
     // What the list model was last filled from: the view model's publication, in which order.
     struct ListSource {
         quint64 publication = 0;

@@ -68,11 +68,9 @@ void OverlayListView::syncRowEnvironment()
         return;
     const OverlayRowContext& context = model_->rowContext();
     ClipboardItemDelegate::Environment environment;
-    environment.density = OverlayRowHeights::density(*model_);
+    environment.appearance = context.appearance;
     environment.listWidth = model_->listWidth();
     environment.activeTags = context.activeTags;
-    environment.singleClickToPaste = context.singleClickToPaste;
-    environment.badgeStyle = rowNumberBadgeStyleOrChip(context.rowNumberBadgeStyle);
     rowDelegate_->setEnvironment(environment);
 }
 
@@ -294,8 +292,7 @@ void OverlayListView::rowsInserted(const QModelIndex& parent, int start, int end
 
 void OverlayListView::rowsMoved()
 {
-    pressedRow_.reset();
-    controlPressRow_.reset();
+    pointer_.forgetPresses();
     heights_.rebuildHeights();
     layoutViewport();
     viewport()->update();
@@ -320,7 +317,7 @@ QStyleOptionViewItem OverlayListView::rowOption(int row, const QRect& rect) cons
     option.rect = rect;
     option.widget = this;
     option.state = QStyle::State_Enabled | QStyle::State_Active;
-    if (hoveredRow_ && *hoveredRow_ == model_->rowID(row))
+    if (pointer_.hovered() == model_->rowID(row))
         option.state |= QStyle::State_MouseOver;
     if (!model_->isHeader(row) && model_->rowInputs(row).isSelected)
         option.state |= QStyle::State_Selected;
@@ -355,21 +352,22 @@ void OverlayListView::resizeEvent(QResizeEvent* event)
 
 // --- Pointer ----------------------------------------------------------------------------------
 
+std::optional<int> OverlayListView::itemRowAtY(int y) const
+{
+    const int row = model_ ? rowAtY(y) : -1;
+    if (row < 0 || model_->isHeader(row))
+        return std::nullopt;
+    return row;
+}
+
 void OverlayListView::updateHover(const QPoint& viewportPos)
 {
-    std::optional<OverlayRowID> hovered;
-    int hint = -1;
-    if (model_ && viewport()->rect().contains(viewportPos)) {
-        const int row = rowAtY(viewportPos.y());
-        if (row >= 0 && !model_->isHeader(row)) {
-            hovered = model_->rowID(row);
-            hint = model_->globalIndex(row);
-        }
-    }
-    if (hovered == hoveredRow_ && hint == hoveredHint_)
+    const std::optional<int> row =
+        viewport()->rect().contains(viewportPos) ? itemRowAtY(viewportPos.y()) : std::nullopt;
+    const std::optional<OverlayRowID> hovered = row ? std::optional(model_->rowID(*row)) : std::nullopt;
+    const int hint = row ? model_->globalIndex(*row) : -1;
+    if (!pointer_.hover(hovered, hint))
         return;
-    hoveredRow_ = hovered;
-    hoveredHint_ = hint;
     viewport()->update();
     if (hovered)
         Q_EMIT hoveredRowChanged(hovered->itemID, hint);
@@ -381,15 +379,15 @@ void OverlayListView::updateHoverFromCursor()
 {
     if (viewport()->underMouse())
         updateHover(viewport()->mapFromGlobal(QCursor::pos()));
-    else if (hoveredRow_ && model_ && !model_->rowForID(*hoveredRow_, hoveredHint_))
+    else if (pointer_.hovered() && model_ && !model_->rowForID(*pointer_.hovered(), pointer_.hoveredHint()))
         updateHover(QPoint(-1, -1));
 }
 
 std::optional<int> OverlayListView::hoveredGlobalIndex() const
 {
-    if (!hoveredRow_ || !model_)
+    if (!pointer_.hovered() || !model_)
         return std::nullopt;
-    const std::optional<int> row = model_->rowForID(*hoveredRow_, hoveredHint_);
+    const std::optional<int> row = model_->rowForID(*pointer_.hovered(), pointer_.hoveredHint());
     if (!row)
         return std::nullopt;
     return model_->globalIndex(*row);
@@ -420,7 +418,7 @@ void OverlayListView::mousePressEvent(QMouseEvent* event)
     if (!model_)
         return;
     if (event->button() == Qt::RightButton) {
-        pressedRow_.reset();
+        pointer_.pressOther();
         const std::optional<int> index = hoveredGlobalIndex();
         if (index)
             Q_EMIT rowRightPressed(*index, model_->itemAt(model_->rowForGlobalIndex(*index)));
@@ -428,17 +426,14 @@ void OverlayListView::mousePressEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton)
         return;
-    pressedRow_.reset();
-    controlPressRow_.reset();
-    const int row = rowAtY(pos.y());
-    if (row < 0 || model_->isHeader(row))
-        return;
-    const QModelIndex index = model_->index(row);
-    if (itemDelegate()->editorEvent(event, model_, rowOption(row, rowRect(row)), index)) {
-        controlPressRow_ = model_->rowID(row); // a control inside the row took the press
+    const std::optional<int> row = itemRowAtY(pos.y());
+    if (!row) {
+        pointer_.pressLeft(std::nullopt, false);
         return;
     }
-    pressedRow_ = model_->rowID(row);
+    const bool byControl =
+        itemDelegate()->editorEvent(event, model_, rowOption(*row, rowRect(*row)), model_->index(*row));
+    pointer_.pressLeft(model_->rowID(*row), byControl);
 }
 
 void OverlayListView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -451,22 +446,16 @@ void OverlayListView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !model_)
         return;
-    const std::optional<OverlayRowID> pressed = std::exchange(pressedRow_, std::nullopt);
-    const std::optional<OverlayRowID> controlPressed = std::exchange(controlPressRow_, std::nullopt);
-    const int row = rowAtY(event->position().toPoint().y());
-    if (row < 0 || model_->isHeader(row))
+    const std::optional<int> row = itemRowAtY(event->position().toPoint().y());
+    using Release = OverlayListPointer::Release;
+    const Release release = pointer_.release(row ? std::optional(model_->rowID(*row)) : std::nullopt);
+    if (release == Release::nothing)
         return;
-    const OverlayRowID released = model_->rowID(row);
-    if (controlPressed) {
-        if (released == *controlPressed)
-            itemDelegate()->editorEvent(event, model_, rowOption(row, rowRect(row)), model_->index(row));
+    // The row's control has the release; a tap that lands on a control is that control's too.
+    if (itemDelegate()->editorEvent(event, model_, rowOption(*row, rowRect(*row)), model_->index(*row))
+        || release == Release::control)
         return;
-    }
-    if (!pressed || released != *pressed)
-        return;
-    if (itemDelegate()->editorEvent(event, model_, rowOption(row, rowRect(row)), model_->index(row)))
-        return;
-    Q_EMIT rowTapped(model_->globalIndex(row), model_->itemAt(row), event->modifiers());
+    Q_EMIT rowTapped(model_->globalIndex(*row), model_->itemAt(*row), event->modifiers());
 }
 
 void OverlayListView::contextMenuEvent(QContextMenuEvent* event)

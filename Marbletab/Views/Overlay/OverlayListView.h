@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Marbletab/Views/Overlay/OverlayListModel.h"
+#include "Marbletab/Views/Overlay/OverlayListPointer.h"
 #include "Marbletab/Views/Overlay/OverlayListScrollModel.h"
 #include "Marbletab/Views/Overlay/OverlayListScroller.h"
 #include "Marbletab/Views/Overlay/OverlayRowHeights.h"
@@ -70,7 +71,7 @@ public:
 
     // The row under the pointer, and its global index in the current rows (none when it is no
     // longer listed).
-    const std::optional<OverlayRowID>& hoveredRow() const { return hoveredRow_; }
+    const std::optional<OverlayRowID>& hoveredRow() const { return pointer_.hovered(); }
     std::optional<int> hoveredGlobalIndex() const;
 
     // For a row delegate: a tag chip was clicked.
@@ -150,6 +151,8 @@ private:
     QRect rowRect(int row) const;
     int scrollValue() const { return scroller_.offset(); }
     void updateHover(const QPoint& viewportPos);
+    // The item row at a viewport y, if any.
+    std::optional<int> itemRowAtY(int y) const;
     void updateHoverFromCursor();
     void applyListWidth();
     int rows() const { return model_ ? model_->rows() : 0; }
@@ -167,10 +170,5 @@ private:
     bool liveResizing_ = false;
     bool inLayout_ = false;
     bool painting_ = false;
-    std::optional<OverlayRowID> hoveredRow_;
-    int hoveredHint_ = -1;
-    std::optional<OverlayRowID> pressedRow_;
-    // The row whose control (a tag chip, the link card's button) took the last press: the
-    // release goes to that control, not to the row.
-    std::optional<OverlayRowID> controlPressRow_;
+    OverlayListPointer pointer_;
 };

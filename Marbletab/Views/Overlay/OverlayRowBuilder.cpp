@@ -9,14 +9,12 @@ OverlayRowInputs OverlayRowBuilder::inputs(const OverlayRowContext& context, qre
     OverlayRowInputs inputs;
     inputs.isSelected = context.multiSelection.isEmpty() ? context.selectedIndex == index
                                                          : context.multiSelection.contains(item.id());
-    inputs.density = panelDensityOrFull(context.panelDensity);
-    inputs.maxImageHeight = inputs.density == PanelDensity::compact ? 90 : 150;
+    inputs.appearance = context.appearance;
+    inputs.maxImageHeight = context.appearance.density == PanelDensity::compact ? 90 : 150;
     inputs.imageWidth = imageWidth(listWidth);
     inputs.activeTags = context.activeTags;
-    inputs.singleClickToPaste = context.singleClickToPaste;
     inputs.rowNumber = rowNumber(index, displayCount, context.listReversed);
-    inputs.showRowNumber = inputs.rowNumber <= 9 && (context.alwaysShowRowNumbers || context.badgesArmed);
-    inputs.badgeStyle = rowNumberBadgeStyleOrChip(context.rowNumberBadgeStyle);
+    inputs.showRowNumber = inputs.rowNumber <= 9 && (context.appearance.alwaysShowRowNumbers || context.badgesArmed);
     return inputs;
 }
 

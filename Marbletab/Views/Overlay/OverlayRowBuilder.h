@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Marbletab/Models/ClipboardItem.h"
-#include "Marbletab/Models/PanelDensity.h"
-#include "Marbletab/Models/RowNumberBadgeStyle.h"
+#include "Marbletab/Views/Rows/RowAppearance.h"
 
 #include <QMetaType>
 #include <QSet>
@@ -14,12 +13,10 @@ struct OverlayRowInputs {
     bool isSelected = false;
     qreal maxImageHeight = 150;
     qreal imageWidth = 324;
-    PanelDensity density = PanelDensity::full;
+    RowAppearance appearance;
     QSet<QString> activeTags;
-    bool singleClickToPaste = false;
     int rowNumber = 1;
     bool showRowNumber = false;
-    RowNumberBadgeStyle badgeStyle = RowNumberBadgeStyle::chip;
 
     friend bool operator==(const OverlayRowInputs&, const OverlayRowInputs&) = default;
 };
@@ -29,16 +26,11 @@ Q_DECLARE_METATYPE(OverlayRowInputs)
 struct OverlayRowContext {
     QSet<QUuid> multiSelection;
     int selectedIndex = 0;
-    // The stored "panelDensity" text.
-    QString panelDensity = QStringLiteral("full");
+    RowAppearance appearance;
     // The lower-cased "#" tags of the search text.
     QSet<QString> activeTags;
-    bool singleClickToPaste = false;
-    bool alwaysShowRowNumbers = false;
     // Ctrl is held.
     bool badgesArmed = false;
-    // The stored "rowNumberBadgeStyle" text.
-    QString rowNumberBadgeStyle = QStringLiteral("chip");
     bool listReversed = false;
 
     friend bool operator==(const OverlayRowContext&, const OverlayRowContext&) = default;

@@ -22,7 +22,7 @@ int OverlayRowHeights::rows() const
 
 PanelDensity OverlayRowHeights::density(const OverlayListModel& model)
 {
-    return panelDensityOrFull(model.rowContext().panelDensity);
+    return model.rowContext().appearance.density;
 }
 
 OverlayRowHeights::HeightKey OverlayRowHeights::heightKey(int row) const

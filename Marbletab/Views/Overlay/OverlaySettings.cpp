@@ -26,7 +26,6 @@ qint64 OverlaySettings::appearanceRaw() const { return Key::appearanceMode.read(
 bool OverlaySettings::autoPasteOnEnter() const { return Key::autoPasteOnEnter.read(defaults_); }
 bool OverlaySettings::singleClickToPaste() const { return Key::singleClickToPaste.read(defaults_); }
 void OverlaySettings::setSingleClickToPaste(bool on) { Key::singleClickToPaste.write(defaults_, on); }
-bool OverlaySettings::alwaysShowRowNumbers() const { return Key::alwaysShowRowNumbers.read(defaults_); }
 bool OverlaySettings::keepOverlayOpen() const { return Key::keepOverlayOpen.read(defaults_); }
 void OverlaySettings::setKeepOverlayOpen(bool on) { Key::keepOverlayOpen.write(defaults_, on); }
 bool OverlaySettings::rememberOverlayFilter() const { return Key::rememberOverlayFilter.read(defaults_); }
@@ -39,8 +38,6 @@ bool OverlaySettings::listsOpensLastList() const { return Key::listsOpenLastList
 qint64 OverlaySettings::chromeOverride() const { return Key::chromeOverride.read(defaults_); }
 void OverlaySettings::setChromeOverride(qint64 value) { Key::chromeOverride.write(defaults_, value); }
 bool OverlaySettings::resetChromeOnReopen() const { return Key::resetChromeOnReopen.read(defaults_); }
-QString OverlaySettings::rowNumberBadgeStyleRaw() const { return Key::rowNumberBadgeStyle.read(defaults_); }
-QString OverlaySettings::panelDensityRaw() const { return Key::panelDensity.read(defaults_); }
 
 bool OverlaySettings::showSetting(Chrome element) const
 {

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "Marbletab/Models/PanelDensity.h"
-#include "Marbletab/Models/RowNumberBadgeStyle.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -29,12 +26,9 @@ public:
     bool autoPasteOnEnter() const;
     bool singleClickToPaste() const;
     void setSingleClickToPaste(bool on);
-    bool alwaysShowRowNumbers() const;
-    QString rowNumberBadgeStyleRaw() const;
     bool keepOverlayOpen() const;
     void setKeepOverlayOpen(bool on);
     bool rememberOverlayFilter() const;
-    QString panelDensityRaw() const;
     bool allowQuit() const;
     bool stickyHistory() const;
     bool stickySaved() const;

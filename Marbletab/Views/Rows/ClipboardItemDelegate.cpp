@@ -178,23 +178,21 @@ ClipboardItemRow ClipboardItemDelegate::row(const QModelIndex& index, const QSty
     row.palette = option.palette;
     const QVariant selected = index.data(IsSelectedRole);
     row.isSelected = selected.isValid() ? selected.toBool() : bool(option.state & QStyle::State_Selected);
-    row.density = environment_.density;
-    row.maxImageHeight = ClipboardItemRow::maxImageHeightFor(environment_.density);
+    row.appearance = environment_.appearance;
+    row.maxImageHeight = ClipboardItemRow::maxImageHeightFor(environment_.appearance.density);
     row.imageWidth = ClipboardItemRow::imageWidthFor(listWidth(option));
     row.activeTags = environment_.activeTags;
-    row.singleClickToPaste = environment_.singleClickToPaste;
     const QVariant number = index.data(RowNumberRole);
     row.rowNumber = number.isValid() ? number.toInt() : index.row() + 1;
     row.showRowNumber = index.data(ShowRowNumberRole).toBool();
-    row.badgeStyle = environment_.badgeStyle;
     if (!row.item)
         return row;
     row.isHovered = row.item->id() == hovered_;
-    const bool standard = environment_.density != PanelDensity::list;
+    const bool standard = environment_.appearance.density != PanelDensity::list;
     // Only drawing a row shows it: measuring one (a list asks for many heights) starts nothing.
     RowStateStore::RowState state;
     if (purpose == Purpose::drawing) {
-        state = states_.rowShown(row.item, environment_.density);
+        state = states_.rowShown(row.item, environment_.appearance.density);
     } else {
         state = states_.state(row.item->id()).value_or(RowStateStore::RowState());
         // A link row about to be shown for the first time shows its card loading.
@@ -231,7 +229,7 @@ const RowLayout& ClipboardItemDelegate::measure(const ClipboardItemRow& record, 
     RowLayouts* layouts = layouts_.object(id);
     if (layouts && layouts->source.isOf(record.item)) {
         for (const LayoutVariant& variant : layouts->variants)
-            if (variant.width == width && variant.density == record.density && variant.state == state &&
+            if (variant.width == width && variant.density == record.appearance.density && variant.state == state &&
                 variant.dark == record.dark && variant.theme == record.theme->id)
                 return variant.layout;
     } else {
@@ -241,7 +239,7 @@ const RowLayout& ClipboardItemDelegate::measure(const ClipboardItemRow& record, 
     QList<LayoutVariant>& variants = layouts->variants;
     if (variants.size() >= kLayoutVariantsPerRow)
         variants.removeFirst();
-    variants.append({width, record.density, state, record.theme->id, record.dark, record.layout(width)});
+    variants.append({width, record.appearance.density, state, record.theme->id, record.dark, record.layout(width)});
     const RowLayout& measured = variants.last().layout;
 
     RowHeights* heights = heights_.object(id);
@@ -249,8 +247,8 @@ const RowLayout& ClipboardItemDelegate::measure(const ClipboardItemRow& record, 
         heights_.insert(id, new RowHeights{MeasuredItem(record.item), {}});
         heights = heights_.object(id);
     }
-    heights->heights.removeIf([&](const RowHeight& h) { return h.width == width && h.density == record.density; });
-    heights->heights.append({width, record.density, measured.size.height()});
+    heights->heights.removeIf([&](const RowHeight& h) { return h.width == width && h.density == record.appearance.density; });
+    heights->heights.append({width, record.appearance.density, measured.size.height()});
     return measured;
 }
 
@@ -301,7 +299,7 @@ QSize ClipboardItemDelegate::sizeHint(const QStyleOptionViewItem& option, const 
     const int width = int(rowWidth(option));
     if (const RowHeights* heights = heights_.object(item->id()); heights && heights->source.isOf(item))
         for (const RowHeight& height : heights->heights)
-            if (height.width == width && height.density == environment_.density)
+            if (height.width == width && height.density == environment_.appearance.density)
                 return QSize(width, int(std::ceil(height.height)));
     return QSize(width, int(std::ceil(layout(index, option).size.height())));
 }
@@ -392,7 +390,7 @@ void ClipboardItemDelegate::setHovered(const QModelIndex& index)
 void ClipboardItemDelegate::reconcileCursor()
 {
     // At most one push, popped only by us: the hovered row owes it while single-click paste is on.
-    const bool wanted = environment_.singleClickToPaste && !hovered_.isNull();
+    const bool wanted = environment_.appearance.singleClickToPaste && !hovered_.isNull();
     if (wanted && !didPushCursor_) {
         QGuiApplication::setOverrideCursor(Qt::PointingHandCursor);
         didPushCursor_ = true;

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "Marbletab/Models/ClipboardItem.h"
-#include "Marbletab/Models/PanelDensity.h"
-#include "Marbletab/Models/RowNumberBadgeStyle.h"
 #include "Marbletab/Views/Rows/ClipboardItemRow.h"
 #include "Marbletab/Views/Rows/LinkPreviewView.h"
 #include "Marbletab/Views/Rows/MeasuredItem.h"
@@ -45,13 +43,11 @@ public:
 
     // What the overlay passes to every row alike.
     struct Environment {
-        PanelDensity density = PanelDensity::full;
+        RowAppearance appearance;
         // The list's width, which the thumbnails' width follows; 0: the attached view's viewport
         // width. A row is as wide as the rectangle it is given, else as the list.
         qreal listWidth = 0;
         QSet<QString> activeTags;        // lower-cased
-        bool singleClickToPaste = false;
-        RowNumberBadgeStyle badgeStyle = RowNumberBadgeStyle::chip;
         friend bool operator==(const Environment&, const Environment&) = default;
     };
 

@@ -237,7 +237,7 @@ Element badge(const ClipboardItemRow& row, const Theme& theme, bool dark)
 {
     const QFont font = textStyleFont(TextStyle::caption);
     const QColor accent = theme.accent.resolved(dark);
-    const bool chip = row.badgeStyle == RowNumberBadgeStyle::chip;
+    const bool chip = row.appearance.badgeStyle == RowNumberBadgeStyle::chip;
     Element element = capsule(Part::badge, QString(), 0, ClipboardItemRow::badgeText(row.rowNumber), font, 0, accent,
                               chip ? withAlpha(accent, theme.isGlass ? 0.22 : 0.16) : QColor(Qt::transparent),
                               kSmallRadius, chip ? 4 : 0, chip ? 1 : 0);
@@ -336,7 +336,7 @@ qreal appendIconColumn(const ClipboardItemRow& row, const Theme& t, qreal paddin
 qreal placeHoverHint(const ClipboardItemRow& row, const Theme& t, qreal width, qreal padding, qreal spacing,
                      RowLayout& layout)
 {
-    if (!row.singleClickToPaste)
+    if (!row.appearance.singleClickToPaste)
         return width - padding;
     const QFont hintFont = [] {
         QFont font = textStyleFont(TextStyle::caption2);
@@ -514,7 +514,7 @@ void appendTagChips(StandardColumn& column)
 
 RowLayout ClipboardItemRow::layout(qreal width) const
 {
-    RowLayout layout = density == PanelDensity::list ? listLayout(width) : standardLayout(width);
+    RowLayout layout = appearance.density == PanelDensity::list ? listLayout(width) : standardLayout(width);
     // The selection decoration: the whole row, drawn first.
     const Theme& t = activeTheme();
     const QColor accent = t.accent.resolved(dark);
@@ -532,7 +532,7 @@ RowLayout ClipboardItemRow::layout(qreal width) const
 RowLayout ClipboardItemRow::standardLayout(qreal width) const
 {
     const Theme& t = activeTheme();
-    const bool compact = density == PanelDensity::compact;
+    const bool compact = appearance.density == PanelDensity::compact;
     const qreal padding = compact ? 6 : 10;
     const qreal spacing = compact ? 8 : 12;
     const qreal columnSpacing = compact ? 3 : 6;

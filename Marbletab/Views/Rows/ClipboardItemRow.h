@@ -2,10 +2,9 @@
 
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Models/FileReference.h"
-#include "Marbletab/Models/PanelDensity.h"
-#include "Marbletab/Models/RowNumberBadgeStyle.h"
 #include "Marbletab/Utilities/DeadlineFile.h"
 #include "Marbletab/Views/Rows/LinkPreviewView.h"
+#include "Marbletab/Views/Rows/RowAppearance.h"
 #include "Marbletab/Views/Rows/RowLayout.h"
 
 #include <QByteArray>
@@ -47,12 +46,10 @@ public:
     bool isSelected = false;
     qreal maxImageHeight = 150;
     qreal imageWidth = 60;
-    PanelDensity density = PanelDensity::full;
+    RowAppearance appearance;
     QSet<QString> activeTags;         // lower-cased
-    bool singleClickToPaste = false;
     int rowNumber = 1;
     bool showRowNumber = false;
-    RowNumberBadgeStyle badgeStyle = RowNumberBadgeStyle::chip;
     bool isHovered = false;
     std::optional<FileRowInfo> fileInfo;
     RowFileState imageState = RowFileState::ok;

@@ -99,7 +99,7 @@ struct Screen {
             model.appendRow(row);
         }
         ClipboardItemDelegate::Environment environment;
-        environment.density = density;
+        environment.appearance.density = density;
         environment.listWidth = kWidth;
         delegate.setEnvironment(environment);
         canvas = QImage(kWidth, 4000, QImage::Format_ARGB32_Premultiplied);

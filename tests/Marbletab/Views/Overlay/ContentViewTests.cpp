@@ -16,6 +16,7 @@
 #include "Marbletab/Views/Overlay/OverlaySelection.h"
 #include "Marbletab/Views/Overlay/TagCompleter.h"
 #include "Marbletab/Views/Overlay/TagCompleterView.h"
+#include "Marbletab/Views/Rows/ClipboardItemDelegate.h"
 #include "Marbletab/Views/Rows/RowStateStore.h"
 #include "Marbletab/Views/Sheets/AddTagSheet.h"
 #include "Marbletab/Views/Sheets/ClearHistoryPicker.h"
@@ -272,6 +273,26 @@ TEST_F(ContentFixture, AChangedAppearanceModeIsAppliedOnce)
     EXPECT_EQ(appearanceApplications, 1);
     capture.settings->set(QStringLiteral("appearanceMode"), 0);
     EXPECT_EQ(appearanceApplications, 2);
+}
+
+TEST_F(ContentFixture, ChangedRowSettingsReachTheOpenListsRows)
+{
+    add(QStringLiteral("row"));
+    ContentView& content = makeView();
+    show();
+    const auto drawnWith = [&] { return content.listView()->rowDelegate().environment().appearance; };
+    EXPECT_EQ(drawnWith(), RowAppearance());
+    capture.settings->set(QStringLiteral("panelDensity"), QStringLiteral("compact"));
+    capture.settings->set(QStringLiteral("singleClickToPaste"), true);
+    capture.settings->set(QStringLiteral("alwaysShowRowNumbers"), true);
+    capture.settings->set(QStringLiteral("rowNumberBadgeStyle"), QStringLiteral("bareDigit"));
+    settle();
+    EXPECT_EQ(drawnWith(), (RowAppearance{.density = PanelDensity::compact,
+                                          .singleClickToPaste = true,
+                                          .alwaysShowRowNumbers = true,
+                                          .badgeStyle = RowNumberBadgeStyle::bareDigit}));
+    EXPECT_TRUE(content.listView()->model()->index(0, 0).data(ClipboardItemDelegate::ShowRowNumberRole).toBool())
+        << "numbers always shown, without Ctrl";
 }
 
 TEST_F(ContentFixture, ArrowsShiftHomeEndAndSelectAllMoveTheSelection)

@@ -2,6 +2,7 @@
 #include "Marbletab/Themes/ThemeManager.h"
 #include "Marbletab/Views/Common/ThemedContainer.h"
 #include "Marbletab/Views/Overlay/OverlayListModel.h"
+#include "Marbletab/Views/Overlay/OverlayListPointer.h"
 #include "Marbletab/Views/Overlay/OverlayListScrollModel.h"
 #include "Marbletab/Views/Overlay/OverlayListView.h"
 #include "Marbletab/Views/Overlay/OverlayRowHeights.h"
@@ -265,6 +266,56 @@ struct ListFixture : ::testing::Test {
 
 } // namespace
 
+TEST(OverlayListPointer, ALeftPressPairsWithItsReleaseOnTheSameRowOnly)
+{
+    using Release = OverlayListPointer::Release;
+    const OverlayRowID a = OverlayRowID::flat(QUuid::createUuid());
+    const OverlayRowID b = OverlayRowID::flat(QUuid::createUuid());
+    const OverlayRowID aInSection = OverlayRowID::sectioned(QStringLiteral("group-1"), a.itemID);
+    enum class Between { nothing, rightPress, rowsChanged };
+    struct Case {
+        const char* name;
+        std::optional<OverlayRowID> pressed;
+        bool byControl;
+        Between between;
+        std::optional<OverlayRowID> released;
+        Release expected;
+    };
+    const std::vector<Case> cases{
+        {"same row", a, false, Between::nothing, a, Release::tap},
+        {"another row", a, false, Between::nothing, b, Release::nothing},
+        {"the same item in a section", a, false, Between::nothing, aInSection, Release::nothing},
+        {"released outside the rows", a, false, Between::nothing, std::nullopt, Release::nothing},
+        {"pressed outside the rows", std::nullopt, false, Between::nothing, a, Release::nothing},
+        {"a control's press", a, true, Between::nothing, a, Release::control},
+        {"a control's press released on another row", a, true, Between::nothing, b, Release::nothing},
+        {"a right press in between", a, false, Between::rightPress, a, Release::nothing},
+        {"the rows changed in between", a, false, Between::rowsChanged, a, Release::nothing},
+        {"the rows changed under a control's press", a, true, Between::rowsChanged, a, Release::nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlayListPointer pointer;
+        pointer.pressLeft(c.pressed, c.byControl);
+        if (c.between == Between::rightPress)
+            pointer.pressOther();
+        else if (c.between == Between::rowsChanged)
+            pointer.forgetPresses();
+        EXPECT_EQ(pointer.release(c.released), c.expected);
+        EXPECT_EQ(pointer.release(c.released), Release::nothing) << "a release ends the press";
+    }
+
+    // Hover changes with the row or with where it now stands.
+    OverlayListPointer pointer;
+    EXPECT_FALSE(pointer.hover(std::nullopt, -1));
+    EXPECT_TRUE(pointer.hover(a, 3));
+    EXPECT_FALSE(pointer.hover(a, 3));
+    EXPECT_TRUE(pointer.hover(a, 4));
+    EXPECT_EQ(pointer.hovered(), a);
+    EXPECT_EQ(pointer.hoveredHint(), 4);
+    EXPECT_TRUE(pointer.hover(std::nullopt, -1));
+}
+
 TEST_F(ListFixture, HundredThousandRowsScrollToTheEndAndBackWithBoundedState)
 {
     model.setContent(items(100'000));
@@ -448,26 +499,26 @@ TEST_F(ListFixture, RowsStandAtTheHeightTheirDelegateMeasuresInEveryDensity)
     processEvents();
 
     // Each row where the delegate says, the rows 4 apart.
-    const auto expectDelegateGeometry = [&](const char* density) {
+    const auto expectDelegateGeometry = [&](PanelDensity density) {
         for (int row = 0; row < 3; ++row) {
             const QRect rect = view->visualRect(model.index(row));
             QStyleOptionViewItem option;
             option.rect = rect;
             option.widget = view;
             const qreal height = view->rowDelegate().layout(model.index(row), option).size.height();
-            EXPECT_EQ(rect.height(), int(std::ceil(height))) << density << " row " << row;
+            EXPECT_EQ(rect.height(), int(std::ceil(height))) << toString(density).toStdString() << " row " << row;
             if (row > 0) {
                 EXPECT_EQ(rect.top(), view->visualRect(model.index(row - 1)).bottom() + 1 + OverlayListView::kRowSpacing);
             }
         }
     };
     std::vector<int> textHeights;
-    for (const char* density : {"full", "compact", "list"}) {
+    for (const PanelDensity density : allPanelDensities) {
         OverlayRowContext context;
-        context.panelDensity = QString::fromLatin1(density);
+        context.appearance.density = density;
         model.setRowContext(context);
         processEvents();
-        if (context.panelDensity != "list")
+        if (density != PanelDensity::list)
             QTRY_VERIFY(view->thumbnails().cached(image->id())); // decoded off the main thread
         processEvents();
         expectDelegateGeometry(density);

@@ -311,13 +311,10 @@ TEST(RowBuilder, InputsFromStateAndSettings)
     auto others = plain;
     others.multiSelection = {QUuid::createUuid()};
     auto compact = plain;
-    compact.panelDensity = "compact";
-    compact.alwaysShowRowNumbers = true;
-    compact.rowNumberBadgeStyle = "bareDigit";
-    auto oddSettings = plain;
-    oddSettings.panelDensity = "roomy";
-    oddSettings.rowNumberBadgeStyle = "BareDigit";
-    oddSettings.badgesArmed = true;
+    compact.appearance = {.density = PanelDensity::compact, .alwaysShowRowNumbers = true,
+                          .badgeStyle = RowNumberBadgeStyle::bareDigit};
+    auto armed = plain;
+    armed.badgesArmed = true;
     auto reversed = plain;
     reversed.listReversed = true;
     reversed.badgesArmed = true;
@@ -333,7 +330,7 @@ TEST(RowBuilder, InputsFromStateAndSettings)
          RowNumberBadgeStyle::bareDigit},
         {"number 10 never shows", compact, 300, 9, 12, false, 90, 224, PanelDensity::compact, 10, false,
          RowNumberBadgeStyle::bareDigit},
-        {"unknown settings, Ctrl held, narrow list", oddSettings, 120, 8, 12, false, 150, 60, PanelDensity::full, 9,
+        {"Ctrl held, narrow list", armed, 120, 8, 12, false, 150, 60, PanelDensity::full, 9,
          true, RowNumberBadgeStyle::chip},
         {"reversed counts from the bottom", reversed, 400, 11, 12, false, 150, 324, PanelDensity::full, 1, true,
          RowNumberBadgeStyle::chip},
@@ -346,9 +343,9 @@ TEST(RowBuilder, InputsFromStateAndSettings)
         EXPECT_EQ(inputs.isSelected, c.selected);
         EXPECT_EQ(inputs.maxImageHeight, c.maxImageHeight);
         EXPECT_EQ(inputs.imageWidth, c.imageWidth);
-        EXPECT_EQ(inputs.density, c.density);
+        EXPECT_EQ(inputs.appearance.density, c.density);
         EXPECT_EQ(inputs.rowNumber, c.rowNumber);
         EXPECT_EQ(inputs.showRowNumber, c.showNumber);
-        EXPECT_EQ(inputs.badgeStyle, c.badge);
+        EXPECT_EQ(inputs.appearance.badgeStyle, c.badge);
     }
 }

@@ -46,7 +46,7 @@ struct DelegateFixture : ::testing::Test {
         view.setItemDelegate(&delegate);
         delegate.attach(&view);
         Delegate::Environment environment;
-        environment.singleClickToPaste = true;
+        environment.appearance.singleClickToPaste = true;
         delegate.setEnvironment(environment);
         view.resize(420, 500);
         view.show();
@@ -103,11 +103,11 @@ TEST_F(DelegateFixture, SingleClickPastePushesOneHandAndPopsOnlyItsOwn)
     QTest::mouseMove(view.viewport(), view.visualRect(model.index(2, 0)).center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.hoveredRow() == items[2]->id(); }, testsupport::kPatienceMs));
     Delegate::Environment environment = delegate.environment();
-    environment.singleClickToPaste = false;
+    environment.appearance.singleClickToPaste = false;
     delegate.setEnvironment(environment);
     EXPECT_FALSE(QGuiApplication::overrideCursor()) << "exactly one push was owed";
     EXPECT_FALSE(delegate.layout(model.index(2, 0), QStyleOptionViewItem()).find(Part::hoverHint));
-    environment.singleClickToPaste = true;
+    environment.appearance.singleClickToPaste = true;
     delegate.setEnvironment(environment);
     EXPECT_TRUE(pointingHand());
 

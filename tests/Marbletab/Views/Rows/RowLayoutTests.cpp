@@ -345,7 +345,7 @@ TEST(RowLayoutModel, BadgeChipsSelectionAndHover)
         EXPECT_EQ(shown.find(Part::selection)->fill.alpha(), 0);
 
         // The hover hint: standard layouts only, while single-click paste is on and hovered.
-        row.singleClickToPaste = true;
+        row.appearance.singleClickToPaste = true;
         row.isHovered = false;
         const RowLayout resting = row.layout(420);
         row.isHovered = true;
@@ -379,14 +379,14 @@ TEST(RowLayoutModel, BadgeChipsSelectionAndHover)
 
     // Glass themes fill stronger; the bare-digit badge has no fill.
     row.theme = &Theme::vapor();
-    row.badgeStyle = RowNumberBadgeStyle::chip;
+    row.appearance.badgeStyle = RowNumberBadgeStyle::chip;
     row.isSelected = true;
     const RowLayout glass = row.layout(420);
     const qreal glassAccent = Theme::vapor().accent.resolved(false).alphaF();
     EXPECT_NEAR(glass.find(Part::chip)->fill.alphaF(), glassAccent * 0.24, 0.01);
     EXPECT_NEAR(glass.find(Part::badge)->fill.alphaF(), glassAccent * 0.22, 0.01);
     EXPECT_NEAR(glass.find(Part::selection)->fill.alphaF(), glassAccent * 0.22, 0.01);
-    row.badgeStyle = RowNumberBadgeStyle::bareDigit;
+    row.appearance.badgeStyle = RowNumberBadgeStyle::bareDigit;
     EXPECT_EQ(row.layout(420).find(Part::badge)->fill.alpha(), 0);
     for (const QString& stored : {QStringLiteral("chip"), QStringLiteral("BareDigit"), QString(), QStringLiteral("x")})
         EXPECT_EQ(rowNumberBadgeStyleOrChip(stored), RowNumberBadgeStyle::chip);
@@ -419,4 +419,27 @@ TEST(RowLayoutModel, ColoursComeFromTheTheme)
     odd->setContentTypeRaw(QStringLiteral("hologram"));
     EXPECT_EQ(makeRow(odd).contentIcon(), "doc.text");
     EXPECT_EQ(makeRow(odd).contentColor(), Theme::system().typeColors.value(ContentType::text).resolved(false));
+}
+
+TEST(RowAppearance, ReadsEachSettingFromItsKey)
+{
+    QTemporaryDir dir;
+    platform::UserDefaults defaults(dir.filePath(QStringLiteral("settings.json")));
+    EXPECT_EQ(RowAppearance::read(defaults), RowAppearance()) << "nothing stored: the defaults";
+
+    defaults.set(QStringLiteral("panelDensity"), QStringLiteral("list"));
+    defaults.set(QStringLiteral("singleClickToPaste"), true);
+    defaults.set(QStringLiteral("alwaysShowRowNumbers"), true);
+    defaults.set(QStringLiteral("rowNumberBadgeStyle"), QStringLiteral("bareDigit"));
+    EXPECT_EQ(RowAppearance::read(defaults), (RowAppearance{.density = PanelDensity::list,
+                                                            .singleClickToPaste = true,
+                                                            .alwaysShowRowNumbers = true,
+                                                            .badgeStyle = RowNumberBadgeStyle::bareDigit}));
+
+    // Texts another version stored read as the defaults.
+    defaults.set(QStringLiteral("panelDensity"), QStringLiteral("roomy"));
+    defaults.set(QStringLiteral("rowNumberBadgeStyle"), QStringLiteral("BareDigit"));
+    const RowAppearance odd = RowAppearance::read(defaults);
+    EXPECT_EQ(odd.density, PanelDensity::full);
+    EXPECT_EQ(odd.badgeStyle, RowNumberBadgeStyle::chip);
 }

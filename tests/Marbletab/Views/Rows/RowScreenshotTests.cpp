@@ -204,9 +204,9 @@ struct RowsFixture : ::testing::Test {
         view->setModel(&model);
         Delegate delegate(*states, *thumbnails);
         Delegate::Environment environment;
-        environment.density = density;
+        environment.appearance.density = density;
         environment.activeTags = {QStringLiteral("work")};
-        environment.singleClickToPaste = hoverOne;
+        environment.appearance.singleClickToPaste = hoverOne;
         delegate.setEnvironment(environment);
         view->setItemDelegate(&delegate);
         delegate.attach(view);

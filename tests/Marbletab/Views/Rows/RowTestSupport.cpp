@@ -67,7 +67,7 @@ ClipboardItemRow makeRow(const std::shared_ptr<ClipboardItem>& item, PanelDensit
     row.dark = false;
     row.palette = QApplication::palette();
     row.item = item;
-    row.density = density;
+    row.appearance.density = density;
     row.maxImageHeight = ClipboardItemRow::maxImageHeightFor(density);
     row.imageWidth = ClipboardItemRow::imageWidthFor(420);
     return row;
