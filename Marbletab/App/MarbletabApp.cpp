@@ -24,6 +24,7 @@ void MarbletabApp::configureAllocator()
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
+    mallopt(M_MXFAST, 0);
 #endif
 }
 

@@ -16,5 +16,8 @@ public:
     // and their pages fault in again on the next key, a few milliseconds per key. Blocks up to
     // 1 MiB come from the heap, and up to 8 MiB of free memory stay at its top; larger blocks
     // (image bytes, long texts) are still mapped on their own and go back when freed.
+    // Small freed blocks join their free neighbours at once instead of waiting on glibc's fast
+    // lists, which the next allocation of a kilobyte or more sorts all in one go: after an import
+    // of 100 000 items was let go, that sorting held the main thread for 200-250 ms.
     static void configureAllocator();
 };

@@ -296,6 +296,17 @@ public:
             return stepFailed("the import did not start");
         // The hot key, pressed now and then while the import runs, as a user waiting for it does.
         importPresses_.clear();
+        // With TOVAN_BENCH_HOLD_OVERLAY=<ms> the overlay is shown that long after the start and
+        // stays open until a while after the import ended, so that the end always finds it open
+        // (the hot key's presses are then not measured).
+        if (const int holdAfterMs = qEnvironmentVariableIntValue("TOVAN_BENCH_HOLD_OVERLAY"); holdAfterMs > 0) {
+            pump(holdAfterMs);
+            showOverlay(screen, 30'000);
+            while (!app.log().contains(ended))
+                pump(200);
+            pump(3000);
+            closeOverlay(screen);
+        }
         while (!app.log().contains(ended)) {
             pump(1000);
             if (app.log().contains(ended))
