@@ -100,7 +100,7 @@ KeyboardNavigationModifier::Callbacks OverlayCommands::keyBindings()
     c.onCompleterMove = [&tags](bool down) { tags.moveCompleter(down); };
     c.onCompleterAccept = [&tags] { tags.acceptSelectedCompletion(); };
     c.onCompleterDismiss = [&tags] { tags.dismissCompleter(); };
-    c.onCommandHeldChanged = [&rows](bool held) { rows.setBadgesArmed(held); };
+    c.onCtrlHeldChanged = [&rows](bool held) { rows.setBadgesArmed(held); };
     c.isPanelModalOpen = [this] { return modal_.isOpen(); };
     c.onPanelModalDismiss = [this] { modal_.dismiss(); };
     return c;
