@@ -187,13 +187,13 @@ void AppDelegate::applicationDidFinishLaunching()
     d_.startUpdater();
     overlay_->setupOverlayPanel();
     TimingLog::launchStep("overlay panel");
-    createStatusItem();
+    createTrayIcon();
     TimingLog::launchStep("tray icon");
     installShortcutsAndHooks();
     // A click on our tray icon toggles the overlay itself; as an outside click it would first
     // close the overlay that the toggle then opens again.
     overlay_->installOutsideClickMonitor([this] {
-        const QRect icon = statusItem_ ? statusItem_->geometry() : QRect();
+        const QRect icon = trayIcon_ ? trayIcon_->geometry() : QRect();
         return icon.isValid() && icon.contains(QCursor::pos());
     });
     overlay_->observeWorkspace();
@@ -290,38 +290,38 @@ void AppDelegate::migrateHistoryCleanupIfNeeded()
     ClipboardManager::migrateHistoryCleanup(platform::UserDefaults::standard(), hasExistingData);
 }
 
-void AppDelegate::createStatusItem()
+void AppDelegate::createTrayIcon()
 {
-    statusItem_ = std::make_unique<QSystemTrayIcon>(TovanIcon::statusIcon());
-    connect(&ThemeManager::shared(), &ThemeManager::themeChanged, statusItem_.get(),
-            [this] { statusItem_->setIcon(TovanIcon::statusIcon()); });
+    trayIcon_ = std::make_unique<QSystemTrayIcon>(TovanIcon::statusIcon());
+    connect(&ThemeManager::shared(), &ThemeManager::themeChanged, trayIcon_.get(),
+            [this] { trayIcon_->setIcon(TovanIcon::statusIcon()); });
     refreshStatusToolTip();
     // No context menu of its own: StatusNotifierItem hosts would swallow right clicks with it.
-    connect(statusItem_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    connect(trayIcon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         switch (reason) {
         case QSystemTrayIcon::Trigger:
         case QSystemTrayIcon::DoubleClick:  // the second click of two
-            handleStatusClick({StatusClick::Button::left, d_.isControlKeyDown()});
+            handleTrayClick({TrayClick::Button::left, d_.isControlKeyDown()});
             break;
         case QSystemTrayIcon::Context:
-            handleStatusClick({StatusClick::Button::right, d_.isControlKeyDown()});
+            handleTrayClick({TrayClick::Button::right, d_.isControlKeyDown()});
             break;
         default:
             break;
         }
     });
-    statusItem_->show();
+    trayIcon_->show();
 }
 
 void AppDelegate::refreshStatusToolTip()
 {
-    if (!statusItem_)
+    if (!trayIcon_)
         return;
     // Without a notification service the warning would reach nobody: the tray says it too.
     if (storeSpace_ && storeSpace_->isDiskFull())
-        statusItem_->setToolTip(StoreSpaceWarning::title() + u'\n' + StoreSpaceWarning::body());
+        trayIcon_->setToolTip(StoreSpaceWarning::title() + u'\n' + StoreSpaceWarning::body());
     else
-        statusItem_->setToolTip(QStringLiteral("Tovan"));
+        trayIcon_->setToolTip(QStringLiteral("Tovan"));
 }
 
 void AppDelegate::installShortcutsAndHooks()
@@ -381,13 +381,13 @@ void AppDelegate::closeOverlay()
     overlay_->closeOverlay();
 }
 
-// --- Status item -----------------------------------------------------------------------------
+// --- Tray icon -------------------------------------------------------------------------------
 
-void AppDelegate::handleStatusClick(StatusClick click)
+void AppDelegate::handleTrayClick(TrayClick click)
 {
-    const bool asksForMenu = click.button == StatusClick::Button::right || click.controlHeld;
+    const bool asksForMenu = click.button == TrayClick::Button::right || click.controlHeld;
     if (asksForMenu && SettingsKeys::demoModeMenu.read(settings())) {
-        demoMenu_.show(statusItem_ ? statusItem_->geometry() : QRect());
+        demoMenu_.show(trayIcon_ ? trayIcon_->geometry() : QRect());
         return;
     }
     toggleOverlay();

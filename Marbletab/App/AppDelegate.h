@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Marbletab/App/AppShortcuts.h"
-#include "Marbletab/App/StatusItemDemoMenu.h"
+#include "Marbletab/App/TrayDemoMenu.h"
 #include "Marbletab/Services/DemoMode/DemoScenario.h"
 #include "Marbletab/Themes/AppearanceMode.h"
 #include "Marbletab/Views/Overlay/OverlayController.h"
@@ -23,15 +23,15 @@ class ModelContext;
 class UserDefaults;
 } // namespace platform
 
-// A click on the status item as the tray reports it; `controlHeld` is the platform's Control
+// A click on the tray icon as the tray reports it; `controlHeld` is the platform's Control
 // key (Super on Linux).
-struct StatusClick {
+struct TrayClick {
     enum class Button { left, right };
     Button button = Button::left;
     bool controlHeld = false;
 };
 
-// The application delegate: one per process. It runs the launch, owns the status item, the
+// The application delegate: one per process. It runs the launch, owns the tray icon, the
 // overlay, the hot keys and the local shortcuts for the life of the process, and decides whether
 // and how the application terminates. Main thread only.
 class AppDelegate : public QObject {
@@ -84,7 +84,7 @@ public:
         // Listens for the debug summon and calls `onSummon` for each; null when it cannot.
         std::function<std::unique_ptr<QObject>(std::function<void()> onSummon)> registerDebugSummon;
 
-        // --- Status item and demo menu -----------------------------------------------------
+        // --- Tray icon and demo menu -------------------------------------------------------
         // Whether the platform's Control key (Super) is held right now.
         std::function<bool()> isControlKeyDown;
         // Seam (demo mode).
@@ -133,17 +133,17 @@ public:
     void toggleOverlay();
     void closeOverlay();
 
-    // Whether the history cannot be saved for a full disk (told in notices, the status item's
+    // Whether the history cannot be saved for a full disk (told in notices, the tray icon's
     // tooltip and the overlay); null without a save path to follow.
     StoreSpaceWarning* storeSpaceWarning() const { return storeSpace_.get(); }
 
-    // --- Status item -------------------------------------------------------------------------
+    // --- Tray icon ---------------------------------------------------------------------------
     // Its tooltip names Tovan, and carries the full-disk warning while it lasts.
-    QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
+    QSystemTrayIcon* trayIcon() const { return trayIcon_.get(); }
     // Plain left click: toggle. Right click or Control-click: the demo menu when its setting is
     // on, else toggle as well.
-    void handleStatusClick(StatusClick click);
-    StatusItemDemoMenu& demoMenu() { return demoMenu_; }
+    void handleTrayClick(TrayClick click);
+    TrayDemoMenu& demoMenu() { return demoMenu_; }
     // Registers the debug summon hook when "debugSummonHook" is on.
     void setupDebugSummonHook();
     bool hasDebugSummonHook() const { return debugSummonHook_ != nullptr; }
@@ -192,7 +192,7 @@ private:
     void watchStoreSpace();
     void runEarlySettingsMigrations();
     void startCapture();
-    void createStatusItem();
+    void createTrayIcon();
     void refreshStatusToolTip();
     void installShortcutsAndHooks();
     void promptForAccessibilityIfNeeded();
@@ -200,12 +200,12 @@ private:
 
     Dependencies d_;
     AppShortcuts shortcuts_;
-    StatusItemDemoMenu demoMenu_;
+    TrayDemoMenu demoMenu_;
     std::unique_ptr<OverlayController> overlay_;
     std::unique_ptr<SettingsFileNotices> settingsFileNotices_;
     std::unique_ptr<StoreSpaceWarning> storeSpace_;
     std::unique_ptr<StoreSpaceNotices> storeSpaceNotices_;
-    std::unique_ptr<QSystemTrayIcon> statusItem_;
+    std::unique_ptr<QSystemTrayIcon> trayIcon_;
     std::unique_ptr<QObject> debugSummonHook_;
     bool storeOpened_ = false;
     bool launchFinished_ = false;

@@ -55,12 +55,12 @@ OverlayWindowController::OverlayWindowController(OverlayEnvironment environment,
                             OverlayChrome::pushHairlineBorder(&hud, false, theme);
                             OverlayChrome::applyBackdrop(&hud, theme, env_.reduceTransparency());
                         }})
-    , quickLook_(env_, deps_, [this] { return overlayPanel_.data(); })
+    , preview_(env_, deps_, [this] { return overlayPanel_.data(); })
 {
     sizing_.setPanel(panel);
     // The sizing's and the preview's news for the content.
     connect(&sizing_, &OverlaySizing::liveResizeChanged, this, &OverlayWindowPort::liveResizeChanged);
-    connect(&quickLook_, &QuickLookController::previewIndexChanged, this, &OverlayWindowPort::previewDidMove);
+    connect(&preview_, &PreviewController::previewIndexChanged, this, &OverlayWindowPort::previewDidMove);
 }
 
 OverlayWindowController::~OverlayWindowController() = default;
@@ -364,9 +364,9 @@ void OverlayWindowController::performOverlayPaste(bool shouldPaste,
 
 // --- The content's other calls -----------------------------------------------------------------
 
-void OverlayWindowController::showQuickLook(int index, const QList<std::shared_ptr<ClipboardItem>>& items)
+void OverlayWindowController::showPreview(int index, const QList<std::shared_ptr<ClipboardItem>>& items)
 {
-    quickLook_.showQuickLook(index, items);
+    preview_.showPreview(index, items);
 }
 
 void OverlayWindowController::showPasteQueueHUD()

@@ -7,7 +7,7 @@
 #include "Marbletab/OverlayWindow/OverlaySizing.h"
 #include "Marbletab/OverlayWindow/OverlayWindowStacking.h"
 #include "Marbletab/OverlayWindow/PasteQueuePanelController.h"
-#include "Marbletab/OverlayWindow/QuickLookController.h"
+#include "Marbletab/OverlayWindow/PreviewController.h"
 #include "Marbletab/Services/OverlayPasteSession.h"
 #include "Marbletab/Views/Overlay/OverlayController.h"
 #include "Marbletab/Views/Overlay/OverlayWindowPort.h"
@@ -45,7 +45,7 @@ public:
 
     // --- The content's calls -------------------------------------------------------------------
     void performOverlayPaste(bool shouldPaste, std::function<void(AutoPasteService::Outcome)> completion) override;
-    void showQuickLook(int index, const QList<std::shared_ptr<ClipboardItem>>& items) override;
+    void showPreview(int index, const QList<std::shared_ptr<ClipboardItem>>& items) override;
     void showPasteQueueHUD() override;
     void engagePasteQueueKeyboard() override;
     void beginOverlayDrag(QWidget* source, const QMouseEvent& event) override;
@@ -77,7 +77,7 @@ public:
     Session& overlayPasteSession() { return overlayPasteSession_; }
     OverlaySizing& sizing() { return sizing_; }
     PasteQueuePanelController& pasteQueuePanel() { return pasteQueuePanel_; }
-    QuickLookController& quickLook() { return quickLook_; }
+    PreviewController& preview() { return preview_; }
     OverlayWindowStacking* stacking() const { return stacking_.get(); }
     EventMonitor* eventMonitor() const { return eventMonitor_.get(); }
     const OverlayDependencies& dependencies() const { return deps_; }
@@ -100,7 +100,7 @@ private:
     std::unique_ptr<OverlayPanel> ownedPanel_;
     OverlaySizing sizing_;
     PasteQueuePanelController pasteQueuePanel_;
-    QuickLookController quickLook_;
+    PreviewController preview_;
     std::unique_ptr<EventMonitor> eventMonitor_;
     std::unique_ptr<OverlayWindowStacking> stacking_;
     // Counts the showings: a late caret belongs to the showing that asked for it.

@@ -33,7 +33,7 @@ public:
     // looked up, or was created but not saved (it then waits in the context for the next save).
     bool ensureSavedGroup();
 
-    // Adds the items the collection does not hold yet, in order, with one save and one change.
+    // Adds the items the group does not hold yet, in order, with one save and one change.
     void addItems(const QList<QUuid>& itemIDs, const QUuid& collectionID);
     void removeItem(const QUuid& itemID, const QUuid& collectionID);
     // Whether any group holds the item.

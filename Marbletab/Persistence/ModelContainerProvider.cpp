@@ -7,7 +7,7 @@
 #include "Marbletab/Models/SmartList.h"
 #include "Marbletab/Models/Snippet.h"
 #include "Marbletab/Persistence/HistorySearchIndex.h"
-#include "Marbletab/Persistence/JSONToSwiftDataMigrator.h"
+#include "Marbletab/Persistence/LegacyStorageMigrator.h"
 #include "Marbletab/Persistence/PersistenceRecoveryJournal.h"
 #include "Marbletab/Persistence/PersistenceSaveRecovery.h"
 #include "Marbletab/Persistence/StartupPersistenceRecovery.h"
@@ -82,7 +82,7 @@ std::unique_ptr<ModelContainer> ModelContainerProvider::openStore(const QString&
     container->mainContext().setAutosaveEnabled(false);
     qCInfo(lcModelContainer, "opened store at %s", qUtf8Printable(path));
     if (!legacyJSONPath.isEmpty())
-        JSONToSwiftDataMigrator::runIfNeeded(*container, legacyJSONPath, UserDefaults::standard());
+        LegacyStorageMigrator::runIfNeeded(*container, legacyJSONPath, UserDefaults::standard());
     return container;
 }
 
@@ -96,7 +96,7 @@ ModelContainer& ModelContainerProvider::shared()
     static ModelContainer* container = [] {
         Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
         opening = true;
-        ModelContainer* opened = openStore(storeURL(), JSONToSwiftDataMigrator::jsonURL()).release();
+        ModelContainer* opened = openStore(storeURL(), LegacyStorageMigrator::jsonURL()).release();
         opening = false;
         return opened;
     }();

@@ -99,7 +99,7 @@ public:
     {
         collectionStore_.addItems({itemID}, collectionID);
     }
-    // Adds the items the collection does not hold yet, in order, with one save and one change.
+    // Adds the items the group does not hold yet, in order, with one save and one change.
     void addItemsToCollection(const QList<QUuid>& itemIDs, const QUuid& collectionID)
     {
         collectionStore_.addItems(itemIDs, collectionID);

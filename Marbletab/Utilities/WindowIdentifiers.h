@@ -8,7 +8,7 @@ namespace WindowIdentifiers {
 
 inline QString overlay() { return QStringLiteral("com.marbletab.overlay"); }
 inline QString pasteQueue() { return QStringLiteral("com.marbletab.paste-queue"); }
-inline QString quickLook() { return QStringLiteral("com.marbletab.quicklook"); }
+inline QString preview() { return QStringLiteral("com.marbletab.preview"); }
 inline QString pasteFeedback() { return QStringLiteral("com.marbletab.paste-feedback"); }
 
 } // namespace WindowIdentifiers

@@ -237,10 +237,10 @@ public:
     void showNotification(const QString& message) { actions_.showNotification(message); }
 
     // --- Batch commit and paste preparation --------------------------------------------------
-    void commitBatch(const ItemList& items, const ItemPtr& anchor, bool optionHeld, BatchPasteOrder order,
+    void commitBatch(const ItemList& items, const ItemPtr& anchor, bool altHeld, BatchPasteOrder order,
                      std::function<void(const PastePreparation&)> done)
     {
-        writer_.commitBatch(items, anchor, optionHeld, order, std::move(done));
+        writer_.commitBatch(items, anchor, altHeld, order, std::move(done));
     }
     bool writeFormatted(const ItemPtr& item, const FormatPreset& preset) { return writer_.writeFormatted(item, preset); }
     bool writePlainText(const ItemPtr& item) { return writer_.writePlainText(item); }

@@ -46,7 +46,7 @@ QString PasteWriter::unwritableItemDetail(const ClipboardItem& item, ClipboardMa
     return QStringLiteral("Original moved or deleted — can’t paste") + restore;
 }
 
-void PasteWriter::commitBatch(const ItemList& items, const ItemPtr& anchor, bool optionHeld, BatchPasteOrder order,
+void PasteWriter::commitBatch(const ItemList& items, const ItemPtr& anchor, bool altHeld, BatchPasteOrder order,
                               std::function<void(const PastePreparation&)> done)
 {
     ItemList sorted = items;
@@ -54,7 +54,7 @@ void PasteWriter::commitBatch(const ItemList& items, const ItemPtr& anchor, bool
                      [](const ItemPtr& a, const ItemPtr& b) { return a->timestamp() < b->timestamp(); });
     const int selected = int(sorted.size());
     if (selected < 2) {
-        done({0, selected, !optionHeld, std::nullopt});
+        done({0, selected, !altHeld, std::nullopt});
         return;
     }
 
@@ -81,18 +81,18 @@ void PasteWriter::commitBatch(const ItemList& items, const ItemPtr& anchor, bool
                 texts.push_back(item);
         // A clipboard that refused the write is no copy and no use.
         if (texts.empty() || !manager.writeMergedText(texts, d_.textSeparator())) {
-            done({0, selected, !optionHeld, std::nullopt});
+            done({0, selected, !altHeld, std::nullopt});
             return;
         }
         manager.recordUse(texts);
         const int count = int(texts.size());
-        done({count, selected, !optionHeld,
+        done({count, selected, !altHeld,
               count < selected ? std::optional<QString>(QStringLiteral("Empty items skipped")) : std::nullopt});
         return;
     }
 
     if (allImagesAndFiles) {
-        if (optionHeld) {
+        if (altHeld) {
             done({0, selected, false,
                   QStringLiteral("Nothing copied — copy one image or file at a time, or use Return to paste the batch")});
             return;
@@ -128,15 +128,15 @@ void PasteWriter::commitBatch(const ItemList& items, const ItemPtr& anchor, bool
     // A mixed selection pastes one item: the anchor, else the newest.
     const ItemPtr chosen = anchor ? anchor : sorted.back();
     QPointer<PasteWriter> self(this);
-    manager.write(chosen, [self, chosen, selected, optionHeld, done = std::move(done)](ClipboardManager::WriteResult result) {
+    manager.write(chosen, [self, chosen, selected, altHeld, done = std::move(done)](ClipboardManager::WriteResult result) {
         if (!self || result == ClipboardManager::WriteResult::superseded)
             return;
         if (ClipboardWriter::isRefusal(result)) {
-            done({0, selected, !optionHeld, unwritableItemDetail(*chosen, result)});
+            done({0, selected, !altHeld, unwritableItemDetail(*chosen, result)});
             return;
         }
         self->d_.clipboardManager->recordUse({chosen});
-        done({1, selected, !optionHeld, QStringLiteral("Mixed selection — only the selected anchor is used")});
+        done({1, selected, !altHeld, QStringLiteral("Mixed selection — only the selected anchor is used")});
     });
 }
 

@@ -42,7 +42,7 @@ public:
     // selection as its anchor alone. `done` gets what was written, on the main thread: at once
     // for texts; once prepared on a worker for a file list and for an anchor that is an image or
     // a file; not at all when a newer write superseded that one.
-    void commitBatch(const ItemList& items, const ItemPtr& anchor, bool optionHeld, BatchPasteOrder order,
+    void commitBatch(const ItemList& items, const ItemPtr& anchor, bool altHeld, BatchPasteOrder order,
                      std::function<void(const PastePreparation&)> done);
     bool writeFormatted(const ItemPtr& item, const FormatPreset& preset);
     bool writePlainText(const ItemPtr& item);

@@ -11,7 +11,7 @@ public:
     {
         completion(AutoPasteService::Outcome::cancelled());
     }
-    void showQuickLook(int, const QList<std::shared_ptr<ClipboardItem>>&) override {}
+    void showPreview(int, const QList<std::shared_ptr<ClipboardItem>>&) override {}
     void showPasteQueueHUD() override {}
     void engagePasteQueueKeyboard() override {}
     void beginOverlayDrag(QWidget*, const QMouseEvent&) override {}

@@ -70,7 +70,7 @@ ContentView::ContentView(OverlayWindowPort& window, ClipboardViewModel* viewMode
                                           [&window](bool presented, bool refit) {
                                               window.setOverlayModalPresented(presented, refit);
                                           },
-                                          d_.isCommandHeld},
+                                          d_.isCtrlHeld},
                                       this))
     , committer_(std::make_unique<OverlayCommitter>(*viewModel_, settings_, window,
                                                     OverlayCommitter::Dependencies{d_.presentFeedback, d_.recordPaste},

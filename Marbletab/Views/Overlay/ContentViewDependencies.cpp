@@ -23,7 +23,7 @@ ContentViewDependencies ContentViewDependencies::live()
     d.presentFeedback = [](const QString& message, bool isFailure) {
         PasteFeedbackPresenter::shared().show(message, isFailure);
     };
-    d.isCommandHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
+    d.isCtrlHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
     d.isPasteQueueActive = [] { return PasteQueueManager::shared().isActive(); };
     d.recordPaste = [] { AnalyticsManager::shared().recordPaste(); };
     d.applyAppearance = &AppearanceManager::apply;
@@ -41,7 +41,7 @@ int ContentViewDependencies::liveDoubleClickInterval()
     return QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
 
-bool ContentViewDependencies::liveOptionHeld()
+bool ContentViewDependencies::liveAltHeld()
 {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
 }

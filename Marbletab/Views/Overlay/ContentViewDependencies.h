@@ -24,7 +24,7 @@ struct ContentViewDependencies {
     // The paste-feedback toast.
     std::function<void(const QString& message, bool isFailure)> presentFeedback;
     // Whether Ctrl is held right now.
-    std::function<bool()> isCommandHeld;
+    std::function<bool()> isCtrlHeld;
     // The entries below open windows and act for the application shell. An empty entry
     // is one whose window is not built (or not reachable from here): every control bound
     // to it is shown disabled, and its shortcut does nothing. Live: all empty; the shell
@@ -64,11 +64,11 @@ struct ContentViewDependencies {
     std::function<qint64()> uptimeMs = &liveUptimeMs;
     std::function<int()> doubleClickInterval = &liveDoubleClickInterval;
     // Whether Alt is held right now.
-    std::function<bool()> isOptionHeld = &liveOptionHeld;
+    std::function<bool()> isAltHeld = &liveAltHeld;
 
     static qint64 liveUptimeMs();
     static int liveDoubleClickInterval();
-    static bool liveOptionHeld();
+    static bool liveAltHeld();
 
     static ContentViewDependencies live();
 };

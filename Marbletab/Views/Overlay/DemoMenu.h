@@ -9,7 +9,7 @@
 class QMenu;
 class QWidget;
 
-// The status item's hidden demo menu: demo data sets, leaving demo mode and the appearance for
+// The tray icon's hidden demo menu: demo data sets, leaving demo mode and the appearance for
 // screenshots. Built afresh at every opening, so its states are those of the moment; it does not
 // re-validate itself while open. Each action item carries its raw value as data.
 namespace DemoMenu {

@@ -119,7 +119,7 @@ void ItemContextMenu::run(const Entry& entry)
     case Command::formatPreset: {
         if (!actions_.writeFormatted || !actions_.singlePreparation || !actions_.completeOverlayCommit)
             break;
-        const bool shouldPaste = !(actions_.optionHeld && actions_.optionHeld());
+        const bool shouldPaste = !(actions_.altHeld && actions_.altHeld());
         const bool written = actions_.writeFormatted(item_, entry.presetIndex);
         PastePreparation preparation = actions_.singlePreparation(item_, written, shouldPaste);
         if (!written)

@@ -51,7 +51,7 @@ public:
         std::function<void()> undoDelete;
         // Read when an entry is chosen.
         std::function<bool()> autoPasteOnEnter;
-        std::function<bool()> optionHeld;
+        std::function<bool()> altHeld;
 
         static Actions forViewModel(ClipboardViewModel& viewModel, PasteQueueManager& queue);
     };

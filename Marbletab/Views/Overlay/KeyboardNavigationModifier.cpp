@@ -246,10 +246,10 @@ void KeyboardNavigationModifier::install()
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Control)
-            c_.onCommandHeldChanged(event->type() == QEvent::KeyPress);
+            c_.onCtrlHeldChanged(event->type() == QEvent::KeyPress);
         else if (key->key() == Qt::Key_Shift || key->key() == Qt::Key_Alt || key->key() == Qt::Key_Meta ||
                  key->key() == Qt::Key_Super_L || key->key() == Qt::Key_Super_R)
-            c_.onCommandHeldChanged(key->modifiers().testFlag(Qt::ControlModifier));
+            c_.onCtrlHeldChanged(key->modifiers().testFlag(Qt::ControlModifier));
         return false;
     });
 }

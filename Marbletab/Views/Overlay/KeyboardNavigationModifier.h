@@ -63,7 +63,7 @@ public:
         std::function<void(bool down)> onCompleterMove;
         std::function<void()> onCompleterAccept;
         std::function<void()> onCompleterDismiss;
-        std::function<void(bool held)> onCommandHeldChanged;
+        std::function<void(bool held)> onCtrlHeldChanged;
         std::function<bool()> isPanelModalOpen;
         std::function<void()> onPanelModalDismiss;
     };

@@ -72,7 +72,7 @@ KeyboardNavigationModifier::Callbacks OverlayCommands::keyBindings()
     c.onEnter = [&content](Flags flags) { content.handleOverlayEnter(flags); };
     c.onSlash = [&search] { search.reveal(); };
     c.onEscape = [this] { window_.closeOverlay(); };
-    c.onSpace = [this] { showQuickLook(); };
+    c.onSpace = [this] { showPreview(); };
     c.onSelectFilter = [&regions](OverlayFilter filter) { regions.selectFilter(filter); };
     c.onDelete = [&rows] { rows.deleteSelectedItems(); };
     c.onUndo = [this] { undoDelete(); };
@@ -100,13 +100,13 @@ KeyboardNavigationModifier::Callbacks OverlayCommands::keyBindings()
     c.onCompleterMove = [&tags](bool down) { tags.moveCompleter(down); };
     c.onCompleterAccept = [&tags] { tags.acceptSelectedCompletion(); };
     c.onCompleterDismiss = [&tags] { tags.dismissCompleter(); };
-    c.onCommandHeldChanged = [&rows](bool held) { rows.setBadgesArmed(held); };
+    c.onCtrlHeldChanged = [&rows](bool held) { rows.setBadgesArmed(held); };
     c.isPanelModalOpen = [this] { return modal_.isOpen(); };
     c.onPanelModalDismiss = [this] { modal_.dismiss(); };
     return c;
 }
 
-void OverlayCommands::showQuickLook()
+void OverlayCommands::showPreview()
 {
     const OverlaySelection::Rows rows = content_.listPresenter().displayRows();
     if (rows.count() == 0)
@@ -115,7 +115,7 @@ void OverlayCommands::showQuickLook()
     items.reserve(rows.count());
     for (int i = 0; i < rows.count(); ++i)
         items.push_back(rows.at(i));
-    window_.showQuickLook(content_.listPresenter().selection().selectedIndex, items);
+    window_.showPreview(content_.listPresenter().selection().selectedIndex, items);
 }
 
 void OverlayCommands::toggleSaved()

@@ -49,7 +49,7 @@ public:
     void toggleSaved();
     void undoDelete();
     // The preview window over the rows as drawn, on the selected one.
-    void showQuickLook();
+    void showPreview();
 
 private:
     ContentView& content_;

@@ -3,7 +3,7 @@
 #include <functional>
 
 // The overlay window as the application shell sees it. The shell builds it during the launch,
-// toggles it from the status item, the global hot key and the debug summon hook, and closes it
+// toggles it from the tray icon, the global hot key and the debug summon hook, and closes it
 // before showing the welcome window; how the window shows, places, sizes and pastes is its own
 // business (what its content asks of it is OverlayWindowPort). The overlay window implements it
 // and AppDelegate::Dependencies::live() makes one.
@@ -12,11 +12,11 @@ public:
     virtual ~OverlayController() = default;
 
     // Launch: builds the overlay panel, hidden. Runs once, after the updater starts and before
-    // the status item exists.
+    // the tray icon exists.
     virtual void setupOverlayPanel() = 0;
     // Launch: closes a visible overlay on clicks in other applications, unless keep-open is on.
     // `isOnShellItem` tells whether the pointer is on a control of ours drawn in another
-    // application's window (the status item in the desktop's tray): such a click is not outside.
+    // application's window (our icon in the desktop's tray): such a click is not outside.
     virtual void installOutsideClickMonitor(std::function<bool()> isOnShellItem) = 0;
     // Launch: closes the overlay on a desktop switch (unless keep-open is on) and re-applies its
     // glass background when the compositor comes or goes.

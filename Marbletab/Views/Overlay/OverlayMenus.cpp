@@ -143,7 +143,7 @@ ItemContextMenu* OverlayMenus::itemContextMenu(const ItemPtr& item, const Overla
     a.openAddTagSheet = [this](const ItemPtr& target) { sheets_.openAddTagSheet(target); };
     a.undoDelete = commands_.undoDelete;
     a.autoPasteOnEnter = [this] { return settings_.autoPasteOnEnter(); };
-    a.optionHeld = d_.isOptionHeld;
+    a.altHeld = d_.isAltHeld;
 
     auto* menu = new ItemContextMenu(ItemContextMenuModel::build(inputs), item, targets, std::move(a), &host_);
     menu->setAttribute(Qt::WA_DeleteOnClose);

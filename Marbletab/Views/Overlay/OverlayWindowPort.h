@@ -39,7 +39,7 @@ public:
     // pastes into the application it opened over. The completion runs once, on the main thread.
     virtual void performOverlayPaste(bool shouldPaste, std::function<void(AutoPasteService::Outcome)> completion) = 0;
     // Previews the items, starting at `index`.
-    virtual void showQuickLook(int index, const QList<std::shared_ptr<ClipboardItem>>& items) = 0;
+    virtual void showPreview(int index, const QList<std::shared_ptr<ClipboardItem>>& items) = 0;
     // Shows the paste-queue panel, and gives it the keyboard.
     virtual void showPasteQueueHUD() = 0;
     virtual void engagePasteQueueKeyboard() = 0;

@@ -7,7 +7,7 @@
 PanelModalController::Dependencies PanelModalController::Dependencies::live()
 {
     Dependencies d;
-    d.commandHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
+    d.ctrlHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
     return d;
 }
 
@@ -99,7 +99,7 @@ void PanelModalController::setRequests(bool groups, bool lists, ItemPtr split)
     if (!wasOpen || isOpen())
         return;
     // The closing steps.
-    const bool badgesArmed = d_.commandHeld && d_.commandHeld();
+    const bool badgesArmed = d_.ctrlHeld && d_.ctrlHeld();
     if (d_.setOverlayModalPresented)
         d_.setOverlayModalPresented(false, selectionCommitted_);
     selectionCommitted_ = false;

@@ -24,7 +24,7 @@ public:
         // delegate is reachable.
         std::function<void(bool presented, bool refit)> setOverlayModalPresented;
         // Whether Ctrl (the shortcut modifier) is held now.
-        std::function<bool()> commandHeld;
+        std::function<bool()> ctrlHeld;
 
         static Dependencies live();
     };

@@ -18,7 +18,7 @@
 
 #include "Marbletab/App/MarbletabApp.h"
 #include "Marbletab/Persistence/HistorySearchIndex.h"
-#include "Marbletab/Persistence/JSONToSwiftDataMigrator.h"
+#include "Marbletab/Persistence/LegacyStorageMigrator.h"
 #include "Marbletab/ViewModels/SearchQuery.h"
 #include "Platform/ObjectStore/ModelContainer.h"
 #include "Platform/ObjectStore/StoreError.h"
@@ -227,7 +227,7 @@ ViewModelFixture& userHistory()
             HistorySearchIndex::addTo(*f->capture.container);
             const QString copy = f->capture.dir.filePath(QStringLiteral("clipboard_items.json"));
             platform::UserDefaults defaults(f->capture.dir.filePath(QStringLiteral("legacy-settings.json")));
-            if (!QFile::copy(legacy, copy) || !JSONToSwiftDataMigrator::runIfNeeded(*f->capture.container, copy, defaults))
+            if (!QFile::copy(legacy, copy) || !LegacyStorageMigrator::runIfNeeded(*f->capture.container, copy, defaults))
                 qFatal("could not migrate %s", qPrintable(legacy));
             // The store's writer copies the migration's log in and cuts it, holding the store
             // meanwhile: a step that finds it held is taken again, as the app's merging does.

@@ -55,8 +55,8 @@ TEST(Launch, RunsEveryStepInItsOrder)
             state << "early migrations";
         if (AppDelegate::shared() == delegate.get())
             state << "shared";
-        if (delegate->statusItem())
-            state << "status item";
+        if (delegate->trayIcon())
+            state << "tray icon";
         if (shell.hotKeys->isRegistered(1))
             state << "hot key";
         if (shell.summonRegistrations)
@@ -77,9 +77,9 @@ TEST(Launch, RunsEveryStepInItsOrder)
     EXPECT_EQ(seen["applyAppearance"], (QStringList{"early migrations", "shared"}));
     EXPECT_EQ(seen["setupOverlayPanel"], (QStringList{"early migrations", "shared"}));
     EXPECT_EQ(seen["installOutsideClickMonitor"],
-              (QStringList{"early migrations", "shared", "status item", "hot key", "summon hook", "local shortcuts"}));
-    ASSERT_NE(delegate->statusItem(), nullptr);
-    EXPECT_EQ(delegate->statusItem()->toolTip(), QStringLiteral("Tovan"));
+              (QStringList{"early migrations", "shared", "tray icon", "hot key", "summon hook", "local shortcuts"}));
+    ASSERT_NE(delegate->trayIcon(), nullptr);
+    EXPECT_EQ(delegate->trayIcon()->toolTip(), QStringLiteral("Tovan"));
 }
 
 TEST(Launch, TellsOnceOfASettingsFileItCouldNotReadOrWrite)
@@ -129,7 +129,7 @@ TEST(Launch, TellsWhenTheStoreDiskIsFullAndWhenSavingWorksAgainInANoticeAndTheTr
         return shell.recovery.flush(context);
     };
     ASSERT_TRUE(copy(QStringLiteral("saved")));
-    const QSystemTrayIcon& tray = *delegate->statusItem();
+    const QSystemTrayIcon& tray = *delegate->trayIcon();
     EXPECT_EQ(tray.toolTip(), QStringLiteral("Tovan"));
 
     // Full: told at the first failed save, not at each; the copies wait in memory. Without a
@@ -171,7 +171,7 @@ TEST(Launch, IsParkedWhileTheStoreOpensAndRunsAgainFromTheFirstStep)
     delegate->applicationDidFinishLaunching();
     EXPECT_EQ(shell.calls, (QStringList{"parkLaunch"}));
     EXPECT_FALSE(delegate->isLaunchFinished());
-    EXPECT_EQ(delegate->statusItem(), nullptr);
+    EXPECT_EQ(delegate->trayIcon(), nullptr);
     EXPECT_TRUE(shell.hotKeys->live.empty());
     ASSERT_TRUE(shell.parked);
 

@@ -7,7 +7,7 @@
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/OverlayWindow/OverlayPanel.h"
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
-#include "Marbletab/OverlayWindow/QuickLookPanel.h"
+#include "Marbletab/OverlayWindow/PreviewPanel.h"
 #include "Marbletab/Services/PasteFeedbackPresenter.h"
 #include "Marbletab/Services/PasteQueueManager.h"
 #include "Marbletab/Views/Common/DestructiveMenu.h"
@@ -394,10 +394,10 @@ TEST_F(OverlayInUse, BackFromAPreviewWithoutItsSessionReturnSaysWhyItOnlyCopied)
 {
     key(Qt::Key_Space);
     ASSERT_TRUE(waitFor([] {
-        return QGuiApplication::focusWindow() == overlay().quickLook().panel()->windowHandle();
+        return QGuiApplication::focusWindow() == overlay().preview().panel()->windowHandle();
     })) << "the preview has the keyboard";
     overlay().closeOverlay(); // the session ends while the preview is up
-    QTest::keyClick(overlay().quickLook().panel(), Qt::Key_Escape);
+    QTest::keyClick(overlay().preview().panel(), Qt::Key_Escape);
     ASSERT_TRUE(waitFor([] { return panel().isVisible() && panel().isActiveWindow(); }));
 
     PasteFeedbackPresenter::shared().messageField()->clear();

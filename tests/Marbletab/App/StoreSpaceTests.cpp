@@ -43,7 +43,7 @@ TEST(StoreSpace, AFullDiskIsShownInTheOverlayAndTheTrayUntilSavingWorksAgain)
     ASSERT_TRUE(QTest::qWaitFor([] { return panel().isVisible(); }));
     StoreSpaceBanner* banner = content().storeSpaceBanner();
     ASSERT_TRUE(banner);
-    const QSystemTrayIcon& tray = *delegate.statusItem();
+    const QSystemTrayIcon& tray = *delegate.trayIcon();
     // The save-failure alert is answered "Keep Working", as a user who reads the warning does.
     PersistenceSaveRecovery::shared().presentAlert = [](std::function<void()>&) { return false; };
     ASSERT_TRUE(saveCopy(QStringLiteral("saved")));

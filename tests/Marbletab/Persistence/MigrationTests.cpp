@@ -2,7 +2,7 @@
 
 #include "TempAppStore.h"
 
-#include "Marbletab/Persistence/JSONToSwiftDataMigrator.h"
+#include "Marbletab/Persistence/LegacyStorageMigrator.h"
 #include "Platform/UserDefaults.h"
 
 #include <QDate>
@@ -42,7 +42,7 @@ struct Legacy {
         defaults.set(QStringLiteral("clipboardRules"), fixture("clipboardRules.json"));
         defaults.set(QStringLiteral("clipboardCollections"), fixture("clipboardCollections.json"));
     }
-    bool run() { return JSONToSwiftDataMigrator::runIfNeeded(*container, json, defaults); }
+    bool run() { return LegacyStorageMigrator::runIfNeeded(*container, json, defaults); }
     bool completed() const { return defaults.boolValue(QStringLiteral("legacySwiftDataMigrationCompleted")); }
     bool pending() const { return defaults.boolValue(QStringLiteral("legacySwiftDataMigrationPending")); }
     template <class M>

@@ -40,11 +40,11 @@ struct PasteFixture : ViewModelFixture {
     }
 
     // Commits and waits (running the event loop) for what was written.
-    PastePreparation commit(const VM::ItemList& items, const ClipboardManager::ItemPtr& anchor, bool optionHeld,
+    PastePreparation commit(const VM::ItemList& items, const ClipboardManager::ItemPtr& anchor, bool altHeld,
                             VM::BatchPasteOrder order)
     {
         std::optional<PastePreparation> result;
-        viewModel->commitBatch(items, anchor, optionHeld, order,
+        viewModel->commitBatch(items, anchor, altHeld, order,
                                [&result](const PastePreparation& preparation) { result = preparation; });
         QDeadlineTimer deadline(30000);
         while (!result && !deadline.hasExpired())

@@ -165,7 +165,7 @@ struct ContentScreenshots : ::testing::Test, ViewModelFixture {
         d.engineAction = [](const chordwell::KeyEventValue&) { return std::nullopt; };
         d.shortcut = ContentView::Dependencies::live().shortcut;
         d.presentFeedback = [](const QString&, bool) {};
-        d.isCommandHeld = [] { return false; };
+        d.isCtrlHeld = [] { return false; };
         d.openSettings = d.openHelp = d.quit = d.showWelcome = d.showAnalytics = d.restart = [] {};
         d.checkForUpdates = [](QWidget*) {};
         d.isPasteQueueActive = [] { return false; };

@@ -82,7 +82,7 @@ struct ContentFixture : ::testing::Test, ViewModelFixture {
         d.engineAction = [this](const chordwell::KeyEventValue&) { return boundAction; };
         d.shortcut = ContentView::Dependencies::live().shortcut;
         d.presentFeedback = [this](const QString& message, bool failure) { toasts.push_back({message, failure}); };
-        d.isCommandHeld = [] { return false; };
+        d.isCtrlHeld = [] { return false; };
         d.openSettings = d.openHelp = d.showWelcome = d.showAnalytics = d.restart = [] {};
         d.checkForUpdates = [](QWidget*) {};
         d.presentSnippets = d.presentSmartListManagement = [](QWidget*) -> QWidget* { return nullptr; };
@@ -94,7 +94,7 @@ struct ContentFixture : ::testing::Test, ViewModelFixture {
         d.rowServices.states.linkPreviews = nullptr;
         d.uptimeMs = [this] { return nowMs; };
         d.doubleClickInterval = [] { return 400; };
-        d.isOptionHeld = [] { return false; };
+        d.isAltHeld = [] { return false; };
         view = std::make_unique<ContentView>(overlay, &vm, *capture.settings, d);
         view->resize(420, 520);
         settle();

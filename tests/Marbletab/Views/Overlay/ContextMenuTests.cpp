@@ -178,7 +178,7 @@ struct Recorder {
     QStringList calls;
     bool saved = false;
     bool autoPaste = true;
-    bool option = false;
+    bool altHeld = false;
     bool written = true;
     std::optional<PastePreparation> committed;
 
@@ -221,7 +221,7 @@ struct Recorder {
         a.openAddTagSheet = [this](const ItemPtr& item) { calls << "newTag " + item->content(); };
         a.undoDelete = [this] { calls << "undo"; };
         a.autoPasteOnEnter = [this] { return autoPaste; };
-        a.optionHeld = [this] { return option; };
+        a.altHeld = [this] { return altHeld; };
         return a;
     }
 };
@@ -288,7 +288,7 @@ TEST(ContextMenu, PresetsFollowAltAndAReversedPasteNeedsTwoTargets)
     EXPECT_EQ(pastes.committed->preparedCount, 1);
 
     Recorder empty;
-    empty.option = true;
+    empty.altHeld = true;
     empty.written = false;
     ItemContextMenu(ItemContextMenuModel::build(textItem()), it, {it}, empty.actions()).run(preset);
     ASSERT_TRUE(empty.committed);

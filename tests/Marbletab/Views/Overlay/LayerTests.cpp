@@ -117,7 +117,7 @@ namespace {
 
 struct ModalFixture : ::testing::Test {
     QStringList delegateCalls;
-    bool commandHeld = false;
+    bool ctrlHeld = false;
     std::unique_ptr<PanelModalController> controller;
     std::unique_ptr<ThemedContainer> container;
     QWidget* panel = nullptr;
@@ -130,7 +130,7 @@ struct ModalFixture : ::testing::Test {
         d.setOverlayModalPresented = [this](bool presented, bool refit) {
             delegateCalls << QStringLiteral("presented %1 refit %2").arg(presented).arg(refit);
         };
-        d.commandHeld = [this] { return commandHeld; };
+        d.ctrlHeld = [this] { return ctrlHeld; };
         controller = std::make_unique<PanelModalController>(d);
         panel = new QWidget;
         auto* layout = new QVBoxLayout(panel);
@@ -164,7 +164,7 @@ TEST_F(ModalFixture, OpeningCommittingAndDismissing)
     // A click on the card is the card's; one beside it closes the card without a refit.
     QTest::mouseClick(layer->modalCard(), Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_TRUE(controller->isOpen());
-    commandHeld = true;
+    ctrlHeld = true;
     QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(4, 300));
     EXPECT_FALSE(controller->isOpen());
     ASSERT_EQ(closed.size(), 1);
@@ -176,7 +176,7 @@ TEST_F(ModalFixture, OpeningCommittingAndDismissing)
 
     // A committed choice: the surface switches first, then the card closes with a refit.
     delegateCalls.clear();
-    commandHeld = false;
+    ctrlHeld = false;
     controller->openGroupsPicker();
     processEvents();
     PanelPickerView* body = nullptr;

@@ -1,4 +1,4 @@
-#include "Marbletab/OverlayWindow/MarbletabQLPreviewItem.h"
+#include "Marbletab/OverlayWindow/PreviewItem.h"
 
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/Services/MountSnapshot.h"
@@ -6,17 +6,17 @@
 
 #include <QFileInfo>
 
-MarbletabQLPreviewItem::MarbletabQLPreviewItem(std::shared_ptr<ClipboardItem> item)
+PreviewItem::PreviewItem(std::shared_ptr<ClipboardItem> item)
     : item_(std::move(item))
 {
 }
 
-TempFileWriter::Source MarbletabQLPreviewItem::previewSource() const
+TempFileWriter::Source PreviewItem::previewSource() const
 {
     return TempFileWriter::source(*item_);
 }
 
-std::optional<MarbletabQLPreviewItem::FileLookup> MarbletabQLPreviewItem::fileLookup(const ClipboardItem& item)
+std::optional<PreviewItem::FileLookup> PreviewItem::fileLookup(const ClipboardItem& item)
 {
     const std::optional<ContentType> type = fromString<ContentType>(item.contentTypeRaw());
     const bool fileBacked = type == ContentType::file || (type == ContentType::image && !item.hasImageData());
@@ -25,7 +25,7 @@ std::optional<MarbletabQLPreviewItem::FileLookup> MarbletabQLPreviewItem::fileLo
     return FileLookup{item.fileURL(), item.fileDisplayName(), item.content()};
 }
 
-QString MarbletabQLPreviewItem::fileTitle(const FileLookup& lookup, const FileReference::Resolved& resolved)
+QString PreviewItem::fileTitle(const FileLookup& lookup, const FileReference::Resolved& resolved)
 {
     if (lookup.displayName)
         return *lookup.displayName;
@@ -34,7 +34,7 @@ QString MarbletabQLPreviewItem::fileTitle(const FileLookup& lookup, const FileRe
     return lookup.content;
 }
 
-QString MarbletabQLPreviewItem::previewItemTitle() const
+QString PreviewItem::previewItemTitle() const
 {
     const ClipboardItem& item = *item_;
     switch (fromString<ContentType>(item.contentTypeRaw()).value_or(ContentType::text)) {

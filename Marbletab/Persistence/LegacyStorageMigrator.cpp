@@ -1,4 +1,4 @@
-#include "Marbletab/Persistence/JSONToSwiftDataMigrator.h"
+#include "Marbletab/Persistence/LegacyStorageMigrator.h"
 
 #include "Marbletab/Models/ModelConversion.h"
 #include "Platform/Logging.h"
@@ -31,7 +31,7 @@ std::optional<QByteArray> legacyBytes(const QString& key, UserDefaults& defaults
         return std::nullopt;
     std::optional<QByteArray> bytes = defaults.data(key);
     if (!bytes)
-        throw JSONToSwiftDataMigrator::MigrationError(key);
+        throw LegacyStorageMigrator::MigrationError(key);
     return bytes;
 }
 
@@ -66,14 +66,14 @@ void insertNew(ModelContext& context, const QList<DTO>& records, QSet<QUuid>& id
 
 } // namespace
 
-QString JSONToSwiftDataMigrator::jsonURL()
+QString LegacyStorageMigrator::jsonURL()
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return QDir(base).filePath(QStringLiteral("Marbletab/clipboard_items.json"));
 }
 
-bool JSONToSwiftDataMigrator::runIfNeeded(ModelContainer& container, const QString& sourcePath,
-                                          UserDefaults& defaults, const SaveAction& save)
+bool LegacyStorageMigrator::runIfNeeded(ModelContainer& container, const QString& sourcePath,
+                                        UserDefaults& defaults, const SaveAction& save)
 {
     if (defaults.storedBool(completedKey).value_or(false))
         return false;
@@ -146,7 +146,7 @@ bool JSONToSwiftDataMigrator::runIfNeeded(ModelContainer& container, const QStri
     return true;
 }
 
-void JSONToSwiftDataMigrator::archiveJSON(const QString& path)
+void LegacyStorageMigrator::archiveJSON(const QString& path)
 {
     const QString date = QDate::currentDate().toString(u"yyyy-MM-dd");
     const QString name = QStringLiteral("clipboard_items.pre-swiftdata-%1.bak").arg(date);

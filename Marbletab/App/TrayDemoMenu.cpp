@@ -1,4 +1,4 @@
-#include "Marbletab/App/StatusItemDemoMenu.h"
+#include "Marbletab/App/TrayDemoMenu.h"
 
 #include "Marbletab/Services/DemoMode/DemoCaptureAppearance.h"
 #include "Marbletab/Views/Overlay/DemoMenu.h"
@@ -7,17 +7,17 @@
 #include <QMenu>
 #include <QRect>
 
-StatusItemDemoMenu::StatusItemDemoMenu(Dependencies dependencies)
+TrayDemoMenu::TrayDemoMenu(Dependencies dependencies)
     : d_(std::move(dependencies))
 {
 }
 
-StatusItemDemoMenu::~StatusItemDemoMenu()
+TrayDemoMenu::~TrayDemoMenu()
 {
     delete menu_.data();
 }
 
-void StatusItemDemoMenu::show(const QRect& statusItemIcon)
+void TrayDemoMenu::show(const QRect& trayIcon)
 {
     if (menu_)
         menu_->close();  // hiding deletes it
@@ -30,26 +30,26 @@ void StatusItemDemoMenu::show(const QRect& statusItemIcon)
     QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     menu_ = menu;
     // Below the icon when the tray tells where it is (XEmbed); SNI hosts often don't: at the pointer.
-    menu->popup(statusItemIcon.isValid() ? statusItemIcon.topLeft() + QPoint(0, statusItemIcon.height() + 5) : QCursor::pos());
+    menu->popup(trayIcon.isValid() ? trayIcon.topLeft() + QPoint(0, trayIcon.height() + 5) : QCursor::pos());
 }
 
-QMenu* StatusItemDemoMenu::menu() const
+QMenu* TrayDemoMenu::menu() const
 {
     return menu_;
 }
 
-void StatusItemDemoMenu::selectScenario(const QString& rawValue)
+void TrayDemoMenu::selectScenario(const QString& rawValue)
 {
     if (const std::optional<DemoScenario> scenario = fromString<DemoScenario>(rawValue))
         d_.enableDemo(*scenario);
 }
 
-void StatusItemDemoMenu::disableDemoMode()
+void TrayDemoMenu::disableDemoMode()
 {
     d_.disableDemo();
 }
 
-void StatusItemDemoMenu::selectCaptureAppearance(const QString& rawValue)
+void TrayDemoMenu::selectCaptureAppearance(const QString& rawValue)
 {
     if (const std::optional<DemoCaptureAppearance> appearance = fromString<DemoCaptureAppearance>(rawValue))
         d_.setAppearanceMode(appearanceMode(*appearance));

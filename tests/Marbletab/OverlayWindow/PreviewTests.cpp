@@ -1,15 +1,15 @@
 // The preview window: opening over the overlay and giving it back, stepping with the arrow keys,
 // the titles of the items, the bounded file reader, and screenshots of what it shows.
 #include "Marbletab/Models/ClipboardItem.h"
-#include "Marbletab/OverlayWindow/MarbletabQLPreviewItem.h"
-#include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Marbletab/OverlayWindow/OverlayPanel.h"
 #include "Marbletab/OverlayWindow/OverlayWindowController.h"
 #include "Marbletab/OverlayWindow/PreviewFileReader.h"
+#include "Marbletab/OverlayWindow/PreviewItem.h"
+#include "Marbletab/OverlayWindow/PreviewPanel.h"
 #include "Marbletab/OverlayWindow/PreviewText.h"
-#include "Marbletab/OverlayWindow/QuickLookPanel.h"
-#include "Marbletab/Themes/AppearanceManager.h"
+#include "Marbletab/Persistence/ModelContainerProvider.h"
 #include "Marbletab/Services/TempFileWriter.h"
+#include "Marbletab/Themes/AppearanceManager.h"
 #include "Platform/ObjectStore/ModelContext.h"
 #include "OverlayWindowTestSupport.h"
 #include "support/ScopedAppearance.h"
@@ -38,7 +38,7 @@
 using namespace overlaytest;
 using ItemPtr = std::shared_ptr<ClipboardItem>;
 using Kind = PreviewFileReader::Content::Kind;
-using Page = QuickLookPanel::Page;
+using Page = PreviewPanel::Page;
 
 namespace {
 
@@ -89,7 +89,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-class QuickLook : public ::testing::Test {
+class Preview : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -100,8 +100,8 @@ protected:
             announced.push_back(index);
         });
     }
-    QuickLookController& quickLook() { return controller->quickLook(); }
-    QuickLookPanel* window() { return quickLook().panel(); }
+    PreviewController& preview() { return controller->preview(); }
+    PreviewPanel* window() { return preview().panel(); }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(window()->windowHandle(), key, modifiers);
@@ -109,7 +109,7 @@ protected:
     // Opens the preview and lets its presentation run.
     void open(int index, const QList<ItemPtr>& items)
     {
-        quickLook().showQuickLook(index, items);
+        preview().showPreview(index, items);
         h.queue.runDue();
         ASSERT_TRUE(window()->isVisible());
     }
@@ -127,7 +127,7 @@ protected:
 
 } // namespace
 
-TEST_F(QuickLook, AnEmptyOrOutOfRangeRequestChangesNothing)
+TEST_F(Preview, AnEmptyOrOutOfRangeRequestChangesNothing)
 {
     h.frontmost = app(42, QStringLiteral("Editor"));
     controller->toggleOverlay();
@@ -137,16 +137,16 @@ TEST_F(QuickLook, AnEmptyOrOutOfRangeRequestChangesNothing)
         QList<ItemPtr> items;
     } cases[] = {{3, three}, {-1, three}, {0, {}}};
     for (const auto& c : cases) {
-        quickLook().showQuickLook(c.index, c.items);
+        preview().showPreview(c.index, c.items);
         h.queue.runDue();
         EXPECT_TRUE(overlay->isVisible()) << c.index;
         EXPECT_EQ(overlay->level(), FloatingPanel::kFloatingLevel);
-        EXPECT_TRUE(quickLook().previewSnapshot().isEmpty());
+        EXPECT_TRUE(preview().previewSnapshot().isEmpty());
         EXPECT_FALSE(window()->isVisible());
     }
 }
 
-TEST_F(QuickLook, HidesTheOverlayStepsWithTheArrowsAndBringsTheOverlayBackFloatingAndKey)
+TEST_F(Preview, HidesTheOverlayStepsWithTheArrowsAndBringsTheOverlayBackFloatingAndKey)
 {
     h.frontmost = app(42, QStringLiteral("Editor"));
     controller->toggleOverlay();
@@ -155,31 +155,31 @@ TEST_F(QuickLook, HidesTheOverlayStepsWithTheArrowsAndBringsTheOverlayBackFloati
     for (const char* text : {"zero", "one", "two", "three", "four"})
         five.append(textItem(QString::fromLatin1(text)));
 
-    quickLook().showQuickLook(4, five);
+    preview().showPreview(4, five);
     EXPECT_FALSE(overlay->isVisible()) << "hidden at once";
     EXPECT_EQ(overlay->level(), FloatingPanel::kNormalLevel);
     EXPECT_EQ(controller->pasteTargetApp()->pid, 42) << "the paste session stays";
     EXPECT_FALSE(window()->isVisible()) << "presented on the next turn";
     h.queue.runDue();
     ASSERT_TRUE(window()->isVisible());
-    EXPECT_TRUE(quickLook().hasKeyMonitor());
+    EXPECT_TRUE(preview().hasKeyMonitor());
     waitForPage(Page::text);
     EXPECT_EQ(window()->textView()->toPlainText(), "four");
     // Sized to what it shows and centred on the main screen's visible frame (1440 × 875): a word
     // gets the smallest window, not most of the screen.
     const QRectF frame = h.screens.frame(*window());
-    EXPECT_EQ(frame.size(), QSizeF(QuickLookPanel::kMinimumSize));
+    EXPECT_EQ(frame.size(), QSizeF(PreviewPanel::kMinimumSize));
     EXPECT_NEAR(frame.center().x(), 720, 1);
     EXPECT_NEAR(frame.center().y(), 437.5, 1);
 
     // The last item is a hard stop, the key swallowed; then back, with and without Ctrl.
     press(Qt::Key_Right);
     press(Qt::Key_Down);
-    EXPECT_EQ(quickLook().currentPreviewIndex(), 4);
+    EXPECT_EQ(preview().currentPreviewIndex(), 4);
     EXPECT_TRUE(announced.empty());
     press(Qt::Key_Left);
     press(Qt::Key_Up, Qt::ControlModifier);
-    EXPECT_EQ(quickLook().currentPreviewIndex(), 2);
+    EXPECT_EQ(preview().currentPreviewIndex(), 2);
     EXPECT_EQ(announced, (std::vector<int>{3, 2}));
     waitForPage(Page::text);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window()->textView()->toPlainText() == "two"; }, testsupport::kPatienceMs));
@@ -188,14 +188,14 @@ TEST_F(QuickLook, HidesTheOverlayStepsWithTheArrowsAndBringsTheOverlayBackFloati
     open(0, five.mid(0, 2));
     announced.clear();
     press(Qt::Key_Left);
-    EXPECT_EQ(quickLook().currentPreviewIndex(), 0) << "the first item is a hard stop";
+    EXPECT_EQ(preview().currentPreviewIndex(), 0) << "the first item is a hard stop";
     press(Qt::Key_Right);
     EXPECT_EQ(announced, std::vector<int>{1});
 
     // Space reaches the window and closes it: the overlay is back, floating and key.
     press(Qt::Key_Space);
     EXPECT_FALSE(window()->isVisible());
-    EXPECT_FALSE(quickLook().hasKeyMonitor());
+    EXPECT_FALSE(preview().hasKeyMonitor());
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_EQ(overlay->level(), FloatingPanel::kFloatingLevel);
     ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isActiveWindow(); }, testsupport::kPatienceMs));
@@ -208,7 +208,7 @@ TEST_F(QuickLook, HidesTheOverlayStepsWithTheArrowsAndBringsTheOverlayBackFloati
     EXPECT_EQ(overlay->level(), FloatingPanel::kFloatingLevel);
 }
 
-TEST_F(QuickLook, ShowsImagesTextsCodeAndFilesAsTheyAre)
+TEST_F(Preview, ShowsImagesTextsCodeAndFilesAsTheyAre)
 {
     QTemporaryDir dir;
     const QString document = dir.filePath(QStringLiteral("report.pdf"));
@@ -265,7 +265,7 @@ TEST_F(QuickLook, ShowsImagesTextsCodeAndFilesAsTheyAre)
     EXPECT_NEAR(frame.height(), 612.5, 1);
 }
 
-TEST_F(QuickLook, AOneLineTextOfAMebibyteIsLaidOutInPieces)
+TEST_F(Preview, AOneLineTextOfAMebibyteIsLaidOutInPieces)
 {
     // One-line JSON as a minifier writes it: Qt laid its one paragraph out for tens of seconds.
     QString json = QStringLiteral("[");
@@ -283,7 +283,7 @@ TEST_F(QuickLook, AOneLineTextOfAMebibyteIsLaidOutInPieces)
     EXPECT_FALSE(window()->grab().isNull());
 }
 
-TEST_F(QuickLook, ALongTextShowsItsBeginningAtOnceAndIsNeverReadWhole)
+TEST_F(Preview, ALongTextShowsItsBeginningAtOnceAndIsNeverReadWhole)
 {
     // A text that stays in the store once saved, as a long copy does: its row keeps the head.
     QTemporaryDir dir;
@@ -332,7 +332,7 @@ TEST(PreviewText, BreaksOnlyLongLinesAfterASpaceOrPunctuationNearTheirEnd)
         EXPECT_EQ(PreviewText::withShortLines(c.text, 8), c.shown.join(u'\n')) << c.text.toStdString();
 }
 
-TEST_F(QuickLook, LeavesNoCopyOfAnItemBehindWhenItMovesOnOrCloses)
+TEST_F(Preview, LeavesNoCopyOfAnItemBehindWhenItMovesOnOrCloses)
 {
     TempFileWriter::cleanup(); // earlier cases' files
     h.frontmost = app(42, QStringLiteral("Editor"));
@@ -360,7 +360,7 @@ TEST_F(QuickLook, LeavesNoCopyOfAnItemBehindWhenItMovesOnOrCloses)
     TempFileWriter::cleanup();
 }
 
-TEST_F(QuickLook, LargePicturesAndLongRichTextsNeverStallTheMainThread)
+TEST_F(Preview, LargePicturesAndLongRichTextsNeverStallTheMainThread)
 {
     QByteArray png;
     {
@@ -403,7 +403,7 @@ TEST_F(QuickLook, LargePicturesAndLongRichTextsNeverStallTheMainThread)
     EXPECT_LE(window()->textView()->toPlainText().size(), PreviewFileReader::kTextByteLimit + 2);
 }
 
-TEST(MarbletabQLPreviewItem, TitlesByContentType)
+TEST(PreviewItem, TitlesByContentType)
 {
     QTemporaryDir dir;
     const QString existing = dir.filePath(QStringLiteral("Budget.xlsx"));
@@ -426,12 +426,12 @@ TEST(MarbletabQLPreviewItem, TitlesByContentType)
         {fileItem(QStringLiteral("/media/tovan/Backup/notes.txt")), QStringLiteral("/media/tovan/Backup/notes.txt")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MarbletabQLPreviewItem(c.item).previewItemTitle(), c.title) << c.item->content().toStdString();
+        EXPECT_EQ(PreviewItem(c.item).previewItemTitle(), c.title) << c.item->content().toStdString();
 }
 
-TEST(MarbletabQLPreviewItem, WritesItsPreviewFileOnce)
+TEST(PreviewItem, WritesItsPreviewFileOnce)
 {
-    MarbletabQLPreviewItem item(textItem(QStringLiteral("remember me")));
+    PreviewItem item(textItem(QStringLiteral("remember me")));
     const TempFileWriter::Source source = item.previewSource();
     const std::optional<QUrl> first = TempFileWriter::url(source, TempFileWriter::Use::preview);
     ASSERT_TRUE(first);
@@ -498,7 +498,7 @@ TEST(PreviewFileReader, ReadsOnlyRegularFilesWithinItsLimits)
 
 // The preview window for an image, a text, code, a document, a small text file and one long line,
 // in every theme light and dark, and on small screens.
-TEST_F(QuickLook, Screenshots)
+TEST_F(Preview, Screenshots)
 {
     QTemporaryDir dir;
     const QString document = dir.filePath(QStringLiteral("Quarterly report.pdf"));

@@ -15,10 +15,10 @@ class QStackedLayout;
 // given; the preview controller reads files and steps through the items. A long text goes into
 // the view a piece at a time, on later turns of the event loop: a mebibyte set at once held the
 // main thread for 150 ms.
-class QuickLookPanel : public QWidget {
+class PreviewPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit QuickLookPanel(QWidget* parent = nullptr);
+    explicit PreviewPanel(QWidget* parent = nullptr);
 
     // The title (plain text, from the item) while its content is being read.
     void showLoading(const QString& title);

@@ -16,7 +16,7 @@ class UserDefaults;
 // store and the settings values "savedSnippets", "clipboardRules" and "clipboardCollections".
 // Two settings flags remember the outcome; a migrated file is moved to an archive name. Runs in a
 // context of its own, saved with a plain save, on the main thread.
-class JSONToSwiftDataMigrator {
+class LegacyStorageMigrator {
 public:
     // A legacy settings key holds something other than bytes.
     class MigrationError : public std::runtime_error {

@@ -1,11 +1,11 @@
-#include "Marbletab/OverlayWindow/QuickLookController.h"
+#include "Marbletab/OverlayWindow/PreviewController.h"
 
 #include "Marbletab/Models/ClipboardItem.h"
 #include "Marbletab/OverlayWindow/OverlayDependencies.h"
 #include "Marbletab/OverlayWindow/OverlayEnvironment.h"
 #include "Marbletab/OverlayWindow/OverlayPanel.h"
 #include "Marbletab/OverlayWindow/PreviewFileReader.h"
-#include "Marbletab/OverlayWindow/QuickLookPanel.h"
+#include "Marbletab/OverlayWindow/PreviewPanel.h"
 #include "Marbletab/Services/MountSnapshot.h"
 #include "Marbletab/Services/TempFileWriter.h"
 #include "Marbletab/Utilities/FileWorkers.h"
@@ -17,7 +17,7 @@
 
 #include <utility>
 
-TOVAN_LOGGING_CATEGORY(lcQuickLook, "AppDelegate")
+TOVAN_LOGGING_CATEGORY(lcPreview, "AppDelegate")
 
 namespace {
 
@@ -28,29 +28,29 @@ const char* yesNo(bool value)
 
 } // namespace
 
-QuickLookController::QuickLookController(const OverlayEnvironment& environment, OverlayDependencies& dependencies,
-                                         std::function<OverlayPanel*()> overlay)
+PreviewController::PreviewController(const OverlayEnvironment& environment, OverlayDependencies& dependencies,
+                                     std::function<OverlayPanel*()> overlay)
     : env_(environment), deps_(dependencies), overlay_(std::move(overlay))
 {
 }
 
-QuickLookController::~QuickLookController() = default;
+PreviewController::~PreviewController() = default;
 
-QuickLookPanel* QuickLookController::panel()
+PreviewPanel* PreviewController::panel()
 {
     if (!panel_) {
-        panel_ = std::make_unique<QuickLookPanel>();
-        connect(panel_.get(), &QuickLookPanel::closed, this, &QuickLookController::endPreviewPanelControl);
-        connect(panel_.get(), &QuickLookPanel::contentShown, this, &QuickLookController::fitWindow);
+        panel_ = std::make_unique<PreviewPanel>();
+        connect(panel_.get(), &PreviewPanel::closed, this, &PreviewController::endPreviewPanelControl);
+        connect(panel_.get(), &PreviewPanel::contentShown, this, &PreviewController::fitWindow);
     }
     return panel_.get();
 }
 
-void QuickLookController::showQuickLook(int index, const QList<std::shared_ptr<ClipboardItem>>& items)
+void PreviewController::showPreview(int index, const QList<std::shared_ptr<ClipboardItem>>& items)
 {
-    qCInfo(lcQuickLook, "preview requested: index=%d items=%lld", index, static_cast<long long>(items.size()));
+    qCInfo(lcPreview, "preview requested: index=%d items=%lld", index, static_cast<long long>(items.size()));
     if (items.isEmpty() || index < 0 || index >= items.size()) {
-        qCInfo(lcQuickLook, "preview refused: empty or out-of-range");
+        qCInfo(lcPreview, "preview refused: empty or out-of-range");
         return;
     }
     previewSnapshot_ = items;
@@ -58,39 +58,39 @@ void QuickLookController::showQuickLook(int index, const QList<std::shared_ptr<C
 
     // Hidden, not closed: the paste session stays as it is.
     if (OverlayPanel* overlay = overlay_()) {
-        qCInfo(lcQuickLook, "preview: overlay before hide isVisible=%s isKey=%s level=%d",
+        qCInfo(lcPreview, "preview: overlay before hide isVisible=%s isKey=%s level=%d",
                yesNo(overlay->isVisible()), yesNo(overlay->isKeyWindow()), overlay->level());
         overlay->setLevel(FloatingPanel::kNormalLevel);
         if (QWidget* focused = overlay->focusWidget())
             focused->clearFocus();
         overlay->orderOut();
-        qCInfo(lcQuickLook, "preview: overlay after hide isVisible=%s", yesNo(overlay->isVisible()));
+        qCInfo(lcPreview, "preview: overlay after hide isVisible=%s", yesNo(overlay->isVisible()));
     }
 
     panel();
-    QPointer<QuickLookController> self(this);
+    QPointer<PreviewController> self(this);
     deps_.enqueue([self] {
         if (self)
             self->present();
     });
 }
 
-void QuickLookController::present()
+void PreviewController::present()
 {
     if (acceptsPreviewPanelControl())
         beginPreviewPanelControl();
-    QuickLookPanel* window = panel();
+    PreviewPanel* window = panel();
     fitWindow();
     window->show();
     window->raise();
     window->activateWindow();
     platform::WindowSystem::activate(window->windowHandle());
-    installQuickLookKeyMonitor();
-    qCInfo(lcQuickLook, "preview window shown; isVisible=%s isKey=%s", yesNo(window->isVisible()),
+    installPreviewKeyMonitor();
+    qCInfo(lcPreview, "preview window shown; isVisible=%s isKey=%s", yesNo(window->isVisible()),
            yesNo(window->isActiveWindow()));
 }
 
-void QuickLookController::fitWindow()
+void PreviewController::fitWindow()
 {
     // As large as its content asks, at most 0.7 of the main screen each way, centred on it.
     const ScreenSpace space = env_.screens();
@@ -100,27 +100,27 @@ void QuickLookController::fitWindow()
     const QRectF v = main->visibleFrame;
     const QSizeF room(v.width() * 0.7, v.height() * 0.7);
     const QSizeF size =
-        QSizeF(panel_->contentSize()).expandedTo(QSizeF(QuickLookPanel::kMinimumSize)).boundedTo(room);
+        QSizeF(panel_->contentSize()).expandedTo(QSizeF(PreviewPanel::kMinimumSize)).boundedTo(room);
     space.setFrame(*panel_, QRectF(QPointF(v.center().x() - size.width() / 2, v.center().y() - size.height() / 2), size));
 }
 
-bool QuickLookController::acceptsPreviewPanelControl()
+bool PreviewController::acceptsPreviewPanelControl()
 {
-    qCInfo(lcQuickLook, "preview window: taking control");
+    qCInfo(lcPreview, "preview window: taking control");
     return true;
 }
 
-void QuickLookController::beginPreviewPanelControl()
+void PreviewController::beginPreviewPanelControl()
 {
-    qCInfo(lcQuickLook, "preview window: showing the item");
+    qCInfo(lcPreview, "preview window: showing the item");
     isDataSource_ = true;
     showItem(currentPreviewIndex_);
 }
 
-void QuickLookController::endPreviewPanelControl()
+void PreviewController::endPreviewPanelControl()
 {
-    qCInfo(lcQuickLook, "preview window closed: overlay back");
-    removeQuickLookKeyMonitor();
+    qCInfo(lcPreview, "preview window closed: overlay back");
+    removePreviewKeyMonitor();
     isDataSource_ = false;
     ++showGeneration_;
     discardShownFile();
@@ -130,24 +130,24 @@ void QuickLookController::endPreviewPanelControl()
     }
 }
 
-int QuickLookController::numberOfPreviewItems() const
+int PreviewController::numberOfPreviewItems() const
 {
     return int(previewSnapshot_.size());
 }
 
-std::unique_ptr<MarbletabQLPreviewItem> QuickLookController::previewItem(int index) const
+std::unique_ptr<PreviewItem> PreviewController::previewItem(int index) const
 {
     if (index < 0 || index >= previewSnapshot_.size())
         return nullptr;
-    return std::make_unique<MarbletabQLPreviewItem>(previewSnapshot_[index]);
+    return std::make_unique<PreviewItem>(previewSnapshot_[index]);
 }
 
-void QuickLookController::showItem(int index)
+void PreviewController::showItem(int index)
 {
-    std::unique_ptr<MarbletabQLPreviewItem> item = isDataSource_ ? previewItem(index) : nullptr;
+    std::unique_ptr<PreviewItem> item = isDataSource_ ? previewItem(index) : nullptr;
     if (!item)
         return;
-    QuickLookPanel* window = panel();
+    PreviewPanel* window = panel();
     const quint64 generation = ++showGeneration_;
     const ClipboardItem& source = *item->item();
     discardShownFile();
@@ -162,7 +162,7 @@ void QuickLookController::showItem(int index)
 
     // What the worker writes and reads, and the title it shows with. Only the item's fields are
     // read here; its file is written and read on the worker.
-    std::optional<MarbletabQLPreviewItem::FileLookup> lookup = MarbletabQLPreviewItem::fileLookup(source);
+    std::optional<PreviewItem::FileLookup> lookup = PreviewItem::fileLookup(source);
     if (!lookup && type != ContentType::image && !source.isContentResident()) {
         showLongText(source, item->previewItemTitle(), generation, monospaced);
         return;
@@ -180,13 +180,13 @@ void QuickLookController::showItem(int index)
                                                                               : PreviewFileReader::Mode::text;
     window->showLoading(title);
 
-    QPointer<QuickLookController> self(this);
+    QPointer<PreviewController> self(this);
     FileWorkers::shared().start([self, generation, lookup, stored, title, mode, bound, monospaced] {
         QString shownTitle = title;
         PreviewFileReader::Content content;
         if (lookup) {
             const FileReference::Resolved resolved = FileReference::resolve(lookup->path, MountSnapshot::current());
-            shownTitle = MarbletabQLPreviewItem::fileTitle(*lookup, resolved);
+            shownTitle = PreviewItem::fileTitle(*lookup, resolved);
             if (resolved.kind == FileReference::Resolved::Kind::ok) {
                 content = PreviewFileReader::read(resolved.url.toLocalFile(), mode, bound);
             } else {
@@ -209,8 +209,8 @@ void QuickLookController::showItem(int index)
     });
 }
 
-void QuickLookController::showLongText(const ClipboardItem& item, const QString& title, quint64 generation,
-                                       bool monospaced)
+void PreviewController::showLongText(const ClipboardItem& item, const QString& title, quint64 generation,
+                                     bool monospaced)
 {
     // The head the row keeps shows at once; the text's first kTextByteLimit bytes follow from the
     // store's reading thread. The rest is never read: a text of 100 MB would hold the main thread
@@ -219,7 +219,7 @@ void QuickLookController::showLongText(const ClipboardItem& item, const QString&
     PreviewFileReader::Content head = PreviewFileReader::fromText(item.contentHead());
     head.truncated = true;
     panel()->showContent(title, head, monospaced);
-    QPointer<QuickLookController> self(this);
+    QPointer<PreviewController> self(this);
     item.readContentHeadInBackground(PreviewFileReader::kTextByteLimit, [self, generation, title, monospaced,
                                                                          length](std::optional<QString> text) {
         if (!text)
@@ -236,26 +236,26 @@ void QuickLookController::showLongText(const ClipboardItem& item, const QString&
     });
 }
 
-void QuickLookController::discardShownFile()
+void PreviewController::discardShownFile()
 {
     if (shownItemID_)
         TempFileWriter::discardPreview(*std::exchange(shownItemID_, std::nullopt));
 }
 
-void QuickLookController::installQuickLookKeyMonitor()
+void PreviewController::installPreviewKeyMonitor()
 {
-    QPointer<QuickLookController> self(this);
-    LocalKeyMonitor::install(quickLookKeyMonitor_, [self](QWindow*, const QKeyEvent& event) {
+    QPointer<PreviewController> self(this);
+    LocalKeyMonitor::install(previewKeyMonitor_, [self](QWindow*, const QKeyEvent& event) {
         return self && self->handleKey(event);
     });
 }
 
-void QuickLookController::removeQuickLookKeyMonitor()
+void PreviewController::removePreviewKeyMonitor()
 {
-    LocalKeyMonitor::remove(quickLookKeyMonitor_);
+    LocalKeyMonitor::remove(previewKeyMonitor_);
 }
 
-bool QuickLookController::handleKey(const QKeyEvent& event)
+bool PreviewController::handleKey(const QKeyEvent& event)
 {
     int step = 0;
     switch (event.key()) {

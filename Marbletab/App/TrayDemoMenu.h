@@ -11,10 +11,10 @@
 class QMenu;
 class QRect;
 
-// The status item's hidden demo menu: built afresh at every opening, so its states are those of
+// The tray icon's hidden demo menu: built afresh at every opening, so its states are those of
 // the moment, and its choices passed on to demo mode and to the application's light/dark choice.
 // Main thread only.
-class StatusItemDemoMenu {
+class TrayDemoMenu {
 public:
     struct Dependencies {
         std::function<bool()> isDemoActive;
@@ -24,13 +24,13 @@ public:
         std::function<void(AppearanceMode)> setAppearanceMode;
     };
 
-    explicit StatusItemDemoMenu(Dependencies dependencies);
+    explicit TrayDemoMenu(Dependencies dependencies);
     // An open menu goes with it: its entries call back into this object.
-    ~StatusItemDemoMenu();
+    ~TrayDemoMenu();
 
-    // Closes the open menu and pops up a new one below the status item's icon, or at the
-    // pointer when the tray does not tell where the icon is (an invalid `statusItemIcon`).
-    void show(const QRect& statusItemIcon);
+    // Closes the open menu and pops up a new one below the tray icon, or at the
+    // pointer when the tray does not tell where the icon is (an invalid `trayIcon`).
+    void show(const QRect& trayIcon);
     // The menu while it is open.
     QMenu* menu() const;
 

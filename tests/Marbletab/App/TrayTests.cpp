@@ -1,4 +1,4 @@
-// The status item's clicks, the hidden demo menu and the debug summon hook's registration.
+// The tray icon's clicks, the hidden demo menu and the debug summon hook's registration.
 #include "AppTestSupport.h"
 
 #include <QCoreApplication>
@@ -47,9 +47,9 @@ QAction* actionTitled(QMenu& menu, const QString& title)
 
 } // namespace
 
-TEST(StatusItem, ClicksToggleTheOverlayUnlessTheyAskForTheDemoMenu)
+TEST(Tray, ClicksToggleTheOverlayUnlessTheyAskForTheDemoMenu)
 {
-    using Button = StatusClick::Button;
+    using Button = TrayClick::Button;
     struct Case {
         Button button;
         bool control;
@@ -66,7 +66,7 @@ TEST(StatusItem, ClicksToggleTheOverlayUnlessTheyAskForTheDemoMenu)
         Shell shell;
         shell.settings.set(QStringLiteral("demoModeMenu"), c.demoMenuSetting);
         auto delegate = shell.makeDelegate();
-        delegate->handleStatusClick({c.button, c.control});
+        delegate->handleTrayClick({c.button, c.control});
         EXPECT_EQ(delegate->demoMenu().menu() != nullptr, c.opensMenu);
         EXPECT_EQ(shell.calls.count("toggleOverlay"), c.opensMenu ? 0 : 1);
         if (delegate->demoMenu().menu())
@@ -74,13 +74,13 @@ TEST(StatusItem, ClicksToggleTheOverlayUnlessTheyAskForTheDemoMenu)
     }
 }
 
-TEST(StatusItem, TrayActivationsReachTheClickPath)
+TEST(Tray, ActivationsReachTheClickPath)
 {
     Shell shell;
     shell.settings.set(QStringLiteral("demoModeMenu"), true);
     auto delegate = shell.makeDelegate();
     delegate->applicationDidFinishLaunching();
-    QSystemTrayIcon* tray = delegate->statusItem();
+    QSystemTrayIcon* tray = delegate->trayIcon();
     ASSERT_NE(tray, nullptr);
     shell.calls.clear();
 
@@ -93,14 +93,14 @@ TEST(StatusItem, TrayActivationsReachTheClickPath)
     delegate->demoMenu().menu()->close();
 }
 
-TEST(StatusItem, DemoMenuReflectsTheMomentItOpensAndCallsDemoMode)
+TEST(Tray, DemoMenuReflectsTheMomentItOpensAndCallsDemoMode)
 {
     Shell shell;
     shell.settings.set(QStringLiteral("demoModeMenu"), true);
     auto delegate = shell.makeDelegate();
 
     shell.appearance = AppearanceMode::dark;
-    delegate->handleStatusClick({StatusClick::Button::right, false});
+    delegate->handleTrayClick({TrayClick::Button::right, false});
     QPointer<QMenu> menu = delegate->demoMenu().menu();
     ASSERT_NE(menu, nullptr);
     const std::vector<MenuItem> off{
@@ -129,7 +129,7 @@ TEST(StatusItem, DemoMenuReflectsTheMomentItOpensAndCallsDemoMode)
 
     // Rebuilt at the next opening; the previous one goes away.
     shell.demoActive = true;
-    delegate->handleStatusClick({StatusClick::Button::right, false});
+    delegate->handleTrayClick({TrayClick::Button::right, false});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(menu.isNull());
     menu = delegate->demoMenu().menu();
@@ -154,7 +154,7 @@ TEST(StatusItem, DemoMenuReflectsTheMomentItOpensAndCallsDemoMode)
     EXPECT_TRUE(menu.isNull());
 }
 
-TEST(StatusItem, DebugSummonHookExistsOnlyWhileItsSettingIsTrue)
+TEST(Tray, DebugSummonHookExistsOnlyWhileItsSettingIsTrue)
 {
     // Only a stored Boolean true turns it on: "yes" or 1 is a value of another type, so absent.
     const std::pair<QVariant, bool> cases[] = {

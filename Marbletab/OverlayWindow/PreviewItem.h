@@ -14,9 +14,9 @@ class ClipboardItem;
 
 // One history item as the preview shows it: the file that previews it and a title by its kind.
 // Main thread (it reads the item).
-class MarbletabQLPreviewItem {
+class PreviewItem {
 public:
-    explicit MarbletabQLPreviewItem(std::shared_ptr<ClipboardItem> item);
+    explicit PreviewItem(std::shared_ptr<ClipboardItem> item);
 
     const std::shared_ptr<ClipboardItem>& item() const { return item_; }
 

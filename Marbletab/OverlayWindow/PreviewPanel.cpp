@@ -1,4 +1,4 @@
-#include "Marbletab/OverlayWindow/QuickLookPanel.h"
+#include "Marbletab/OverlayWindow/PreviewPanel.h"
 #include "Marbletab/OverlayWindow/PreviewText.h"
 #include "Marbletab/Utilities/WindowIdentifiers.h"
 #include "Marbletab/Views/Common/WindowTitle.h"
@@ -48,7 +48,7 @@ QIcon fileIcon(const PreviewFileReader::Content& content)
 
 } // namespace
 
-QuickLookPanel::QuickLookPanel(QWidget* parent)
+PreviewPanel::PreviewPanel(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
     , pages_(new QStackedLayout)
     , loading_(plainLabel(this))
@@ -59,7 +59,7 @@ QuickLookPanel::QuickLookPanel(QWidget* parent)
     , fileName_(plainLabel(filePage_))
     , fileDetail_(plainLabel(filePage_))
 {
-    setObjectName(WindowIdentifiers::quickLook());
+    setObjectName(WindowIdentifiers::preview());
     platform::IconTheme::install();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -94,10 +94,10 @@ QuickLookPanel::QuickLookPanel(QWidget* parent)
 
     appendTimer_.setSingleShot(true);
     appendTimer_.setInterval(0);
-    connect(&appendTimer_, &QTimer::timeout, this, &QuickLookPanel::appendPiece);
+    connect(&appendTimer_, &QTimer::timeout, this, &PreviewPanel::appendPiece);
 }
 
-QString QuickLookPanel::oneLineTitle(const QString& title)
+QString PreviewPanel::oneLineTitle(const QString& title)
 {
     // A title bar shows one line: line breaks, tabs and other control characters would come out
     // as boxes.
@@ -109,13 +109,13 @@ QString QuickLookPanel::oneLineTitle(const QString& title)
     return line.simplified();
 }
 
-void QuickLookPanel::setPlainWindowTitle(const QString& title)
+void PreviewPanel::setPlainWindowTitle(const QString& title)
 {
     // Qt reads "[*]" in a title as the unsaved-changes mark and drops it; doubled it stays.
     setWindowTitle(productWindowTitle(oneLineTitle(title)).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
 }
 
-QSize QuickLookPanel::contentSize() const
+QSize PreviewPanel::contentSize() const
 {
     switch (page_) {
     case Page::loading: return isVisible() ? size() : kMinimumSize;
@@ -139,7 +139,7 @@ QSize QuickLookPanel::contentSize() const
     return {widest + margins + scrollBar, lines * metrics.lineSpacing() + margins};
 }
 
-void QuickLookPanel::showPage(Page page)
+void PreviewPanel::showPage(Page page)
 {
     page_ = page;
     switch (page) {
@@ -150,7 +150,7 @@ void QuickLookPanel::showPage(Page page)
     }
 }
 
-void QuickLookPanel::showLoading(const QString& title)
+void PreviewPanel::showLoading(const QString& title)
 {
     dropText();
     setPlainWindowTitle(title);
@@ -159,7 +159,7 @@ void QuickLookPanel::showLoading(const QString& title)
     showPage(Page::loading);
 }
 
-void QuickLookPanel::showText(const QString& title, const QString& text, bool monospaced)
+void PreviewPanel::showText(const QString& title, const QString& text, bool monospaced)
 {
     setPlainWindowTitle(title);
     text_->setFont(monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font());
@@ -173,7 +173,7 @@ void QuickLookPanel::showText(const QString& title, const QString& text, bool mo
     Q_EMIT contentShown();
 }
 
-void QuickLookPanel::appendPiece()
+void PreviewPanel::appendPiece()
 {
     const qsizetype end = PreviewText::endOfPiece(fullText_, givenUpTo_, kTextPieceLength);
     QTextCursor atEnd(text_->document());
@@ -184,14 +184,14 @@ void QuickLookPanel::appendPiece()
         appendTimer_.start();
 }
 
-void QuickLookPanel::dropText()
+void PreviewPanel::dropText()
 {
     appendTimer_.stop();
     fullText_.clear();
     givenUpTo_ = 0;
 }
 
-void QuickLookPanel::showContent(const QString& title, const PreviewFileReader::Content& content, bool monospaced)
+void PreviewPanel::showContent(const QString& title, const PreviewFileReader::Content& content, bool monospaced)
 {
     using Kind = PreviewFileReader::Content::Kind;
     switch (content.kind) {
@@ -231,7 +231,7 @@ void QuickLookPanel::showContent(const QString& title, const PreviewFileReader::
     Q_EMIT contentShown();
 }
 
-void QuickLookPanel::fitImage()
+void PreviewPanel::fitImage()
 {
     if (image_.isNull())
         return;
@@ -244,7 +244,7 @@ void QuickLookPanel::fitImage()
     imageView_->setPixmap(pixmap);
 }
 
-void QuickLookPanel::keyPressEvent(QKeyEvent* event)
+void PreviewPanel::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Escape) {
         close();
@@ -253,7 +253,7 @@ void QuickLookPanel::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void QuickLookPanel::closeEvent(QCloseEvent* event)
+void PreviewPanel::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
     if (event->isAccepted()) {
@@ -262,7 +262,7 @@ void QuickLookPanel::closeEvent(QCloseEvent* event)
     }
 }
 
-void QuickLookPanel::resizeEvent(QResizeEvent* event)
+void PreviewPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (page_ == Page::image)
