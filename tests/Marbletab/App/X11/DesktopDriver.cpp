@@ -143,6 +143,18 @@ QString roleName(QDBusConnection& bus, const Reference& object)
     return reply.arguments().isEmpty() ? QString() : reply.arguments().first().toString();
 }
 
+// Whether the toolkit calls the object visible (AT-SPI's VISIBLE state); an object whose state
+// cannot be read counts as visible.
+bool isVisible(QDBusConnection& bus, const Reference& object)
+{
+    constexpr uint kVisibleBit = 30;
+    const QDBusMessage reply = call(bus, object, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetState"));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return true;
+    const QList<uint> states = qdbus_cast<QList<uint>>(reply.arguments().first());
+    return states.isEmpty() || (states.first() & (1u << kVisibleBit)) != 0;
+}
+
 // The first object named `name` (of `role`, when given) whose frame lies within `within`, when given.
 std::optional<QRect> search(QDBusConnection& bus, const Reference& object, const QString& name, const QString& role,
                             const std::optional<QRect>& within, int depth)
@@ -203,8 +215,15 @@ std::optional<QRect> AccessibilityTree::find(qint64 pid, const QString& name, co
                                                  QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))})) {
         if (bus_->interface()->servicePid(app.service).value() != quint32(pid))
             continue;
-        if (auto frame = search(*bus_, app, name, role, within, 0))
-            return frame;
+        // Hidden windows (a closed overlay, the settings window not shown) hold most of the
+        // application's objects and none with a frame: each search skips them, so that on a busy
+        // machine it ends while a short-lived notice is still up.
+        for (const Reference& window : children(*bus_, app)) {
+            if (!isVisible(*bus_, window))
+                continue;
+            if (auto frame = search(*bus_, window, name, role, within, 1))
+                return frame;
+        }
     }
     return std::nullopt;
 }
