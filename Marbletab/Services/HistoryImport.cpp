@@ -137,6 +137,8 @@ void HistoryImport::finish(Outcome::Kind kind, const QString& error)
         outcome.imported = merge_->importedItems();
         outcome.skipped = merge_->skippedItems();
         outcome.saved = merge_->isSaved();
+        // Freeing a long file's records would hold this turn for tens of milliseconds.
+        d_.runInBackground([records = merge_->releaseRecords()]() mutable { records.reset(); });
         merge_.reset();
         d_.reloadHistory();
     }

@@ -16,6 +16,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -150,6 +152,38 @@ TEST(HistoryImport, CancelKeepsWhatCameInAndAnotherImportAddsOnlyTheRest)
     const QHash<QUuid, int> rows = world.rowsPerID();
     EXPECT_EQ(rows.size(), 40);
     EXPECT_TRUE(eachOnce(rows));
+}
+
+// The merge's records (the decoded file) are most of its memory: the turn in which the import
+// ends hands them to a worker, which frees them, rather than freeing them itself.
+TEST(HistoryImport, TheDecodedRecordsAreFreedOnAWorker)
+{
+    World world;
+    HistoryImport::Dependencies dependencies = world.dependencies();
+    QList<ClipboardItemDTO> records; // shares the merge's list of records while that holds it
+    std::vector<std::function<void()>> heldWork;
+    dependencies.beginMerge = [&, begin = dependencies.beginMerge](ClipboardExport data) {
+        records = data.items();
+        return begin(std::move(data));
+    };
+    dependencies.runInBackground = [&, run = dependencies.runInBackground](std::function<void()> work) {
+        if (records.isEmpty())
+            run(std::move(work)); // the file's read
+        else
+            heldWork.push_back(std::move(work));
+    };
+    HistoryImport importer(dependencies);
+    const Outcome outcome = world.importAndWait(importer, world.exportFile(20));
+    EXPECT_EQ(outcome.imported, 20);
+    ASSERT_EQ(records.size(), 20);
+    EXPECT_FALSE(records.isDetached()) << "the records were freed on the main thread";
+
+    std::thread worker([&] {
+        for (const auto& work : heldWork)
+            work();
+    });
+    worker.join();
+    EXPECT_TRUE(records.isDetached()) << "the work handed to the worker kept the records";
 }
 
 // Cancel while the file is read: the import ends once the read does, with nothing merged.
