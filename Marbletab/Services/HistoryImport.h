@@ -16,9 +16,9 @@ class ImportMerge;
 
 // The import of an export file, one at a time: the file is read and decoded on a worker, merged
 // into the store in slices on later turns of the event loop (each bounded in time and saved once),
-// and the history list is reloaded when it ends, while a worker frees the decoded file. It lives
-// for the process, so a window that shows it may close or be rebuilt meanwhile; views only watch
-// it. Main thread only.
+// and the history list is reloaded in the turn after it ends, while a worker frees the decoded
+// file. It lives for the process, so a window that shows it may close or be rebuilt meanwhile;
+// views only watch it. Main thread only.
 class HistoryImport : public QObject {
     Q_OBJECT
 public:

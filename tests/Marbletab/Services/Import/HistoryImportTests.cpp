@@ -144,7 +144,7 @@ TEST(HistoryImport, CancelKeepsWhatCameInAndAnotherImportAddsOnlyTheRest)
     EXPECT_TRUE(cancelled.saved);
     EXPECT_EQ(cancelled.imported, 10);
     EXPECT_EQ(world.rowsPerID().size(), 10);
-    EXPECT_EQ(world.reloads, 1);
+    EXPECT_TRUE(waitUntil([&] { return world.reloads == 1; }));
 
     QObject::disconnect(&importer, &HistoryImport::progressChanged, nullptr, nullptr);
     const Outcome rest = world.importAndWait(importer, file);
@@ -154,9 +154,10 @@ TEST(HistoryImport, CancelKeepsWhatCameInAndAnotherImportAddsOnlyTheRest)
     EXPECT_TRUE(eachOnce(rows));
 }
 
-// The merge's records (the decoded file) are most of its memory: the turn in which the import
-// ends hands them to a worker, which frees them, rather than freeing them itself.
-TEST(HistoryImport, TheDecodedRecordsAreFreedOnAWorker)
+// The turn in which the import ends holds only its last slice: the merge's records (the decoded
+// file, most of its memory) go to a worker, which frees them, and the history is listed again in
+// a later turn.
+TEST(HistoryImport, TheTurnThatEndsTheImportLeavesFreeingAndReloadingToOthers)
 {
     World world;
     HistoryImport::Dependencies dependencies = world.dependencies();
@@ -173,10 +174,14 @@ TEST(HistoryImport, TheDecodedRecordsAreFreedOnAWorker)
             heldWork.push_back(std::move(work));
     };
     HistoryImport importer(dependencies);
+    std::optional<int> reloadsWhenEnded;
+    QObject::connect(&importer, &HistoryImport::finished, [&] { reloadsWhenEnded = world.reloads; });
     const Outcome outcome = world.importAndWait(importer, world.exportFile(20));
     EXPECT_EQ(outcome.imported, 20);
     ASSERT_EQ(records.size(), 20);
     EXPECT_FALSE(records.isDetached()) << "the records were freed on the main thread";
+    EXPECT_EQ(reloadsWhenEnded, 0) << "the history was listed again in the turn the import ended";
+    EXPECT_TRUE(waitUntil([&] { return world.reloads == 1; }));
 
     std::thread worker([&] {
         for (const auto& work : heldWork)
