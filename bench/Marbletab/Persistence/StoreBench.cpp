@@ -182,11 +182,13 @@ public:
             return -1;
         return double(*next - *(next - 1)) / 1e3;
     }
-    double longest() const
+    // The longest turn ending after the moment `from`, in milliseconds.
+    double longest(qint64 from = 0) const
     {
         qint64 longest = 0;
         for (size_t i = 1; i < ticks_.size(); ++i)
-            longest = std::max(longest, ticks_[i] - ticks_[i - 1]);
+            if (ticks_[i] > from)
+                longest = std::max(longest, ticks_[i] - ticks_[i - 1]);
         return double(longest) / 1e3;
     }
 
@@ -214,7 +216,8 @@ const QString& importFile()
 // on the main thread into a store with the history's search index, then the history listed again a
 // slice per turn. Reported: the turn in which the import ends, the turn in which the history is
 // first listed again (the same one when the reload follows at once), the longest turn from the
-// start to the history listed whole, all in milliseconds. The time is the whole import's.
+// start to the history listed whole and the longest from the import's end on, all in
+// milliseconds. The time is the whole import's.
 void BM_ImportEnd(benchmark::State& state)
 {
     const QString file = importFile();
@@ -261,6 +264,7 @@ void BM_ImportEnd(benchmark::State& state)
         state.counters["end turn ms"] = turns.around(endedAt);
         state.counters["reload turn ms"] = turns.around(reloadedAt);
         state.counters["longest turn ms"] = turns.longest();
+        state.counters["longest after end ms"] = turns.longest(endedAt);
         state.counters["items"] = double(list.items().size());
     }
 }
