@@ -53,6 +53,15 @@ ImportMerge::~ImportMerge()
         index->endBulkWrites();
 }
 
+std::shared_ptr<void> ImportMerge::releaseRecords()
+{
+    struct Records {
+        ClipboardExport data;
+        QSet<QUuid> seen;
+    };
+    return std::make_shared<Records>(Records{std::move(data_), std::move(seen_)});
+}
+
 platform::SubstringIndex* ImportMerge::searchIndex() const
 {
     return history_.context().container().substringIndex(ClipboardItem::entity());

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class SnippetManager;
@@ -56,6 +57,11 @@ public:
     qsizetype itemCount() const { return data_.items().size(); }
     qsizetype importedItems() const { return importedItems_; }
     qsizetype skippedItems() const { return skippedItems_; }
+
+    // Hands over what the merge read: the decoded file and the ids met in it, most of its memory
+    // (freeing a 100 000-item file takes tens of milliseconds). It refers to no store, so whoever
+    // ends the merge may free it on another thread. Only the destructor may follow.
+    std::shared_ptr<void> releaseRecords();
 
     static Clock steadyClock();
 

@@ -137,8 +137,13 @@ void HistoryImport::finish(Outcome::Kind kind, const QString& error)
         outcome.imported = merge_->importedItems();
         outcome.skipped = merge_->skippedItems();
         outcome.saved = merge_->isSaved();
+        // Freeing a long file's records would hold this turn for tens of milliseconds.
+        d_.runInBackground([records = merge_->releaseRecords()]() mutable { records.reset(); });
         merge_.reset();
-        d_.reloadHistory();
+        // In a turn of its own: reading the order of a long history and its first rows takes
+        // tens of milliseconds, which would add to this turn's last slice and save. A timer, as
+        // a queued call may run in the same pass of the event loop, before input is looked at.
+        QTimer::singleShot(1, this, [this] { d_.reloadHistory(); });
     }
     qCInfo(lcHistoryImport, "Import ended (%s): %lld imported, %lld skipped, %s",
            kind == Outcome::Kind::finished ? "finished" : kind == Outcome::Kind::cancelled ? "cancelled" : "failed",

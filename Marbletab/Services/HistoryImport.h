@@ -16,8 +16,9 @@ class ImportMerge;
 
 // The import of an export file, one at a time: the file is read and decoded on a worker, merged
 // into the store in slices on later turns of the event loop (each bounded in time and saved once),
-// and the history list is reloaded when it ends. It lives for the process, so a window that shows
-// it may close or be rebuilt meanwhile; views only watch it. Main thread only.
+// and the history list is reloaded in the turn after it ends, while a worker frees the decoded
+// file. It lives for the process, so a window that shows it may close or be rebuilt meanwhile;
+// views only watch it. Main thread only.
 class HistoryImport : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +56,7 @@ public:
     struct Dependencies {
         // Reads and decodes the file, or says why not. Runs on a worker thread.
         std::function<std::pair<std::optional<ClipboardExport>, QString>(const QString& path)> readExport;
+        // Runs work on a worker thread: the file's read, and freeing what the merge read.
         std::function<void(std::function<void()> work)> runInBackground;
         std::function<std::unique_ptr<ImportMerge>(ClipboardExport data)> beginMerge;
         std::function<void()> reloadHistory;

@@ -16,6 +16,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -142,7 +144,7 @@ TEST(HistoryImport, CancelKeepsWhatCameInAndAnotherImportAddsOnlyTheRest)
     EXPECT_TRUE(cancelled.saved);
     EXPECT_EQ(cancelled.imported, 10);
     EXPECT_EQ(world.rowsPerID().size(), 10);
-    EXPECT_EQ(world.reloads, 1);
+    EXPECT_TRUE(waitUntil([&] { return world.reloads == 1; }));
 
     QObject::disconnect(&importer, &HistoryImport::progressChanged, nullptr, nullptr);
     const Outcome rest = world.importAndWait(importer, file);
@@ -150,6 +152,43 @@ TEST(HistoryImport, CancelKeepsWhatCameInAndAnotherImportAddsOnlyTheRest)
     const QHash<QUuid, int> rows = world.rowsPerID();
     EXPECT_EQ(rows.size(), 40);
     EXPECT_TRUE(eachOnce(rows));
+}
+
+// The turn in which the import ends holds only its last slice: the merge's records (the decoded
+// file, most of its memory) go to a worker, which frees them, and the history is listed again in
+// a later turn.
+TEST(HistoryImport, TheTurnThatEndsTheImportLeavesFreeingAndReloadingToOthers)
+{
+    World world;
+    HistoryImport::Dependencies dependencies = world.dependencies();
+    QList<ClipboardItemDTO> records; // shares the merge's list of records while that holds it
+    std::vector<std::function<void()>> heldWork;
+    dependencies.beginMerge = [&, begin = dependencies.beginMerge](ClipboardExport data) {
+        records = data.items();
+        return begin(std::move(data));
+    };
+    dependencies.runInBackground = [&, run = dependencies.runInBackground](std::function<void()> work) {
+        if (records.isEmpty())
+            run(std::move(work)); // the file's read
+        else
+            heldWork.push_back(std::move(work));
+    };
+    HistoryImport importer(dependencies);
+    std::optional<int> reloadsWhenEnded;
+    QObject::connect(&importer, &HistoryImport::finished, [&] { reloadsWhenEnded = world.reloads; });
+    const Outcome outcome = world.importAndWait(importer, world.exportFile(20));
+    EXPECT_EQ(outcome.imported, 20);
+    ASSERT_EQ(records.size(), 20);
+    EXPECT_FALSE(records.isDetached()) << "the records were freed on the main thread";
+    EXPECT_EQ(reloadsWhenEnded, 0) << "the history was listed again in the turn the import ended";
+    EXPECT_TRUE(waitUntil([&] { return world.reloads == 1; }));
+
+    std::thread worker([&] {
+        for (const auto& work : heldWork)
+            work();
+    });
+    worker.join();
+    EXPECT_TRUE(records.isDetached()) << "the work handed to the worker kept the records";
 }
 
 // Cancel while the file is read: the import ends once the read does, with nothing merged.

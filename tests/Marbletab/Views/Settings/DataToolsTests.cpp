@@ -130,7 +130,7 @@ TEST(DataTools, AnExportNamesItsFileAndImportingItBackAddsNothing)
     EXPECT_EQ(importing.banner()->text(), QStringLiteral("Imported 0 items; 2 were already in the history."));
     EXPECT_TRUE(importing.banner()->succeeded());
     EXPECT_EQ(world.itemCount(), 2) << "one row per id";
-    EXPECT_EQ(world.reloads, 1);
+    EXPECT_TRUE(waitUntil([&] { return world.reloads == 1; }));
 }
 
 // The tab switches while the chooser is open, and again while the file comes in: the import goes
